@@ -1,0 +1,158 @@
+#include "platform/device/Resources.h"
+
+#include "platform/device/Log.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <fstream>
+#include <mutex>
+#include <sstream>
+
+namespace fs = std::filesystem;
+
+namespace Platform {
+
+namespace {
+
+std::mutex s_mutex;
+std::optional<fs::path> s_root;
+
+fs::path DefaultRoot() {
+    if (const char* env = std::getenv("POLICE_RESOURCES_DIR"); env && *env) return fs::path(env);
+#ifdef POLICE_DEFAULT_RESOURCES_DIR
+    return fs::path(POLICE_DEFAULT_RESOURCES_DIR);
+#else
+    return fs::path("resources");
+#endif
+}
+
+bool EqualsNoCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+std::vector<std::string> Split(std::string_view path) {
+    std::vector<std::string> parts;
+    size_t start = 0;
+    while (start <= path.size()) {
+        size_t end = path.find('/', start);
+        if (end == std::string_view::npos) end = path.size();
+        if (end > start) parts.emplace_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return parts;
+}
+
+bool IsRegularFile(const fs::path& p) {
+    std::error_code ec;
+    return fs::is_regular_file(p, ec);
+}
+
+// Finds a directory entry named `name` (any letter case) in `dir`.
+std::optional<fs::path> FindEntryNoCase(const fs::path& dir, std::string_view name) {
+    std::error_code ec;
+    fs::path exact = dir / std::string(name);
+    if (fs::exists(exact, ec)) return exact;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        if (EqualsNoCase(it->path().filename().string(), name)) return it->path();
+    }
+    return std::nullopt;
+}
+
+std::optional<fs::path> ResolveNoCase(const fs::path& root, const std::vector<std::string>& parts,
+                                      std::string_view extension) {
+    fs::path current = root;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        std::string name = parts[i];
+        if (i + 1 == parts.size()) name += extension;
+        auto found = FindEntryNoCase(current, name);
+        if (!found) return std::nullopt;
+        current = *found;
+    }
+    return IsRegularFile(current) ? std::optional<fs::path>(current) : std::nullopt;
+}
+
+}  // namespace
+
+void Resources::SetRoot(const fs::path& root) {
+    std::lock_guard lock(s_mutex);
+    s_root = root;
+}
+
+fs::path Resources::Root() {
+    std::lock_guard lock(s_mutex);
+    if (!s_root) s_root = DefaultRoot();
+    return *s_root;
+}
+
+void Resources::Reset() {
+    std::lock_guard lock(s_mutex);
+    s_root.reset();
+}
+
+std::optional<fs::path> Resources::Resolve(std::string_view path) {
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    auto parts = Split(path);
+    if (parts.empty()) return std::nullopt;
+    for (const auto& part : parts) {
+        if (part == "." || part == "..") return std::nullopt;
+    }
+    const fs::path root = Root();
+    fs::path joined = root;
+    for (const auto& part : parts) joined /= part;
+
+    if (IsRegularFile(joined)) return joined;
+    for (const char* ext : EXTENSIONS) {
+        fs::path withExt = joined;
+        withExt += ext;
+        if (IsRegularFile(withExt)) return withExt;
+    }
+    if (auto found = ResolveNoCase(root, parts, "")) return found;
+    for (const char* ext : EXTENSIONS) {
+        if (auto found = ResolveNoCase(root, parts, ext)) return found;
+    }
+    return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view path) {
+    auto file = Resolve(path);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        Log::Warning("resources", "cannot open {}", file->string());
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return bytes;
+}
+
+std::optional<std::string> Resources::LoadText(std::string_view path) {
+    auto file = Resolve(path);
+    if (!file) return std::nullopt;
+    std::ifstream in(*file, std::ios::binary);
+    if (!in) {
+        Log::Warning("resources", "cannot open {}", file->string());
+        return std::nullopt;
+    }
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
+    auto text = LoadText(path);
+    if (!text) return std::nullopt;
+    auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
+    if (value.is_discarded()) {
+        Log::Warning("resources", "damaged JSON resource '{}': not valid JSON", std::string(path));
+        return std::nullopt;
+    }
+    return value;
+}
+
+}  // namespace Platform
