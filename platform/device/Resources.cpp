@@ -51,28 +51,48 @@ bool IsRegularFile(const fs::path& p) {
     return fs::is_regular_file(p, ec);
 }
 
-// Finds a directory entry named `name` (any letter case) in `dir`.
-std::optional<fs::path> FindEntryNoCase(const fs::path& dir, std::string_view name) {
+// Entries of `dir` named `name` in any letter case, the exact spelling first.
+// Two folders may differ only in case ("Popups" and "PopUps"), so every match
+// is a candidate.
+std::vector<fs::path> EntriesNoCase(const fs::path& dir, std::string_view name) {
+    std::vector<fs::path> found;
     std::error_code ec;
-    fs::path exact = dir / std::string(name);
-    if (fs::exists(exact, ec)) return exact;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-        if (EqualsNoCase(it->path().filename().string(), name)) return it->path();
+        if (EqualsNoCase(it->path().filename().string(), name)) found.push_back(it->path());
+    }
+    std::sort(found.begin(), found.end(), [&](const fs::path& a, const fs::path& b) {
+        bool aExact = a.filename() == name;
+        bool bExact = b.filename() == name;
+        return aExact != bExact ? aExact : a < b;
+    });
+    return found;
+}
+
+std::optional<fs::path> ResolveNoCase(const fs::path& dir, const std::vector<std::string>& parts,
+                                      size_t index, std::string_view extension) {
+    const bool last = index + 1 == parts.size();
+    std::string name = parts[index];
+    if (last) name += extension;
+    std::error_code ec;
+    for (const auto& candidate : EntriesNoCase(dir, name)) {
+        if (last) {
+            if (IsRegularFile(candidate)) return candidate;
+        } else if (fs::is_directory(candidate, ec)) {
+            if (auto found = ResolveNoCase(candidate, parts, index + 1, extension)) return found;
+        }
     }
     return std::nullopt;
 }
 
-std::optional<fs::path> ResolveNoCase(const fs::path& root, const std::vector<std::string>& parts,
-                                      std::string_view extension) {
-    fs::path current = root;
-    for (size_t i = 0; i < parts.size(); ++i) {
-        std::string name = parts[i];
-        if (i + 1 == parts.size()) name += extension;
-        auto found = FindEntryNoCase(current, name);
-        if (!found) return std::nullopt;
-        current = *found;
+std::optional<std::string> ReadText(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        Log::Warning("resources", "cannot open {}", file.string());
+        return std::nullopt;
     }
-    return IsRegularFile(current) ? std::optional<fs::path>(current) : std::nullopt;
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
 }
 
 }  // namespace
@@ -94,7 +114,9 @@ void Resources::Reset() {
 }
 
 std::optional<fs::path> Resources::Resolve(std::string_view path) {
-    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos) {
+    // A NUL would cut the name short at the file system and slip past the ".." check.
+    if (path.empty() || path.front() == '/' || path.find('\\') != std::string_view::npos ||
+        path.find('\0') != std::string_view::npos) {
         return std::nullopt;
     }
     auto parts = Split(path);
@@ -104,7 +126,8 @@ std::optional<fs::path> Resources::Resolve(std::string_view path) {
     }
     const fs::path root = Root();
     fs::path joined = root;
-    for (const auto& part : parts) joined /= part;
+    for (const auto& part : parts)
+        joined /= part;
 
     if (IsRegularFile(joined)) return joined;
     for (const char* ext : EXTENSIONS) {
@@ -112,9 +135,9 @@ std::optional<fs::path> Resources::Resolve(std::string_view path) {
         withExt += ext;
         if (IsRegularFile(withExt)) return withExt;
     }
-    if (auto found = ResolveNoCase(root, parts, "")) return found;
+    if (auto found = ResolveNoCase(root, parts, 0, "")) return found;
     for (const char* ext : EXTENSIONS) {
-        if (auto found = ResolveNoCase(root, parts, ext)) return found;
+        if (auto found = ResolveNoCase(root, parts, 0, ext)) return found;
     }
     return std::nullopt;
 }
@@ -127,32 +150,29 @@ std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view p
         Log::Warning("resources", "cannot open {}", file->string());
         return std::nullopt;
     }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
+                                    std::istreambuf_iterator<char>());
     return bytes;
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {
     auto file = Resolve(path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        Log::Warning("resources", "cannot open {}", file->string());
-        return std::nullopt;
-    }
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return ReadText(*file);
 }
 
 std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
-    auto text = LoadText(path);
+    auto file = Resolve(path);
+    if (!file) return std::nullopt;
+    auto text = ReadText(*file);
     if (!text) return std::nullopt;
-    auto value = nlohmann::json::parse(*text, nullptr, /*allow_exceptions=*/false);
-    if (value.is_discarded()) {
-        Log::Warning("resources", "damaged JSON resource '{}': not valid JSON", std::string(path));
+    try {
+        return nlohmann::json::parse(*text);
+    } catch (const nlohmann::json::exception& e) {
+        Log::Warning("resources", "damaged JSON resource '{}' ({}): {}", std::string(path),
+                     file->string(), e.what());
         return std::nullopt;
     }
-    return value;
 }
 
 }  // namespace Platform

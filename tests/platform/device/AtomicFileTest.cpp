@@ -1,0 +1,127 @@
+#include "platform/device/AtomicFile.h"
+
+#include "tests/platform/device/DeviceTestSupport.h"
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using namespace DeviceTest;
+using Platform::AtomicFile;
+using Platform::LogCapture;
+
+class AtomicFileTest : public DeviceFixture {
+protected:
+    // Anything but the target itself left in the folder is a leaked temporary.
+    void ExpectOnlyTarget(const fs::path& target) {
+        for (const auto& entry : fs::directory_iterator(target.parent_path())) {
+            EXPECT_EQ(entry.path(), target) << "left behind: " << entry.path();
+        }
+    }
+};
+
+TEST_F(AtomicFileTest, WritesReadsAndReplacesWholeFiles) {
+    const fs::path file = m_dir.Path() / "data.bin";
+    EXPECT_FALSE(AtomicFile::Read(file).has_value());
+
+    const std::string binary("a\0b\xff\n", 5);
+    ASSERT_TRUE(AtomicFile::Write(file, binary));
+    EXPECT_EQ(AtomicFile::Read(file), binary);
+
+    const std::vector<std::uint8_t> longer(300000, 0x5a);
+    ASSERT_TRUE(AtomicFile::Write(file, std::span<const std::uint8_t>(longer)));
+    EXPECT_EQ(AtomicFile::ReadBytes(file), longer);
+
+    ASSERT_TRUE(AtomicFile::Write(file, std::string_view()));
+    auto empty = AtomicFile::Read(file);
+    ASSERT_TRUE(empty.has_value()) << "an empty file reads as empty, not missing";
+    EXPECT_TRUE(empty->empty());
+    ExpectOnlyTarget(file);
+}
+
+TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
+    const fs::path file = m_dir.Path() / "private.txt";
+    ASSERT_TRUE(AtomicFile::Write(file, "one"));
+    ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
+    ASSERT_TRUE(AtomicFile::Write(file, "two"));
+    struct stat info {};
+    ASSERT_EQ(::stat(file.c_str(), &info), 0);
+    EXPECT_EQ(info.st_mode & 07777, 0640u);
+    EXPECT_EQ(AtomicFile::Read(file), "two");
+}
+
+struct FailureCase {
+    const char* name;
+    // Returns the target to write; the target may or may not exist.
+    fs::path (*prepare)(const fs::path& dir);
+};
+
+void PrintTo(const FailureCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AtomicFileFailure : public AtomicFileTest,
+                          public ::testing::WithParamInterface<FailureCase> {};
+
+TEST_P(AtomicFileFailure, ReportsAndLogsAndLeavesTheFolderAsItWas) {
+    const fs::path target = GetParam().prepare(m_dir.Path());
+    auto before = AtomicFile::Read(target);
+    LogCapture log;
+    EXPECT_FALSE(AtomicFile::Write(target, "new contents"));
+    EXPECT_TRUE(log.Contains("cannot write")) << "no log line for the failure";
+    EXPECT_EQ(AtomicFile::Read(target), before);
+    if (fs::exists(target.parent_path())) ExpectOnlyTarget(target);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Targets, AtomicFileFailure,
+    ::testing::Values(FailureCase{"MissingFolder",
+                                  [](const fs::path& dir) {
+                                      return dir / "no-such-folder" / "file";
+                                  }},
+                      FailureCase{"TargetIsAFolder",
+                                  [](const fs::path& dir) {
+                                      fs::create_directories(dir / "folder" / "inside");
+                                      return dir / "folder";
+                                  }},
+                      FailureCase{"NoFileName", [](const fs::path& dir) { return dir / ""; }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The disk refuses the new contents half-way (file size limit, as on a full
+// disk): the old file must still be there, whole.
+TEST_F(AtomicFileTest, WriteThatRunsOutOfSpaceLeavesOldContents) {
+    const fs::path file = m_dir.Path() / "save.dat";
+    const std::string old = "old contents that must survive";
+    ASSERT_TRUE(AtomicFile::Write(file, old));
+
+    pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        ::signal(SIGXFSZ, SIG_IGN);
+        rlimit small{};
+        ::getrlimit(RLIMIT_FSIZE, &small);
+        small.rlim_cur = 4096;
+        if (::setrlimit(RLIMIT_FSIZE, &small) != 0) ::_exit(10);
+        ::_exit(AtomicFile::Write(file, std::string(100000, 'x')) ? 11 : 0);
+    }
+    int status = 0;
+    ::waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the write reported success";
+    EXPECT_EQ(AtomicFile::Read(file), old);
+    ExpectOnlyTarget(file);
+}
+
+TEST_F(AtomicFileTest, ReadingAFolderIsLoggedAndGivesNothing) {
+    LogCapture log;
+    EXPECT_FALSE(AtomicFile::Read(m_dir.Path() / "missing").has_value());
+    EXPECT_TRUE(log.Lines().empty()) << "a missing file is normal and not logged";
+    EXPECT_FALSE(AtomicFile::Read(m_dir.Path()).has_value());
+    EXPECT_TRUE(log.Contains("cannot read"));
+}
+
+}  // namespace

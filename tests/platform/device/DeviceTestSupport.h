@@ -1,0 +1,91 @@
+#pragma once
+
+#include "platform/device/Log.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+
+#include <gtest/gtest.h>
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace DeviceTest {
+
+namespace fs = std::filesystem;
+
+// A fresh folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir() {
+        std::string pattern = (fs::temp_directory_path() / "police-device-XXXXXX").string();
+        if (::mkdtemp(pattern.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
+        m_path = pattern;
+    }
+    ~TempDir() {
+        std::error_code ec;
+        fs::remove_all(m_path, ec);
+    }
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const fs::path& Path() const { return m_path; }
+
+private:
+    fs::path m_path;
+};
+
+inline std::string ReadAll(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream out;
+    out << in.rdbuf();
+    return out.str();
+}
+
+inline void WriteAll(const fs::path& path, std::string_view bytes) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+}
+
+// File names in `dir` that start with `prefix`, sorted.
+inline std::vector<std::string> NamesStartingWith(const fs::path& dir, std::string_view prefix) {
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+        std::string name = it->path().filename().string();
+        if (name.rfind(prefix, 0) == 0) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Every test starts from a process-like state: a private data folder, an
+// unopened preferences store and a silent log.
+class DeviceFixture : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Platform::Log::Reset();
+        Platform::Prefs::Reset();
+        Platform::Paths::SetDataDir(m_dir.Path());
+    }
+    void TearDown() override {
+        Platform::Prefs::Reset();
+        Platform::Paths::Reset();
+        Platform::Log::Reset();
+    }
+
+    // What the next run of the program would see.
+    static void Reopen() { Platform::Prefs::Reset(); }
+
+    TempDir m_dir;
+};
+
+}  // namespace DeviceTest
