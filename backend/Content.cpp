@@ -1,0 +1,209 @@
+#include "backend/Content.h"
+
+#include "backend/Crypto.h"
+
+#include <fmt/format.h>
+
+#include <fstream>
+#include <set>
+#include <sstream>
+#include <vector>
+
+namespace Backend {
+
+namespace {
+
+struct Section {
+    const char* key;
+    const char* objectType;
+    bool hit;     // served as a hit (in file order); else as a helper object
+    bool single;  // one object rather than a list
+};
+
+struct FamilySpec {
+    ContentFamily family;
+    const char* name;
+    const char* file;
+    std::vector<Section> sections;
+};
+
+const std::vector<FamilySpec>& Specs() {
+    static const std::vector<FamilySpec> SPECS = {
+        {ContentFamily::SETTINGS, "games-settings", "settings.json", {}},
+        {ContentFamily::LEVELS,
+         "dunmar/levels",
+         "levels.json",
+         {{"levels", "dunmar_level", true, false}, {"level_order", "level_order", false, true}}},
+        {ContentFamily::CURRENCIES,
+         "currencies",
+         "currencies.json",
+         {{"currencies", "currency", true, false}}},
+        {ContentFamily::INVENTORY_ITEMS,
+         "inventory-items",
+         "inventory-items.json",
+         {{"inventory_items", "inventory_item", true, false},
+          {"inventory_groups", "inventory_group", false, false},
+          {"inventory_item_categories", "inventory_item_category", false, false},
+          {"item_rarities", "item_rarity", false, false}}},
+        {ContentFamily::PRODUCTS,
+         "products",
+         "products.json",
+         {{"products", "product", true, false},
+          {"product_categories", "product_category", false, false},
+          {"product_special_offers", "product_special_offer", false, false}}},
+        {ContentFamily::CROSS_PROMOTION,
+         "cross-promotion",
+         "cross-promotion.json",
+         {{"ads", "cross_promotion_ad", true, false},
+          {"locations", "cross_promotion_location", false, false}}},
+        {ContentFamily::XPROMO,
+         "xpromo/query",
+         "xpromo.json",
+         {{"creatives", "xpromo_creative", true, false}, {"struct", "xpromo_struct", false, true}}},
+    };
+    return SPECS;
+}
+
+const FamilySpec& SpecOf(ContentFamily family) {
+    for (const FamilySpec& spec : Specs()) {
+        if (spec.family == family) return spec;
+    }
+    return Specs().front();
+}
+
+bool ReadFile(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return !in.bad();
+}
+
+}  // namespace
+
+Content::Content(std::filesystem::path dir, StampFn stamp, Logger& log)
+    : m_dir(std::move(dir)), m_stamp(std::move(stamp)), m_log(log) {}
+
+const char* Content::FileName(ContentFamily family) {
+    return SpecOf(family).file;
+}
+
+void Content::LoadAll() {
+    for (const FamilySpec& spec : Specs()) {
+        const auto resources = Get(spec.family);
+        if (resources->valid) {
+            m_log.Info(fmt::format("content {}: {} records, {} helper objects", spec.file,
+                                   resources->hits.size(), resources->helpers.size()));
+        }
+    }
+}
+
+std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
+    const FamilySpec& spec = SpecOf(family);
+    const std::filesystem::path path = m_dir / spec.file;
+    std::string text;
+    const bool present = ReadFile(path, text);
+    const std::string hash = present ? Crypto::Sha256Hex(text) : std::string("missing");
+
+    std::lock_guard lock(m_mutex);
+    auto found = m_cache.find(family);
+    if (found != m_cache.end() && found->second.hash == hash) return found->second.resources;
+
+    std::shared_ptr<const ContentResources> resources;
+    if (!present) {
+        m_log.Error(fmt::format("content file {} is missing; serving an empty {} answer",
+                                path.string(), spec.name));
+        resources = std::make_shared<ContentResources>();
+    } else {
+        resources = Build(family, text, hash);
+    }
+    m_cache[family] = Cached{hash, resources};
+    return resources;
+}
+
+std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
+                                                       const std::string& text,
+                                                       const std::string& hash) {
+    const FamilySpec& spec = SpecOf(family);
+    auto out = std::make_shared<ContentResources>();
+    nlohmann::json doc;
+    try {
+        doc = nlohmann::json::parse(text);
+    } catch (const nlohmann::json::exception& error) {
+        m_log.Error(
+            fmt::format("content file {} is not valid JSON ({}); serving an empty {} answer",
+                        (m_dir / spec.file).string(), error.what(), spec.name));
+        return out;
+    }
+    if (!doc.is_object()) {
+        m_log.Error(
+            fmt::format("content file {} must hold a JSON object; serving an empty {} answer",
+                        (m_dir / spec.file).string(), spec.name));
+        return out;
+    }
+
+    out->stamp = m_stamp(spec.name, hash);
+    out->valid = true;
+
+    if (family == ContentFamily::SETTINGS) {
+        // The settings document travels without type and id; the client stamps them.
+        doc.erase("object_type");
+        doc.erase("object_id");
+        doc["created_on"] = out->stamp;
+        doc["updated_on"] = out->stamp;
+        doc["deleted_on"] = 0;
+        out->helpers["settings"] = std::move(doc);
+        return out;
+    }
+
+    std::set<std::string> ids;
+    for (const Section& section : spec.sections) {
+        auto value = doc.find(section.key);
+        if (value == doc.end() || value->is_null()) continue;
+        std::vector<nlohmann::json> records;
+        if (section.single && value->is_object()) {
+            records.push_back(*value);
+        } else if (!section.single && value->is_array()) {
+            records.assign(value->begin(), value->end());
+        } else {
+            m_log.Warn(fmt::format("content file {}: \"{}\" must be {}; skipped", spec.file,
+                                   section.key, section.single ? "an object" : "a list"));
+            continue;
+        }
+        for (std::size_t i = 0; i < records.size(); ++i) {
+            nlohmann::json& record = records[i];
+            const auto id = record.is_object() ? record.find("object_id") : record.end();
+            if (!record.is_object() || id == record.end() || !id->is_string() ||
+                id->get<std::string>().empty()) {
+                m_log.Warn(
+                    fmt::format("content file {}: \"{}\" entry {} has no \"object_id\"; "
+                                "skipped",
+                                spec.file, section.key, i));
+                continue;
+            }
+            const std::string objectId = id->get<std::string>();
+            if (!ids.insert(objectId).second) {
+                m_log.Warn(
+                    fmt::format("content file {}: object id \"{}\" is used twice; the "
+                                "second is skipped",
+                                spec.file, objectId));
+                continue;
+            }
+            record["object_type"] = section.objectType;
+            record["created_on"] = out->stamp;
+            record["updated_on"] = out->stamp;
+            const auto deleted = record.find("deleted_on");
+            if (deleted == record.end() || !deleted->is_number_integer()) record["deleted_on"] = 0;
+            if (section.hit) {
+                out->order.push_back(objectId);
+                out->hits[objectId] = std::move(record);
+            } else {
+                out->helpers[objectId] = std::move(record);
+            }
+        }
+    }
+    return out;
+}
+
+}  // namespace Backend

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "backend/Logger.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+
+namespace Backend {
+
+// The data families served from editable JSON files.
+enum class ContentFamily {
+    SETTINGS,
+    LEVELS,
+    CURRENCIES,
+    INVENTORY_ITEMS,
+    PRODUCTS,
+    CROSS_PROMOTION,
+    XPROMO,
+};
+
+// One family ready to serve: records carry their document keys.
+struct ContentResources {
+    nlohmann::json hits = nlohmann::json::object();
+    nlohmann::json order = nlohmann::json::array();
+    nlohmann::json helpers = nlohmann::json::object();
+    std::int64_t stamp = 0;
+    bool valid = false;  // false: the file is missing or broken (served empty)
+};
+
+// Reads the content files, and reads a file again when its text changed, so content can be
+// edited while the service runs. A missing or broken file is logged and its family served
+// empty; the rest keeps working.
+class Content {
+public:
+    using StampFn = std::function<std::int64_t(const std::string& family, const std::string& hash)>;
+
+    Content(std::filesystem::path dir, StampFn stamp, Logger& log);
+
+    void LoadAll();
+    std::shared_ptr<const ContentResources> Get(ContentFamily family);
+
+    static const char* FileName(ContentFamily family);
+
+private:
+    struct Cached {
+        std::string hash;
+        std::shared_ptr<const ContentResources> resources;
+    };
+
+    std::shared_ptr<const ContentResources> Build(ContentFamily family, const std::string& text,
+                                                  const std::string& hash);
+
+    std::filesystem::path m_dir;
+    StampFn m_stamp;
+    Logger& m_log;
+    std::mutex m_mutex;
+    std::map<ContentFamily, Cached> m_cache;
+};
+
+}  // namespace Backend

@@ -1,0 +1,126 @@
+#include "backend/Database.h"
+
+#include <sqlite3.h>
+
+#include <fmt/format.h>
+
+namespace Backend {
+
+namespace {
+
+[[noreturn]] void Fail(sqlite3* db, std::string_view what) {
+    throw StoreError(fmt::format("{}: {}", what, db ? sqlite3_errmsg(db) : "no database"));
+}
+
+}  // namespace
+
+Database::~Database() {
+    Close();
+}
+
+void Database::Open(const std::string& path) {
+    Close();
+    const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
+    sqlite3* db = nullptr;
+    const int rc = sqlite3_open_v2(path.empty() ? ":memory:" : path.c_str(), &db, flags, nullptr);
+    if (rc != SQLITE_OK) {
+        const std::string message = db ? sqlite3_errmsg(db) : "out of memory";
+        sqlite3_close(db);
+        throw StoreError(fmt::format("cannot open database {}: {}", path, message));
+    }
+    m_db = db;
+    sqlite3_busy_timeout(m_db, 5000);
+}
+
+void Database::Close() {
+    if (m_db != nullptr) {
+        sqlite3_close_v2(m_db);
+        m_db = nullptr;
+    }
+}
+
+void Database::Exec(const char* sql) {
+    char* error = nullptr;
+    if (sqlite3_exec(m_db, sql, nullptr, nullptr, &error) != SQLITE_OK) {
+        const std::string message = error ? error : "unknown error";
+        sqlite3_free(error);
+        throw StoreError(fmt::format("sql failed: {}", message));
+    }
+}
+
+int Database::Changes() const {
+    return sqlite3_changes(m_db);
+}
+
+Statement::Statement(const Database& db, std::string_view sql) : m_db(db.Handle()) {
+    if (m_db == nullptr) throw StoreError("database is not open");
+    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
+        SQLITE_OK) {
+        Fail(m_db, "prepare");
+    }
+}
+
+Statement::~Statement() {
+    sqlite3_finalize(m_stmt);
+}
+
+Statement& Statement::Bind(int index, std::string_view text) {
+    if (sqlite3_bind_text(m_stmt, index, text.data(), static_cast<int>(text.size()),
+                          SQLITE_TRANSIENT) != SQLITE_OK) {
+        Fail(m_db, "bind");
+    }
+    return *this;
+}
+
+Statement& Statement::Bind(int index, std::int64_t value) {
+    if (sqlite3_bind_int64(m_stmt, index, value) != SQLITE_OK) Fail(m_db, "bind");
+    return *this;
+}
+
+bool Statement::Step() {
+    const int rc = sqlite3_step(m_stmt);
+    if (rc == SQLITE_ROW) return true;
+    if (rc == SQLITE_DONE) return false;
+    Fail(m_db, "step");
+}
+
+void Statement::Run() {
+    while (Step()) {
+    }
+}
+
+std::string Statement::Text(int column) const {
+    const auto* text = sqlite3_column_text(m_stmt, column);
+    const int size = sqlite3_column_bytes(m_stmt, column);
+    if (text == nullptr) return {};
+    return std::string(reinterpret_cast<const char*>(text), static_cast<std::size_t>(size));
+}
+
+std::int64_t Statement::Int(int column) const {
+    return sqlite3_column_int64(m_stmt, column);
+}
+
+bool Statement::IsNull(int column) const {
+    return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
+}
+
+Transaction::Transaction(Database& db) : m_db(db) {
+    m_db.Exec("BEGIN IMMEDIATE");
+}
+
+Transaction::~Transaction() {
+    if (!m_done) {
+        try {
+            m_db.Exec("ROLLBACK");
+        } catch (const StoreError&) {
+            // the connection already rolled back on its own
+        }
+    }
+}
+
+void Transaction::Commit() {
+    m_db.Exec("COMMIT");
+    m_done = true;
+}
+
+}  // namespace Backend

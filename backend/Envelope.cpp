@@ -1,0 +1,53 @@
+#include "backend/Envelope.h"
+
+#include "backend/JsonText.h"
+
+namespace Backend {
+
+Reply Reply::Success(nlohmann::json resources, int code, std::string message) {
+    Reply reply;
+    reply.code = code;
+    reply.message = std::move(message);
+    reply.resources = std::move(resources);
+    return reply;
+}
+
+Reply Reply::Error(int httpStatus, std::string message) {
+    Reply reply;
+    reply.httpStatus = httpStatus;
+    reply.outerError = true;
+    reply.code = httpStatus;
+    reply.message = std::move(message);
+    return reply;
+}
+
+nlohmann::json Envelope::Resources() {
+    return {{"hits", nlohmann::json::object()},
+            {"order", nlohmann::json::array()},
+            {"helper_objects", nlohmann::json::object()}};
+}
+
+std::string Envelope::Serialize(const Reply& reply, std::int64_t serverTimeMs) {
+    if (reply.outerError) return OuterError(reply.code, reply.message);
+    if (reply.plain) return "{}";
+    nlohmann::json resources = reply.resources.is_object() ? reply.resources : Resources();
+    const nlohmann::json inner = {{"status", {{"code", reply.code}, {"message", reply.message}}},
+                                  {"resources", std::move(resources)},
+                                  {"time", serverTimeMs}};
+    return DumpJson({{"response", DumpJson(inner)}});
+}
+
+std::string Envelope::OuterError(int status, std::string_view message) {
+    return DumpJson({{"message", message}, {"status", status}});
+}
+
+nlohmann::json Envelope::Document(const std::string& objectId, const std::string& objectType,
+                                  std::int64_t createdOn, std::int64_t updatedOn) {
+    return {{"object_id", objectId},
+            {"object_type", objectType},
+            {"created_on", createdOn},
+            {"updated_on", updatedOn},
+            {"deleted_on", 0}};
+}
+
+}  // namespace Backend

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace Backend {
+
+// What an endpoint answers, before it is put into the wire form.
+struct Reply {
+    int httpStatus = 200;
+    bool outerError = false;  // {"message", "status"} instead of the response envelope
+    bool plain = false;       // no envelope at all (the typed-event upload)
+    int code = 200;           // inner status code
+    std::string message = "OK";
+    nlohmann::json resources;
+
+    static Reply Success(nlohmann::json resources, int code = 200, std::string message = "OK");
+    static Reply Error(int httpStatus, std::string message);
+};
+
+// The response envelope: {"response": "<text of {status, resources, time}>"}; the inner
+// object travels as a string.
+class Envelope {
+public:
+    static constexpr int OK = 200;
+    static constexpr int CREATED = 201;
+    static constexpr int UPDATED = 203;
+
+    // The standard resources: "hits", "order" and "helper_objects", all present.
+    static nlohmann::json Resources();
+    static std::string Serialize(const Reply& reply, std::int64_t serverTimeMs);
+    static std::string OuterError(int status, std::string_view message);
+    // A served record: the document keys first, then the record's own.
+    static nlohmann::json Document(const std::string& objectId, const std::string& objectType,
+                                   std::int64_t createdOn, std::int64_t updatedOn);
+};
+
+}  // namespace Backend

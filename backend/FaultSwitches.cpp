@@ -1,0 +1,143 @@
+#include "backend/FaultSwitches.h"
+
+#include <algorithm>
+
+namespace Backend {
+
+namespace {
+
+struct KindEntry {
+    FaultKind kind;
+    const char* name;
+};
+
+constexpr KindEntry KINDS[] = {
+    {FaultKind::STATUS, "status"},
+    {FaultKind::EMPTY_BODY, "empty_body"},
+    {FaultKind::MALFORMED_BODY, "malformed_body"},
+    {FaultKind::FREEZE, "freeze_requests"},
+    {FaultKind::DELAY, "delay"},
+};
+
+bool Matches(const Fault& fault, const std::string& method, const std::string& endpoint) {
+    const bool anyEndpoint = fault.endpoint.empty() || fault.endpoint == "*";
+    return (anyEndpoint || fault.endpoint == endpoint) &&
+           (fault.method.empty() || fault.method == method);
+}
+
+}  // namespace
+
+const char* FaultSwitches::KindName(FaultKind kind) {
+    for (const KindEntry& entry : KINDS) {
+        if (entry.kind == kind) return entry.name;
+    }
+    return "status";
+}
+
+nlohmann::json Fault::ToJson() const {
+    nlohmann::json out = {{"endpoint", endpoint.empty() ? "*" : endpoint},
+                          {"method", method},
+                          {"kind", FaultSwitches::KindName(kind)},
+                          {"always", always}};
+    if (kind == FaultKind::STATUS) out["status"] = status;
+    if (kind == FaultKind::DELAY) out["delay_ms"] = delayMs;
+    return out;
+}
+
+std::optional<Fault> Fault::FromJson(const nlohmann::json& value, std::string& error) {
+    if (!value.is_object()) {
+        error = "a fault is a JSON object";
+        return std::nullopt;
+    }
+    Fault fault;
+    const auto text = [&](const char* key, std::string& out) {
+        const auto found = value.find(key);
+        if (found == value.end()) return true;
+        if (!found->is_string()) return false;
+        out = found->get<std::string>();
+        return true;
+    };
+    std::string kind = "status";
+    if (!text("endpoint", fault.endpoint) || !text("method", fault.method) || !text("kind", kind)) {
+        error = "\"endpoint\", \"method\" and \"kind\" are texts";
+        return std::nullopt;
+    }
+    const auto known = std::find_if(std::begin(KINDS), std::end(KINDS),
+                                    [&](const KindEntry& entry) { return kind == entry.name; });
+    if (known == std::end(KINDS)) {
+        error = "unknown kind \"" + kind + "\"";
+        return std::nullopt;
+    }
+    fault.kind = known->kind;
+    if (const auto always = value.find("always"); always != value.end()) {
+        if (!always->is_boolean()) {
+            error = "\"always\" is a bool";
+            return std::nullopt;
+        }
+        fault.always = always->get<bool>();
+    }
+    if (const auto status = value.find("status"); status != value.end()) {
+        if (!status->is_number_integer() || status->get<int>() < 200 || status->get<int>() > 599) {
+            error = "\"status\" is an HTTP status from 200 to 599";
+            return std::nullopt;
+        }
+        fault.status = status->get<int>();
+    }
+    if (const auto delay = value.find("delay_ms"); delay != value.end()) {
+        if (!delay->is_number_integer() || delay->get<long long>() < 0 ||
+            delay->get<long long>() > FaultSwitches::MAX_DELAY_MS) {
+            error = "\"delay_ms\" is from 0 to 60000";
+            return std::nullopt;
+        }
+        fault.delayMs = delay->get<int>();
+    }
+    return fault;
+}
+
+void FaultSwitches::Add(const Fault& fault) {
+    std::lock_guard lock(m_mutex);
+    Fault copy = fault;
+    copy.delayMs = std::clamp(copy.delayMs, 0, MAX_DELAY_MS);
+    m_faults.push_back(std::move(copy));
+}
+
+void FaultSwitches::Clear() {
+    std::lock_guard lock(m_mutex);
+    m_faults.clear();
+}
+
+std::vector<Fault> FaultSwitches::List() const {
+    std::lock_guard lock(m_mutex);
+    return m_faults;
+}
+
+FaultPlan FaultSwitches::Take(const std::string& method, const std::string& endpoint) {
+    std::lock_guard lock(m_mutex);
+    FaultPlan plan;
+    bool decided = false;
+    for (auto it = m_faults.begin(); it != m_faults.end();) {
+        bool used = false;
+        if (Matches(*it, method, endpoint)) {
+            if (it->kind == FaultKind::DELAY) {
+                plan.delayMs = std::min(plan.delayMs + it->delayMs, MAX_DELAY_MS);
+                used = true;
+            } else if (!decided) {
+                if (it->kind == FaultKind::FREEZE) {
+                    plan.freeze = true;
+                } else {
+                    plan.answer = *it;
+                }
+                decided = true;
+                used = true;
+            }
+        }
+        if (used && !it->always) {
+            it = m_faults.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    return plan;
+}
+
+}  // namespace Backend

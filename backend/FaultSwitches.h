@@ -1,0 +1,59 @@
+#pragma once
+
+#include <nlohmann/json.hpp>
+
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Backend {
+
+enum class FaultKind {
+    STATUS,          // answer with `status` and an error body
+    EMPTY_BODY,      // HTTP 200, no body
+    MALFORMED_BODY,  // HTTP 200, a body that is not JSON
+    FREEZE,          // the normal answer, with "freeze_requests" in "extra_data"
+    DELAY,           // wait `delayMs`, then go on
+};
+
+struct Fault {
+    std::string endpoint = "*";  // "bank", "users", "xpromo/query", ... ; "*" or "" for all
+    std::string method;          // "GET", "POST", "PUT"; empty for any
+    FaultKind kind = FaultKind::STATUS;
+    int status = 503;
+    int delayMs = 0;
+    bool always = false;  // false: fires once, then is removed
+
+    nlohmann::json ToJson() const;
+    // Nullopt (and `error` set) for an unknown kind or an out-of-range value.
+    static std::optional<Fault> FromJson(const nlohmann::json& value, std::string& error);
+};
+
+// What the matching switches ask of one request.
+struct FaultPlan {
+    int delayMs = 0;
+    std::optional<Fault> answer;  // STATUS, EMPTY_BODY or MALFORMED_BODY
+    bool freeze = false;
+};
+
+// Switches that make the service misbehave on purpose, for client tests. Thread-safe.
+class FaultSwitches {
+public:
+    static constexpr int MAX_DELAY_MS = 60000;
+
+    void Add(const Fault& fault);
+    void Clear();
+    std::vector<Fault> List() const;
+    // Consumes the one-shot switches it uses. Delays add up; the first switch that replaces
+    // or marks the answer wins.
+    FaultPlan Take(const std::string& method, const std::string& endpoint);
+
+    static const char* KindName(FaultKind kind);
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<Fault> m_faults;
+};
+
+}  // namespace Backend

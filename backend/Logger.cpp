@@ -1,0 +1,45 @@
+#include "backend/Logger.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+
+namespace Backend {
+
+Logger::Logger(Sink sink) : m_sink(std::move(sink)) {}
+
+void Logger::Info(std::string_view message) {
+    Write("info", message);
+}
+void Logger::Warn(std::string_view message) {
+    Write("warn", message);
+}
+void Logger::Error(std::string_view message) {
+    Write("error", message);
+}
+
+void Logger::Write(std::string_view level, std::string_view message) {
+    const auto now = std::chrono::system_clock::now();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(now);
+    const auto millis =
+        std::chrono::duration_cast<std::chrono::milliseconds>(now.time_since_epoch()).count() %
+        1000;
+    std::tm utc{};
+    gmtime_r(&seconds, &utc);
+    char stamp[32];
+    std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
+    const std::string line =
+        fmt::format("{}.{:03}Z police-backend {}: {}", stamp, millis, level, message);
+
+    std::lock_guard lock(m_mutex);
+    if (m_sink) {
+        m_sink(line);
+    } else {
+        std::fprintf(stderr, "%s\n", line.c_str());
+        std::fflush(stderr);
+    }
+}
+
+}  // namespace Backend

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace Backend {
+
+// One line per event, to a sink chosen by the host (stderr by default). Lines never carry
+// creation keys, signatures or request queries: callers pass only what is safe to show.
+class Logger {
+public:
+    using Sink = std::function<void(std::string_view line)>;
+
+    explicit Logger(Sink sink = {});
+
+    void Info(std::string_view message);
+    void Warn(std::string_view message);
+    void Error(std::string_view message);
+
+private:
+    void Write(std::string_view level, std::string_view message);
+
+    Sink m_sink;
+    std::mutex m_mutex;
+};
+
+}  // namespace Backend

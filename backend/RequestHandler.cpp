@@ -1,0 +1,341 @@
+#include "backend/RequestHandler.h"
+
+#include "backend/Crypto.h"
+#include "backend/Envelope.h"
+#include "backend/JsonText.h"
+
+#include <fmt/format.h>
+
+#include <chrono>
+#include <vector>
+
+namespace Backend {
+
+namespace {
+
+using nlohmann::json;
+
+enum class Action {
+    CREATE_PLAYER,
+    GET_PLAYER,
+    UPDATE_PLAYER,
+    BANK,
+    INVENTORY,
+    PARTIAL_ONLINE_DATA,
+    CONSENT,
+    CONTENT,
+    AD_IMPRESSION,
+    ANALYTICS,
+    TYPED_EVENTS,
+};
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+std::vector<std::string> Segments(const std::string& path) {
+    std::vector<std::string> out;
+    std::size_t start = 0;
+    while (start < path.size()) {
+        std::size_t end = path.find('/', start);
+        if (end == std::string::npos) end = path.size();
+        if (end > start) out.push_back(path.substr(start, end - start));
+        start = end + 1;
+    }
+    return out;
+}
+
+// The path part of the address the client signed ("https://host:743/users/p1" -> "/users/p1").
+std::string SignedPath(const std::string& uri) {
+    std::string path = uri;
+    if (const std::size_t scheme = uri.find("://"); scheme != std::string::npos) {
+        const std::size_t slash = uri.find('/', scheme + 3);
+        path = slash == std::string::npos ? std::string("/") : uri.substr(slash);
+    }
+    if (const std::size_t mark = path.find_first_of("?#"); mark != std::string::npos) {
+        path.resize(mark);
+    }
+    return path;
+}
+
+bool SameAddress(const std::string& signedPath, const std::string& path) {
+    // The base address may carry a prefix of its own (a proxy in front of the service).
+    return signedPath.size() >= path.size() &&
+           signedPath.compare(signedPath.size() - path.size(), path.size(), path) == 0;
+}
+
+const char* StatusText(int status) {
+    switch (status) {
+        case 202:
+            return "processing, try again later";
+        case 421:
+            return "this address does not serve this environment";
+        case 423:
+            return "locked";
+        case 426:
+            return "this client version must be upgraded";
+        case 428:
+            return "down for maintenance";
+        case 503:
+            return "down for maintenance";
+        default:
+            return "fault switch";
+    }
+}
+
+HttpAnswer Json(int status, const json& body) {
+    return {status, DumpJson(body)};
+}
+
+}  // namespace
+
+struct RequestHandler::Route {
+    const char* method;
+    std::vector<const char*> pattern;  // "*" is the object id
+    const char* endpoint;              // the name fault switches use
+    Action action;
+    ContentFamily family = ContentFamily::SETTINGS;
+};
+
+HttpAnswer RequestHandler::Handle(const HttpCall& call) {
+    static const std::vector<Route> ROUTES = {
+        {"POST", {"users"}, "users", Action::CREATE_PLAYER},
+        {"GET", {"users", "*"}, "users", Action::GET_PLAYER},
+        {"PUT", {"users", "*"}, "users", Action::UPDATE_PLAYER},
+        {"GET", {"bank"}, "bank", Action::BANK},
+        {"GET", {"currencies"}, "currencies", Action::CONTENT, ContentFamily::CURRENCIES},
+        {"GET",
+         {"inventory-items"},
+         "inventory-items",
+         Action::CONTENT,
+         ContentFamily::INVENTORY_ITEMS},
+        {"GET", {"inventory"}, "inventory", Action::INVENTORY},
+        {"POST", {"partial-online-data"}, "partial-online-data", Action::PARTIAL_ONLINE_DATA},
+        {"GET", {"products"}, "products", Action::CONTENT, ContentFamily::PRODUCTS},
+        {"GET",
+         {"cross-promotion"},
+         "cross-promotion",
+         Action::CONTENT,
+         ContentFamily::CROSS_PROMOTION},
+        {"GET", {"xpromo", "query"}, "xpromo/query", Action::CONTENT, ContentFamily::XPROMO},
+        {"PUT", {"gdpr", "consent"}, "gdpr/consent", Action::CONSENT},
+        {"GET", {"games-settings"}, "games-settings", Action::CONTENT, ContentFamily::SETTINGS},
+        {"GET", {"dunmar", "levels"}, "dunmar/levels", Action::CONTENT, ContentFamily::LEVELS},
+        {"POST", {"mopub-impressions"}, "mopub-impressions", Action::AD_IMPRESSION},
+        {"POST", {"analytics_events"}, "analytics_events", Action::ANALYTICS},
+        {"POST", {"zembra-uat-events"}, "zembra-uat-events", Action::TYPED_EVENTS},
+    };
+
+    if (call.path == "/_admin" || call.path.rfind("/_admin/", 0) == 0) return Admin(call);
+
+    const std::vector<std::string> segments = Segments(call.path);
+    const Route* route = nullptr;
+    bool pathKnown = false;
+    std::string objectId;
+    for (const Route& candidate : ROUTES) {
+        if (candidate.pattern.size() != segments.size()) continue;
+        bool match = true;
+        std::string id;
+        for (std::size_t i = 0; i < segments.size() && match; ++i) {
+            if (std::string_view(candidate.pattern[i]) == "*") {
+                id = segments[i];
+            } else {
+                match = segments[i] == candidate.pattern[i];
+            }
+        }
+        if (!match) continue;
+        pathKnown = true;
+        if (call.method == candidate.method) {
+            route = &candidate;
+            objectId = id;
+            break;
+        }
+    }
+    if (route == nullptr) {
+        const int status = pathKnown ? 405 : 404;
+        return {status, Envelope::OuterError(
+                            status, pathKnown ? "method not allowed" : "unknown endpoint")};
+    }
+
+    const FaultPlan plan = m_faults.Take(call.method, route->endpoint);
+    if (plan.delayMs > 0) m_wait(plan.delayMs);
+    if (plan.answer) {
+        switch (plan.answer->kind) {
+            case FaultKind::EMPTY_BODY:
+                return {200, ""};
+            case FaultKind::MALFORMED_BODY:
+                return {200, "{\"response\": \"{\\\"status\\\": {\\\"code\\\": 200"};
+            default:
+                return {plan.answer->status,
+                        Envelope::OuterError(plan.answer->status, StatusText(plan.answer->status))};
+        }
+    }
+
+    Reply reply;
+    try {
+        reply = Dispatch(*route, call, objectId);
+    } catch (const std::exception& error) {
+        m_log.Error(fmt::format("{} {} failed: {}", call.method, call.path, error.what()));
+        reply = Reply::Error(500, "internal error");
+    }
+    if (plan.freeze && !reply.outerError && !reply.plain) {
+        if (!reply.resources.is_object()) reply.resources = Envelope::Resources();
+        reply.resources["extra_data"]["freeze_requests"] = true;
+    }
+    return {reply.httpStatus, Envelope::Serialize(reply, NowMs())};
+}
+
+RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
+                               Waiter wait)
+    : m_store(store),
+      m_faults(faults),
+      m_log(log),
+      m_wait(std::move(wait)),
+      m_endpoints(store, content, log) {}
+
+bool RequestHandler::IsLoopback(const std::string& address) {
+    return address.rfind("127.", 0) == 0 || address == "::1" ||
+           address.rfind("::ffff:127.", 0) == 0;
+}
+
+Reply RequestHandler::Dispatch(const Route& route, const HttpCall& call,
+                               const std::string& objectId) {
+    if (route.action == Action::TYPED_EVENTS) return m_endpoints.TypedEvents(call.body);
+
+    std::string error;
+    const auto request =
+        IncomingRequest::Parse(call.method, call.path, call.target, call.body, error);
+    if (!request) return Reply::Error(400, "malformed request: " + error);
+    if (route.action == Action::CREATE_PLAYER) return m_endpoints.CreatePlayer(*request);
+
+    auto auth = Authenticate(*request);
+    if (auto* refused = std::get_if<Reply>(&auth)) return *refused;
+    const Caller& caller = std::get<Caller>(auth);
+
+    switch (route.action) {
+        case Action::GET_PLAYER:
+            return m_endpoints.GetPlayer(caller, objectId);
+        case Action::UPDATE_PLAYER:
+            return m_endpoints.UpdatePlayer(caller, objectId);
+        case Action::BANK:
+            return m_endpoints.GetBank(caller);
+        case Action::INVENTORY:
+            return m_endpoints.GetInventory(caller);
+        case Action::PARTIAL_ONLINE_DATA:
+            return m_endpoints.PartialOnlineData(caller);
+        case Action::CONSENT:
+            return m_endpoints.UpdateConsent(caller);
+        case Action::CONTENT:
+            return m_endpoints.ServeContent(route.family);
+        case Action::AD_IMPRESSION:
+            return m_endpoints.AdImpression(caller);
+        case Action::ANALYTICS:
+            return m_endpoints.AnalyticsEvents(caller);
+        default:
+            return Reply::Error(404, "unknown endpoint");
+    }
+}
+
+std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& request) {
+    const json* playerField = request.Field("auth_player_id");
+    if (playerField != nullptr && !playerField->is_string()) {
+        return Reply::Error(400, "malformed request: auth_player_id must be a text");
+    }
+    std::string playerId = playerField ? playerField->get<std::string>() : std::string();
+    if (request.addressPlayerId) {
+        if (playerField != nullptr && *request.addressPlayerId != playerId) {
+            return Reply::Error(401, "auth_player_id of the address and of the body differ");
+        }
+        playerId = *request.addressPlayerId;
+    }
+    if (playerId.empty()) return Reply::Error(401, "missing auth_player_id");
+
+    const json* hashField = request.Field("request_data_hash");
+    if (hashField == nullptr || !hashField->is_string() || hashField->get<std::string>().empty()) {
+        return Reply::Error(401, "missing signature");
+    }
+    const json* dataField = request.Field("request_data");
+    if (dataField == nullptr || !dataField->is_string()) {
+        return Reply::Error(400, "malformed request: request_data must be a text");
+    }
+
+    Caller caller;
+    caller.playerId = playerId;
+    caller.requestData = dataField->get<std::string>();
+    caller.requestHash = hashField->get<std::string>();
+
+    const auto player = m_store.FindPlayer(playerId);
+    if (!player) return Reply::Error(401, "unknown player");
+    // Over the exact text received; a re-serialised copy could differ by a byte.
+    const std::string expected = Crypto::HmacSha256Base64(player->creationKey, caller.requestData);
+    if (expected.empty() || !Crypto::SecureEquals(expected, caller.requestHash)) {
+        return Reply::Error(401, "invalid signature");
+    }
+
+    const json data = ParseJson(caller.requestData);
+    if (data.is_discarded() || !data.is_object()) {
+        return Reply::Error(400, "malformed request: request_data is not a JSON object");
+    }
+    const auto uri = data.find("uri");
+    if (uri == data.end() || !uri->is_string()) {
+        return Reply::Error(400, "malformed request: request_data has no uri");
+    }
+    // A signature is only good for the address it was made for.
+    if (!SameAddress(SignedPath(uri->get<std::string>()), request.path)) {
+        return Reply::Error(401, "request_data was signed for another address");
+    }
+    if (const auto args = data.find("args"); args != data.end() && !args->is_null()) {
+        if (!args->is_object()) {
+            return Reply::Error(400, "malformed request: request_data args must be an object");
+        }
+        caller.args = *args;
+    }
+    return caller;
+}
+
+HttpAnswer RequestHandler::Admin(const HttpCall& call) {
+    if (!IsLoopback(call.remoteAddr)) {
+        m_log.Warn(fmt::format("admin call from {} refused", call.remoteAddr));
+        return {403, Envelope::OuterError(403, "admin calls are accepted from this machine only")};
+    }
+    if (call.path == "/_admin/faults" || call.path == "/_admin/faults/") {
+        if (call.method == "GET") {
+            json list = json::array();
+            for (const Fault& fault : m_faults.List())
+                list.push_back(fault.ToJson());
+            return Json(200, {{"faults", list}});
+        }
+        if (call.method == "DELETE") {
+            m_faults.Clear();
+            return Json(200, {{"faults", json::array()}});
+        }
+        if (call.method == "POST") {
+            const json body = ParseJson(call.body);
+            std::vector<Fault> faults;
+            std::string error;
+            // One fault object, or a list of them.
+            const json items = body.is_array() ? body : json::array({body});
+            for (const json& item : items) {
+                auto fault = Fault::FromJson(item, error);
+                if (!fault) return {400, Envelope::OuterError(400, error)};
+                faults.push_back(*fault);
+            }
+            for (const Fault& fault : faults) {
+                m_faults.Add(fault);
+                m_log.Info(fmt::format("fault switch set: {}", DumpJson(fault.ToJson())));
+            }
+            return Json(200, {{"added", faults.size()}});
+        }
+        return {405, Envelope::OuterError(405, "method not allowed")};
+    }
+    if (call.path == "/_admin/faults/clear" && call.method == "POST") {
+        m_faults.Clear();
+        m_log.Info("fault switches cleared");
+        return Json(200, {{"faults", json::array()}});
+    }
+    return {404, Envelope::OuterError(404, "unknown admin call")};
+}
+
+}  // namespace Backend

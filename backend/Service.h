@@ -1,0 +1,89 @@
+#pragma once
+
+#include "backend/FaultSwitches.h"
+#include "backend/Logger.h"
+#include "backend/Store.h"
+
+#include <atomic>
+#include <condition_variable>
+#include <cstddef>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace Backend {
+
+class Content;
+class RequestHandler;
+
+struct ServiceOptions {
+    std::string host = "127.0.0.1";
+    int port = 0;                   // 0: a free port
+    std::filesystem::path dataDir;  // SQLite database; empty: in memory, gone at Stop
+    std::filesystem::path contentDir = POLICE_BACKEND_CONTENT_DIR;
+    std::filesystem::path tlsCert;  // both set: HTTPS
+    std::filesystem::path tlsKey;
+    std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    bool logRequests = false;  // one line per request (method, path, status)
+    Logger::Sink logSink;      // empty: stderr
+};
+
+// The stand-in backend: an HTTP(S) server on its own thread, answering the backend calls
+// from SQLite and the content files. Start and Stop may be called again and again.
+class Service {
+public:
+    static constexpr const char* DATABASE_FILE = "police-backend.sqlite";
+
+    Service();
+    ~Service();
+    Service(const Service&) = delete;
+    Service& operator=(const Service&) = delete;
+
+    // Returns once connections are accepted; false (with a log line) when the address, the
+    // certificate or the database cannot be used.
+    bool Start(const ServiceOptions& options);
+    // Stops accepting, finishes the requests in flight and joins the server thread.
+    void Stop();
+    bool IsRunning() const { return m_running; }
+
+    int Port() const { return m_port; }
+    // "http://127.0.0.1:PORT/" (https with TLS); the endpoints hang off it.
+    std::string BaseUrl() const;
+
+    FaultSwitches& Faults() { return m_faults; }
+    // What is stored, for tests and tools; valid while running.
+    Store& Data() { return m_store; }
+
+    // The content folder a data folder uses: DIR/content, filled from `shipped` on first run.
+    // Falls back to `shipped` (with a log line) when the copy cannot be made.
+    static std::filesystem::path PrepareContent(const std::filesystem::path& dataDir,
+                                                const std::filesystem::path& shipped, Logger& log);
+
+private:
+    void Wait(int ms);
+    void Shutdown();
+
+    ServiceOptions m_options;
+    std::unique_ptr<Logger> m_log;
+    Store m_store;
+    FaultSwitches m_faults;
+    std::unique_ptr<Content> m_content;
+    std::unique_ptr<RequestHandler> m_handler;
+    std::unique_ptr<httplib::Server> m_server;
+    std::thread m_thread;
+    std::atomic<bool> m_running{false};
+    int m_port = 0;
+    bool m_tls = false;
+
+    std::mutex m_stopMutex;
+    std::condition_variable m_stopSignal;
+    bool m_stopping = false;
+};
+
+}  // namespace Backend

@@ -1,0 +1,542 @@
+#include "backend/Store.h"
+
+#include "backend/JsonText.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <climits>
+
+namespace Backend {
+
+namespace {
+
+constexpr const char* BANKS = "banks";
+constexpr const char* INVENTORIES = "inventories";
+
+std::int64_t NowMs() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
+nlohmann::json ParseOr(const std::string& text, nlohmann::json fallback) {
+    nlohmann::json value = ParseJson(text);
+    return value.is_discarded() ? fallback : value;
+}
+
+int SaturatedAdd(std::int64_t balance, std::int64_t amount) {
+    return static_cast<int>(std::clamp<std::int64_t>(balance + amount, INT_MIN, INT_MAX));
+}
+
+PlayerRow ReadPlayer(const Statement& st) {
+    PlayerRow row;
+    row.id = st.Text(0);
+    row.creationKey = st.Text(1);
+    row.installId = st.Text(2);
+    row.locale = st.Text(3);
+    row.abGroups = ParseOr(st.Text(4), nlohmann::json::object());
+    row.record = ParseOr(st.Text(5), nlohmann::json::object());
+    return row;
+}
+
+constexpr const char* PLAYER_COLUMNS =
+    "SELECT id, creation_key, install_id, locale, ab_groups, record FROM players ";
+
+}  // namespace
+
+void Store::Open(const std::string& path) {
+    std::lock_guard lock(m_mutex);
+    if (!path.empty()) {
+        // Create it owner-only before SQLite does; the WAL and shm files inherit the mode.
+        const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd >= 0) ::close(fd);
+    }
+    m_db.Open(path);
+    m_db.Exec("PRAGMA journal_mode=WAL");
+    m_db.Exec("PRAGMA synchronous=NORMAL");
+    m_db.Exec("PRAGMA foreign_keys=ON");
+    CreateSchema();
+    Statement st(m_db, "SELECT value FROM meta WHERE key = 'last_stamp'");
+    m_lastStamp = st.Step() ? st.Int(0) : 0;
+}
+
+void Store::Close() {
+    std::lock_guard lock(m_mutex);
+    m_db.Close();
+}
+
+void Store::CreateSchema() {
+    m_db.Exec(R"sql(
+CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS players (
+  id TEXT PRIMARY KEY,
+  creation_key TEXT NOT NULL,
+  install_id TEXT NOT NULL,
+  creation_fingerprint TEXT NOT NULL,
+  locale TEXT NOT NULL,
+  ab_groups TEXT NOT NULL,
+  record TEXT NOT NULL);
+CREATE INDEX IF NOT EXISTS players_by_creation ON players (install_id, creation_fingerprint);
+CREATE TABLE IF NOT EXISTS banks (
+  player_id TEXT PRIMARY KEY REFERENCES players (id),
+  balances TEXT NOT NULL, created_on INTEGER NOT NULL, updated_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS inventories (
+  player_id TEXT PRIMARY KEY REFERENCES players (id),
+  balances TEXT NOT NULL, created_on INTEGER NOT NULL, updated_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS mutation_states (
+  player_id TEXT PRIMARY KEY REFERENCES players (id),
+  current_index INTEGER NOT NULL, created_on INTEGER NOT NULL, updated_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS applied_mutations (
+  player_id TEXT NOT NULL REFERENCES players (id),
+  mutation_index INTEGER NOT NULL,
+  object_type TEXT NOT NULL, type TEXT NOT NULL, code TEXT NOT NULL,
+  amount INTEGER NOT NULL, description TEXT NOT NULL, applied_on INTEGER NOT NULL,
+  PRIMARY KEY (player_id, mutation_index));
+CREATE TABLE IF NOT EXISTS consent_records (
+  player_id TEXT PRIMARY KEY REFERENCES players (id),
+  created_on INTEGER NOT NULL, updated_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS consents (
+  player_id TEXT NOT NULL REFERENCES players (id),
+  consent_id TEXT NOT NULL, status TEXT NOT NULL, device_time INTEGER NOT NULL,
+  PRIMARY KEY (player_id, consent_id));
+CREATE TABLE IF NOT EXISTS request_receipts (
+  player_id TEXT NOT NULL, endpoint TEXT NOT NULL, request_hash TEXT NOT NULL,
+  received_on INTEGER NOT NULL,
+  PRIMARY KEY (player_id, endpoint, request_hash));
+CREATE TABLE IF NOT EXISTS analytics_events (
+  id INTEGER PRIMARY KEY,
+  player_id TEXT NOT NULL, event_type TEXT NOT NULL, event TEXT NOT NULL,
+  force_record INTEGER NOT NULL, received_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS ad_impressions (
+  id INTEGER PRIMARY KEY,
+  player_id TEXT NOT NULL, vendor_id TEXT NOT NULL, ildr_response TEXT NOT NULL,
+  device_time_ms INTEGER NOT NULL, client_unique_id TEXT NOT NULL, received_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS typed_events (
+  id INTEGER PRIMARY KEY, record TEXT NOT NULL, received_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS content_versions (
+  family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
+)sql");
+}
+
+std::int64_t Store::NextStampLocked() {
+    m_lastStamp = std::max(NowMs(), m_lastStamp + 1);
+    Statement st(m_db,
+                 "INSERT INTO meta (key, value) VALUES ('last_stamp', ?1) "
+                 "ON CONFLICT (key) DO UPDATE SET value = excluded.value");
+    st.Bind(1, m_lastStamp).Run();
+    return m_lastStamp;
+}
+
+std::int64_t Store::NextStamp() {
+    std::lock_guard lock(m_mutex);
+    return NextStampLocked();
+}
+
+std::int64_t Store::ContentStamp(const std::string& family, const std::string& hash) {
+    std::lock_guard lock(m_mutex);
+    {
+        Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");
+        st.Bind(1, family);
+        if (st.Step() && st.Text(0) == hash) return st.Int(1);
+    }
+    Transaction tx(m_db);
+    const std::int64_t stamp = NextStampLocked();
+    Statement st(m_db,
+                 "INSERT INTO content_versions (family, hash, stamp) VALUES (?1, ?2, ?3) "
+                 "ON CONFLICT (family) DO UPDATE SET hash = excluded.hash, stamp = excluded.stamp");
+    st.Bind(1, family).Bind(2, hash).Bind(3, stamp).Run();
+    tx.Commit();
+    return stamp;
+}
+
+std::optional<PlayerRow> Store::FindPlayer(const std::string& id) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, std::string(PLAYER_COLUMNS) + "WHERE id = ?1");
+    st.Bind(1, id);
+    if (!st.Step()) return std::nullopt;
+    return ReadPlayer(st);
+}
+
+std::optional<PlayerRow> Store::FindPlayerByCreation(const std::string& installId,
+                                                     const std::string& fingerprint) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, std::string(PLAYER_COLUMNS) +
+                           "WHERE install_id = ?1 AND creation_fingerprint = ?2 LIMIT 1");
+    st.Bind(1, installId).Bind(2, fingerprint);
+    if (!st.Step()) return std::nullopt;
+    return ReadPlayer(st);
+}
+
+bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
+                         const nlohmann::json& bankBalances) {
+    std::lock_guard lock(m_mutex);
+    {
+        Statement st(m_db, "SELECT 1 FROM players WHERE id = ?1");
+        st.Bind(1, row.id);
+        if (st.Step()) return false;
+    }
+    Transaction tx(m_db);
+    const std::int64_t stamp = NextStampLocked();
+    row.record["created_on"] = stamp;
+    row.record["updated_on"] = stamp;
+    {
+        Statement st(m_db,
+                     "INSERT INTO players (id, creation_key, install_id, creation_fingerprint, "
+                     "locale, ab_groups, record) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7)");
+        st.Bind(1, row.id)
+            .Bind(2, row.creationKey)
+            .Bind(3, row.installId)
+            .Bind(4, fingerprint)
+            .Bind(5, row.locale)
+            .Bind(6, DumpJson(row.abGroups))
+            .Bind(7, DumpJson(row.record))
+            .Run();
+    }
+    SaveBalancesLocked(BANKS, row.id, DocumentRow{bankBalances, stamp, stamp});
+    SaveBalancesLocked(INVENTORIES, row.id, DocumentRow{nlohmann::json::object(), stamp, stamp});
+    {
+        Statement st(m_db,
+                     "INSERT INTO mutation_states (player_id, current_index, created_on, "
+                     "updated_on) VALUES (?1, 0, ?2, ?2)");
+        st.Bind(1, row.id).Bind(2, stamp).Run();
+    }
+    tx.Commit();
+    return true;
+}
+
+std::optional<nlohmann::json> Store::UpdatePlayer(
+    const std::string& id, const std::function<bool(nlohmann::json&)>& change) {
+    std::lock_guard lock(m_mutex);
+    nlohmann::json record;
+    {
+        Statement st(m_db, "SELECT record FROM players WHERE id = ?1");
+        st.Bind(1, id);
+        if (!st.Step()) return std::nullopt;
+        record = ParseOr(st.Text(0), nlohmann::json::object());
+    }
+    if (!change(record)) return record;
+    Transaction tx(m_db);
+    record["updated_on"] = NextStampLocked();
+    Statement st(m_db, "UPDATE players SET record = ?2 WHERE id = ?1");
+    st.Bind(1, id).Bind(2, DumpJson(record)).Run();
+    tx.Commit();
+    return record;
+}
+
+DocumentRow Store::BalancesLocked(const char* table, const std::string& playerId) {
+    Statement st(m_db, std::string("SELECT balances, created_on, updated_on FROM ") + table +
+                           " WHERE player_id = ?1");
+    st.Bind(1, playerId);
+    if (!st.Step()) {
+        // Every player gets both at creation; this only covers a database edited by hand.
+        const std::int64_t stamp = NextStampLocked();
+        DocumentRow row{nlohmann::json::object(), stamp, stamp};
+        SaveBalancesLocked(table, playerId, row);
+        return row;
+    }
+    nlohmann::json balances = ParseOr(st.Text(0), nlohmann::json::object());
+    if (!balances.is_object()) balances = nlohmann::json::object();
+    return DocumentRow{std::move(balances), st.Int(1), st.Int(2)};
+}
+
+void Store::SaveBalancesLocked(const char* table, const std::string& playerId,
+                               const DocumentRow& row) {
+    Statement st(m_db, std::string("INSERT INTO ") + table +
+                           " (player_id, balances, created_on, updated_on) VALUES (?1, ?2, ?3, "
+                           "?4) ON CONFLICT (player_id) DO UPDATE SET balances = "
+                           "excluded.balances, updated_on = excluded.updated_on");
+    st.Bind(1, playerId)
+        .Bind(2, DumpJson(row.body))
+        .Bind(3, row.createdOn)
+        .Bind(4, row.updatedOn)
+        .Run();
+}
+
+DocumentRow Store::Bank(const std::string& playerId) {
+    std::lock_guard lock(m_mutex);
+    return BalancesLocked(BANKS, playerId);
+}
+
+DocumentRow Store::Inventory(const std::string& playerId) {
+    std::lock_guard lock(m_mutex);
+    return BalancesLocked(INVENTORIES, playerId);
+}
+
+DocumentRow Store::MutationState(const std::string& playerId) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "SELECT current_index, created_on, updated_on FROM mutation_states WHERE "
+                 "player_id = ?1");
+    st.Bind(1, playerId);
+    if (!st.Step()) return DocumentRow{0, 0, 0};
+    return DocumentRow{st.Int(0), st.Int(1), st.Int(2)};
+}
+
+MutationResult Store::ApplyMutations(const std::string& playerId,
+                                     std::vector<MutationEntry> entries) {
+    std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
+    MutationResult result;
+    std::int64_t createdOn = 0;
+    {
+        Statement st(m_db,
+                     "SELECT current_index, created_on FROM mutation_states WHERE player_id = ?1");
+        st.Bind(1, playerId);
+        if (st.Step()) {
+            result.currentIndex = static_cast<int>(st.Int(0));
+            createdOn = st.Int(1);
+        }
+    }
+    const int startIndex = result.currentIndex;
+    DocumentRow bank = BalancesLocked(BANKS, playerId);
+    DocumentRow inventory = BalancesLocked(INVENTORIES, playerId);
+
+    // Entries are re-sent until acknowledged: only those past the last applied index count,
+    // each index once, in index order.
+    std::stable_sort(
+        entries.begin(), entries.end(),
+        [](const MutationEntry& a, const MutationEntry& b) { return a.index < b.index; });
+    const std::int64_t now = NowMs();
+    for (const MutationEntry& entry : entries) {
+        if (entry.index <= result.currentIndex) continue;
+        if (entry.type == "transaction") {
+            DocumentRow& doc = entry.bank ? bank : inventory;
+            const std::int64_t old = doc.body.value(entry.code, 0);
+            doc.body[entry.code] = SaturatedAdd(old, entry.amount);
+            (entry.bank ? result.bankChanged : result.inventoryChanged) = true;
+        }
+        Statement st(m_db,
+                     "INSERT INTO applied_mutations (player_id, mutation_index, object_type, type, "
+                     "code, amount, description, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
+                     "?8)");
+        st.Bind(1, playerId)
+            .Bind(2, entry.index)
+            .Bind(3, entry.bank ? "bank" : "base_inventory")
+            .Bind(4, entry.type)
+            .Bind(5, entry.code)
+            .Bind(6, entry.amount)
+            .Bind(7, entry.description)
+            .Bind(8, now)
+            .Run();
+        result.currentIndex = entry.index;
+        ++result.applied;
+    }
+    if (result.bankChanged) {
+        bank.updatedOn = NextStampLocked();
+        SaveBalancesLocked(BANKS, playerId, bank);
+    }
+    if (result.inventoryChanged) {
+        inventory.updatedOn = NextStampLocked();
+        SaveBalancesLocked(INVENTORIES, playerId, inventory);
+    }
+    if (result.currentIndex != startIndex) {
+        const std::int64_t stamp = NextStampLocked();
+        Statement st(m_db,
+                     "INSERT INTO mutation_states (player_id, current_index, created_on, "
+                     "updated_on) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id) DO UPDATE SET "
+                     "current_index = excluded.current_index, updated_on = excluded.updated_on");
+        st.Bind(1, playerId)
+            .Bind(2, result.currentIndex)
+            .Bind(3, createdOn != 0 ? createdOn : stamp)
+            .Bind(4, stamp)
+            .Run();
+    }
+    tx.Commit();
+    return result;
+}
+
+std::vector<int> Store::AppliedMutationIndexes(const std::string& playerId) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "SELECT mutation_index FROM applied_mutations WHERE player_id = ?1 ORDER BY "
+                 "mutation_index");
+    st.Bind(1, playerId);
+    std::vector<int> out;
+    while (st.Step())
+        out.push_back(static_cast<int>(st.Int(0)));
+    return out;
+}
+
+bool Store::UpsertConsents(const std::string& playerId,
+                           const std::vector<ConsentElement>& elements) {
+    std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
+    bool changed = false;
+    for (const ConsentElement& element : elements) {
+        Statement find(m_db,
+                       "SELECT status, device_time FROM consents WHERE player_id = ?1 AND "
+                       "consent_id = ?2");
+        find.Bind(1, playerId).Bind(2, element.consentId);
+        if (find.Step()) {
+            const std::int64_t storedTime = find.Int(1);
+            const bool later = element.deviceTime > storedTime ||
+                               (element.deviceTime == storedTime && element.status != find.Text(0));
+            // An older answer arriving late (a retry from disk) must not undo a newer one.
+            if (!later) continue;
+        }
+        Statement st(m_db,
+                     "INSERT INTO consents (player_id, consent_id, status, device_time) VALUES "
+                     "(?1, ?2, ?3, ?4) ON CONFLICT (player_id, consent_id) DO UPDATE SET status = "
+                     "excluded.status, device_time = excluded.device_time");
+        st.Bind(1, playerId).Bind(2, element.consentId).Bind(3, element.status);
+        st.Bind(4, element.deviceTime).Run();
+        changed = true;
+    }
+    if (changed) {
+        const std::int64_t stamp = NextStampLocked();
+        Statement st(m_db,
+                     "INSERT INTO consent_records (player_id, created_on, updated_on) VALUES (?1, "
+                     "?2, ?2) ON CONFLICT (player_id) DO UPDATE SET updated_on = "
+                     "excluded.updated_on");
+        st.Bind(1, playerId).Bind(2, stamp).Run();
+    }
+    tx.Commit();
+    return changed;
+}
+
+std::optional<DocumentRow> Store::ConsentRecord(const std::string& playerId) {
+    std::lock_guard lock(m_mutex);
+    DocumentRow row;
+    {
+        Statement st(m_db,
+                     "SELECT created_on, updated_on FROM consent_records WHERE player_id = ?1");
+        st.Bind(1, playerId);
+        if (!st.Step()) return std::nullopt;
+        row.createdOn = st.Int(0);
+        row.updatedOn = st.Int(1);
+    }
+    row.body = nlohmann::json::array();
+    Statement st(m_db,
+                 "SELECT consent_id, status, device_time FROM consents WHERE player_id = ?1 "
+                 "ORDER BY consent_id");
+    st.Bind(1, playerId);
+    while (st.Step()) {
+        row.body.push_back(
+            {{"consent_id", st.Text(0)}, {"status", st.Text(1)}, {"device_time", st.Int(2)}});
+    }
+    return row;
+}
+
+std::vector<ConsentElement> Store::Consents(const std::string& playerId) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "SELECT consent_id, status, device_time FROM consents WHERE player_id = ?1 "
+                 "ORDER BY consent_id");
+    st.Bind(1, playerId);
+    std::vector<ConsentElement> out;
+    while (st.Step())
+        out.push_back({st.Text(0), st.Text(1), st.Int(2)});
+    return out;
+}
+
+bool Store::InsertReceiptLocked(const std::string& playerId, const std::string& endpoint,
+                                const std::string& requestHash) {
+    Statement st(m_db,
+                 "INSERT INTO request_receipts (player_id, endpoint, request_hash, received_on) "
+                 "VALUES (?1, ?2, ?3, ?4) ON CONFLICT DO NOTHING");
+    st.Bind(1, playerId).Bind(2, endpoint).Bind(3, requestHash).Bind(4, NowMs()).Run();
+    return m_db.Changes() > 0;
+}
+
+bool Store::AddReceipt(const std::string& playerId, const std::string& endpoint,
+                       const std::string& requestHash) {
+    std::lock_guard lock(m_mutex);
+    return InsertReceiptLocked(playerId, endpoint, requestHash);
+}
+
+bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,
+                              const nlohmann::json& events, bool forceRecord) {
+    std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
+    if (!InsertReceiptLocked(playerId, "analytics_events", requestHash)) return false;
+    const std::int64_t now = NowMs();
+    for (const nlohmann::json& event : events) {
+        const auto type = event.find("event_type");
+        Statement st(m_db,
+                     "INSERT INTO analytics_events (player_id, event_type, event, force_record, "
+                     "received_on) VALUES (?1, ?2, ?3, ?4, ?5)");
+        st.Bind(1, playerId)
+            .Bind(2, type != event.end() && type->is_string() ? type->get<std::string>() : "")
+            .Bind(3, DumpJson(event))
+            .Bind(4, forceRecord ? 1 : 0)
+            .Bind(5, now)
+            .Run();
+    }
+    tx.Commit();
+    return true;
+}
+
+bool Store::AddImpression(const std::string& requestHash, const ImpressionRow& row) {
+    std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
+    if (!InsertReceiptLocked(row.playerId, "mopub-impressions", requestHash)) return false;
+    Statement st(m_db,
+                 "INSERT INTO ad_impressions (player_id, vendor_id, ildr_response, "
+                 "device_time_ms, client_unique_id, received_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6)");
+    st.Bind(1, row.playerId)
+        .Bind(2, row.vendorId)
+        .Bind(3, row.ildrResponse)
+        .Bind(4, row.deviceTimeMs)
+        .Bind(5, row.clientUniqueId)
+        .Bind(6, NowMs())
+        .Run();
+    tx.Commit();
+    return true;
+}
+
+void Store::AddTypedEvents(const std::vector<std::string>& records) {
+    std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
+    const std::int64_t now = NowMs();
+    for (const std::string& record : records) {
+        Statement st(m_db, "INSERT INTO typed_events (record, received_on) VALUES (?1, ?2)");
+        st.Bind(1, record).Bind(2, now).Run();
+    }
+    tx.Commit();
+}
+
+std::vector<PlayerRow> Store::Players() {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, std::string(PLAYER_COLUMNS) + "ORDER BY rowid");
+    std::vector<PlayerRow> out;
+    while (st.Step())
+        out.push_back(ReadPlayer(st));
+    return out;
+}
+
+std::vector<AnalyticsEventRow> Store::AnalyticsEvents() {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "SELECT player_id, event_type, event, force_record FROM analytics_events ORDER BY "
+                 "id");
+    std::vector<AnalyticsEventRow> out;
+    while (st.Step()) {
+        out.push_back({st.Text(0), st.Text(1), ParseOr(st.Text(2), nullptr), st.Int(3) != 0});
+    }
+    return out;
+}
+
+std::vector<ImpressionRow> Store::Impressions() {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "SELECT player_id, vendor_id, ildr_response, device_time_ms, client_unique_id "
+                 "FROM ad_impressions ORDER BY id");
+    std::vector<ImpressionRow> out;
+    while (st.Step())
+        out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int(3), st.Text(4)});
+    return out;
+}
+
+std::vector<std::string> Store::TypedEvents() {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, "SELECT record FROM typed_events ORDER BY id");
+    std::vector<std::string> out;
+    while (st.Step())
+        out.push_back(st.Text(0));
+    return out;
+}
+
+}  // namespace Backend

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "backend/Database.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace Backend {
+
+struct PlayerRow {
+    std::string id;
+    std::string creationKey;
+    std::string installId;
+    std::string locale;
+    nlohmann::json abGroups = nlohmann::json::object();
+    nlohmann::json record = nlohmann::json::object();  // the "player" record as served
+};
+
+// A per-player document kept by the service (bank, inventory, journal state, consents).
+struct DocumentRow {
+    nlohmann::json body;  // balances object, consent list, ...
+    std::int64_t createdOn = 0;
+    std::int64_t updatedOn = 0;
+};
+
+struct MutationEntry {
+    int index = 0;
+    bool bank = true;  // false: an inventory item
+    std::string type;
+    int amount = 0;
+    std::string description;
+    std::string code;
+};
+
+struct MutationResult {
+    int currentIndex = 0;
+    int applied = 0;
+    bool bankChanged = false;
+    bool inventoryChanged = false;
+};
+
+struct ConsentElement {
+    std::string consentId;
+    std::string status;
+    std::int64_t deviceTime = 0;
+};
+
+struct AnalyticsEventRow {
+    std::string playerId;
+    std::string eventType;
+    nlohmann::json event;
+    bool forceRecord = false;
+};
+
+struct ImpressionRow {
+    std::string playerId;
+    std::string vendorId;
+    std::string ildrResponse;
+    std::int64_t deviceTimeMs = 0;
+    std::string clientUniqueId;
+};
+
+// Everything the service keeps, in one SQLite database (WAL). All calls are serialised by
+// one lock, and every change of several rows runs in one transaction. Errors throw StoreError.
+class Store {
+public:
+    Store() = default;
+    Store(const Store&) = delete;
+    Store& operator=(const Store&) = delete;
+
+    // Empty path: in-memory. Creates the file owner-only, since it holds creation keys.
+    void Open(const std::string& path);
+    void Close();
+
+    // Server clock for "created_on"/"updated_on": epoch ms, strictly increasing, also across
+    // restarts.
+    std::int64_t NextStamp();
+    // Stamp of a content family: kept while its text (hash) stays the same, new on a change.
+    std::int64_t ContentStamp(const std::string& family, const std::string& hash);
+
+    std::optional<PlayerRow> FindPlayer(const std::string& id);
+    std::optional<PlayerRow> FindPlayerByCreation(const std::string& installId,
+                                                  const std::string& fingerprint);
+    // Stamps the record and creates the player's bank (with `bankBalances`), inventory and
+    // journal state. False when the id is taken.
+    bool InsertPlayer(PlayerRow& row, const std::string& fingerprint,
+                      const nlohmann::json& bankBalances);
+    // `change` edits the record and says whether it changed; a change is stamped and saved.
+    // Nullopt for an unknown player.
+    std::optional<nlohmann::json> UpdatePlayer(const std::string& id,
+                                               const std::function<bool(nlohmann::json&)>& change);
+
+    DocumentRow Bank(const std::string& playerId);
+    DocumentRow Inventory(const std::string& playerId);
+    DocumentRow MutationState(const std::string& playerId);  // body: current index (int)
+    MutationResult ApplyMutations(const std::string& playerId, std::vector<MutationEntry> entries);
+    std::vector<int> AppliedMutationIndexes(const std::string& playerId);
+
+    // True when something changed (a new consent id, or a later answer for a known one).
+    bool UpsertConsents(const std::string& playerId, const std::vector<ConsentElement>& elements);
+    std::optional<DocumentRow> ConsentRecord(const std::string& playerId);  // body: list
+    std::vector<ConsentElement> Consents(const std::string& playerId);
+
+    // Records one delivery of a request; false when the same one was received before.
+    bool AddReceipt(const std::string& playerId, const std::string& endpoint,
+                    const std::string& requestHash);
+    // The receipt and the events in one transaction; false (nothing stored) for a repeat.
+    bool AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,
+                           const nlohmann::json& events, bool forceRecord);
+    bool AddImpression(const std::string& requestHash, const ImpressionRow& row);
+    void AddTypedEvents(const std::vector<std::string>& records);
+
+    std::vector<PlayerRow> Players();
+    std::vector<AnalyticsEventRow> AnalyticsEvents();
+    std::vector<ImpressionRow> Impressions();
+    std::vector<std::string> TypedEvents();
+
+private:
+    std::int64_t NextStampLocked();
+    void CreateSchema();
+    DocumentRow BalancesLocked(const char* table, const std::string& playerId);
+    void SaveBalancesLocked(const char* table, const std::string& playerId, const DocumentRow& row);
+    bool InsertReceiptLocked(const std::string& playerId, const std::string& endpoint,
+                             const std::string& requestHash);
+
+    Database m_db;
+    std::mutex m_mutex;
+    std::int64_t m_lastStamp = 0;
+};
+
+}  // namespace Backend

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "backend/Service.h"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <cstdint>
+#include <filesystem>
+#include <mutex>
+#include <string>
+#include <vector>
+
+namespace BackendTest {
+
+using nlohmann::json;
+using nlohmann::ordered_json;
+
+struct HttpResult {
+    long status = 0;  // 0: no answer (transport error)
+    std::string body;
+    std::string error;  // curl's text when status is 0
+
+    json Body() const;  // discarded when the body is not JSON
+};
+
+// Blocking libcurl requests; every call uses a fresh handle (no connection reuse).
+class Http {
+public:
+    static HttpResult Request(const std::string& method, const std::string& url,
+                              const std::string& body = {}, const std::string& caFile = {});
+};
+
+// JSON as the game client writes it: insertion order, {"k":v, "k2":v2}, [a, b], and every
+// character above 126 as a lower-case \uXXXX escape.
+class ClientJson {
+public:
+    static std::string Write(const ordered_json& value);
+};
+
+enum class SpaceStyle { PLUS, PERCENT };
+
+struct Player {
+    std::string id;
+    std::string key;
+};
+
+// Builds and sends requests the way the client does: the signed payload, the request_data
+// text, its HMAC-SHA256 signature in standard Base64.
+class Client {
+public:
+    explicit Client(std::string baseUrl, std::string caFile = {});
+
+    static std::string Sign(const std::string& key, const std::string& text);
+    static std::string FormEscape(const std::string& text, SpaceStyle style);
+
+    // {"limit": 1000, "sort_by": "new"} followed by `own`.
+    static ordered_json Args(const ordered_json& own = ordered_json::object());
+    std::string RequestData(const std::string& address, const ordered_json& args,
+                            std::int64_t time = 1700000000000) const;
+    // The signed payload for `address` (no query). Empty player: unsigned, as at creation.
+    ordered_json Payload(const std::string& address, const ordered_json& args,
+                         const Player& player) const;
+    std::string Address(const std::string& endpoint) const { return m_baseUrl + endpoint; }
+
+    HttpResult Get(const std::string& endpoint, const Player& player,
+                   const ordered_json& args = Args(), SpaceStyle style = SpaceStyle::PLUS) const;
+    // POST or PUT with "?auth_player_id=" and the payload as body.
+    HttpResult Send(const std::string& method, const std::string& endpoint, const Player& player,
+                    const ordered_json& args = Args()) const;
+    // Sends a payload as given (for tampering): GET as query, others as body.
+    HttpResult SendPayload(const std::string& method, const std::string& endpoint,
+                           const ordered_json& payload, const std::string& addressPlayerId = {},
+                           SpaceStyle style = SpaceStyle::PLUS) const;
+
+    // POST users; fails the test when no player comes back.
+    Player CreatePlayer(const std::string& installId = "install-1") const;
+
+    const std::string& BaseUrl() const { return m_baseUrl; }
+
+private:
+    std::string m_baseUrl;
+    std::string m_caFile;
+};
+
+// The decoded inner object of a success envelope; discarded when the body is not one.
+json Inner(const HttpResult& result);
+
+// A private folder, removed with everything in it at the end of the test.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    const std::filesystem::path& Path() const { return m_path; }
+
+private:
+    std::filesystem::path m_path;
+};
+
+// A running service with an in-memory database, the shipped content and captured log lines.
+class ServiceFixture : public ::testing::Test {
+protected:
+    void SetUp() override;
+    void TearDown() override;
+
+    // Restarts with changed options (the log is still captured).
+    void Restart(Backend::ServiceOptions options);
+    Backend::ServiceOptions BaseOptions();
+    std::vector<std::string> LogLines();
+    bool LogContains(const std::string& text);
+
+    Backend::Service m_service;
+    Client m_client{""};
+
+private:
+    std::mutex m_logMutex;
+    std::vector<std::string> m_log;
+};
+
+}  // namespace BackendTest

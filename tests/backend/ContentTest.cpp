@@ -1,0 +1,232 @@
+#include "tests/backend/BackendTestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <set>
+
+namespace BackendTest {
+namespace {
+
+namespace fs = std::filesystem;
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    out << text;
+}
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+class ContentTest : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        m_player = m_client.CreatePlayer();
+    }
+
+    // Serves a private copy of the shipped content, which the test may edit.
+    void UseContentCopy() {
+        m_content = m_dir.Path() / "content";
+        fs::copy(POLICE_BACKEND_CONTENT_DIR, m_content, fs::copy_options::recursive);
+        Backend::ServiceOptions options = BaseOptions();
+        options.contentDir = m_content;
+        options.dataDir = m_dir.Path() / "data";
+        Restart(options);
+        m_player = m_client.CreatePlayer();
+    }
+
+    json Resources(const std::string& endpoint) {
+        const HttpResult result = m_client.Get(endpoint, m_player);
+        EXPECT_EQ(result.status, 200) << result.body;
+        return Inner(result)["resources"];
+    }
+
+    std::int64_t SettingsTime() {
+        return Resources("games-settings")["helper_objects"]["settings"]["updated_on"];
+    }
+
+    Player m_player;
+    TempDir m_dir;
+    fs::path m_content;
+};
+
+TEST_F(ContentTest, SettingsComeAsTheSettingsHelperOfTheDunmarGame) {
+    const json resources = Resources("games-settings");
+    EXPECT_TRUE(resources["hits"].empty());
+    EXPECT_TRUE(resources["order"].empty());
+    const json& settings = resources["helper_objects"]["settings"];
+    EXPECT_EQ(settings["gameID"], "dunmar");
+    EXPECT_EQ(settings["gameplaySettings"]["skipDrivingGame"], false);
+    EXPECT_FALSE(settings.contains("object_type"));
+    EXPECT_FALSE(settings.contains("object_id"));
+    EXPECT_TRUE(settings["updated_on"].is_number_integer());
+    EXPECT_EQ(settings["deleted_on"], 0);
+}
+
+TEST_F(ContentTest, SettingsUpdatedOnGrowsWhenTheFileChangesAndOnlyThen) {
+    UseContentCopy();
+    const std::int64_t first = SettingsTime();
+    EXPECT_EQ(SettingsTime(), first);
+
+    json settings = json::parse(ReadFile(m_content / "settings.json"));
+    settings["gameplaySettings"]["baseEarnings"] = 150;
+    WriteFile(m_content / "settings.json", settings.dump(2));
+    const std::int64_t second = SettingsTime();
+    EXPECT_GT(second, first);
+    EXPECT_EQ(
+        Resources(
+            "games-settings")["helper_objects"]["settings"]["gameplaySettings"]["baseEarnings"],
+        150);
+
+    // A restart over the same data and content keeps the time: nothing changed.
+    Backend::ServiceOptions options = BaseOptions();
+    options.contentDir = m_content;
+    options.dataDir = m_dir.Path() / "data";
+    Restart(options);
+    m_player = m_client.CreatePlayer();
+    EXPECT_EQ(SettingsTime(), second);
+}
+
+TEST_F(ContentTest, LevelsComeInPlayOrderWithTheirOrderRecord) {
+    const json resources = Resources("dunmar/levels");
+    ASSERT_EQ(resources["order"].size(), 10u);
+    for (std::size_t i = 0; i < 10; ++i) {
+        const json& level = resources["hits"][resources["order"][i].get<std::string>()];
+        EXPECT_EQ(level["object_type"], "dunmar_level");
+        EXPECT_EQ(level["client_id"], "level_" + std::to_string(i + 1));
+    }
+    ASSERT_EQ(resources["helper_objects"].size(), 1u);
+    const json& order = resources["helper_objects"].begin().value();
+    EXPECT_EQ(order["object_type"], "level_order");
+    EXPECT_EQ(order["ordered_level_ids"], resources["order"]);
+}
+
+struct FamilyCase {
+    const char* endpoint;
+    const char* hitType;
+    std::set<std::string> helperTypes;
+};
+
+void PrintTo(const FamilyCase& c, std::ostream* os) {
+    *os << c.endpoint;
+}
+
+class ContentFamilyTest : public ContentTest, public ::testing::WithParamInterface<FamilyCase> {};
+
+TEST_P(ContentFamilyTest, RecordsCarryTheirTypeIdAndTimes) {
+    const FamilyCase& c = GetParam();
+    const json resources = Resources(c.endpoint);
+    ASSERT_FALSE(resources["order"].empty());
+    EXPECT_EQ(resources["order"].size(), resources["hits"].size());
+    for (const json& id : resources["order"]) {
+        const json& record = resources["hits"][id.get<std::string>()];
+        EXPECT_EQ(record["object_type"], c.hitType);
+        EXPECT_EQ(record["object_id"], id);
+        EXPECT_TRUE(record["updated_on"].is_number_integer());
+        EXPECT_TRUE(record["created_on"].is_number_integer());
+        EXPECT_EQ(record["deleted_on"], 0);
+    }
+    std::set<std::string> helperTypes;
+    for (const auto& [id, record] : resources["helper_objects"].items()) {
+        EXPECT_EQ(record["object_id"], id);
+        helperTypes.insert(record["object_type"].get<std::string>());
+    }
+    EXPECT_EQ(helperTypes, c.helperTypes);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentFamilyTest,
+    ::testing::Values(
+        FamilyCase{"currencies", "currency", {}},
+        FamilyCase{"inventory-items",
+                   "inventory_item",
+                   {"inventory_group", "inventory_item_category", "item_rarity"}},
+        FamilyCase{"products", "product", {"product_category", "product_special_offer"}},
+        FamilyCase{"cross-promotion", "cross_promotion_ad", {"cross_promotion_location"}},
+        FamilyCase{"xpromo/query", "xpromo_creative", {"xpromo_struct"}},
+        FamilyCase{"dunmar/levels", "dunmar_level", {"level_order"}}),
+    [](const ::testing::TestParamInfo<FamilyCase>& info) {
+        std::string name = info.param.endpoint;
+        for (char& ch : name) {
+            if (!std::isalnum(static_cast<unsigned char>(ch))) ch = '_';
+        }
+        return name;
+    });
+
+TEST_F(ContentTest, ShippedCatalogueHangsTogether) {
+    const json currencies = Resources("currencies")["hits"];
+    std::set<std::string> codes;
+    for (const auto& [id, currency] : currencies.items())
+        codes.insert(currency["code"]);
+    EXPECT_TRUE(codes.count("coins"));
+
+    const json items = Resources("inventory-items")["hits"];
+    std::set<std::string> itemCodes;
+    for (const auto& [id, item] : items.items())
+        itemCodes.insert(item["code"]);
+
+    // Every car upgrade is sold for a known currency and grants a known item.
+    int upgrades = 0;
+    const json products = Resources("products")["hits"];
+    for (const auto& [id, product] : products.items()) {
+        if (product["product_type"] != "car_upgrade") continue;
+        ++upgrades;
+        EXPECT_TRUE(codes.count(product["costs"][0]["related_code"])) << id;
+        EXPECT_TRUE(itemCodes.count(product["side_effects"][0]["related_code"])) << id;
+    }
+    EXPECT_GE(upgrades, 5);
+
+    const json promotion = Resources("cross-promotion");
+    for (const auto& [id, ad] : promotion["hits"].items()) {
+        EXPECT_TRUE(promotion["helper_objects"].contains(ad["location_id"])) << id;
+    }
+}
+
+TEST_F(ContentTest, ABrokenFileIsLoggedAndItsFamilyServedEmptyWhileTheRestWorks) {
+    UseContentCopy();
+    WriteFile(m_content / "products.json", "{\"products\": [ {\"object_id\": ");
+    const json products = Resources("products");
+    EXPECT_TRUE(products["hits"].empty());
+    EXPECT_TRUE(products["order"].empty());
+    EXPECT_TRUE(LogContains("products.json"));
+    EXPECT_EQ(Resources("dunmar/levels")["order"].size(), 10u);
+
+    // Fixed while running: served again.
+    fs::copy_file(fs::path(POLICE_BACKEND_CONTENT_DIR) / "products.json",
+                  m_content / "products.json", fs::copy_options::overwrite_existing);
+    EXPECT_FALSE(Resources("products")["hits"].empty());
+}
+
+TEST_F(ContentTest, AMissingFileAndBadRecordsAreSkippedWithALogLine) {
+    UseContentCopy();
+    fs::remove(m_content / "xpromo.json");
+    WriteFile(m_content / "currencies.json",
+              R"({"currencies": [{"code": "no_id"}, 7, {"object_id": "c1", "code": "coins"},
+                                 {"object_id": "c1", "code": "twice"}]})");
+    EXPECT_TRUE(Resources("xpromo/query")["hits"].empty());
+    EXPECT_TRUE(LogContains("xpromo.json"));
+    const json currencies = Resources("currencies");
+    EXPECT_EQ(currencies["order"], json::array({"c1"}));
+    EXPECT_EQ(currencies["hits"]["c1"]["code"], "coins");
+    EXPECT_TRUE(LogContains("currencies.json"));
+}
+
+TEST(ContentCopyTest, TheShippedContentIsCopiedOnceIntoTheDataFolder) {
+    TempDir dir;
+    Backend::Logger log([](std::string_view) {});
+    const fs::path data = dir.Path() / "data";
+    const fs::path content =
+        Backend::Service::PrepareContent(data, POLICE_BACKEND_CONTENT_DIR, log);
+    EXPECT_EQ(content, data / "content");
+    EXPECT_TRUE(fs::exists(content / "settings.json"));
+
+    WriteFile(content / "settings.json", "{\"gameID\": \"dunmar\", \"edited\": true}");
+    EXPECT_EQ(Backend::Service::PrepareContent(data, POLICE_BACKEND_CONTENT_DIR, log), content);
+    EXPECT_NE(ReadFile(content / "settings.json").find("edited"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace BackendTest

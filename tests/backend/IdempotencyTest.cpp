@@ -1,0 +1,204 @@
+#include "tests/backend/BackendTestClient.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+
+namespace BackendTest {
+namespace {
+
+ordered_json BankEntry(int index, int amount, const std::string& code = "coins") {
+    return {{"mutation_index", index},
+            {"object_type", "bank"},
+            {"parameters",
+             {{"type", "transaction"},
+              {"amount", amount},
+              {"description", "test"},
+              {"currency_code", code}}}};
+}
+
+ordered_json ItemEntry(int index, int amount, const std::string& code) {
+    return {{"mutation_index", index},
+            {"object_type", "base_inventory"},
+            {"parameters", {{"type", "transaction"}, {"amount", amount}, {"item_code", code}}}};
+}
+
+class IdempotencyTest : public ServiceFixture {
+protected:
+    void SetUp() override {
+        ServiceFixture::SetUp();
+        m_player = m_client.CreatePlayer();
+    }
+
+    json Upload(const ordered_json& queue, bool returnTypes = true) {
+        ordered_json own = {{"queue", queue}};
+        if (returnTypes)
+            own["returned_object_types"] = ordered_json::array({"bank", "base_inventory"});
+        const HttpResult result =
+            m_client.Send("POST", "partial-online-data", m_player, Client::Args(own));
+        EXPECT_EQ(result.status, 200) << result.body;
+        return Inner(result)["resources"];
+    }
+
+    static int CurrentIndex(const json& resources) {
+        const json& first = resources["hits"][resources["order"][0].get<std::string>()];
+        EXPECT_EQ(first["object_type"], "mutation_history_data");
+        return first["current_mutation_index"];
+    }
+
+    json Helper(const json& resources, const std::string& type) {
+        for (const auto& [id, record] : resources["helper_objects"].items()) {
+            if (record["object_type"] == type) return record;
+        }
+        return nullptr;
+    }
+
+    Player m_player;
+};
+
+TEST_F(IdempotencyTest, JournalEntriesSentAgainAreAppliedOnce) {
+    json first = Upload({BankEntry(1, 50), ItemEntry(2, 1, "wheels_1")});
+    EXPECT_EQ(CurrentIndex(first), 2);
+    EXPECT_EQ(Helper(first, "bank")["balances"]["coins"], 150);
+    EXPECT_EQ(Helper(first, "base_inventory")["balances"]["wheels_1"], 1);
+    const std::int64_t bankTime = Helper(first, "bank")["updated_on"];
+
+    // The answer was lost: the client sends 1 and 2 again, with a new entry 3, out of order.
+    json second = Upload({BankEntry(3, -30), BankEntry(1, 50), ItemEntry(2, 1, "wheels_1")});
+    EXPECT_EQ(CurrentIndex(second), 3);
+    EXPECT_EQ(Helper(second, "bank")["balances"]["coins"], 120);
+    EXPECT_EQ(Helper(second, "base_inventory")["balances"]["wheels_1"], 1);
+    EXPECT_GT(Helper(second, "bank")["updated_on"].get<std::int64_t>(), bankTime);
+
+    json third = Upload({BankEntry(1, 50), ItemEntry(2, 1, "wheels_1"), BankEntry(3, -30)});
+    EXPECT_EQ(CurrentIndex(third), 3);
+    EXPECT_EQ(Helper(third, "bank")["balances"]["coins"], 120);
+    EXPECT_EQ(Helper(third, "bank")["updated_on"], Helper(second, "bank")["updated_on"]);
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id), (std::vector<int>{1, 2, 3}));
+
+    // The fetched bank agrees with what the journal answers.
+    const json bank = Inner(m_client.Get("bank", m_player))["resources"];
+    EXPECT_EQ(bank["hits"][bank["order"][0].get<std::string>()]["balances"]["coins"], 120);
+}
+
+TEST_F(IdempotencyTest, AnEmptyJournalAnswersTheLastIndexAndOnlyAskedTypes) {
+    json answer = Upload(ordered_json::array(), false);
+    EXPECT_EQ(CurrentIndex(answer), 0);
+    EXPECT_TRUE(answer["helper_objects"].empty());
+}
+
+TEST_F(IdempotencyTest, ABrokenEntryRefusesTheWholeUpload) {
+    ordered_json broken = BankEntry(2, 5);
+    broken["object_type"] = "wallet";
+    const HttpResult result =
+        m_client.Send("POST", "partial-online-data", m_player,
+                      Client::Args({{"queue", ordered_json::array({BankEntry(1, 5), broken})}}));
+    EXPECT_EQ(result.status, 400) << result.body;
+    EXPECT_TRUE(m_service.Data().AppliedMutationIndexes(m_player.id).empty());
+    EXPECT_EQ(m_service.Data().Bank(m_player.id).body["coins"], 100);
+}
+
+TEST_F(IdempotencyTest, BalancesStopAtTheLimitsOfA32BitNumber) {
+    json answer = Upload({BankEntry(1, INT_MAX), BankEntry(2, INT_MAX), ItemEntry(3, INT_MIN, "x"),
+                          ItemEntry(4, -1, "x")});
+    EXPECT_EQ(Helper(answer, "bank")["balances"]["coins"], INT_MAX);
+    EXPECT_EQ(Helper(answer, "base_inventory")["balances"]["x"], INT_MIN);
+}
+
+TEST_F(IdempotencyTest, AConsentSentTwiceIsStoredOnce) {
+    const ordered_json consent = {
+        {"consent_id", "privacy_v3"}, {"status", "consented"}, {"device_time", 1700000000000}};
+    const auto send = [&](const ordered_json& list) {
+        const HttpResult result =
+            m_client.Send("PUT", "gdpr/consent", m_player, Client::Args({{"consent_list", list}}));
+        EXPECT_EQ(result.status, 200) << result.body;
+        const json resources = Inner(result)["resources"];
+        return resources["hits"][resources["order"][0].get<std::string>()];
+    };
+    const json first = send(ordered_json::array({consent}));
+    EXPECT_EQ(first["object_type"], "gdpr_consent_record");
+    const json again = send(ordered_json::array({consent}));
+    EXPECT_EQ(again["updated_on"], first["updated_on"]);
+    ASSERT_EQ(m_service.Data().Consents(m_player.id).size(), 1u);
+
+    // A later answer replaces it; a late copy of an older one does not come back.
+    ordered_json refused = consent;
+    refused["status"] = "refused";
+    refused["device_time"] = 1700000005000;
+    const json later = send(ordered_json::array({refused}));
+    EXPECT_GT(later["updated_on"].get<std::int64_t>(), first["updated_on"].get<std::int64_t>());
+    send(ordered_json::array({consent}));
+    const auto stored = m_service.Data().Consents(m_player.id);
+    ASSERT_EQ(stored.size(), 1u);
+    EXPECT_EQ(stored[0].status, "refused");
+
+    // The player fetch carries the consent record along.
+    const json fetched = Inner(m_client.Get("users/" + m_player.id, m_player))["resources"];
+    ASSERT_EQ(fetched["helper_objects"].size(), 1u);
+    const json& record = fetched["helper_objects"].begin().value();
+    EXPECT_EQ(record["object_type"], "gdpr_consent_record");
+    EXPECT_EQ(record["consents"][0]["status"], "refused");
+}
+
+TEST_F(IdempotencyTest, AnAnalyticsBatchSentAgainIsStoredOnce) {
+    const ordered_json args = Client::Args(
+        {{"events", ordered_json::array({{{"event_type", "session_length"}, {"order", 1}},
+                                         {{"event_type", "uiscreen"}, {"order", 2}}})},
+         {"force_record_analytics", true}});
+    const ordered_json payload =
+        m_client.Payload(m_client.Address("analytics_events"), args, m_player);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_client.SendPayload("POST", "analytics_events", payload, m_player.id).status,
+                  200);
+    }
+    const auto events = m_service.Data().AnalyticsEvents();
+    ASSERT_EQ(events.size(), 2u);
+    EXPECT_EQ(events[0].eventType, "session_length");
+    EXPECT_EQ(events[1].event["order"], 2);
+    EXPECT_TRUE(events[0].forceRecord);
+
+    // A new batch (another request time) is new data, even with the same events.
+    ordered_json next = payload;
+    const std::string text =
+        m_client.RequestData(m_client.Address("analytics_events"), args, 1700000099999);
+    next["request_data"] = text;
+    next["request_data_hash"] = Client::Sign(m_player.key, text);
+    EXPECT_EQ(m_client.SendPayload("POST", "analytics_events", next, m_player.id).status, 200);
+    EXPECT_EQ(m_service.Data().AnalyticsEvents().size(), 4u);
+}
+
+TEST_F(IdempotencyTest, AnAdImpressionSentAgainIsStoredOnce) {
+    const ordered_json args = Client::Args({{"vendor_id", "vendor-1"},
+                                            {"ildr_response", "{\"revenue\":0.01}"},
+                                            {"device_time_ms", 1700000000500},
+                                            {"client_unique_id", "ad-42"}});
+    const ordered_json payload =
+        m_client.Payload(m_client.Address("mopub-impressions"), args, m_player);
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_client.SendPayload("POST", "mopub-impressions", payload, m_player.id).status,
+                  200);
+    }
+    const auto impressions = m_service.Data().Impressions();
+    ASSERT_EQ(impressions.size(), 1u);
+    EXPECT_EQ(impressions[0].ildrResponse, "{\"revenue\":0.01}");
+    EXPECT_EQ(impressions[0].deviceTimeMs, 1700000000500);
+    EXPECT_EQ(impressions[0].clientUniqueId, "ad-42");
+}
+
+TEST_F(IdempotencyTest, TypedEventRecordsArriveConcatenatedWithoutASignature) {
+    const std::string body =
+        "{\"event_info_type\":\"level_complete\",\"game_level_id\":\"level_1\"}"
+        "{\"event_info_type\":\"session\",\"text\":\"a } inside {\"}";
+    const HttpResult ok = Http::Request("POST", m_client.Address("zembra-uat-events"), body);
+    EXPECT_EQ(ok.status, 200);
+    const auto records = m_service.Data().TypedEvents();
+    ASSERT_EQ(records.size(), 2u);
+    EXPECT_EQ(json::parse(records[1])["text"], "a } inside {");
+
+    EXPECT_EQ(Http::Request("POST", m_client.Address("zembra-uat-events"), "{\"a\":1} junk").status,
+              400);
+    EXPECT_EQ(m_service.Data().TypedEvents().size(), 2u);
+}
+
+}  // namespace
+}  // namespace BackendTest
