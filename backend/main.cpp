@@ -33,16 +33,22 @@ int main(int argc, char** argv) {
     app.add_option("--log", logFile, "append log lines to this file instead of stderr");
     CLI11_PARSE(app, argc, argv);
 
-    auto logStream = std::make_shared<std::ofstream>();
+    // The service and this function log through separate loggers, so the file sink locks itself.
+    struct LogFile {
+        std::mutex mutex;
+        std::ofstream stream;
+    };
+    auto file = std::make_shared<LogFile>();
     if (!logFile.empty()) {
-        logStream->open(logFile, std::ios::app);
-        if (!*logStream) {
+        file->stream.open(logFile, std::ios::app);
+        if (!file->stream) {
             std::cerr << "police-backend: cannot open the log file " << logFile << "\n";
             return 1;
         }
-        options.logSink = [logStream](std::string_view line) {
-            *logStream << line << '\n';
-            logStream->flush();
+        options.logSink = [file](std::string_view line) {
+            std::lock_guard lock(file->mutex);
+            file->stream << line << '\n';
+            file->stream.flush();
         };
     }
     Backend::Logger log(options.logSink);
