@@ -1,0 +1,59 @@
+#include "platform/engine/Component.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+
+namespace Engine {
+
+Component::Component() : m_gameObject(detail::ConstructionScope::Current()) {}
+
+Component::~Component() = default;
+
+Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
+const std::string& Component::name() const {
+    return m_gameObject->name();
+}
+const std::string& Component::tag() const {
+    return m_gameObject->tag();
+}
+bool Component::CompareTag(std::string_view tag) const {
+    return m_gameObject->CompareTag(tag);
+}
+
+void Component::SetEnabled(bool enabled) {
+    detail::World::Get().SetEnabled(*this, enabled);
+}
+
+RoutineHandle Component::StartRoutine(Routine routine) {
+    if (!routine) return {};
+    if (!IsAlive() || m_destroying || m_gameObject->m_destroying) {
+        Platform::Log::Warning("engine",
+                               "routine not started on '{}': the component is being destroyed",
+                               m_gameObject->name());
+        return {};
+    }
+    if (!m_enabled || !m_gameObject->activeInHierarchy()) {
+        Platform::Log::Warning("engine", "routine not started on '{}': the component is {}",
+                               m_gameObject->name(),
+                               m_enabled ? "on an inactive object" : "disabled");
+        return {};
+    }
+    return detail::World::Get().routines().Start(*this, std::move(routine));
+}
+
+void Component::StopRoutine(const RoutineHandle& handle) {
+    detail::World::Get().routines().Stop(handle, this);
+}
+
+void Component::StopAllRoutines() {
+    detail::World::Get().routines().StopAllOf(*this);
+}
+
+bool RoutineHandle::IsRunning() const {
+    return detail::World::Get().routines().IsRunning(*this);
+}
+
+}  // namespace Engine

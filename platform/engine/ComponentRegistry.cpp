@@ -1,0 +1,149 @@
+#include "platform/engine/ComponentRegistry.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/Templates.h"
+
+#include <map>
+#include <unordered_map>
+
+namespace Engine {
+
+namespace {
+
+struct Registry {
+    std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName;
+    std::unordered_map<std::type_index, std::string> nameOfType;
+};
+
+Registry& TheRegistry() {
+    static Registry r;
+    return r;
+}
+
+std::vector<void (*)()>& StaticRegistrations() {
+    static std::vector<void (*)()> list;
+    return list;
+}
+
+}  // namespace
+
+namespace detail {
+
+std::string RegisteredNameOf(const Component& c) {
+    return ComponentRegistry::NameOf(c);
+}
+
+const char* JsonTypeName(const nlohmann::json& j) {
+    return j.type_name();
+}
+
+bool ReadFloats(const nlohmann::json& in, float* out, const char* const* names, int count,
+                FieldContext& ctx) {
+    if (in.is_array()) {
+        if (static_cast<int>(in.size()) != count) {
+            return ctx.Fail(
+                fmt::format("expected a list of {} numbers, found {}", count, in.size()));
+        }
+        float values[4];
+        for (int i = 0; i < count; ++i) {
+            if (!in[i].is_number()) return ctx.Fail(fmt::format("element {} is not a number", i));
+            values[i] = in[i].get<float>();
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = values[i];
+        return true;
+    }
+    if (in.is_object()) {
+        float values[4];
+        for (int i = 0; i < count; ++i) {
+            values[i] = out[i];
+            if (auto it = in.find(names[i]); it != in.end()) {
+                if (!it->is_number())
+                    return ctx.Fail(fmt::format("\"{}\" is not a number", names[i]));
+                values[i] = it->get<float>();
+            }
+        }
+        for (int i = 0; i < count; ++i)
+            out[i] = values[i];
+        return true;
+    }
+    return ctx.Fail(fmt::format("expected a list of {} numbers, found {}", count, in.type_name()));
+}
+
+}  // namespace detail
+
+bool FieldCodec<TemplateRef>::Read(const nlohmann::json& in, TemplateRef& out, FieldContext& ctx) {
+    if (in.is_null()) {
+        out.path.clear();
+        return true;
+    }
+    if (!in.is_string())
+        return ctx.Fail(fmt::format("expected a template path, found {}", in.type_name()));
+    out.path = in.get<std::string>();
+    if (!out.path.empty() && !Templates::Exists(out.path)) {
+        ctx.Warn(fmt::format("template '{}' is not packaged", out.path));
+    }
+    return true;
+}
+
+const FieldBinding* ComponentType::FindField(std::string_view fieldName) const {
+    for (const auto& f : fields) {
+        if (f.name == fieldName) return &f;
+    }
+    return nullptr;
+}
+
+ComponentType& ComponentRegistry::Add(std::string name, std::type_index type,
+                                      std::function<Component*(GameObject&)> add) {
+    Registry& r = TheRegistry();
+    auto it = r.byName.find(name);
+    if (it != r.byName.end()) {
+        Platform::Log::Warning(
+            "engine", "component type '{}' registered again; the new one replaces it", name);
+        r.nameOfType.erase(it->second->type);
+        r.byName.erase(it);
+    }
+    auto entry = std::make_unique<ComponentType>();
+    entry->name = name;
+    entry->type = type;
+    entry->add = std::move(add);
+    ComponentType& ref = *entry;
+    r.nameOfType[type] = name;
+    r.byName.emplace(std::move(name), std::move(entry));
+    return ref;
+}
+
+const ComponentType* ComponentRegistry::Find(std::string_view name) {
+    const Registry& r = TheRegistry();
+    auto it = r.byName.find(name);
+    return it == r.byName.end() ? nullptr : it->second.get();
+}
+
+std::string ComponentRegistry::NameOf(const Component& component) {
+    const Registry& r = TheRegistry();
+    auto it = r.nameOfType.find(typeid(component));
+    return it == r.nameOfType.end() ? std::string() : it->second;
+}
+
+std::vector<std::string> ComponentRegistry::Names() {
+    std::vector<std::string> out;
+    for (const auto& [name, type] : TheRegistry().byName)
+        out.push_back(name);
+    return out;
+}
+
+void ComponentRegistry::Reset() {
+    Registry& r = TheRegistry();
+    r.byName.clear();
+    r.nameOfType.clear();
+    for (auto* registration : StaticRegistrations())
+        registration();
+}
+
+void ComponentRegistry::AddStaticRegistration(void (*registration)()) {
+    if (!registration) return;
+    StaticRegistrations().push_back(registration);
+    registration();
+}
+
+}  // namespace Engine

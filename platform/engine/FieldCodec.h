@@ -1,0 +1,260 @@
+#pragma once
+
+#include "platform/engine/Color.h"
+#include "platform/engine/FieldContext.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/TemplateRef.h"
+#include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
+
+#include <fmt/format.h>
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <type_traits>
+#include <vector>
+
+namespace Engine {
+
+class ComponentRegistry;
+
+namespace detail {
+// Registered type name of a component ("" when unregistered).
+std::string RegisteredNameOf(const Component& c);
+const char* JsonTypeName(const nlohmann::json& j);
+}  // namespace detail
+
+// Reads one field value of type T from a scene or template file. Each kind
+// returns false (after ctx.Fail) on a bad value and leaves the field as it
+// was. Specialise it for further field types.
+template <class T>
+struct FieldCodec;
+
+template <>
+struct FieldCodec<bool> {
+    static bool Read(const nlohmann::json& in, bool& out, FieldContext& ctx) {
+        if (!in.is_boolean())
+            return ctx.Fail(
+                fmt::format("expected true or false, found {}", detail::JsonTypeName(in)));
+        out = in.get<bool>();
+        return true;
+    }
+};
+
+template <class T>
+requires(std::is_integral_v<T> && !std::is_same_v<T, bool>) struct FieldCodec<T> {
+    static bool Read(const nlohmann::json& in, T& out, FieldContext& ctx) {
+        if (in.is_number_unsigned()) {
+            const auto v = in.get<std::uint64_t>();
+            if (v > static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                return ctx.Fail(fmt::format("{} is out of range", v));
+            out = static_cast<T>(v);
+            return true;
+        }
+        if (in.is_number_integer()) {
+            const auto v = in.get<std::int64_t>();
+            if constexpr (std::is_unsigned_v<T>) {
+                if (v < 0) return ctx.Fail(fmt::format("{} is out of range", v));
+                if (static_cast<std::uint64_t>(v) >
+                    static_cast<std::uint64_t>(std::numeric_limits<T>::max()))
+                    return ctx.Fail(fmt::format("{} is out of range", v));
+            } else {
+                if (v < static_cast<std::int64_t>(std::numeric_limits<T>::min()) ||
+                    v > static_cast<std::int64_t>(std::numeric_limits<T>::max()))
+                    return ctx.Fail(fmt::format("{} is out of range", v));
+            }
+            out = static_cast<T>(v);
+            return true;
+        }
+        return ctx.Fail(fmt::format("expected a whole number, found {}", detail::JsonTypeName(in)));
+    }
+};
+
+template <class T>
+requires std::is_floating_point_v<T>
+struct FieldCodec<T> {
+    static bool Read(const nlohmann::json& in, T& out, FieldContext& ctx) {
+        if (!in.is_number())
+            return ctx.Fail(fmt::format("expected a number, found {}", detail::JsonTypeName(in)));
+        const double v = in.get<double>();
+        if (std::is_same_v<T, float> && std::isfinite(v) &&
+            std::fabs(v) > std::numeric_limits<float>::max())
+            return ctx.Fail(fmt::format("{} is out of range", v));
+        out = static_cast<T>(v);
+        return true;
+    }
+};
+
+// Enumerations are written as their number.
+template <class T>
+requires std::is_enum_v<T>
+struct FieldCodec<T> {
+    static bool Read(const nlohmann::json& in, T& out, FieldContext& ctx) {
+        std::underlying_type_t<T> v{};
+        if (!FieldCodec<std::underlying_type_t<T>>::Read(in, v, ctx)) return false;
+        out = static_cast<T>(v);
+        return true;
+    }
+};
+
+template <>
+struct FieldCodec<std::string> {
+    static bool Read(const nlohmann::json& in, std::string& out, FieldContext& ctx) {
+        if (!in.is_string())
+            return ctx.Fail(fmt::format("expected a string, found {}", detail::JsonTypeName(in)));
+        out = in.get<std::string>();
+        return true;
+    }
+};
+
+namespace detail {
+// [x, y, ...] or {"x": .., "y": .., ...}; missing members keep their value.
+bool ReadFloats(const nlohmann::json& in, float* out, const char* const* names, int count,
+                FieldContext& ctx);
+}  // namespace detail
+
+template <>
+struct FieldCodec<Vector2> {
+    static bool Read(const nlohmann::json& in, Vector2& out, FieldContext& ctx) {
+        static constexpr const char* NAMES[] = {"x", "y"};
+        float v[2] = {out.x, out.y};
+        if (!detail::ReadFloats(in, v, NAMES, 2, ctx)) return false;
+        out = {v[0], v[1]};
+        return true;
+    }
+};
+
+template <>
+struct FieldCodec<Vector3> {
+    static bool Read(const nlohmann::json& in, Vector3& out, FieldContext& ctx) {
+        static constexpr const char* NAMES[] = {"x", "y", "z"};
+        float v[3] = {out.x, out.y, out.z};
+        if (!detail::ReadFloats(in, v, NAMES, 3, ctx)) return false;
+        out = {v[0], v[1], v[2]};
+        return true;
+    }
+};
+
+// Written as Euler angles in degrees.
+template <>
+struct FieldCodec<Quaternion> {
+    static bool Read(const nlohmann::json& in, Quaternion& out, FieldContext& ctx) {
+        Vector3 euler = out.eulerAngles();
+        if (!FieldCodec<Vector3>::Read(in, euler, ctx)) return false;
+        out = Quaternion::Euler(euler);
+        return true;
+    }
+};
+
+// [r, g, b] or [r, g, b, a], or {"r", "g", "b", "a"}, channels 0..1.
+template <>
+struct FieldCodec<Color> {
+    static bool Read(const nlohmann::json& in, Color& out, FieldContext& ctx) {
+        static constexpr const char* NAMES[] = {"r", "g", "b", "a"};
+        float v[4] = {out.r, out.g, out.b, out.a};
+        const int count = in.is_array() && in.size() == 3 ? 3 : 4;
+        if (!detail::ReadFloats(in, v, NAMES, count, ctx)) return false;
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+};
+
+template <class T>
+struct FieldCodec<std::vector<T>> {
+    static bool Read(const nlohmann::json& in, std::vector<T>& out, FieldContext& ctx) {
+        if (!in.is_array())
+            return ctx.Fail(fmt::format("expected a list, found {}", detail::JsonTypeName(in)));
+        // Sized once: deferred references point into the elements.
+        out.clear();
+        out.resize(in.size());
+        bool ok = true;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            FieldContext::Nested at(ctx, fmt::format("[{}]", i));
+            ok = FieldCodec<T>::Read(in[i], out[i], ctx) && ok;
+        }
+        return ok;
+    }
+};
+
+// A packaged template path, as a plain string.
+template <>
+struct FieldCodec<TemplateRef> {
+    static bool Read(const nlohmann::json& in, TemplateRef& out, FieldContext& ctx);
+};
+
+// A link to an object of the same file: {"ref": "Root/Child"} for a
+// GameObject, plus "component": "RegisteredName" for a component (without
+// it, the first component of the field's type on that object). null clears.
+// Set once the whole file is built.
+template <class T>
+struct FieldCodec<Ref<T>> {
+    static bool Read(const nlohmann::json& in, Ref<T>& out, FieldContext& ctx) {
+        if (in.is_null()) {
+            out.Reset();
+            return true;
+        }
+        if (!in.is_object() || !in.contains("ref") || !in["ref"].is_string()) {
+            return ctx.Fail(R"(expected a reference {"ref": "Path/To/Object"})");
+        }
+        std::string path = in["ref"].get<std::string>();
+        std::string component;
+        if (auto it = in.find("component"); it != in.end()) {
+            if (!it->is_string()) return ctx.Fail("\"component\" must be a registered type name");
+            component = it->get<std::string>();
+        }
+        ctx.Defer([&out, &ctx, where = ctx.where(), path = std::move(path),
+                   component = std::move(component)] {
+            FieldContext::Nested at(ctx, "");
+            ctx.SetWhere(where);
+            Resolve(out, ctx, path, component);
+        });
+        return true;
+    }
+
+private:
+    static void Resolve(Ref<T>& out, FieldContext& ctx, const std::string& path,
+                        const std::string& component) {
+        GameObject* object = ctx.FindObject(path);
+        if (!object) {
+            ctx.Fail(fmt::format("reference to '{}': no such object in this file", path));
+            return;
+        }
+        if constexpr (std::is_same_v<T, GameObject>) {
+            if (!component.empty())
+                ctx.Warn(
+                    fmt::format("reference to '{}': \"component\" ignored for an object", path));
+            out = Ref<GameObject>(object);
+        } else {
+            T* found = nullptr;
+            if (component.empty()) {
+                found = object->GetComponent<T>();
+            } else {
+                for (std::size_t i = 0; i < object->componentCount() && !found; ++i) {
+                    Component* c = object->GetComponentAt(i);
+                    if (detail::RegisteredNameOf(*c) == component) {
+                        found = dynamic_cast<T*>(c);
+                        if (!found) {
+                            ctx.Fail(fmt::format("reference to '{}': {} is not of the field's type",
+                                                 path, component));
+                            return;
+                        }
+                    }
+                }
+            }
+            if (!found) {
+                ctx.Fail(fmt::format(
+                    "reference to '{}': no {} there", path,
+                    component.empty() ? std::string("component of the field's type") : component));
+                return;
+            }
+            out = Ref<T>(found);
+        }
+    }
+};
+
+}  // namespace Engine

@@ -1,0 +1,294 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Scene.h"
+#include "platform/engine/Transform.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+namespace Engine {
+
+namespace detail {
+
+enum CallbackBits : std::uint8_t {
+    CALLS_UPDATE = 1,
+    CALLS_FIXED_UPDATE = 2,
+    CALLS_LATE_UPDATE = 4,
+};
+
+// Which per-frame hooks T overrides, decided at compile time so the frame
+// loop only visits components that need it.
+template <class T>
+constexpr std::uint8_t CallbackMaskOf() {
+    static_assert(
+        requires { &T::OnUpdate; } && requires { &T::OnFixedUpdate; } &&
+            requires { &T::OnLateUpdate; },
+        "override OnUpdate, OnFixedUpdate and OnLateUpdate as public members");
+    std::uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
+        mask |= CALLS_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&T::OnFixedUpdate), void (Component::*)()>)
+        mask |= CALLS_FIXED_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
+        mask |= CALLS_LATE_UPDATE;
+    return mask;
+}
+
+// Every live component, in creation order; destroyed ones leave null slots
+// until the end of the frame.
+const std::vector<Component*>& ComponentsInCreationOrder();
+
+// Lets Component's constructor know its object (set while AddComponent constructs).
+class ConstructionScope {
+public:
+    explicit ConstructionScope(GameObject* owner);
+    ~ConstructionScope();
+    ConstructionScope(const ConstructionScope&) = delete;
+    ConstructionScope& operator=(const ConstructionScope&) = delete;
+    static GameObject* Current();
+
+private:
+    GameObject* m_previous;
+};
+
+}  // namespace detail
+
+// An object in a scene: a name, a tag, a layer, an active flag, a Transform
+// and a list of components. The engine owns it; hold Ref<GameObject> to keep
+// pointing at one. Raw pointers returned by queries are good for the current
+// call only.
+class GameObject final : public Object {
+public:
+    static constexpr const char* DEFAULT_NAME = "GameObject";
+    static constexpr const char* UNTAGGED = "Untagged";
+
+    // New active object under `parent` (or at the top level of the active scene).
+    static GameObject* Create(std::string name = DEFAULT_NAME, GameObject* parent = nullptr);
+
+    ~GameObject() override;
+
+    const std::string& name() const { return m_name; }
+    void SetName(std::string name) { m_name = std::move(name); }
+    const std::string& tag() const { return m_tag; }
+    void SetTag(std::string tag) { m_tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return m_tag == tag; }
+    int layer() const { return m_layer; }
+    // 0..31; other values are refused (logged).
+    void SetLayer(int layer);
+
+    bool activeSelf() const { return m_activeSelf; }
+    // Active itself and all its parents.
+    bool activeInHierarchy() const { return m_activeInHierarchy; }
+    void SetActive(bool active);
+
+    Transform& transform() { return m_transform; }
+    const Transform& transform() const { return m_transform; }
+    GameObject* parent() const;
+    void SetParent(GameObject* parent, bool worldPositionStays = true);
+
+    Scene scene() const { return Scene(m_scene); }
+    // Kept across scene loads and unloads (DontDestroyOnLoad on it or its root).
+    bool IsKeptAcrossScenes() const;
+    // Destroy() was called and the end of the frame has not come yet, or destruction is under way.
+    bool IsPendingDestroy() const { return m_destroyQueued || m_destroying; }
+
+    // Adds a new T, constructed from args. OnCreate and OnEnable run before
+    // it returns when the object is active. Returns null when refused (the
+    // object is being destroyed) or when the component destroyed itself in
+    // those callbacks.
+    template <class T, class... A>
+    T* AddComponent(A&&... args);
+    template <class T>
+    T* GetComponent() const;
+    template <class T>
+    std::vector<T*> GetComponents() const;
+    // This object first, then its parents; inactive ones only with includeInactive.
+    template <class T>
+    T* GetComponentInParent(bool includeInactive = false) const;
+    // This object first, then its descendants depth first; inactive ones only with includeInactive.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const;
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const;
+    std::size_t componentCount() const { return m_components.size(); }
+    Component* GetComponentAt(std::size_t index) const {
+        return index < m_components.size() ? m_components[index].get() : nullptr;
+    }
+
+    // First active object with that name, or at that '/'-separated path from a top-level object.
+    static GameObject* Find(std::string_view nameOrPath);
+    static GameObject* FindWithTag(std::string_view tag);
+    static std::vector<GameObject*> FindGameObjectsWithTag(std::string_view tag);
+    // First component of type T in creation order, on active objects unless includeInactive.
+    template <class T>
+    static T* FindObjectOfType(bool includeInactive = false);
+    template <class T>
+    static std::vector<T*> FindObjectsOfType(bool includeInactive = false);
+
+    // Deferred to the end of the frame: disable callbacks, then destroy
+    // callbacks, parent before children, each object's components in the
+    // order they were added. Handles keep reading the object until then.
+    static void Destroy(Object* object);
+    template <class T>
+    static void Destroy(const Ref<T>& object) {
+        Destroy(static_cast<Object*>(object.Get()));
+    }
+    // The same, now. Safe inside callbacks: memory is freed once the
+    // outermost engine call returns.
+    static void DestroyImmediate(Object* object);
+    template <class T>
+    static void DestroyImmediate(const Ref<T>& object) {
+        DestroyImmediate(static_cast<Object*>(object.Get()));
+    }
+    // Keeps the object's top-level object (and all under it) across scene
+    // loads and unloads.
+    static void DontDestroyOnLoad(GameObject* object);
+
+private:
+    friend class Component;
+    friend class Transform;
+    friend class detail::World;
+
+    GameObject(std::string name, int scene);
+    // Takes ownership; runs OnCreate/OnEnable when active. False when it did not survive.
+    bool Attach(std::unique_ptr<Component> component, std::uint8_t callbacks);
+    bool AcceptsComponents() const;
+
+    template <class T>
+    void CollectInChildren(bool includeInactive, std::vector<T*>& out, bool firstOnly) const;
+
+    std::string m_name;
+    std::string m_tag = UNTAGGED;
+    int m_layer = 0;
+    bool m_activeSelf = true;
+    bool m_activeInHierarchy = true;
+    bool m_destroyQueued = false;
+    bool m_destroying = false;
+    int m_scene = 0;
+    std::int32_t m_worldIndex = -1;
+    Transform m_transform;
+    std::vector<std::unique_ptr<Component>> m_components;
+};
+
+template <class T, class... A>
+T* GameObject::AddComponent(A&&... args) {
+    static_assert(std::is_base_of_v<Component, T>,
+                  "AddComponent<T>: T must derive from Engine::Component");
+    constexpr std::uint8_t callbacks = detail::CallbackMaskOf<T>();
+    if (!AcceptsComponents()) return nullptr;
+    std::unique_ptr<T> component;
+    {
+        detail::ConstructionScope scope(this);
+        component = std::make_unique<T>(std::forward<A>(args)...);
+    }
+    T* raw = component.get();
+    return Attach(std::move(component), callbacks) ? raw : nullptr;
+}
+
+template <class T>
+T* GameObject::GetComponent() const {
+    for (const auto& c : m_components) {
+        if (auto* p = dynamic_cast<T*>(c.get())) return p;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponents() const {
+    std::vector<T*> out;
+    for (const auto& c : m_components) {
+        if (auto* p = dynamic_cast<T*>(c.get())) out.push_back(p);
+    }
+    return out;
+}
+
+template <class T>
+T* GameObject::GetComponentInParent(bool includeInactive) const {
+    for (const Transform* t = &m_transform; t; t = t->parent()) {
+        const GameObject& g = t->gameObject();
+        if (!includeInactive && !g.activeInHierarchy()) continue;
+        if (T* p = g.GetComponent<T>()) return p;
+    }
+    return nullptr;
+}
+
+template <class T>
+void GameObject::CollectInChildren(bool includeInactive, std::vector<T*>& out,
+                                   bool firstOnly) const {
+    if (!includeInactive && !m_activeInHierarchy) return;
+    for (const auto& c : m_components) {
+        if (auto* p = dynamic_cast<T*>(c.get())) {
+            out.push_back(p);
+            if (firstOnly) return;
+        }
+    }
+    for (const Transform* child : m_transform.m_children) {
+        child->gameObject().CollectInChildren(includeInactive, out, firstOnly);
+        if (firstOnly && !out.empty()) return;
+    }
+}
+
+template <class T>
+T* GameObject::GetComponentInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(includeInactive, out, true);
+    return out.empty() ? nullptr : out.front();
+}
+
+template <class T>
+std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const {
+    std::vector<T*> out;
+    CollectInChildren(includeInactive, out, false);
+    return out;
+}
+
+template <class T>
+T* GameObject::FindObjectOfType(bool includeInactive) {
+    for (Component* c : detail::ComponentsInCreationOrder()) {
+        if (!c || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
+        if (auto* p = dynamic_cast<T*>(c)) return p;
+    }
+    return nullptr;
+}
+
+template <class T>
+std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
+    std::vector<T*> out;
+    for (Component* c : detail::ComponentsInCreationOrder()) {
+        if (!c || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
+        if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
+    }
+    return out;
+}
+
+// Component's forwarding queries (need GameObject complete).
+template <class T>
+T* Component::GetComponent() const {
+    return m_gameObject->GetComponent<T>();
+}
+template <class T>
+std::vector<T*> Component::GetComponents() const {
+    return m_gameObject->GetComponents<T>();
+}
+template <class T>
+T* Component::GetComponentInParent(bool includeInactive) const {
+    return m_gameObject->GetComponentInParent<T>(includeInactive);
+}
+template <class T>
+T* Component::GetComponentInChildren(bool includeInactive) const {
+    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+}
+template <class T>
+std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
+    return m_gameObject->GetComponentsInChildren<T>(includeInactive);
+}
+
+}  // namespace Engine

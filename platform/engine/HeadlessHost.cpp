@@ -1,0 +1,37 @@
+#include "platform/engine/HeadlessHost.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Runtime.h"
+
+namespace Engine {
+
+void HeadlessHost::Step(double deltaTime) {
+    Runtime::Frame(deltaTime);
+}
+
+int HeadlessHost::RunFrames(int n, double deltaTime) {
+    int run = 0;
+    while (run < n && !Application::quitRequested()) {
+        Runtime::Frame(deltaTime);
+        ++run;
+        if (Application::quitRequested()) {
+            Quit();
+            break;
+        }
+    }
+    return run;
+}
+
+void HeadlessHost::Pause(bool paused) {
+    Application::SendPause(paused);
+}
+
+void HeadlessHost::Quit() {
+    Application::SendQuit();
+}
+
+void HeadlessHost::Reset() {
+    Runtime::Reset();
+}
+
+}  // namespace Engine

@@ -1,0 +1,103 @@
+#pragma once
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace Engine {
+
+// Scalar helpers with the usual game-engine meanings. Angles are in degrees
+// unless a name says otherwise.
+struct Mathf {
+    static constexpr float PI = 3.14159265358979323846f;
+    static constexpr float Deg2Rad = PI / 180.0f;
+    static constexpr float Rad2Deg = 180.0f / PI;
+    static constexpr float Epsilon = std::numeric_limits<float>::denorm_min();
+    static constexpr float Infinity = std::numeric_limits<float>::infinity();
+
+    static float Clamp(float value, float min, float max) {
+        return value < min ? min : (value > max ? max : value);
+    }
+    static int Clamp(int value, int min, int max) {
+        return value < min ? min : (value > max ? max : value);
+    }
+    static float Clamp01(float value) { return Clamp(value, 0.0f, 1.0f); }
+
+    static float Lerp(float a, float b, float t) { return a + (b - a) * Clamp01(t); }
+    static float LerpUnclamped(float a, float b, float t) { return a + (b - a) * t; }
+    // Where `value` lies between a and b, limited to 0..1 (0 when a == b).
+    static float InverseLerp(float a, float b, float value) {
+        return a != b ? Clamp01((value - a) / (b - a)) : 0.0f;
+    }
+
+    // Steps `current` towards `target` by at most `maxDelta` (negative moves away).
+    static float MoveTowards(float current, float target, float maxDelta) {
+        if (std::fabs(target - current) <= maxDelta) return target;
+        return current + (target > current ? maxDelta : -maxDelta);
+    }
+
+    // Equal within a few float steps of the larger magnitude.
+    static bool Approximately(float a, float b) {
+        return std::fabs(b - a) <
+               std::max(1e-6f * std::max(std::fabs(a), std::fabs(b)), Epsilon * 8.0f);
+    }
+
+    // Wraps t into 0..length (never negative).
+    static float Repeat(float t, float length) {
+        return Clamp(t - std::floor(t / length) * length, 0.0f, length);
+    }
+    // Bounces t between 0 and length.
+    static float PingPong(float t, float length) {
+        t = Repeat(t, length * 2.0f);
+        return length - std::fabs(t - length);
+    }
+
+    // Shortest signed difference from `current` to `target`, in -180..180.
+    static float DeltaAngle(float current, float target) {
+        float delta = Repeat(target - current, 360.0f);
+        if (delta > 180.0f) delta -= 360.0f;
+        return delta;
+    }
+    static float LerpAngle(float a, float b, float t) { return a + DeltaAngle(a, b) * Clamp01(t); }
+    static float MoveTowardsAngle(float current, float target, float maxDelta) {
+        float delta = DeltaAngle(current, target);
+        if (-maxDelta < delta && delta < maxDelta) return target;
+        return MoveTowards(current, current + delta, maxDelta);
+    }
+
+    // Hermite interpolation between from and to, with t limited to 0..1.
+    static float SmoothStep(float from, float to, float t) {
+        t = Clamp01(t);
+        t = -2.0f * t * t * t + 3.0f * t * t;
+        return to * t + from * (1.0f - t);
+    }
+
+    // Critically damped spring towards target; velocity carries state between calls.
+    static float SmoothDamp(float current, float target, float& velocity, float smoothTime,
+                            float deltaTime, float maxSpeed = Infinity) {
+        smoothTime = std::max(0.0001f, smoothTime);
+        const float omega = 2.0f / smoothTime;
+        const float x = omega * deltaTime;
+        const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
+        const float originalTarget = target;
+        const float maxChange = maxSpeed * smoothTime;
+        const float change = Clamp(current - target, -maxChange, maxChange);
+        target = current - change;
+        const float temp = (velocity + omega * change) * deltaTime;
+        velocity = (velocity - omega * temp) * exp;
+        float output = target + (change + temp) * exp;
+        if ((originalTarget - current > 0.0f) == (output > originalTarget)) {
+            output = originalTarget;
+            velocity = deltaTime > 0.0f ? (output - originalTarget) / deltaTime : 0.0f;
+        }
+        return output;
+    }
+
+    static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
+    // Halves go to the even neighbour, as the game code expects of its engine.
+    static int RoundToInt(float f) { return static_cast<int>(std::nearbyint(f)); }
+    static int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
+    static int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
+};
+
+}  // namespace Engine

@@ -1,0 +1,250 @@
+#include "platform/engine/ObjectBuilder.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FieldCodec.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+
+#include <fmt/format.h>
+
+#include <exception>
+
+namespace Engine::detail {
+
+std::shared_ptr<const nlohmann::json> LoadTemplateJson(std::string_view path);
+
+namespace {
+
+// Deeper trees (or templates nesting themselves) are cut off with a log line.
+constexpr int MAX_TREE_DEPTH = 256;
+constexpr int MAX_TEMPLATE_NESTING = 16;
+
+std::string ChildPath(const std::string& parentPath, const std::string& name) {
+    return parentPath.empty() ? name : parentPath + "/" + name;
+}
+
+}  // namespace
+
+ObjectBuilder::ObjectBuilder(std::string source) : m_context(std::move(source)) {}
+
+GameObject* ObjectBuilder::Build(const nlohmann::json& node, GameObject* parent, int scene) {
+    World::Scope scope;
+    if (!node.is_object()) {
+        m_context.SetWhere(m_context.source());
+        m_context.Fail(fmt::format("an object must be a JSON object, found {}", node.type_name()));
+        return nullptr;
+    }
+    m_heldRoot = nullptr;
+    m_rootActive = true;
+    GameObject* root = BuildNode(node, parent, scene, "", 0);
+    if (root) {
+        m_roots.push_back(Root{root, m_rootActive});
+        m_context.AddRoot(*root);
+    }
+    m_heldRoot = nullptr;
+    return root;
+}
+
+void ObjectBuilder::Finish() {
+    World::Scope scope;
+    m_context.RunDeferred();
+    for (const Root& r : m_roots) {
+        if (GameObject* g = r.object.Get(); g && r.active) g->SetActive(true);
+    }
+    m_roots.clear();
+}
+
+GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* parent, int scene,
+                                     const std::string& parentPath, int depth) {
+    if (auto it = node.find("template"); it != node.end()) {
+        m_context.SetWhere(
+            fmt::format("{}: {}", m_context.source(), parentPath.empty() ? "(top)" : parentPath));
+        std::shared_ptr<const nlohmann::json> tpl;
+        if (!it->is_string()) {
+            m_context.Fail("\"template\" must be a template path; built without it");
+        } else if (m_templateNesting >= MAX_TEMPLATE_NESTING) {
+            m_context.Fail(fmt::format("template '{}' nested too deeply; built without it",
+                                       it->get<std::string>()));
+        } else {
+            tpl = LoadTemplateJson(it->get<std::string>());
+            if (!tpl) {
+                m_context.Fail(fmt::format("template '{}' could not be read; built without it",
+                                           it->get<std::string>()));
+            }
+        }
+        if (tpl) {
+            ++m_templateNesting;
+            GameObject* object = BuildNode(*tpl, parent, scene, parentPath, depth);
+            --m_templateNesting;
+            if (!object) return nullptr;
+            // The keys of this node override the template's root; its lists add to it.
+            ApplyProperties(node, *object, ChildPath(parentPath, object->name()));
+            const std::string path = ChildPath(parentPath, object->name());
+            AddComponents(node, *object, path);
+            BuildChildren(node, *object, scene, path, depth);
+            return object;
+        }
+    }
+
+    std::string name = GameObject::DEFAULT_NAME;
+    if (auto it = node.find("name"); it != node.end() && it->is_string())
+        name = it->get<std::string>();
+    GameObject* object = World::Get().CreateObject(name, parent, scene);
+    if (!m_heldRoot) {
+        // Nothing in the tree may run before its references are set.
+        m_heldRoot = object;
+        object->SetActive(false);
+    }
+    const std::string path = ChildPath(parentPath, name);
+    ApplyProperties(node, *object, path);
+    AddComponents(node, *object, path);
+    BuildChildren(node, *object, scene, path, depth);
+    return object;
+}
+
+void ObjectBuilder::ApplyProperties(const nlohmann::json& node, GameObject& object,
+                                    const std::string& path) {
+    m_context.SetWhere(fmt::format("{}: {}", m_context.source(), path));
+    if (auto it = node.find("name"); it != node.end()) {
+        if (it->is_string()) {
+            object.SetName(it->get<std::string>());
+        } else {
+            m_context.Fail("\"name\" must be a string");
+        }
+    }
+    if (auto it = node.find("tag"); it != node.end()) {
+        if (it->is_string()) {
+            object.SetTag(it->get<std::string>());
+        } else {
+            m_context.Fail("\"tag\" must be a string");
+        }
+    }
+    if (auto it = node.find("layer"); it != node.end()) {
+        int layer = 0;
+        if (FieldCodec<int>::Read(*it, layer, m_context)) {
+            if (layer < 0 || layer > 31) {
+                m_context.Fail(fmt::format("layer {} is outside 0..31", layer));
+            } else {
+                object.SetLayer(layer);
+            }
+        }
+    }
+    if (auto it = node.find("active"); it != node.end()) {
+        bool active = true;
+        if (FieldCodec<bool>::Read(*it, active, m_context)) {
+            if (&object == m_heldRoot) {
+                m_rootActive = active;
+            } else {
+                object.SetActive(active);
+            }
+        }
+    }
+    Transform& t = object.transform();
+    if (auto it = node.find("position"); it != node.end()) {
+        Vector3 v = t.localPosition();
+        FieldContext::Nested at(m_context, " position");
+        if (FieldCodec<Vector3>::Read(*it, v, m_context)) t.SetLocalPosition(v);
+    }
+    if (auto it = node.find("rotation"); it != node.end()) {
+        Vector3 v = t.localEulerAngles();
+        FieldContext::Nested at(m_context, " rotation");
+        if (FieldCodec<Vector3>::Read(*it, v, m_context)) t.SetLocalEulerAngles(v);
+    }
+    if (auto it = node.find("scale"); it != node.end()) {
+        Vector3 v = t.localScale();
+        FieldContext::Nested at(m_context, " scale");
+        if (FieldCodec<Vector3>::Read(*it, v, m_context)) t.SetLocalScale(v);
+    }
+}
+
+void ObjectBuilder::AddComponents(const nlohmann::json& node, GameObject& object,
+                                  const std::string& path) {
+    auto list = node.find("components");
+    if (list == node.end()) return;
+    const std::string where = fmt::format("{}: {}", m_context.source(), path);
+    m_context.SetWhere(where);
+    if (!list->is_array()) {
+        m_context.Fail("\"components\" must be a list");
+        return;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const nlohmann::json& entry = (*list)[i];
+        m_context.SetWhere(fmt::format("{} components[{}]", where, i));
+        if (!entry.is_object()) {
+            m_context.Fail("a component must be a JSON object; skipped");
+            continue;
+        }
+        auto typeIt = entry.find("type");
+        if (typeIt == entry.end() || !typeIt->is_string()) {
+            m_context.Fail("a component needs a \"type\" name; skipped");
+            continue;
+        }
+        const std::string typeName = typeIt->get<std::string>();
+        const ComponentType* type = ComponentRegistry::Find(typeName);
+        if (!type) {
+            m_context.Fail(fmt::format("unknown component type '{}'; skipped", typeName));
+            continue;
+        }
+        Component* component = nullptr;
+        try {
+            component = type->add(object);
+        } catch (const std::exception& e) {
+            m_context.Fail(fmt::format("{} could not be made ({}); skipped", typeName, e.what()));
+            continue;
+        }
+        if (!component) continue;
+        const std::string componentWhere = fmt::format("{} [{}]", where, typeName);
+        m_context.SetWhere(componentWhere);
+        if (auto it = entry.find("enabled"); it != entry.end()) {
+            bool enabled = true;
+            if (FieldCodec<bool>::Read(*it, enabled, m_context)) component->SetEnabled(enabled);
+        }
+        auto fields = entry.find("fields");
+        if (fields == entry.end()) continue;
+        if (!fields->is_object()) {
+            m_context.Fail("\"fields\" must be a JSON object");
+            continue;
+        }
+        for (auto f = fields->begin(); f != fields->end(); ++f) {
+            m_context.SetWhere(fmt::format("{}.{}", componentWhere, f.key()));
+            const FieldBinding* binding = type->FindField(f.key());
+            if (!binding) {
+                m_context.Fail(fmt::format("{} has no field '{}'; skipped", typeName, f.key()));
+                continue;
+            }
+            try {
+                binding->read(*component, f.value(), m_context);
+            } catch (const std::exception& e) {
+                m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
+            }
+        }
+    }
+}
+
+void ObjectBuilder::BuildChildren(const nlohmann::json& node, GameObject& object, int scene,
+                                  const std::string& path, int depth) {
+    auto list = node.find("children");
+    if (list == node.end()) return;
+    m_context.SetWhere(fmt::format("{}: {}", m_context.source(), path));
+    if (!list->is_array()) {
+        m_context.Fail("\"children\" must be a list");
+        return;
+    }
+    if (depth + 1 >= MAX_TREE_DEPTH) {
+        m_context.Fail("object tree too deep; children skipped");
+        return;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const nlohmann::json& child = (*list)[i];
+        if (!child.is_object()) {
+            m_context.SetWhere(fmt::format("{}: {} children[{}]", m_context.source(), path, i));
+            m_context.Fail(
+                fmt::format("a child must be a JSON object, found {}; skipped", child.type_name()));
+            continue;
+        }
+        BuildNode(child, &object, scene, path, depth + 1);
+    }
+}
+
+}  // namespace Engine::detail

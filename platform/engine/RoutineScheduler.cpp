@@ -1,0 +1,378 @@
+#include "platform/engine/RoutineScheduler.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/World.h"
+
+#include <cmath>
+#include <exception>
+#include <string>
+
+namespace Engine::detail {
+
+namespace {
+
+// Timed waits end when the clock is this close to the due time, so sums of
+// float frame steps do not cost a whole extra frame.
+constexpr double DUE_TOLERANCE = 1e-6;
+
+// Never reset: a handle from before an engine reset never names a newer routine.
+std::uint64_t s_nextSerial = 1;
+
+RoutineScheduler& Scheduler() {
+    return World::Get().routines();
+}
+
+std::string OwnerName(const Component* owner) {
+    if (!owner || !owner->IsAlive()) return "(gone)";
+    return owner->name();
+}
+
+std::string Describe(const std::exception_ptr& ex) {
+    try {
+        std::rethrow_exception(ex);
+    } catch (const std::exception& e) {
+        return e.what();
+    } catch (...) {
+        return "non-standard exception";
+    }
+}
+
+double SanitiseSeconds(double seconds) {
+    if (std::isnan(seconds)) {
+        Platform::Log::Warning("engine", "routine waits NaN seconds; waiting one frame instead");
+        return 0.0;
+    }
+    return seconds < 0.0 ? 0.0 : seconds;
+}
+
+}  // namespace
+
+void AwaitNextFrame(std::uint32_t task) {
+    Scheduler().WaitNextFrame(task);
+}
+void AwaitScaledSeconds(std::uint32_t task, double seconds) {
+    Scheduler().WaitScaled(task, seconds);
+}
+void AwaitRealtimeSeconds(std::uint32_t task, double seconds) {
+    Scheduler().WaitRealtime(task, seconds);
+}
+void AwaitEndOfFrame(std::uint32_t task) {
+    Scheduler().WaitEndOfFrame(task);
+}
+void AwaitCondition(std::uint32_t task, std::function<bool()> predicate, bool resumeWhen) {
+    Scheduler().WaitCondition(task, std::move(predicate), resumeWhen);
+}
+bool AwaitRoutine(std::uint32_t task, const RoutineHandle& target) {
+    return Scheduler().WaitRoutine(task, target);
+}
+void SetLeaf(std::uint32_t task, RoutineCoroutine leaf) {
+    Scheduler().SetLeaf(task, leaf);
+}
+
+RoutineScheduler::~RoutineScheduler() {
+    // Owners may already be gone here; only the frames are left to free.
+    for (auto& t : m_tasks)
+        t.owner = nullptr;
+    StopAll();
+}
+
+RoutineScheduler::Task* RoutineScheduler::Live(const TaskRef& ref) {
+    if (ref.slot >= m_tasks.size() || ref.serial == 0) return nullptr;
+    Task& t = m_tasks[ref.slot];
+    return t.serial == ref.serial ? &t : nullptr;
+}
+
+const RoutineScheduler::Task* RoutineScheduler::Live(const TaskRef& ref) const {
+    return const_cast<RoutineScheduler*>(this)->Live(ref);
+}
+
+RoutineScheduler::TaskRef RoutineScheduler::RefOf(std::uint32_t slot) const {
+    return TaskRef{slot, slot < m_tasks.size() ? m_tasks[slot].serial : 0};
+}
+
+RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
+    RoutineCoroutine h = routine.Release();
+    if (!h) return {};
+    std::uint32_t slot;
+    if (!m_freeSlots.empty()) {
+        slot = m_freeSlots.back();
+        m_freeSlots.pop_back();
+    } else {
+        slot = static_cast<std::uint32_t>(m_tasks.size());
+        m_tasks.emplace_back();
+    }
+    Task& t = m_tasks[slot];
+    t.root = t.leaf = h;
+    t.owner = &owner;
+    t.serial = s_nextSerial++;
+    t.ownerIndex = static_cast<std::uint32_t>(owner.m_routines.size());
+    owner.m_routines.push_back(slot);
+    h.promise().task = slot;
+    ++m_running;
+    const RoutineHandle handle(slot, t.serial);
+    Step(slot);
+    return handle;
+}
+
+bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
+    return Live(TaskRef{handle.slot(), handle.serial()}) != nullptr;
+}
+
+bool RoutineScheduler::Stop(const RoutineHandle& handle, const Component* owner) {
+    const TaskRef ref{handle.slot(), handle.serial()};
+    Task* t = Live(ref);
+    if (!t || (owner && t->owner != owner)) return false;
+    if (t->running) {
+        // It is on the call stack: it finishes at its next wait and never resumes.
+        t->stopRequested = true;
+        return true;
+    }
+    World::Scope scope;
+    Finish(ref.slot);
+    return true;
+}
+
+void RoutineScheduler::StopAllOf(Component& owner) {
+    if (owner.m_routines.empty()) return;
+    const std::vector<std::uint32_t> slots = owner.m_routines;
+    for (std::uint32_t slot : slots)
+        Stop(RoutineHandle(slot, RefOf(slot).serial), &owner);
+}
+
+void RoutineScheduler::Orphan(Component& owner) {
+    StopAllOf(owner);
+    // Left: routines on the call stack, already told to stop.
+    for (std::uint32_t slot : owner.m_routines)
+        m_tasks[slot].owner = nullptr;
+    owner.m_routines.clear();
+}
+
+void RoutineScheduler::StopAll() {
+    // Destructors of stopped routines may start new ones; a few passes catch those.
+    for (int pass = 0; pass < 8 && m_running > 0; ++pass) {
+        for (std::uint32_t slot = 0; slot < m_tasks.size(); ++slot) {
+            Task& t = m_tasks[slot];
+            if (t.serial == 0) continue;
+            if (t.running) {
+                t.stopRequested = true;
+            } else {
+                Finish(slot);
+            }
+        }
+    }
+    m_nextFrame.clear();
+    m_endOfFrame.clear();
+    m_scaled = {};
+    m_realtime = {};
+    m_conditions.clear();
+}
+
+void RoutineScheduler::Finish(std::uint32_t slot) {
+    Task& t = m_tasks[slot];
+    RoutineCoroutine leaf = t.leaf;
+    std::vector<TaskRef> waiters = std::move(t.waiters);
+    if (Component* owner = t.owner) {
+        auto& list = owner->m_routines;
+        const std::uint32_t moved = list.back();
+        list[t.ownerIndex] = moved;
+        m_tasks[moved].ownerIndex = t.ownerIndex;
+        list.pop_back();
+    }
+    m_tasks[slot] = Task{};
+    m_freeSlots.push_back(slot);
+    --m_running;
+    // Innermost first; destructors of the routines' locals run here.
+    for (RoutineCoroutine h = leaf; h;) {
+        RoutineCoroutine parent = h.promise().parent;
+        h.destroy();
+        h = parent;
+    }
+    for (const TaskRef& w : waiters)
+        m_nextFrame.push_back(w);
+}
+
+void RoutineScheduler::Step(std::uint32_t slot) {
+    World::Scope scope;
+    {
+        Task& t = m_tasks[slot];
+        t.running = true;
+        t.lastStepFrame = Time::frameCount();
+    }
+    RoutineCoroutine h = m_tasks[slot].leaf;
+    std::string failure;
+    try {
+        for (;;) {
+            h.resume();
+            if (!h.done()) break;
+            RoutinePromise& p = h.promise();
+            if (p.parent && p.parentWaiting) {
+                // A nested routine ended: the one awaiting it goes on in this step.
+                h = p.parent;
+                m_tasks[slot].leaf = h;
+                continue;
+            }
+            break;
+        }
+    } catch (const std::exception& e) {
+        failure = e.what();
+    } catch (...) {
+        failure = "non-standard exception";
+    }
+    Task& t = m_tasks[slot];  // the vector may have grown meanwhile
+    t.running = false;
+    if (t.root.done()) {
+        if (auto ex = t.root.promise().exception) {
+            Platform::Log::Error("engine", "routine on '{}' threw and was stopped: {}",
+                                 OwnerName(t.owner), Describe(ex));
+        }
+        Finish(slot);
+    } else if (!failure.empty()) {
+        Platform::Log::Error("engine", "routine on '{}' failed and was stopped: {}",
+                             OwnerName(t.owner), failure);
+        Finish(slot);
+    } else if (t.stopRequested) {
+        Finish(slot);
+    }
+}
+
+void RoutineScheduler::Resume(const TaskRef& ref, bool sameFrameAllowed) {
+    Task* t = Live(ref);
+    if (!t) return;
+    if (t->running || (!sameFrameAllowed && t->lastStepFrame == Time::frameCount())) {
+        m_nextFrame.push_back(ref);  // at most one step a frame
+        return;
+    }
+    Step(ref.slot);
+}
+
+void RoutineScheduler::RunFramePhase() {
+    World::Scope scope;
+    m_batch.swap(m_nextFrame);
+    for (std::size_t i = 0; i < m_batch.size(); ++i)
+        Resume(m_batch[i]);
+    m_batch.clear();
+    RunTimed(m_scaled, Time::timeAsDouble());
+    RunTimed(m_realtime, Time::realtimeSinceStartupAsDouble());
+    RunConditions();
+}
+
+void RoutineScheduler::RunEndOfFrame() {
+    World::Scope scope;
+    m_endBatch.swap(m_endOfFrame);
+    for (std::size_t i = 0; i < m_endBatch.size(); ++i)
+        Resume(m_endBatch[i], true);
+    m_endBatch.clear();
+}
+
+void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
+    const std::int64_t frame = Time::frameCount();
+    while (!queue.empty() && queue.top().due <= now + DUE_TOLERANCE) {
+        const Timed e = queue.top();
+        queue.pop();
+        Task* t = Live(e.ref);
+        if (!t) continue;
+        if (t->running || t->lastStepFrame == frame) {
+            m_deferred.push_back(e);
+            continue;
+        }
+        Step(e.ref.slot);
+    }
+    for (const Timed& e : m_deferred)
+        queue.push(e);
+    m_deferred.clear();
+}
+
+void RoutineScheduler::RunConditions() {
+    const std::int64_t frame = Time::frameCount();
+    const std::size_t n = m_conditions.size();
+    bool anyDone = false;
+    for (std::size_t i = 0; i < n; ++i) {
+        const TaskRef ref = m_conditions[i].ref;
+        Task* t = Live(ref);
+        if (!t) {
+            m_conditions[i].ref.serial = 0;
+            anyDone = true;
+            continue;
+        }
+        if (t->running || t->lastStepFrame == frame) continue;
+        const bool resumeWhen = m_conditions[i].resumeWhen;
+        // Moved out: the predicate may add conditions and grow the vector.
+        std::function<bool()> predicate = std::move(m_conditions[i].predicate);
+        bool holds = false;
+        std::string failure;
+        try {
+            holds = predicate();
+        } catch (const std::exception& e) {
+            failure = e.what();
+        } catch (...) {
+            failure = "non-standard exception";
+        }
+        if (!failure.empty()) {
+            m_conditions[i].ref.serial = 0;
+            anyDone = true;
+            if (Task* live = Live(ref)) {
+                Platform::Log::Error("engine",
+                                     "wait condition of routine on '{}' threw; routine stopped: {}",
+                                     OwnerName(live->owner), failure);
+            }
+            Stop(RoutineHandle(ref.slot, ref.serial), nullptr);
+            continue;
+        }
+        if (holds == resumeWhen) {
+            m_conditions[i].ref.serial = 0;
+            anyDone = true;
+            if (Live(ref)) Step(ref.slot);
+        } else {
+            m_conditions[i].predicate = std::move(predicate);
+        }
+    }
+    if (anyDone) std::erase_if(m_conditions, [](const Condition& c) { return c.ref.serial == 0; });
+}
+
+void RoutineScheduler::WaitNextFrame(std::uint32_t task) {
+    m_nextFrame.push_back(RefOf(task));
+}
+
+void RoutineScheduler::WaitScaled(std::uint32_t task, double seconds) {
+    m_scaled.push(
+        Timed{Time::timeAsDouble() + SanitiseSeconds(seconds), m_timedOrder++, RefOf(task)});
+}
+
+void RoutineScheduler::WaitRealtime(std::uint32_t task, double seconds) {
+    m_realtime.push(Timed{Time::realtimeSinceStartupAsDouble() + SanitiseSeconds(seconds),
+                          m_timedOrder++, RefOf(task)});
+}
+
+void RoutineScheduler::WaitEndOfFrame(std::uint32_t task) {
+    m_endOfFrame.push_back(RefOf(task));
+}
+
+void RoutineScheduler::WaitCondition(std::uint32_t task, std::function<bool()> predicate,
+                                     bool resumeWhen) {
+    if (!predicate) {
+        Platform::Log::Warning("engine",
+                               "routine waits on an empty condition; waiting one frame instead");
+        WaitNextFrame(task);
+        return;
+    }
+    m_conditions.push_back(Condition{RefOf(task), std::move(predicate), resumeWhen});
+}
+
+bool RoutineScheduler::WaitRoutine(std::uint32_t task, const RoutineHandle& target) {
+    Task* t = Live(TaskRef{target.slot(), target.serial()});
+    if (!t) return false;
+    if (target.slot() == task) {
+        Platform::Log::Warning("engine", "routine on '{}' waits for itself; going on",
+                               OwnerName(t->owner));
+        return false;
+    }
+    t->waiters.push_back(RefOf(task));
+    return true;
+}
+
+void RoutineScheduler::SetLeaf(std::uint32_t task, RoutineCoroutine leaf) {
+    if (task < m_tasks.size()) m_tasks[task].leaf = leaf;
+}
+
+}  // namespace Engine::detail

@@ -1,0 +1,106 @@
+#pragma once
+
+#include "platform/engine/Routine.h"
+
+#include <cstdint>
+#include <functional>
+#include <queue>
+#include <vector>
+
+namespace Engine {
+class Component;
+}
+
+namespace Engine::detail {
+
+// Runs the routines of every component. Each running routine is a task in a
+// slot; waits park a (slot, serial) reference in one of the queues, so a
+// stopped routine's leftovers are recognised and skipped. Per frame the cost
+// is the routines that resume, not the ones that wait on time.
+class RoutineScheduler {
+public:
+    RoutineScheduler() = default;
+    ~RoutineScheduler();
+    RoutineScheduler(const RoutineScheduler&) = delete;
+    RoutineScheduler& operator=(const RoutineScheduler&) = delete;
+
+    RoutineHandle Start(Component& owner, Routine routine);
+    // Stops the routine when it runs (and, given an owner, belongs to it).
+    bool Stop(const RoutineHandle& handle, const Component* owner);
+    void StopAllOf(Component& owner);
+    // The owner is going away for good: stop what is left and forget it.
+    void Orphan(Component& owner);
+    bool IsRunning(const RoutineHandle& handle) const;
+    std::size_t runningCount() const { return m_running; }
+
+    // Frame phases: after updates, and after late updates.
+    void RunFramePhase();
+    void RunEndOfFrame();
+    // Stops every routine.
+    void StopAll();
+
+    // Used by the awaitables.
+    void WaitNextFrame(std::uint32_t task);
+    void WaitScaled(std::uint32_t task, double seconds);
+    void WaitRealtime(std::uint32_t task, double seconds);
+    void WaitEndOfFrame(std::uint32_t task);
+    void WaitCondition(std::uint32_t task, std::function<bool()> predicate, bool resumeWhen);
+    bool WaitRoutine(std::uint32_t task, const RoutineHandle& target);
+    void SetLeaf(std::uint32_t task, RoutineCoroutine leaf);
+
+private:
+    struct TaskRef {
+        std::uint32_t slot;
+        std::uint64_t serial;
+    };
+    struct Task {
+        RoutineCoroutine root;
+        RoutineCoroutine leaf;  // innermost nested routine, the one to resume
+        Component* owner = nullptr;
+        std::uint64_t serial = 0;  // 0: free slot
+        std::int64_t lastStepFrame = -1;
+        std::uint32_t ownerIndex = 0;
+        bool running = false;
+        bool stopRequested = false;
+        std::vector<TaskRef> waiters;  // routines waiting for this one to end
+    };
+    struct Timed {
+        double due;
+        std::uint64_t order;
+        TaskRef ref;
+        bool operator>(const Timed& o) const {
+            return due != o.due ? due > o.due : order > o.order;
+        }
+    };
+    struct Condition {
+        TaskRef ref;
+        std::function<bool()> predicate;
+        bool resumeWhen;
+    };
+    using TimedQueue = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
+
+    Task* Live(const TaskRef& ref);
+    const Task* Live(const TaskRef& ref) const;
+    TaskRef RefOf(std::uint32_t slot) const;
+    // Resumes the task unless it already stepped this frame (then it waits for the next).
+    void Resume(const TaskRef& ref, bool sameFrameAllowed = false);
+    void Step(std::uint32_t slot);
+    void Finish(std::uint32_t slot);
+    void RunTimed(TimedQueue& queue, double now);
+    void RunConditions();
+
+    std::vector<Task> m_tasks;
+    std::vector<std::uint32_t> m_freeSlots;
+    std::size_t m_running = 0;
+    std::vector<TaskRef> m_nextFrame;
+    std::vector<TaskRef> m_batch;
+    std::vector<TaskRef> m_endOfFrame;
+    std::vector<TaskRef> m_endBatch;
+    TimedQueue m_scaled;
+    TimedQueue m_realtime;
+    std::vector<Timed> m_deferred;
+    std::vector<Condition> m_conditions;
+    std::uint64_t m_timedOrder = 0;
+};
+
+}  // namespace Engine::detail

@@ -1,0 +1,93 @@
+#include "platform/engine/Templates.h"
+
+#include "platform/device/Log.h"
+#include "platform/device/Resources.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/ObjectBuilder.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/TemplateRef.h"
+#include "platform/engine/World.h"
+
+#include <map>
+#include <memory>
+
+namespace Engine {
+
+namespace {
+
+// Parsed files by the path asked for; templates are instantiated again and again.
+std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> s_cache;
+
+}  // namespace
+
+namespace detail {
+
+std::shared_ptr<const nlohmann::json> LoadTemplateJson(std::string_view path) {
+    if (auto it = s_cache.find(path); it != s_cache.end()) return it->second;
+    auto json = Platform::Resources::LoadJson(path);
+    if (!json) {
+        Platform::Log::Error("engine", "template '{}' {}", std::string(path),
+                             Platform::Resources::Exists(path) ? "is damaged" : "is not packaged");
+        return nullptr;
+    }
+    if (!json->is_object()) {
+        Platform::Log::Error("engine", "template '{}' is not one object (found {})",
+                             std::string(path), json->type_name());
+        return nullptr;
+    }
+    auto shared = std::make_shared<const nlohmann::json>(std::move(*json));
+    s_cache.emplace(std::string(path), shared);
+    return shared;
+}
+
+}  // namespace detail
+
+namespace {
+
+GameObject* Build(std::string_view path, GameObject* parent, const Vector3* position,
+                  const Quaternion* rotation) {
+    if (parent && (!parent->IsAlive() || parent->IsPendingDestroy())) {
+        Platform::Log::Warning("engine",
+                               "template '{}' not built: its parent '{}' is being destroyed",
+                               std::string(path), parent->name());
+        return nullptr;
+    }
+    auto json = detail::LoadTemplateJson(path);
+    if (!json) return nullptr;
+    detail::World::Scope scope;
+    const int scene = parent ? parent->scene().handle() : SceneManager::GetActiveScene().handle();
+    detail::ObjectBuilder builder{std::string(path)};
+    Ref<GameObject> root = builder.Build(*json, parent, scene);
+    if (GameObject* g = root.Get()) {
+        if (position) g->transform().SetPosition(*position);
+        if (rotation) g->transform().SetRotation(*rotation);
+    }
+    builder.Finish();
+    return root.Get();
+}
+
+}  // namespace
+
+GameObject* Templates::Instantiate(std::string_view path, GameObject* parent) {
+    return Build(path, parent, nullptr, nullptr);
+}
+
+GameObject* Templates::Instantiate(std::string_view path, const Vector3& position,
+                                   const Quaternion& rotation, GameObject* parent) {
+    return Build(path, parent, &position, &rotation);
+}
+
+bool Templates::Exists(std::string_view path) {
+    return Platform::Resources::Exists(path);
+}
+
+void Templates::Reset() {
+    s_cache.clear();
+}
+
+GameObject* TemplateRef::Instantiate(GameObject* parent) const {
+    if (path.empty()) return nullptr;
+    return Templates::Instantiate(path, parent);
+}
+
+}  // namespace Engine

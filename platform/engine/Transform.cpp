@@ -1,0 +1,232 @@
+#include "platform/engine/Transform.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/World.h"
+
+#include <algorithm>
+
+namespace Engine {
+
+namespace {
+
+float SafeDivide(float a, float b) {
+    return b != 0.0f ? a / b : 0.0f;
+}
+
+Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
+    return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)};
+}
+
+}  // namespace
+
+void Transform::SetParent(Transform* parent, bool worldPositionStays) {
+    if (parent == m_parent) return;
+    GameObject& self = *m_gameObject;
+    if (!self.IsAlive() || self.m_destroying) {
+        Platform::Log::Warning("engine", "'{}' not moved: it is being destroyed", self.name());
+        return;
+    }
+    if (parent) {
+        const GameObject& p = parent->gameObject();
+        if (!p.IsAlive() || p.m_destroying) {
+            Platform::Log::Warning("engine", "'{}' not moved under '{}', which is being destroyed",
+                                   self.name(), p.name());
+            return;
+        }
+        if (parent->IsChildOf(*this)) {
+            Platform::Log::Error("engine", "'{}' not moved under '{}': that is itself or below it",
+                                 self.name(), p.name());
+            return;
+        }
+    }
+    const Vector3 worldPosition = position();
+    const Quaternion worldRotation = rotation();
+    const Vector3 worldScale = lossyScale();
+    if (m_parent) std::erase(m_parent->m_children, this);
+    m_parent = parent;
+    if (parent) parent->m_children.push_back(this);
+    if (worldPositionStays) {
+        SetPosition(worldPosition);
+        SetRotation(worldRotation);
+        m_localScale = parent ? SafeDivide(worldScale, parent->lossyScale()) : worldScale;
+    }
+    detail::World::Get().HierarchyChanged(self);
+}
+
+Transform& Transform::root() {
+    Transform* t = this;
+    while (t->m_parent)
+        t = t->m_parent;
+    return *t;
+}
+
+Transform* Transform::GetChild(int index) const {
+    if (index < 0 || index >= childCount()) return nullptr;
+    return m_children[static_cast<std::size_t>(index)];
+}
+
+Transform* Transform::Find(std::string_view path) const {
+    const Transform* current = this;
+    while (!path.empty()) {
+        const auto slash = path.find('/');
+        const std::string_view name = path.substr(0, slash);
+        path = slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
+        if (name.empty()) continue;
+        const Transform* next = nullptr;
+        for (const Transform* child : current->m_children) {
+            if (child->gameObject().name() == name) {
+                next = child;
+                break;
+            }
+        }
+        if (!next) return nullptr;
+        current = next;
+    }
+    return current == this ? nullptr : const_cast<Transform*>(current);
+}
+
+bool Transform::IsChildOf(const Transform& ancestor) const {
+    for (const Transform* t = this; t; t = t->m_parent) {
+        if (t == &ancestor) return true;
+    }
+    return false;
+}
+
+int Transform::GetSiblingIndex() const {
+    if (!m_parent) return 0;
+    const auto& siblings = m_parent->m_children;
+    return static_cast<int>(std::find(siblings.begin(), siblings.end(), this) - siblings.begin());
+}
+
+void Transform::SetSiblingIndex(int index) {
+    if (!m_parent) return;
+    auto& siblings = m_parent->m_children;
+    std::erase(siblings, this);
+    index = std::clamp(index, 0, static_cast<int>(siblings.size()));
+    siblings.insert(siblings.begin() + index, this);
+}
+
+void Transform::SetAsLastSibling() {
+    if (m_parent) SetSiblingIndex(static_cast<int>(m_parent->m_children.size()));
+}
+
+Vector3 Transform::position() const {
+    Vector3 p = m_localPosition;
+    for (const Transform* t = m_parent; t; t = t->m_parent) {
+        p = t->m_localRotation * Vector3::Scale(t->m_localScale, p) + t->m_localPosition;
+    }
+    return p;
+}
+
+void Transform::SetPosition(const Vector3& worldPosition) {
+    m_localPosition = m_parent ? m_parent->InverseTransformPoint(worldPosition) : worldPosition;
+}
+
+Quaternion Transform::rotation() const {
+    Quaternion q = m_localRotation;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        q = t->m_localRotation * q;
+    return q;
+}
+
+void Transform::SetRotation(const Quaternion& worldRotation) {
+    const Quaternion q = worldRotation.normalized();
+    m_localRotation = m_parent ? (Quaternion::Inverse(m_parent->rotation()) * q).normalized() : q;
+}
+
+void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
+    SetPosition(p);
+    SetRotation(q);
+}
+
+Vector3 Transform::lossyScale() const {
+    Vector3 s = m_localScale;
+    for (const Transform* t = m_parent; t; t = t->m_parent)
+        s = Vector3::Scale(t->m_localScale, s);
+    return s;
+}
+
+Matrix4x4 Transform::localToWorldMatrix() const {
+    Matrix4x4 m = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    for (const Transform* t = m_parent; t; t = t->m_parent) {
+        m = Matrix4x4::TRS(t->m_localPosition, t->m_localRotation, t->m_localScale) * m;
+    }
+    return m;
+}
+
+Vector3 Transform::TransformPoint(const Vector3& p) const {
+    Vector3 r = p;
+    for (const Transform* t = this; t; t = t->m_parent) {
+        r = t->m_localRotation * Vector3::Scale(t->m_localScale, r) + t->m_localPosition;
+    }
+    return r;
+}
+
+Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
+    // Undo the levels from the top down.
+    const Transform* chain[64];
+    int n = 0;
+    for (const Transform* t = this; t && n < 64; t = t->m_parent)
+        chain[n++] = t;
+    Vector3 r = p;
+    for (int i = n - 1; i >= 0; --i) {
+        const Transform* t = chain[i];
+        r = SafeDivide(Quaternion::Inverse(t->m_localRotation) * (r - t->m_localPosition),
+                       t->m_localScale);
+    }
+    return r;
+}
+
+Vector3 Transform::TransformVector(const Vector3& v) const {
+    Vector3 r = v;
+    for (const Transform* t = this; t; t = t->m_parent)
+        r = t->m_localRotation * Vector3::Scale(t->m_localScale, r);
+    return r;
+}
+
+Vector3 Transform::InverseTransformVector(const Vector3& v) const {
+    const Transform* chain[64];
+    int n = 0;
+    for (const Transform* t = this; t && n < 64; t = t->m_parent)
+        chain[n++] = t;
+    Vector3 r = v;
+    for (int i = n - 1; i >= 0; --i) {
+        const Transform* t = chain[i];
+        r = SafeDivide(Quaternion::Inverse(t->m_localRotation) * r, t->m_localScale);
+    }
+    return r;
+}
+
+void Transform::Translate(const Vector3& translation, Space relativeTo) {
+    if (relativeTo == Space::World) {
+        SetPosition(position() + translation);
+    } else {
+        SetPosition(position() + TransformDirection(translation));
+    }
+}
+
+void Transform::Rotate(const Vector3& eulerDegrees, Space relativeTo) {
+    const Quaternion r = Quaternion::Euler(eulerDegrees);
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(m_localRotation * r);
+    } else {
+        SetRotation(r * rotation());
+    }
+}
+
+void Transform::Rotate(const Vector3& axis, float angleDegrees, Space relativeTo) {
+    if (relativeTo == Space::Self) {
+        SetLocalRotation(m_localRotation * Quaternion::AngleAxis(angleDegrees, axis));
+    } else {
+        SetRotation(Quaternion::AngleAxis(angleDegrees, axis) * rotation());
+    }
+}
+
+void Transform::LookAt(const Vector3& worldPosition, const Vector3& worldUp) {
+    const Vector3 direction = worldPosition - position();
+    if (direction.sqrMagnitude() < 1e-12f) return;
+    SetRotation(Quaternion::LookRotation(direction, worldUp));
+}
+
+}  // namespace Engine

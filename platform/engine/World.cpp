@@ -1,0 +1,516 @@
+#include "platform/engine/World.h"
+
+#include "platform/device/Log.h"
+
+#include <cxxabi.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <typeinfo>
+
+namespace Engine::detail {
+
+namespace {
+
+std::unique_ptr<World> s_world;
+thread_local GameObject* s_constructing = nullptr;
+
+// Fewer holes than this are left for a later frame: compaction walks the whole vector.
+bool WorthCompacting(std::size_t holes, std::size_t size) {
+    return holes > 0 && (holes >= 64 || holes * 16 >= size);
+}
+
+std::string TypeName(const Component& c) {
+    const char* mangled = typeid(c).name();
+    int status = 0;
+    char* demangled = abi::__cxa_demangle(mangled, nullptr, nullptr, &status);
+    std::string out = status == 0 && demangled ? demangled : mangled;
+    std::free(demangled);
+    return out;
+}
+
+}  // namespace
+
+const std::vector<Component*>& ComponentsInCreationOrder() {
+    return World::Get().components();
+}
+
+ConstructionScope::ConstructionScope(GameObject* owner) : m_previous(s_constructing) {
+    s_constructing = owner;
+}
+ConstructionScope::~ConstructionScope() {
+    s_constructing = m_previous;
+}
+GameObject* ConstructionScope::Current() {
+    return s_constructing;
+}
+
+World& World::Get() {
+    if (!s_world) s_world = std::make_unique<World>();
+    return *s_world;
+}
+
+void World::Shutdown() {
+    if (!s_world) return;
+    if (s_world->m_depth > 0) {
+        Platform::Log::Error("engine",
+                             "engine reset refused: called from inside an engine callback");
+        return;
+    }
+    s_world->DestroyAll();
+    s_world->m_routines.StopAll();
+    s_world.reset();
+}
+
+World::World() = default;
+World::~World() = default;
+
+World::Scope::Scope() {
+    ++World::Get().m_depth;
+}
+World::Scope::~Scope() {
+    World& w = *s_world;
+    if (--w.m_depth == 0) w.FlushGraveyard();
+}
+
+void World::FlushGraveyard() {
+    while (!m_deadComponents.empty() || !m_deadObjects.empty()) {
+        auto components = std::move(m_deadComponents);
+        auto objects = std::move(m_deadObjects);
+        m_deadComponents.clear();
+        m_deadObjects.clear();
+        // Destructors may call back into the engine; they must not flush again.
+        ++m_depth;
+        components.clear();
+        objects.clear();
+        --m_depth;
+    }
+}
+
+void World::ReportException(const Component* c, const char* what, const char* message) {
+    if (c && c->IsAlive()) {
+        Platform::Log::Error("engine", "{} of {} on '{}' threw: {}", what, TypeName(*c), c->name(),
+                             message);
+    } else {
+        Platform::Log::Error("engine", "{} threw: {}", what, message);
+    }
+}
+
+GameObject* World::CreateObject(std::string name, GameObject* parent, int scene) {
+    Scope scope;
+    if (parent && (!parent->IsAlive() || parent->m_destroying)) {
+        Platform::Log::Warning("engine", "object '{}' not put under '{}', which is being destroyed",
+                               name, parent->m_name);
+        parent = nullptr;
+    }
+    std::unique_ptr<GameObject> owned(
+        new GameObject(std::move(name), parent ? parent->m_scene : scene));
+    GameObject* g = owned.get();
+    g->m_worldIndex = static_cast<std::int32_t>(m_objects.size());
+    m_objects.push_back(std::move(owned));
+    if (parent) {
+        g->m_transform.m_parent = &parent->m_transform;
+        parent->m_transform.m_children.push_back(&g->m_transform);
+        g->m_activeInHierarchy = parent->m_activeInHierarchy;
+    }
+    return g;
+}
+
+bool World::Attach(GameObject& owner, std::unique_ptr<Component> component,
+                   std::uint8_t callbacks) {
+    Scope scope;
+    Component* c = component.get();
+    c->m_gameObject = &owner;
+    c->m_callbacks = callbacks;
+    c->m_worldIndex = static_cast<std::int32_t>(m_components.size());
+    m_components.push_back(c);
+    owner.m_components.push_back(std::move(component));
+    const Ref<Component> keep(c);
+    if (owner.m_activeInHierarchy && !owner.m_destroying) RefreshComponent(*c);
+    return keep.Get() != nullptr;
+}
+
+void World::SetActive(GameObject& object, bool active) {
+    if (object.m_activeSelf == active || !object.IsAlive()) return;
+    Scope scope;
+    object.m_activeSelf = active;
+    RefreshHierarchy(object);
+}
+
+void World::SetEnabled(Component& component, bool enabled) {
+    if (component.m_enabled == enabled || !component.IsAlive()) return;
+    Scope scope;
+    component.m_enabled = enabled;
+    RefreshComponent(component);
+}
+
+void World::HierarchyChanged(GameObject& object) {
+    Scope scope;
+    if (Transform* parent = object.m_transform.m_parent)
+        SetSceneOfTree(object, parent->m_gameObject->m_scene);
+    RefreshHierarchy(object);
+}
+
+void World::SetSceneOfTree(GameObject& root, int scene) {
+    root.m_scene = scene;
+    for (Transform* child : root.m_transform.m_children)
+        SetSceneOfTree(*child->m_gameObject, scene);
+}
+
+void World::CollectChanged(GameObject& g, std::vector<GameObject*>& changed) {
+    const Transform* parent = g.m_transform.m_parent;
+    const bool now = (!parent || parent->m_gameObject->m_activeInHierarchy) && g.m_activeSelf;
+    if (now == g.m_activeInHierarchy) return;  // nothing below changes either
+    g.m_activeInHierarchy = now;
+    changed.push_back(&g);
+    for (Transform* child : g.m_transform.m_children)
+        CollectChanged(*child->m_gameObject, changed);
+}
+
+void World::RefreshHierarchy(GameObject& top) {
+    // Flags first, for the whole subtree, so callbacks see a consistent hierarchy;
+    // then the component transitions, parents before children.
+    std::vector<GameObject*> changed;
+    CollectChanged(top, changed);
+    std::vector<Component*> components;
+    for (GameObject* g : changed) {
+        if (!g->IsAlive()) continue;
+        components.clear();
+        for (const auto& c : g->m_components)
+            components.push_back(c.get());
+        for (Component* c : components) {
+            if (c->IsAlive() && c->m_gameObject == g) RefreshComponent(*c);
+        }
+    }
+}
+
+void World::RefreshComponent(Component& c) {
+    GameObject& g = *c.m_gameObject;
+    if (c.m_destroying || g.m_destroying) return;  // the destruction does its own transitions
+    if (g.m_activeInHierarchy && !c.m_created) {
+        c.m_created = true;
+        Call(c, "OnCreate", [&c] { c.OnCreate(); });
+        if (!c.IsAlive() || c.m_destroying) return;
+    }
+    const bool want = c.m_created && c.m_enabled && g.m_activeInHierarchy && !g.m_destroying;
+    if (want && !c.m_live) {
+        c.m_live = true;
+        Call(c, "OnEnable", [&c] { c.OnEnable(); });
+        if (c.IsAlive() && c.m_live) Enlist(c);
+    } else if (!want && c.m_live) {
+        c.m_live = false;
+        Delist(c);
+        Call(c, "OnDisable", [&c] { c.OnDisable(); });
+        if (c.IsAlive()) m_routines.StopAllOf(c);
+    } else if (!want) {
+        m_routines.StopAllOf(c);  // e.g. started in OnCreate, then the object was switched off
+    }
+}
+
+void World::Enlist(Component& c) {
+    if (!c.m_started) {
+        if (!c.m_startQueued) {
+            c.m_startQueued = true;
+            m_pendingStart.emplace_back(&c);
+        }
+        return;
+    }
+    AddToLists(c);
+}
+
+void World::AddToLists(Component& c) {
+    for (int k = 0; k < 3; ++k) {
+        if (!(c.m_callbacks & (1u << k)) || c.m_listIndex[k] >= 0) continue;
+        c.m_listIndex[k] = static_cast<std::int32_t>(m_lists[k].items.size());
+        m_lists[k].items.push_back(&c);
+    }
+}
+
+void World::Delist(Component& c) {
+    for (int k = 0; k < 3; ++k) {
+        if (c.m_listIndex[k] < 0) continue;
+        m_lists[k].items[static_cast<std::size_t>(c.m_listIndex[k])] = nullptr;
+        ++m_lists[k].holes;
+        c.m_listIndex[k] = -1;
+    }
+}
+
+void World::ForgetComponent(Component& c) {
+    Delist(c);
+    if (c.m_worldIndex >= 0) {
+        m_components[static_cast<std::size_t>(c.m_worldIndex)] = nullptr;
+        ++m_componentHoles;
+        c.m_worldIndex = -1;
+    }
+    m_routines.Orphan(c);
+    c.m_live = false;
+    c.Expire();
+}
+
+void World::ForgetObject(GameObject& g) {
+    if (g.m_worldIndex >= 0) {
+        auto& slot = m_objects[static_cast<std::size_t>(g.m_worldIndex)];
+        m_deadObjects.push_back(std::move(slot));
+        ++m_objectHoles;
+        g.m_worldIndex = -1;
+    }
+    g.Expire();
+}
+
+void World::Destroy(Object* object) {
+    if (!object || !object->IsAlive()) return;
+    if (auto* g = dynamic_cast<GameObject*>(object)) {
+        if (g->m_destroyQueued || g->m_destroying) return;
+        g->m_destroyQueued = true;
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        if (c->m_destroyQueued || c->m_destroying) return;
+        c->m_destroyQueued = true;
+    }
+    m_destroyQueue.emplace_back(object);
+}
+
+void World::DestroyImmediate(Object* object) {
+    if (!object || !object->IsAlive()) return;
+    Scope scope;
+    if (auto* g = dynamic_cast<GameObject*>(object)) {
+        DestroyObjectNow(*g);
+    } else if (auto* c = dynamic_cast<Component*>(object)) {
+        DestroyComponentNow(*c);
+    }
+}
+
+void World::DestroyComponentNow(Component& c) {
+    if (!c.IsAlive() || c.m_destroying || c.m_gameObject->m_destroying) return;
+    Scope scope;
+    GameObject& g = *c.m_gameObject;
+    c.m_destroying = true;
+    if (c.m_live) {
+        c.m_live = false;
+        Delist(c);
+        Call(c, "OnDisable", [&c] { c.OnDisable(); });
+        if (!c.IsAlive()) return;  // its object went meanwhile and took it along
+    }
+    m_routines.StopAllOf(c);
+    if (c.m_created && !c.m_destroyNotified) {
+        c.m_destroyNotified = true;
+        Call(c, "OnDestroy", [&c] { c.OnDestroy(); });
+        if (!c.IsAlive()) return;
+    }
+    auto it = std::find_if(g.m_components.begin(), g.m_components.end(),
+                           [&c](const std::unique_ptr<Component>& p) { return p.get() == &c; });
+    if (it != g.m_components.end()) {
+        m_deadComponents.push_back(std::move(*it));
+        g.m_components.erase(it);
+    }
+    ForgetComponent(c);
+}
+
+void World::DestroyObjectNow(GameObject& top) {
+    if (!top.IsAlive() || top.m_destroying) return;
+    Scope scope;
+    // The subtree, parents first. Parts already being destroyed on their own are left to that.
+    std::vector<GameObject*> tree{&top};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (Transform* child : tree[i]->m_transform.m_children) {
+            if (!child->m_gameObject->m_destroying) tree.push_back(child->m_gameObject);
+        }
+    }
+    for (GameObject* g : tree)
+        g->m_destroying = true;
+
+    std::vector<Component*> components;
+    auto snapshot = [&components](GameObject* g) {
+        components.clear();
+        for (const auto& c : g->m_components)
+            components.push_back(c.get());
+    };
+    for (GameObject* g : tree) {
+        snapshot(g);
+        for (Component* c : components) {
+            if (!c->IsAlive()) continue;
+            c->m_destroying = true;
+            if (c->m_live) {
+                c->m_live = false;
+                Delist(*c);
+                Call(*c, "OnDisable", [c] { c->OnDisable(); });
+            }
+            if (c->IsAlive()) m_routines.StopAllOf(*c);
+        }
+    }
+    for (GameObject* g : tree) {
+        snapshot(g);
+        for (Component* c : components) {
+            if (!c->IsAlive() || !c->m_created || c->m_destroyNotified) continue;
+            c->m_destroyNotified = true;
+            Call(*c, "OnDestroy", [c] { c->OnDestroy(); });
+        }
+    }
+
+    // Unlink and hand the memory to the graveyard.
+    if (Transform* parent = top.m_transform.m_parent) {
+        std::erase(parent->m_children, &top.m_transform);
+        top.m_transform.m_parent = nullptr;
+    }
+    for (GameObject* g : tree) {
+        for (Transform* child : g->m_transform.m_children) {
+            if (child->m_gameObject->m_destroying &&
+                std::find(tree.begin(), tree.end(), child->m_gameObject) == tree.end()) {
+                child->m_parent = nullptr;  // going away on its own; no longer ours
+            }
+        }
+        for (auto& c : g->m_components) {
+            ForgetComponent(*c);
+            m_deadComponents.push_back(std::move(c));
+        }
+        g->m_components.clear();
+        ForgetObject(*g);
+    }
+}
+
+void World::DestroyAll() {
+    Scope scope;
+    for (int pass = 0; pass < 16; ++pass) {
+        std::vector<GameObject*> roots;
+        for (const auto& g : m_objects) {
+            if (g && !g->m_transform.m_parent && !g->m_destroying) roots.push_back(g.get());
+        }
+        if (roots.empty()) break;
+        for (GameObject* g : roots)
+            DestroyObjectNow(*g);
+    }
+    m_destroyQueue.clear();
+    m_pendingStart.clear();
+}
+
+std::vector<GameObject*> World::RootsOfScene(int scene) const {
+    std::vector<GameObject*> roots;
+    for (const auto& g : m_objects) {
+        if (g && !g->m_transform.m_parent && g->m_scene == scene) roots.push_back(g.get());
+    }
+    return roots;
+}
+
+void World::RunFirstFrames() {
+    if (m_pendingStart.empty()) return;
+    Scope scope;
+    std::vector<Ref<Component>> batch;
+    batch.swap(m_pendingStart);
+    for (const auto& ref : batch) {
+        Component* c = ref.Get();
+        if (!c) continue;
+        c->m_startQueued = false;
+        if (!c->m_live || c->m_started) continue;  // switched off meanwhile: starts when back on
+        c->m_started = true;
+        Call(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
+        if (c->IsAlive() && c->m_live) AddToLists(*c);
+    }
+}
+
+void World::RunList(UpdateKind kind) {
+    const int k = static_cast<int>(kind);
+    if (m_lists[k].items.empty()) return;
+    Scope scope;
+    ++m_iterating;
+    auto& items = m_lists[k].items;
+    // Components added meanwhile land past `n` and wait for the next frame.
+    const std::size_t n = items.size();
+    switch (kind) {
+        case UpdateKind::Update:
+            for (std::size_t i = 0; i < n; ++i) {
+                if (Component* c = items[i]) Call(*c, "OnUpdate", [c] { c->OnUpdate(); });
+            }
+            break;
+        case UpdateKind::FixedUpdate:
+            for (std::size_t i = 0; i < n; ++i) {
+                if (Component* c = items[i]) Call(*c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
+            }
+            break;
+        case UpdateKind::LateUpdate:
+            for (std::size_t i = 0; i < n; ++i) {
+                if (Component* c = items[i]) Call(*c, "OnLateUpdate", [c] { c->OnLateUpdate(); });
+            }
+            break;
+    }
+    --m_iterating;
+}
+
+void World::ProcessDeferredDestroys() {
+    if (m_destroyQueue.empty()) return;
+    Scope scope;
+    // Destroy callbacks may queue more; those go in this same pass.
+    for (std::size_t i = 0; i < m_destroyQueue.size(); ++i) {
+        Object* o = m_destroyQueue[i].Get();
+        if (!o) continue;
+        if (auto* g = dynamic_cast<GameObject*>(o)) {
+            DestroyObjectNow(*g);
+        } else if (auto* c = dynamic_cast<Component*>(o)) {
+            DestroyComponentNow(*c);
+        }
+    }
+    m_destroyQueue.clear();
+}
+
+void World::SendPause(bool paused) {
+    Scope scope;
+    ++m_iterating;
+    const std::size_t n = m_components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = m_components[i];
+        if (!c || !c->m_created || c->m_destroying) continue;
+        Call(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
+    }
+    --m_iterating;
+}
+
+void World::SendQuit() {
+    Scope scope;
+    ++m_iterating;
+    const std::size_t n = m_components.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        Component* c = m_components[i];
+        if (!c || !c->m_created || c->m_destroying) continue;
+        Call(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+    }
+    --m_iterating;
+}
+
+void World::EndFrame() {
+    if (m_iterating == 0) Compact();
+}
+
+void World::Compact() {
+    for (int k = 0; k < 3; ++k) {
+        UpdateList& list = m_lists[k];
+        if (!WorthCompacting(list.holes, list.items.size())) continue;
+        std::size_t out = 0;
+        for (Component* c : list.items) {
+            if (!c) continue;
+            c->m_listIndex[k] = static_cast<std::int32_t>(out);
+            list.items[out++] = c;
+        }
+        list.items.resize(out);
+        list.holes = 0;
+    }
+    if (WorthCompacting(m_componentHoles, m_components.size())) {
+        std::size_t out = 0;
+        for (Component* c : m_components) {
+            if (!c) continue;
+            c->m_worldIndex = static_cast<std::int32_t>(out);
+            m_components[out++] = c;
+        }
+        m_components.resize(out);
+        m_componentHoles = 0;
+    }
+    if (WorthCompacting(m_objectHoles, m_objects.size())) {
+        std::size_t out = 0;
+        for (auto& g : m_objects) {
+            if (!g) continue;
+            g->m_worldIndex = static_cast<std::int32_t>(out);
+            m_objects[out++] = std::move(g);
+        }
+        m_objects.resize(out);
+        m_objectHoles = 0;
+    }
+}
+
+}  // namespace Engine::detail

@@ -1,0 +1,120 @@
+#pragma once
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/RoutineScheduler.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace Engine::detail {
+
+enum class UpdateKind : int { Update = 0, FixedUpdate = 1, LateUpdate = 2 };
+
+// Engine internals: owns every object and component, keeps the per-frame
+// lists and runs the life-cycle transitions. Not for game code; use
+// GameObject, Component, SceneManager and Runtime.
+class World {
+public:
+    static World& Get();
+    // Destroys every object (with callbacks) and the world itself.
+    static void Shutdown();
+
+    World();
+    ~World();
+    World(const World&) = delete;
+    World& operator=(const World&) = delete;
+
+    // Marks an engine call in progress. Memory of destroyed objects is freed
+    // only when the outermost scope ends, so pointers taken during a call stay
+    // valid (though perhaps no longer alive) until it returns.
+    class Scope {
+    public:
+        Scope();
+        ~Scope();
+        Scope(const Scope&) = delete;
+        Scope& operator=(const Scope&) = delete;
+    };
+
+    GameObject* CreateObject(std::string name, GameObject* parent, int scene);
+    bool Attach(GameObject& owner, std::unique_ptr<Component> component, std::uint8_t callbacks);
+    void SetActive(GameObject& object, bool active);
+    void SetEnabled(Component& component, bool enabled);
+    // After a parent change: scene and active state of the moved subtree.
+    void HierarchyChanged(GameObject& object);
+    void SetSceneOfTree(GameObject& root, int scene);
+
+    void Destroy(Object* object);
+    void DestroyImmediate(Object* object);
+    void DestroyObjectNow(GameObject& object);
+    void DestroyComponentNow(Component& component);
+    // Every object, parents first; loops until objects made meanwhile are gone too.
+    void DestroyAll();
+
+    // Frame phases.
+    void RunFirstFrames();
+    void RunList(UpdateKind kind);
+    void ProcessDeferredDestroys();
+    void EndFrame();
+
+    template <class F>
+    void Call(Component& c, const char* what, F&& f);
+    void ReportException(const Component* c, const char* what, const char* message);
+
+    RoutineScheduler& routines() { return m_routines; }
+    const std::vector<Component*>& components() const { return m_components; }
+    const std::vector<std::unique_ptr<GameObject>>& objects() const { return m_objects; }
+    std::vector<GameObject*> RootsOfScene(int scene) const;
+
+    // Application notices to every component whose OnCreate ran, in creation order.
+    void SendPause(bool paused);
+    void SendQuit();
+
+private:
+    struct UpdateList {
+        std::vector<Component*> items;
+        std::size_t holes = 0;
+    };
+
+    void RefreshHierarchy(GameObject& top);
+    void CollectChanged(GameObject& object, std::vector<GameObject*>& changed);
+    void RefreshComponent(Component& c);
+    void Enlist(Component& c);
+    void Delist(Component& c);
+    void AddToLists(Component& c);
+    void ForgetComponent(Component& c);
+    void ForgetObject(GameObject& g);
+    void FlushGraveyard();
+    void Compact();
+
+    std::vector<std::unique_ptr<GameObject>> m_objects;  // creation order, null holes
+    std::size_t m_objectHoles = 0;
+    std::vector<Component*> m_components;  // creation order, null holes
+    std::size_t m_componentHoles = 0;
+    UpdateList m_lists[3];
+    std::vector<Ref<Component>> m_pendingStart;
+    std::vector<Ref<Object>> m_destroyQueue;
+    std::vector<std::unique_ptr<Component>> m_deadComponents;
+    std::vector<std::unique_ptr<GameObject>> m_deadObjects;
+    int m_depth = 0;
+    int m_iterating = 0;  // a list or notice pass is walking the vectors: no compaction
+    RoutineScheduler m_routines;
+
+    friend class Scope;
+};
+
+// Runs one callback; an exception is logged and the frame goes on. Callers
+// hold a Scope.
+template <class F>
+void World::Call(Component& c, const char* what, F&& f) {
+    try {
+        f();
+    } catch (const std::exception& e) {
+        ReportException(&c, what, e.what());
+    } catch (...) {
+        ReportException(&c, what, "non-standard exception");
+    }
+}
+
+}  // namespace Engine::detail

@@ -1,0 +1,234 @@
+#include "EngineTestSupport.h"
+
+#include "platform/engine/Ref.h"
+#include "platform/engine/Time.h"
+
+#include <gmock/gmock.h>
+
+using namespace Engine;
+using EngineTest::FrameRecorder;
+using EngineTest::Journal;
+using EngineTest::Recorder;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+namespace {
+
+class LifecycleTest : public EngineTest::EngineFixture {};
+
+TEST_F(LifecycleTest, CallbacksRunInFrameOrderAndDestructionIsDeferred) {
+    GameObject* go = GameObject::Create("A");
+    FrameRecorder* rec = go->AddComponent<FrameRecorder>();
+    ASSERT_NE(rec, nullptr);
+    // Creation callbacks run inside AddComponent.
+    EXPECT_THAT(Journal::Lines(), ElementsAre("A:OnCreate", "A:OnEnable"));
+    Journal::Clear();
+
+    host.Step(0.04);  // two fixed steps of 0.02
+    EXPECT_THAT(Journal::Lines(), ElementsAre("A:OnFirstFrame", "A:OnFixedUpdate",
+                                              "A:OnFixedUpdate", "A:OnUpdate", "A:OnLateUpdate"));
+    Journal::Clear();
+
+    rec->onUpdate = [](FrameRecorder& r) { GameObject::Destroy(&r.gameObject()); };
+    Ref<GameObject> ref(go);
+    host.Step(0.01);  // no fixed step yet
+    // Destroyed at the end of the frame: the rest of the frame still runs for it.
+    EXPECT_THAT(Journal::Lines(),
+                ElementsAre("A:OnUpdate", "A:OnLateUpdate", "A:OnDisable", "A:OnDestroy"));
+    EXPECT_FALSE(ref);
+    Journal::Clear();
+    host.Step(0.1);
+    EXPECT_THAT(Journal::Lines(), IsEmpty());
+}
+
+TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyParentFirst) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* child = GameObject::Create("C", parent);
+    GameObject* grandchild = GameObject::Create("G", child);
+    parent->AddComponent<Recorder>();
+    child->AddComponent<Recorder>();
+    grandchild->AddComponent<Recorder>();
+    auto* disabled = child->AddComponent<Recorder>();
+    disabled->SetEnabled(false);
+    Journal::Clear();
+
+    GameObject::Destroy(parent);
+    EXPECT_THAT(Journal::Lines(), IsEmpty()) << "deferred to the end of the frame";
+    host.Step();
+    // They still had their first frame; the disabled one gets no second
+    // OnDisable, but still its OnDestroy.
+    EXPECT_THAT(Journal::Lines(),
+                ElementsAre("P:OnFirstFrame", "C:OnFirstFrame", "G:OnFirstFrame", "P:OnDisable",
+                            "C:OnDisable", "G:OnDisable", "P:OnDestroy", "C:OnDestroy",
+                            "C:OnDestroy", "G:OnDestroy"));
+}
+
+TEST_F(LifecycleTest, DestroyImmediateRunsCallbacksAtOnce) {
+    GameObject* go = GameObject::Create("A");
+    Ref<Recorder> a = go->AddComponent<Recorder>();
+    Ref<Recorder> b = go->AddComponent<Recorder>();
+    Journal::Clear();
+
+    GameObject::DestroyImmediate(b);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("A:OnDisable", "A:OnDestroy"));
+    EXPECT_FALSE(b);
+    EXPECT_TRUE(a);
+    EXPECT_EQ(go->componentCount(), 1u);
+
+    GameObject::DestroyImmediate(go);
+    EXPECT_FALSE(a);
+    EXPECT_EQ(GameObject::Find("A"), nullptr);
+}
+
+TEST_F(LifecycleTest, ComponentsOnInactiveObjectsWaitUntilActivated) {
+    GameObject* parent = GameObject::Create("P");
+    parent->SetActive(false);
+    GameObject* child = GameObject::Create("C", parent);
+    EXPECT_TRUE(child->activeSelf());
+    EXPECT_FALSE(child->activeInHierarchy());
+    child->AddComponent<FrameRecorder>();
+    host.Step();
+    EXPECT_THAT(Journal::Lines(), IsEmpty())
+        << "nothing runs on an inactive object, not even OnCreate";
+
+    parent->SetActive(true);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("C:OnCreate", "C:OnEnable"));
+    Journal::Clear();
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"),
+                ElementsAre("C:OnFirstFrame", "C:OnUpdate", "C:OnLateUpdate"));
+    Journal::Clear();
+
+    parent->SetActive(false);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("C:OnDisable"));
+    Journal::Clear();
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Lines(), IsEmpty());
+    parent->SetActive(true);
+    host.Step(0.01);
+    // Created and started once only.
+    EXPECT_THAT(Journal::Without("Fixed"),
+                ElementsAre("C:OnEnable", "C:OnUpdate", "C:OnLateUpdate"));
+}
+
+TEST_F(LifecycleTest, DisabledComponentStartsWhenFirstEnabled) {
+    GameObject* go = GameObject::Create("A");
+    auto* rec = go->AddComponent<FrameRecorder>();
+    rec->SetEnabled(false);
+    Journal::Clear();
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Lines(), IsEmpty()) << "no first frame and no updates while disabled";
+
+    rec->SetEnabled(true);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("A:OnEnable"));
+    Journal::Clear();
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"),
+                ElementsAre("A:OnFirstFrame", "A:OnUpdate", "A:OnLateUpdate"));
+}
+
+TEST_F(LifecycleTest, DestroyDuringUpdateIsSafe) {
+    std::vector<Ref<FrameRecorder>> recs;
+    for (const char* name : {"A", "B", "C", "D"})
+        recs.emplace_back(GameObject::Create(name)->AddComponent<FrameRecorder>());
+    host.Step(0.01);
+    Journal::Clear();
+
+    // A destroys C now and itself now; B destroys D at the end of the frame.
+    recs[0]->onUpdate = [&](FrameRecorder& self) {
+        GameObject::DestroyImmediate(&recs[2]->gameObject());
+        GameObject::DestroyImmediate(&self.gameObject());
+    };
+    recs[1]->onUpdate = [&](FrameRecorder&) { GameObject::Destroy(recs[3].Get()); };
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"),
+                ElementsAre("A:OnUpdate", "C:OnDisable", "C:OnDestroy", "A:OnDisable",
+                            "A:OnDestroy", "B:OnUpdate", "D:OnUpdate", "B:OnLateUpdate",
+                            "D:OnLateUpdate", "D:OnDisable", "D:OnDestroy"));
+    EXPECT_FALSE(recs[0]);
+    EXPECT_TRUE(recs[1]);
+    EXPECT_FALSE(recs[2]);
+    EXPECT_FALSE(recs[3]);
+    Journal::Clear();
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"), ElementsAre("B:OnUpdate", "B:OnLateUpdate"));
+}
+
+TEST_F(LifecycleTest, ObjectsAddedDuringUpdateJoinNextFrame) {
+    auto* spawner = GameObject::Create("S")->AddComponent<FrameRecorder>();
+    host.Step(0.01);
+    Journal::Clear();
+    spawner->onUpdate = [](FrameRecorder& self) {
+        self.onUpdate = nullptr;
+        GameObject::Create("N")->AddComponent<FrameRecorder>();
+    };
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"),
+                ElementsAre("S:OnUpdate", "N:OnCreate", "N:OnEnable", "S:OnLateUpdate"));
+    Journal::Clear();
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"), ElementsAre("N:OnFirstFrame", "S:OnUpdate", "N:OnUpdate",
+                                                       "S:OnLateUpdate", "N:OnLateUpdate"));
+}
+
+TEST_F(LifecycleTest, ComponentThatDestroysItselfInCreateIsNotReturned) {
+    GameObject* go = GameObject::Create("A");
+    Recorder* kept = go->AddComponent<Recorder>();
+    EXPECT_NE(kept, nullptr);
+
+    struct SelfDestroying : Component {
+        void OnCreate() override { GameObject::DestroyImmediate(this); }
+    };
+    EXPECT_EQ(go->AddComponent<SelfDestroying>(), nullptr);
+    EXPECT_EQ(go->componentCount(), 1u);
+
+    GameObject::DestroyImmediate(go);
+    EXPECT_EQ(go = GameObject::Create("B"), go);
+    // A destroyed object takes no new components.
+    Ref<GameObject> b(go);
+    go->AddComponent<Recorder>()->onDestroy = [](Recorder& r) {
+        EXPECT_EQ(r.gameObject().AddComponent<Recorder>(), nullptr);
+    };
+    GameObject::DestroyImmediate(go);
+    EXPECT_FALSE(b);
+}
+
+TEST_F(LifecycleTest, ThrowingCallbackIsLoggedAndTheFrameGoesOn) {
+    Platform::LogCapture log;
+    struct Thrower : Component {
+        void OnUpdate() override { throw std::runtime_error("boom"); }
+    };
+    GameObject::Create("T")->AddComponent<Thrower>();
+    GameObject::Create("A")->AddComponent<FrameRecorder>();
+    host.Step(0.01);
+    host.Step(0.01);
+    EXPECT_EQ(Journal::Matching("A:OnUpdate").size(), 2u);
+    EXPECT_TRUE(log.Contains("boom"));
+    EXPECT_TRUE(log.Contains("OnUpdate"));
+}
+
+TEST_F(LifecycleTest, FixedStepsFollowScaledTimeAndAreCapped) {
+    struct Counter : Component {
+        int fixed = 0;
+        void OnFixedUpdate() override {
+            ++fixed;
+            EXPECT_FLOAT_EQ(Time::deltaTime(), Time::fixedDeltaTime());
+        }
+    };
+    auto* c = GameObject::Create("F")->AddComponent<Counter>();
+    host.Step(0.01);  // first frame: 0.01 accumulated
+    EXPECT_EQ(c->fixed, 0);
+    host.Step(0.05);  // 0.06: three steps
+    EXPECT_EQ(c->fixed, 3);
+    Time::SetTimeScale(0.5f);
+    host.Step(0.08);  // 0.04 scaled: two steps
+    EXPECT_EQ(c->fixed, 5);
+    Time::SetTimeScale(0.0f);
+    host.Step(1.0);
+    EXPECT_EQ(c->fixed, 5);
+    Time::SetTimeScale(1.0f);
+    host.Step(10.0);  // a long frame runs at most a third of a second of steps
+    EXPECT_EQ(c->fixed, 5 + 16);
+}
+
+}  // namespace
