@@ -1,0 +1,8 @@
+#include "game/Level.h"
+
+void Level::AddMappings(ZBServer::KeyMapBuilder<Level>& map) {
+    ServerObjectDocument::AddMappings(map);
+    map.AddMapping("category_id", &Level::category);
+    map.AddMapping("level_type", &Level::levelType);
+    map.AddMapping("client_id", &Level::clientID);
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include "core/json/JsonValue.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+// The backend client's JSON reader and writer. Its output goes on the wire: request bodies,
+// signatures and request keys are computed over the exact text, so tables are written in their
+// insertion order with ", " between members and ":" after keys, texts escaped to pure ASCII.
+// Stateless; every operation may run on any thread.
+class JSON {
+public:
+    static constexpr int TOKEN_NONE = 0;
+    static constexpr int TOKEN_CURLY_OPEN = 1;
+    static constexpr int TOKEN_CURLY_CLOSE = 2;
+    static constexpr int TOKEN_SQUARED_OPEN = 3;
+    static constexpr int TOKEN_SQUARED_CLOSE = 4;
+    static constexpr int TOKEN_COLON = 5;
+    static constexpr int TOKEN_COMMA = 6;
+    static constexpr int TOKEN_STRING = 7;
+    static constexpr int TOKEN_NUMBER = 8;
+    static constexpr int TOKEN_TRUE = 9;
+    static constexpr int TOKEN_FALSE = 10;
+    static constexpr int TOKEN_NULL = 11;
+
+    static constexpr int BUILDER_CAPACITY = 2000;
+    // Deeper nesting fails (decode) or is refused (encode) instead of exhausting the stack.
+    static constexpr int MAX_DEPTH = 256;
+
+    // Parses one value; text after it is ignored. On failure the result is what was produced,
+    // usually null (a failed number gives 0).
+    static JsonValue JsonDecode(std::string_view text);
+    static JsonValue JsonDecode(std::string_view text, bool& success);
+    // The bytes read as ASCII (bytes above 127 become '?'), then parsed.
+    static JsonValue JsonDecode(std::span<const std::uint8_t> bytes);
+
+    // The wire text of `value`, or nothing when some part of it cannot be written (nesting
+    // deeper than MAX_DEPTH).
+    static std::optional<std::string> JsonEncode(const JsonValue& value);
+
+    // A fractional number as the codec writes it: 15 significant digits, exponent form for large
+    // and small magnitudes ("1E+20", "1E-05"). Non-finite values give "null".
+    static std::string FormatDouble(double value);
+    // Decimal text of any number value (integers exactly); empty for other kinds.
+    static std::string NumberToText(const JsonValue& value);
+};

@@ -1,0 +1,440 @@
+#include "server/ResponseObjectHandler.h"
+
+#include "core/Debugger.h"
+#include "server/ServerEvents.h"
+#include "server/ServerObjectFactory.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+
+namespace ZBServer {
+
+namespace {
+
+bool IsStandardKey(std::string_view key) {
+    const auto& keys = ResponseObjectHandler::s_standardServerProperties;
+    return std::find(keys.begin(), keys.end(), key) != keys.end();
+}
+
+std::optional<std::string> TextOf(const JsonValue* value) {
+    if (!value || !value->IsString()) return std::nullopt;
+    return std::string(value->AsString());
+}
+
+JsonList ToList(const std::vector<std::string>& ids) {
+    JsonList list;
+    list.Reserve(ids.size());
+    for (const std::string& id : ids)
+        list.Add(JsonValue(id));
+    return list;
+}
+
+std::vector<std::string> TextsOf(const JsonList* list) {
+    std::vector<std::string> texts;
+    if (!list) return texts;
+    texts.reserve(list->Size());
+    for (const JsonValue& item : *list) {
+        if (item.IsString()) texts.emplace_back(item.AsString());
+    }
+    return texts;
+}
+
+}  // namespace
+
+ResponseObjectHandler::ResponseObjectHandler(IServerCache& cache) : m_cache(&cache) {}
+
+ResponseObjectHandler::ResponseObjectHandler(JsonTable resourceData, IServerCache& cache)
+    : m_creationTime(cache.GetServerAdjustedEpochTimeMills()), m_cache(&cache) {
+    ParseResponseData(std::move(resourceData));
+}
+
+ResponseObjectHandler::ResponseObjectHandler(const std::vector<DocumentPtr>& hits,
+                                             const std::vector<DocumentPtr>& helperObjects,
+                                             IServerCache& cache)
+    : ResponseObjectHandler(hits, helperObjects, cache, cache.GetServerAdjustedEpochTimeMills()) {}
+
+ResponseObjectHandler::ResponseObjectHandler(const std::vector<DocumentPtr>& hits,
+                                             const std::vector<DocumentPtr>& helperObjects,
+                                             IServerCache& cache, std::int64_t createdOnTime)
+    : m_creationTime(createdOnTime), m_cache(&cache) {
+    BuildFromCache(hits, helperObjects);
+}
+
+// ---- reading a reply ------------------------------------------------------------------------
+
+bool ResponseObjectHandler::IsStandard(const JsonTable& reply) {
+    if (reply.Size() > 3) return false;
+    for (std::string_view key : s_mandatoryServerProperties) {
+        if (!reply.Contains(key)) return false;
+    }
+    // A key of its own in a small reply still has to be read.
+    for (const auto& [key, value] : reply) {
+        if (!IsStandardKey(key)) return false;
+    }
+    return true;
+}
+
+void ResponseObjectHandler::FixNonStandardObject(JsonTable& reply) {
+    if (!reply.GetTable(HITS)) reply.Set(HITS, JsonTable());
+    JsonTable& hits = *reply.GetTable(HITS);
+    if (!reply.Contains(ORDER)) {
+        // Hits without an order are taken in the table's own order.
+        JsonList order;
+        order.Reserve(hits.Size());
+        for (const auto& [id, value] : hits)
+            order.Add(JsonValue(id));
+        reply.Set(ORDER, std::move(order));
+    }
+    if (!reply.GetTable(HELPER_OBJECTS)) reply.Set(HELPER_OBJECTS, JsonTable());
+
+    if (std::optional<std::string> id = TextOf(reply.Find(OBJECT_ID))) {
+        if (IsStandardKey(*id)) {
+            ZBCore::Debugger::Warning(
+                fmt::format("Response: object_id \"{}\" names a reserved key; "
+                            "record not read",
+                            *id),
+                SharedSystems::SERVER);
+        } else {
+            JsonValue record;
+            if (JsonValue* found = reply.Find(*id)) record = std::move(*found);
+            reply.Remove(*id);
+            reply.GetTable(HITS)->Set(*id, std::move(record));
+            JsonValue& order = *reply.Find(ORDER);
+            // A null order already means "every hit".
+            if (!order.IsNull()) {
+                if (!order.IsList()) order = JsonValue(JsonList());
+                order.AsList()->Add(JsonValue(*id));
+            }
+        }
+    }
+
+    std::vector<std::string> extraKeys;
+    for (const auto& [key, value] : reply) {
+        if (!IsStandardKey(key)) extraKeys.emplace_back(key);
+    }
+    JsonTable& helpers = *reply.GetTable(HELPER_OBJECTS);
+    for (const std::string& key : extraKeys) {
+        helpers.Set(key, std::move(*reply.Find(key)));
+        reply.Remove(key);
+    }
+}
+
+void ResponseObjectHandler::ParseResponseData(JsonTable resourceData) {
+    if (!IsStandard(resourceData)) FixNonStandardObject(resourceData);
+    m_creationKey = TextOf(resourceData.Find(CREATION_KEY));
+    ParseHits(resourceData);
+    ParseHelperObjects(resourceData);
+    ParseExtraData(resourceData);
+}
+
+ResponseObjectHandler::DocumentPtr ResponseObjectHandler::BuildRecord(JsonTable&& table,
+                                                                      std::string_view id) {
+    const std::optional<std::string> objectType = TextOf(table.Find("object_type"));
+    if (!objectType) {
+        ZBCore::Debugger::Log(fmt::format("Response: record \"{}\" has no object_type", id),
+                              SharedSystems::SERVER_OBJECT);
+        return nullptr;
+    }
+    std::unique_ptr<Document> record = ServerObjectFactory::CreateInstance(*objectType);
+    if (!record) {
+        ZBCore::Debugger::Log(
+            fmt::format("Response: record \"{}\" has unregistered type \"{}\"", id, *objectType),
+            SharedSystems::SERVER_OBJECT);
+        return nullptr;
+    }
+    record->ParseResponse(std::move(table), true);
+    return DocumentPtr(std::move(record));
+}
+
+void ResponseObjectHandler::ParseHits(JsonTable& reply) {
+    JsonTable* hits = reply.GetTable(HITS);
+    const JsonValue* order = reply.Find(ORDER);
+    std::vector<std::string> ids;
+    if (!order || order->IsNull()) {
+        if (hits) {
+            ids.reserve(hits->Size());
+            for (const auto& [id, value] : *hits)
+                ids.emplace_back(id);
+        }
+    } else if (const JsonList* list = order->AsList()) {
+        ids.reserve(list->Size());
+        for (const JsonValue& id : *list) {
+            if (id.IsString()) {
+                ids.emplace_back(id.AsString());
+            } else {
+                ZBCore::Debugger::Warning("Response: an order entry is not a text; skipped",
+                                          SharedSystems::SERVER);
+            }
+        }
+    }
+    m_order.reserve(ids.size());
+    for (std::string& id : ids) {
+        m_order.push_back(id);
+        if (m_hitObjectIDs.Contains(id)) continue;  // listed twice: built once
+        JsonValue* entry = hits ? hits->Find(id) : nullptr;
+        JsonTable* table = entry ? entry->AsTable() : nullptr;
+        if (!table) continue;
+        DocumentPtr record = BuildRecord(std::move(*table), id);
+        if (!record) continue;
+        m_hitObjectIDs.Add(id);
+        m_cacheFallback[id] = m_cache->SetObject(id, std::move(record));
+    }
+}
+
+void ResponseObjectHandler::ParseHelperObjects(JsonTable& reply) {
+    JsonTable* helpers = reply.GetTable(HELPER_OBJECTS);
+    if (!helpers) return;
+    for (auto [key, value] : *helpers) {
+        JsonTable* table = value.AsTable();
+        if (!table) continue;
+        if (key == SETTINGS_KEY) {
+            table->Set("object_type", JsonValue(SETTINGS_OBJECT_TYPE));
+            table->Set("object_id", JsonValue(SETTINGS_KEY));
+        }
+        const std::string id(key);
+        DocumentPtr record = BuildRecord(std::move(*table), id);
+        if (!record) continue;
+        m_helperObjectIDs.Add(id);
+        m_cacheFallback[id] = m_cache->SetObject(id, std::move(record));
+    }
+}
+
+void ResponseObjectHandler::ParseExtraData(const JsonTable& reply) {
+    const JsonTable* extraData = reply.GetTable(EXTRA_DATA);
+    if (!extraData) return;
+    if (std::optional<std::string> key = TextOf(extraData->Find(CREATION_KEY))) {
+        m_creationKey = std::move(key);
+    }
+    ServerEvents::SendExtraData(*extraData);
+}
+
+void ResponseObjectHandler::BuildFromCache(const std::vector<DocumentPtr>& hits,
+                                           const std::vector<DocumentPtr>& helperObjects) {
+    for (const DocumentPtr& hit : hits) {
+        const std::optional<std::string> id = hit ? hit->GetObjectID() : std::nullopt;
+        if (!id) continue;
+        m_order.push_back(*id);
+        m_hitObjectIDs.Add(*id);
+        m_cacheFallback[*id] = m_cache->GetObject(*id);
+    }
+    for (const DocumentPtr& helper : helperObjects) {
+        const std::optional<std::string> id = helper ? helper->GetObjectID() : std::nullopt;
+        if (!id) continue;
+        m_helperObjectIDs.Add(*id);
+        m_cacheFallback[*id] = m_cache->GetObject(*id);
+    }
+}
+
+// ---- getters --------------------------------------------------------------------------------
+
+std::optional<std::string> ResponseObjectHandler::GetObjectId() const {
+    if (m_order.empty()) return std::nullopt;
+    return m_order.front();
+}
+
+ResponseObjectHandler::DocumentPtr ResponseObjectHandler::Lookup(const OrderedIdSet& ids,
+                                                                 std::string_view key) {
+    const std::string id(key);
+    if (!ids.Contains(id)) return nullptr;
+    std::shared_ptr<CacheItem> item = m_cache->GetObject(id);
+    if (!item) {
+        auto fallback = m_cacheFallback.find(id);
+        if (fallback != m_cacheFallback.end()) item = fallback->second;
+    }
+    if (!item || !item->objectData) return nullptr;
+    item->objectData->Populate();
+    return item->objectData;
+}
+
+ResponseObjectHandler::DocumentPtr ResponseObjectHandler::GetHit(std::string_view key) {
+    return Lookup(m_hitObjectIDs, key);
+}
+
+ResponseObjectHandler::DocumentPtr ResponseObjectHandler::GetHitFromIndex(int idx) {
+    if (idx < 0 || idx >= GetNumHits()) return nullptr;
+    return GetHit(m_order[static_cast<std::size_t>(idx)]);
+}
+
+ResponseObjectHandler::DocumentPtr ResponseObjectHandler::GetHelperObject(std::string_view key) {
+    return Lookup(m_helperObjectIDs, key);
+}
+
+ResponseObjectHandler::DocumentPtr ResponseObjectHandler::GetCacheFallbackObject(
+    std::string_view key) const {
+    auto found = m_cacheFallback.find(std::string(key));
+    if (found == m_cacheFallback.end() || !found->second) return nullptr;
+    return found->second->objectData;
+}
+
+// ---- flags ----------------------------------------------------------------------------------
+
+void ResponseObjectHandler::SetObjectsAsImportant(bool important) {
+    for (const OrderedIdSet* ids : {&m_hitObjectIDs, &m_helperObjectIDs}) {
+        for (const std::string& id : *ids) {
+            if (m_cache->GetObject(id)) m_cache->SetCacheItemImportant(id, important);
+        }
+    }
+}
+
+void ResponseObjectHandler::SetWriteToDisk(bool writeToDisk) {
+    m_writeToDisk = writeToDisk;
+    SetObjectsAsImportant(writeToDisk);
+}
+
+void ResponseObjectHandler::SetImportant(bool isImportant) {
+    m_important = isImportant;
+    SetObjectsAsImportant(isImportant);
+}
+
+// ---- merging and pruning --------------------------------------------------------------------
+
+void ResponseObjectHandler::SearchCache(const CacheSearchCriteria* hitCacheSearch,
+                                        std::span<const CacheSearchCriteria> helperCacheSearch) {
+    if (!hitCacheSearch) return;
+    std::vector<DocumentPtr> matches = m_cache->SearchCache(*hitCacheSearch);
+    std::reverse(matches.begin(), matches.end());
+    std::vector<std::string> added;
+    for (const DocumentPtr& match : matches) {
+        const std::optional<std::string> id = match->GetObjectID();
+        if (!id || m_hitObjectIDs.Contains(*id)) continue;
+        std::shared_ptr<CacheItem> item = m_cache->GetObject(*id);
+        if (!item) continue;
+        m_hitObjectIDs.Add(*id);
+        m_cacheFallback[*id] = std::move(item);
+        added.push_back(*id);
+    }
+    added.insert(added.end(), m_order.begin(), m_order.end());
+    m_order = std::move(added);
+
+    for (const CacheSearchCriteria& criteria : helperCacheSearch) {
+        for (const DocumentPtr& match : m_cache->SearchCache(criteria)) {
+            const std::optional<std::string> id = match->GetObjectID();
+            if (!id) continue;
+            m_helperObjectIDs.Add(*id);
+            m_cacheFallback[*id] = m_cache->GetObject(*id);
+        }
+    }
+    CheckForRemovedObjects();
+}
+
+void ResponseObjectHandler::CheckForRemovedObjects() {
+    std::vector<std::string> kept;
+    kept.reserve(m_order.size());
+    for (const std::string& id : m_order) {
+        auto fallback = m_cacheFallback.find(id);
+        if (fallback == m_cacheFallback.end()) {
+            kept.push_back(id);
+            continue;
+        }
+        const Document* record = fallback->second ? fallback->second->objectData.get() : nullptr;
+        if (!record || !record->isTempObject || m_cache->GetObject(id)) kept.push_back(id);
+    }
+    if (kept.size() != m_hitObjectIDs.Size()) m_order = std::move(kept);
+}
+
+void ResponseObjectHandler::RemoveDeletedHits() {
+    for (std::size_t i = m_order.size(); i-- > 0;) {
+        DocumentPtr hit = GetHit(m_order[i]);
+        if (hit && hit->deletedOn != 0) {
+            m_hitObjectIDs.Remove(m_order[i]);
+            m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(i));
+        }
+    }
+}
+
+// ---- cache upkeep ---------------------------------------------------------------------------
+
+void ResponseObjectHandler::UpdateFromCacheFallback() {
+    for (const OrderedIdSet* ids : {&m_hitObjectIDs, &m_helperObjectIDs}) {
+        for (const std::string& id : *ids) {
+            if (auto item = m_cache->GetObject(id)) m_cacheFallback[id] = std::move(item);
+        }
+    }
+}
+
+void ResponseObjectHandler::StuffCache() {
+    for (auto& [id, item] : m_cacheFallback) {
+        if (!item) continue;
+        if (item->objectData) item->objectData->SetWriteToDisk();
+        m_cache->SetCacheItem(id, item);
+    }
+}
+
+void ResponseObjectHandler::PrepareForSerialize() {
+    m_serializableHitObjectIDs = m_hitObjectIDs.Ids();
+    m_serializableHelperObjectIDs = m_helperObjectIDs.Ids();
+    for (const OrderedIdSet* ids : {&m_hitObjectIDs, &m_helperObjectIDs}) {
+        for (const std::string& id : *ids) {
+            auto item = m_cache->GetObject(id);
+            if (item && item->objectData) item->objectData->SetWriteToDisk();
+        }
+    }
+}
+
+void ResponseObjectHandler::SetSerializableIDs(std::vector<std::string> hitIDs,
+                                               std::vector<std::string> helperIDs) {
+    m_serializableHitObjectIDs = std::move(hitIDs);
+    m_serializableHelperObjectIDs = std::move(helperIDs);
+}
+
+void ResponseObjectHandler::HandlePostDeserialize(IServerCache& serverCache) {
+    m_cache = &serverCache;
+    m_hitObjectIDs.Clear();
+    m_helperObjectIDs.Clear();
+    m_cacheFallback.clear();
+    if (m_serializableHitObjectIDs) {
+        for (const std::string& id : *m_serializableHitObjectIDs) {
+            m_hitObjectIDs.Add(id);
+            if (auto item = m_cache->GetObject(id)) m_cacheFallback[id] = std::move(item);
+        }
+    }
+    if (m_serializableHelperObjectIDs) {
+        for (const std::string& id : *m_serializableHelperObjectIDs) {
+            m_helperObjectIDs.Add(id);
+            m_cacheFallback[id] = m_cache->GetObject(id);
+        }
+    }
+    m_serializableHitObjectIDs.reset();
+    m_serializableHelperObjectIDs.reset();
+}
+
+JsonTable ResponseObjectHandler::GenerateHashTable() {
+    JsonTable table;
+    table.Set(CREATION_TIME, JsonValue(m_creationTime));
+    table.Set(CREATION_KEY, m_creationKey ? JsonValue(*m_creationKey) : JsonValue());
+    table.Set(ORDER, ToList(m_order));
+    table.Set(HIT_IDS, ToList(m_hitObjectIDs.Ids()));
+    table.Set(HELPER_OBJECT_IDS, ToList(m_helperObjectIDs.Ids()));
+    for (const OrderedIdSet* ids : {&m_hitObjectIDs, &m_helperObjectIDs}) {
+        for (const std::string& id : *ids) {
+            auto item = m_cache->GetObject(id);
+            if (item && item->objectData) item->objectData->SetWriteToDisk();
+        }
+    }
+    return table;
+}
+
+void ResponseObjectHandler::LoadFromHashtable(const JsonTable& table) {
+    m_creationTime = table.GetLong(CREATION_TIME, 0);
+    m_creationKey = TextOf(table.Find(CREATION_KEY));
+    m_order = TextsOf(table.GetList(ORDER));
+    for (const std::string& id : TextsOf(table.GetList(HIT_IDS))) {
+        m_hitObjectIDs.Add(id);
+        m_cacheFallback[id] = m_cache->GetObject(id);
+    }
+    for (const std::string& id : TextsOf(table.GetList(HELPER_OBJECT_IDS))) {
+        m_helperObjectIDs.Add(id);
+        m_cacheFallback[id] = m_cache->GetObject(id);
+    }
+}
+
+std::string ResponseObjectHandler::ToString() const {
+    return fmt::format(
+        "ResponseObjectHandler\n\tcreation time: {}\n\tcreation key: {}\n\thit ids: {}\n\t"
+        "helper object ids: {}",
+        m_creationTime, m_creationKey.value_or("(none)"), m_hitObjectIDs.Size(),
+        m_helperObjectIDs.Size());
+}
+
+}  // namespace ZBServer

@@ -1,0 +1,156 @@
+#include "server/JSON.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct DecodeCase {
+    const char* name;
+    std::string text;
+    bool success;
+    JsonValue expected;
+};
+
+void PrintTo(const DecodeCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class JSONDecodeTable : public ::testing::TestWithParam<DecodeCase> {};
+
+TEST_P(JSONDecodeTable, Decodes) {
+    const DecodeCase& c = GetParam();
+    bool success = !c.success;
+    const JsonValue value = JSON::JsonDecode(c.text, success);
+    EXPECT_EQ(success, c.success) << c.text;
+    EXPECT_EQ(value, c.expected) << c.text << " gave " << value;
+}
+
+std::string Nested(int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+}
+
+JsonValue NestedValue(int depth) {
+    JsonValue value{JsonList()};
+    for (int i = 1; i < depth; ++i)
+        value = JsonValue(JsonList{value});
+    return value;
+}
+
+const std::int64_t EPOCH_MS = 1700000000123;
+
+INSTANTIATE_TEST_SUITE_P(
+    Structure, JSONDecodeTable,
+    ::testing::Values(
+        DecodeCase{"EmptyObject", "{}", true, JsonTable()},
+        DecodeCase{"EmptyArray", " [ ] ", true, JsonList()},
+        DecodeCase{"EmptyText", "", false, JsonValue()},
+        DecodeCase{"OnlyWhitespace", " \t\r\n", false, JsonValue()},
+        DecodeCase{"MembersWithoutCommaAndTrailingComma", R"({"a":1 "b":2,})", true,
+                   JsonTable{{"a", 1}, {"b", 2}}},
+        DecodeCase{"StrayCommasInArray", "[,1,,2,]", true, JsonList{1, 2}},
+        DecodeCase{"WireSeparators", R"({"a":[1, 2], "b":{"c":null}})", true,
+                   JsonTable{{"a", JsonList{1, 2}}, {"b", JsonTable{{"c", nullptr}}}}},
+        DecodeCase{"Words", "[true,false,null]", true, JsonList{true, false, nullptr}},
+        DecodeCase{"TruncatedWord", "[nul]", false, JsonValue()},
+        DecodeCase{"TextAfterValueIgnored", "{} trailing", true, JsonTable()},
+        DecodeCase{"UnquotedName", "{a:1}", false, JsonValue()},
+        DecodeCase{"NameWithoutColon", R"({"a" 1})", false, JsonValue()},
+        DecodeCase{"MissingValue", R"({"a":})", false, JsonValue()},
+        DecodeCase{"UnclosedObject", R"({"a":1)", false, JsonValue()},
+        DecodeCase{"UnclosedArray", "[1, 2", false, JsonValue()},
+        DecodeCase{"DepthAtLimit", Nested(JSON::MAX_DEPTH), true, NestedValue(JSON::MAX_DEPTH)},
+        DecodeCase{"DepthPastLimit", Nested(JSON::MAX_DEPTH + 1), false, JsonValue()},
+        DecodeCase{"VeryDeepFailsWithoutOverflow", std::string(200000, '['), false, JsonValue()}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Numbers, JSONDecodeTable,
+    ::testing::Values(
+        DecodeCase{"NineDigitsInt32", "123456789", true, JsonValue(123456789)},
+        DecodeCase{"Int32MaxInTenCharacters", "2147483647", true, JsonValue(2147483647)},
+        DecodeCase{"OneAboveInt32Max", "2147483648", true, JsonValue(std::int64_t{2147483648})},
+        DecodeCase{"NegativeOneAboveInt32Max", "-2147483648", true,
+                   JsonValue(std::int64_t{-2147483648})},
+        DecodeCase{"ElevenCharactersThatFit", "-2147483647", true, JsonValue(-2147483647)},
+        DecodeCase{"EpochMillis", "1700000000123", true, JsonValue(EPOCH_MS)},
+        DecodeCase{"TwelveCharactersAlwaysInt64", "000000000001", true, JsonValue(std::int64_t{1})},
+        DecodeCase{"SeventeenDigitsExact", "12345678901234567", true,
+                   JsonValue(std::int64_t{12345678901234567})},
+        DecodeCase{"Int64Min", "-9223372036854775808", true,
+                   JsonValue(std::numeric_limits<std::int64_t>::min())},
+        DecodeCase{"BeyondInt64Fails", "[9223372036854775808]", false, JsonValue()},
+        DecodeCase{"FractionIsDouble", "0.1", true, JsonValue(0.1)},
+        DecodeCase{"FractionKeepsDoublePrecision", "0.30000000000000004", true,
+                   JsonValue(0.30000000000000004)},
+        DecodeCase{"LowerExponent", "1e3", true, JsonValue(1000.0)},
+        DecodeCase{"UpperExponent", "1E5", true, JsonValue(100000.0)},
+        DecodeCase{"SignedExponent", "-1.5E-3", true, JsonValue(-0.0015)},
+        DecodeCase{"UnderflowReadsAsZero", "1e-400", true, JsonValue(0.0)},
+        DecodeCase{"OverflowFails", "[1e400]", false, JsonValue()},
+        DecodeCase{"LoneMinusGivesZero", "-", false, JsonValue(0)},
+        DecodeCase{"MinusInsideRunFails", "1-2", false, JsonValue(0)},
+        DecodeCase{"BadNumberFailsEnclosingArray", "[1, 1.2.3]", false, JsonValue()},
+        DecodeCase{"LeadingPlusIsNotANumber", "+1", false, JsonValue()}));
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, JSONDecodeTable,
+    ::testing::Values(
+        DecodeCase{"ShortEscapes", R"("\"\\\/\b\f\n\r\t")", true, JsonValue("\"\\/\b\f\n\r\t")},
+        DecodeCase{"UnicodeEscapeToUtf8", R"("caf\u00e9")", true, JsonValue("caf\xc3\xa9")},
+        DecodeCase{"UpperCaseHex", R"("\u00C9")", true, JsonValue("\xc3\x89")},
+        DecodeCase{"NulEscape", R"("a\u0000b")", true, JsonValue(std::string("a\0b", 3))},
+        DecodeCase{"SurrogatePairIsOneCodePoint", R"("\ud83d\ude00")", true,
+                   JsonValue("\xf0\x9f\x98\x80")},
+        DecodeCase{"LoneLowSurrogateFails", R"("\ude00")", false, JsonValue()},
+        DecodeCase{"HighSurrogateWithoutLowFails", R"("\ud83d\u0041")", false, JsonValue()},
+        DecodeCase{"HighSurrogateAtEndFails", R"("\ud83d")", false, JsonValue()},
+        DecodeCase{"ShortUnicodeEscapeFails", R"("\u12")", false, JsonValue()},
+        DecodeCase{"NonHexEscapeFails", R"("\u12G4")", false, JsonValue()},
+        DecodeCase{"UnknownEscapeDropped", R"("a\xb")", true, JsonValue("ab")},
+        DecodeCase{"UnterminatedFails", R"("abc)", false, JsonValue()},
+        DecodeCase{"BackslashLastFails", "\"abc\\", false, JsonValue()},
+        DecodeCase{"RawUtf8PassesThrough", "\"\xc3\xa9t\xc3\xa9\"", true,
+                   JsonValue("\xc3\xa9t\xc3\xa9")},
+        DecodeCase{"LongTextWithLateEscape",
+                   "\"" + std::string(40, 'a') + "\\n" + std::string(40, 'b') + "\"", true,
+                   JsonValue(std::string(40, 'a') + "\n" + std::string(40, 'b'))}));
+
+TEST(JSONDecodeTest, RepeatedNameReplacesTheValueInPlace) {
+    const JsonValue value = JSON::JsonDecode(R"({"a":1, "b":2, "a":3})");
+    ASSERT_TRUE(value.IsTable());
+    const JsonTable& table = *value.AsTable();
+    ASSERT_EQ(table.Size(), 2u);
+    EXPECT_EQ(table.KeyAt(0), "a");
+    EXPECT_EQ(table.ValueAt(0), JsonValue(3));
+}
+
+TEST(JSONDecodeTest, WideObjectKeepsOrderAndLastValueOfRepeats) {
+    std::string text = "{";
+    for (int i = 0; i < 500; ++i)
+        text += "\"k" + std::to_string(i) + "\":" + std::to_string(i) + ",";
+    text += "\"k7\":\"again\"}";
+    const JsonValue value = JSON::JsonDecode(text);
+    ASSERT_TRUE(value.IsTable());
+    const JsonTable& table = *value.AsTable();
+    ASSERT_EQ(table.Size(), 500u);
+    EXPECT_EQ(table.KeyAt(499), "k499");
+    EXPECT_EQ(table.GetString("k7"), "again");
+    EXPECT_EQ(table.KeyAt(7), "k7");
+}
+
+TEST(JSONDecodeTest, BytesAreReadAsAscii) {
+    const std::vector<std::uint8_t> bytes = {'"', 'a', 0xC3, 0xA9, '"'};
+    EXPECT_EQ(JSON::JsonDecode(bytes), JsonValue("a??"));
+}
+
+TEST(JSONDecodeTest, FlaglessFormGivesWhatWasProduced) {
+    EXPECT_EQ(JSON::JsonDecode("[1,"), JsonValue());
+    EXPECT_EQ(JSON::JsonDecode("1-"), JsonValue(0));
+}
+
+}  // namespace
