@@ -51,6 +51,8 @@ public:
     // True while a row is available; false when done. Throws StoreError.
     bool Step();
     void Run();
+    // Ready to run again with new parameters.
+    void Reset();
 
     std::string Text(int column) const;
     std::int64_t Int(int column) const;

@@ -300,6 +300,10 @@ MutationResult Store::ApplyMutations(const std::string& playerId,
         entries.begin(), entries.end(),
         [](const MutationEntry& a, const MutationEntry& b) { return a.index < b.index; });
     const std::int64_t now = NowMs();
+    Statement insert(
+        m_db,
+        "INSERT INTO applied_mutations (player_id, mutation_index, object_type, type, "
+        "code, amount, description, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (const MutationEntry& entry : entries) {
         if (entry.index <= result.currentIndex) continue;
         if (entry.type == "transaction") {
@@ -308,11 +312,8 @@ MutationResult Store::ApplyMutations(const std::string& playerId,
             doc.body[entry.code] = SaturatedAdd(old, entry.amount);
             (entry.bank ? result.bankChanged : result.inventoryChanged) = true;
         }
-        Statement st(m_db,
-                     "INSERT INTO applied_mutations (player_id, mutation_index, object_type, type, "
-                     "code, amount, description, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, "
-                     "?8)");
-        st.Bind(1, playerId)
+        insert.Reset();
+        insert.Bind(1, playerId)
             .Bind(2, entry.index)
             .Bind(3, entry.bank ? "bank" : "base_inventory")
             .Bind(4, entry.type)
@@ -453,11 +454,12 @@ bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& re
     Transaction tx(m_db);
     if (!InsertReceiptLocked(playerId, "analytics_events", requestHash)) return false;
     const std::int64_t now = NowMs();
+    Statement st(m_db,
+                 "INSERT INTO analytics_events (player_id, event_type, event, force_record, "
+                 "received_on) VALUES (?1, ?2, ?3, ?4, ?5)");
     for (const nlohmann::json& event : events) {
         const auto type = event.find("event_type");
-        Statement st(m_db,
-                     "INSERT INTO analytics_events (player_id, event_type, event, force_record, "
-                     "received_on) VALUES (?1, ?2, ?3, ?4, ?5)");
+        st.Reset();
         st.Bind(1, playerId)
             .Bind(2, type != event.end() && type->is_string() ? type->get<std::string>() : "")
             .Bind(3, DumpJson(event))
@@ -491,8 +493,9 @@ void Store::AddTypedEvents(const std::vector<std::string>& records) {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db);
     const std::int64_t now = NowMs();
+    Statement st(m_db, "INSERT INTO typed_events (record, received_on) VALUES (?1, ?2)");
     for (const std::string& record : records) {
-        Statement st(m_db, "INSERT INTO typed_events (record, received_on) VALUES (?1, ?2)");
+        st.Reset();
         st.Bind(1, record).Bind(2, now).Run();
     }
     tx.Commit();

@@ -52,6 +52,20 @@ TEST_F(SafetyTest, AnOversizedBodyIsRefusedWithTheErrorForm) {
     EXPECT_TRUE(m_service.Data().AnalyticsEvents().empty());
 }
 
+TEST_F(SafetyTest, ALargeBodyUnderTheLimitIsAccepted) {
+    // 1000 events of about 3 KB each: a full analytics batch, about 3 MB.
+    ordered_json events = ordered_json::array();
+    for (int i = 0; i < 1000; ++i) {
+        events.push_back({{"event_type", "uiscreen"},
+                          {"order", i},
+                          {"parameters", {{"text", std::string(3000, 'p')}}}});
+    }
+    const HttpResult result =
+        m_client.Send("POST", "analytics_events", m_player, Client::Args({{"events", events}}));
+    EXPECT_EQ(result.status, 200) << result.body.substr(0, 200);
+    EXPECT_EQ(m_service.Data().AnalyticsEvents().size(), 1000u);
+}
+
 TEST_F(SafetyTest, TooManyRecordsInOneRequestAreRefusedAndNothingIsStored) {
     ordered_json events = ordered_json::array();
     for (int i = 0; i < 1001; ++i)
