@@ -1,1 +1,5 @@
-int main() { return 0; }
+#include "app/PoliceApp.h"
+
+int main(int argc, char** argv) {
+    return App::Main(argc, argv);
+}
