@@ -10,7 +10,7 @@ float NormalizeDegrees(float deg) {
     float r = std::fmod(deg, 360.0f);
     if (r < 0.0f) r += 360.0f;
     if (r >= 360.0f) r -= 360.0f;  // fmod of values just below 0 can round up to 360
-    return r;
+    return r + 0.0f;               // no negative zero
 }
 
 // Rotation from an orthonormal basis given as the images of +X, +Y and +Z.

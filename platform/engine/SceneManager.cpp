@@ -134,12 +134,14 @@ void LoadNow(const PendingOp& op) {
         Fail(op, "it is not a list of objects");
         return;
     }
-    if (op.mode == LoadSceneMode::Single) {
-        const std::vector<int> others = S().loadOrder;
-        for (int handle : others)
-            UnloadNow(handle, {});
-    }
+    const std::vector<int> others = S().loadOrder;
     const int handle = NewRecord(op.name, path, true);
+    if (op.mode == LoadSceneMode::Single) {
+        // The new scene is active before the old ones go, so there always is one.
+        S().active = handle;
+        for (int other : others)
+            UnloadNow(other, {});
+    }
     {
         detail::ObjectBuilder builder(path);
         for (const auto& node : *objects)
@@ -147,7 +149,6 @@ void LoadNow(const PendingOp& op) {
         builder.Finish();
     }
     State& s = S();
-    if (op.mode == LoadSceneMode::Single) s.active = handle;
     const Scene scene(handle);
     s.loaded.Invoke(scene, op.mode);
     Notify(op.loadDone, scene, true);

@@ -82,7 +82,7 @@ class EngineFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::HeadlessHost::Reset();
-        Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform");
+        Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/engine");
         Journal::Clear();
     }
     void TearDown() override {
