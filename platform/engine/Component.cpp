@@ -10,19 +10,6 @@ Component::Component() : m_gameObject(detail::ConstructionScope::Current()) {}
 
 Component::~Component() = default;
 
-Transform& Component::transform() const {
-    return m_gameObject->transform();
-}
-const std::string& Component::name() const {
-    return m_gameObject->name();
-}
-const std::string& Component::tag() const {
-    return m_gameObject->tag();
-}
-bool Component::CompareTag(std::string_view tag) const {
-    return m_gameObject->CompareTag(tag);
-}
-
 void Component::SetEnabled(bool enabled) {
     detail::World::Get().SetEnabled(*this, enabled);
 }

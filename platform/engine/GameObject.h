@@ -269,7 +269,20 @@ std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
     return out;
 }
 
-// Component's forwarding queries (need GameObject complete).
+// Component's forwarding members (need GameObject complete).
+inline Transform& Component::transform() const {
+    return m_gameObject->transform();
+}
+inline const std::string& Component::name() const {
+    return m_gameObject->name();
+}
+inline const std::string& Component::tag() const {
+    return m_gameObject->tag();
+}
+inline bool Component::CompareTag(std::string_view tag) const {
+    return m_gameObject->CompareTag(tag);
+}
+
 template <class T>
 T* Component::GetComponent() const {
     return m_gameObject->GetComponent<T>();

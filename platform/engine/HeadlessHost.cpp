@@ -14,11 +14,9 @@ int HeadlessHost::RunFrames(int n, double deltaTime) {
     while (run < n && !Application::quitRequested()) {
         Runtime::Frame(deltaTime);
         ++run;
-        if (Application::quitRequested()) {
-            Quit();
-            break;
-        }
     }
+    // Asked during a frame or before the run: the notice goes out once.
+    if (Application::quitRequested() && !Application::IsQuitting()) Quit();
     return run;
 }
 

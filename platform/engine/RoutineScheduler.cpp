@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <exception>
+#include <limits>
 #include <string>
 
 namespace Engine::detail {
@@ -15,12 +16,16 @@ namespace {
 // Timed waits end when the clock is this close to the due time, so sums of
 // float frame steps do not cost a whole extra frame.
 constexpr double DUE_TOLERANCE = 1e-6;
+constexpr double BUCKETS_PER_SECOND = 64.0;
 
 // Never reset: a handle from before an engine reset never names a newer routine.
 std::uint64_t s_nextSerial = 1;
 
+// The world's scheduler, reached without going through the world on every wait.
+RoutineScheduler* s_active = nullptr;
+
 RoutineScheduler& Scheduler() {
-    return World::Get().routines();
+    return s_active ? *s_active : World::Get().routines();
 }
 
 std::string OwnerName(const Component* owner) {
@@ -70,11 +75,16 @@ void SetLeaf(std::uint32_t task, RoutineCoroutine leaf) {
     Scheduler().SetLeaf(task, leaf);
 }
 
+RoutineScheduler::RoutineScheduler() {
+    s_active = this;
+}
+
 RoutineScheduler::~RoutineScheduler() {
     // Owners may already be gone here; only the frames are left to free.
     for (auto& t : m_tasks)
         t.owner = nullptr;
     StopAll();
+    if (s_active == this) s_active = nullptr;
 }
 
 RoutineScheduler::Task* RoutineScheduler::Live(const TaskRef& ref) {
@@ -111,6 +121,8 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     h.promise().task = slot;
     ++m_running;
     const RoutineHandle handle(slot, t.serial);
+    World::Scope scope;
+    m_frame = Time::frameCount();
     Step(slot);
     return handle;
 }
@@ -165,6 +177,9 @@ void RoutineScheduler::StopAll() {
     m_endOfFrame.clear();
     m_scaled = {};
     m_realtime = {};
+    m_spare.clear();
+    m_batch.clear();
+    m_endBatch.clear();
     m_conditions.clear();
 }
 
@@ -193,14 +208,14 @@ void RoutineScheduler::Finish(std::uint32_t slot) {
 }
 
 void RoutineScheduler::Step(std::uint32_t slot) {
-    World::Scope scope;
     {
         Task& t = m_tasks[slot];
         t.running = true;
-        t.lastStepFrame = Time::frameCount();
+        t.lastStepFrame = m_frame;
     }
     RoutineCoroutine h = m_tasks[slot].leaf;
-    std::string failure;
+    const char* failure = nullptr;
+    std::string message;
     try {
         for (;;) {
             h.resume();
@@ -215,9 +230,11 @@ void RoutineScheduler::Step(std::uint32_t slot) {
             break;
         }
     } catch (const std::exception& e) {
-        failure = e.what();
+        failure = "failed";
+        message = e.what();
     } catch (...) {
-        failure = "non-standard exception";
+        failure = "failed";
+        message = "non-standard exception";
     }
     Task& t = m_tasks[slot];  // the vector may have grown meanwhile
     t.running = false;
@@ -227,9 +244,9 @@ void RoutineScheduler::Step(std::uint32_t slot) {
                                  OwnerName(t.owner), Describe(ex));
         }
         Finish(slot);
-    } else if (!failure.empty()) {
-        Platform::Log::Error("engine", "routine on '{}' failed and was stopped: {}",
-                             OwnerName(t.owner), failure);
+    } else if (failure) {
+        Platform::Log::Error("engine", "routine on '{}' {} and was stopped: {}", OwnerName(t.owner),
+                             failure, message);
         Finish(slot);
     } else if (t.stopRequested) {
         Finish(slot);
@@ -239,7 +256,7 @@ void RoutineScheduler::Step(std::uint32_t slot) {
 void RoutineScheduler::Resume(const TaskRef& ref, bool sameFrameAllowed) {
     Task* t = Live(ref);
     if (!t) return;
-    if (t->running || (!sameFrameAllowed && t->lastStepFrame == Time::frameCount())) {
+    if (t->running || (!sameFrameAllowed && t->lastStepFrame == m_frame)) {
         m_nextFrame.push_back(ref);  // at most one step a frame
         return;
     }
@@ -248,6 +265,7 @@ void RoutineScheduler::Resume(const TaskRef& ref, bool sameFrameAllowed) {
 
 void RoutineScheduler::RunFramePhase() {
     World::Scope scope;
+    m_frame = Time::frameCount();
     m_batch.swap(m_nextFrame);
     for (std::size_t i = 0; i < m_batch.size(); ++i)
         Resume(m_batch[i]);
@@ -258,33 +276,62 @@ void RoutineScheduler::RunFramePhase() {
 }
 
 void RoutineScheduler::RunEndOfFrame() {
+    if (m_endOfFrame.empty()) return;
     World::Scope scope;
+    m_frame = Time::frameCount();
     m_endBatch.swap(m_endOfFrame);
     for (std::size_t i = 0; i < m_endBatch.size(); ++i)
         Resume(m_endBatch[i], true);
     m_endBatch.clear();
 }
 
-void RoutineScheduler::RunTimed(TimedQueue& queue, double now) {
-    const std::int64_t frame = Time::frameCount();
-    while (!queue.empty() && queue.top().due <= now + DUE_TOLERANCE) {
-        const Timed e = queue.top();
-        queue.pop();
-        Task* t = Live(e.ref);
-        if (!t) continue;
-        if (t->running || t->lastStepFrame == frame) {
-            m_deferred.push_back(e);
-            continue;
+void RoutineScheduler::AddTimed(TimedList& list, double due, const TaskRef& ref) {
+    // Due times are never negative, so truncation is the floor.
+    const double scaled = due * BUCKETS_PER_SECOND;
+    const std::int64_t key = scaled < static_cast<double>(std::numeric_limits<std::int64_t>::max())
+                                 ? static_cast<std::int64_t>(scaled)
+                                 : std::numeric_limits<std::int64_t>::max();
+    if (key != list.lastKey || !list.last) {
+        auto [it, added] = list.buckets.try_emplace(key);
+        if (added && !m_spare.empty()) {
+            it->second = std::move(m_spare.back());
+            m_spare.pop_back();
         }
-        Step(e.ref.slot);
+        list.lastKey = key;
+        list.last = &it->second;
     }
-    for (const Timed& e : m_deferred)
-        queue.push(e);
-    m_deferred.clear();
+    list.last->push_back(Timed{due, ref});
+}
+
+void RoutineScheduler::RunTimed(TimedList& list, double now) {
+    const double limit = now + DUE_TOLERANCE;
+    const auto limitKey = static_cast<std::int64_t>(limit * BUCKETS_PER_SECOND);
+    m_keep.clear();
+    while (!list.buckets.empty() && list.buckets.begin()->first <= limitKey) {
+        auto it = list.buckets.begin();
+        std::vector<Timed> batch = std::move(it->second);
+        if (list.last == &it->second) list.last = nullptr;
+        list.buckets.erase(it);
+        for (const Timed& e : batch) {
+            const Task* t = Live(e.ref);
+            if (!t) continue;  // stopped meanwhile
+            if (e.due <= limit && !t->running && t->lastStepFrame != m_frame) {
+                Step(e.ref.slot);
+            } else {
+                m_keep.push_back(e);  // not due yet, or already stepped this frame
+            }
+        }
+        batch.clear();
+        if (m_spare.size() < 8) m_spare.push_back(std::move(batch));
+    }
+    for (const Timed& e : m_keep)
+        AddTimed(list, e.due, e.ref);
+    m_keep.clear();
 }
 
 void RoutineScheduler::RunConditions() {
-    const std::int64_t frame = Time::frameCount();
+    if (m_conditions.empty()) return;
+    const std::int64_t frame = m_frame;
     const std::size_t n = m_conditions.size();
     bool anyDone = false;
     for (std::size_t i = 0; i < n; ++i) {
@@ -335,13 +382,12 @@ void RoutineScheduler::WaitNextFrame(std::uint32_t task) {
 }
 
 void RoutineScheduler::WaitScaled(std::uint32_t task, double seconds) {
-    m_scaled.push(
-        Timed{Time::timeAsDouble() + SanitiseSeconds(seconds), m_timedOrder++, RefOf(task)});
+    AddTimed(m_scaled, Time::timeAsDouble() + SanitiseSeconds(seconds), RefOf(task));
 }
 
 void RoutineScheduler::WaitRealtime(std::uint32_t task, double seconds) {
-    m_realtime.push(Timed{Time::realtimeSinceStartupAsDouble() + SanitiseSeconds(seconds),
-                          m_timedOrder++, RefOf(task)});
+    AddTimed(m_realtime, Time::realtimeSinceStartupAsDouble() + SanitiseSeconds(seconds),
+             RefOf(task));
 }
 
 void RoutineScheduler::WaitEndOfFrame(std::uint32_t task) {

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <queue>
+#include <map>
 #include <vector>
 
 namespace Engine {
@@ -19,7 +19,7 @@ namespace Engine::detail {
 // is the routines that resume, not the ones that wait on time.
 class RoutineScheduler {
 public:
-    RoutineScheduler() = default;
+    RoutineScheduler();
     ~RoutineScheduler();
     RoutineScheduler(const RoutineScheduler&) = delete;
     RoutineScheduler& operator=(const RoutineScheduler&) = delete;
@@ -66,27 +66,33 @@ private:
     };
     struct Timed {
         double due;
-        std::uint64_t order;
         TaskRef ref;
-        bool operator>(const Timed& o) const {
-            return due != o.due ? due > o.due : order > o.order;
-        }
+    };
+    // Timed waits bucketed by due time (1/BUCKETS_PER_SECOND s each), so a
+    // frame only touches the buckets that are due; within a bucket, in the
+    // order the waits began.
+    struct TimedList {
+        std::map<std::int64_t, std::vector<Timed>> buckets;
+        // The bucket last added to: most waits of a frame land in the same one.
+        std::int64_t lastKey = -1;
+        std::vector<Timed>* last = nullptr;
     };
     struct Condition {
         TaskRef ref;
         std::function<bool()> predicate;
         bool resumeWhen;
     };
-    using TimedQueue = std::priority_queue<Timed, std::vector<Timed>, std::greater<Timed>>;
 
     Task* Live(const TaskRef& ref);
     const Task* Live(const TaskRef& ref) const;
     TaskRef RefOf(std::uint32_t slot) const;
     // Resumes the task unless it already stepped this frame (then it waits for the next).
     void Resume(const TaskRef& ref, bool sameFrameAllowed = false);
+    // One step; the caller holds a World::Scope.
     void Step(std::uint32_t slot);
     void Finish(std::uint32_t slot);
-    void RunTimed(TimedQueue& queue, double now);
+    void RunTimed(TimedList& list, double now);
+    void AddTimed(TimedList& list, double due, const TaskRef& ref);
     void RunConditions();
 
     std::vector<Task> m_tasks;
@@ -96,11 +102,12 @@ private:
     std::vector<TaskRef> m_batch;
     std::vector<TaskRef> m_endOfFrame;
     std::vector<TaskRef> m_endBatch;
-    TimedQueue m_scaled;
-    TimedQueue m_realtime;
-    std::vector<Timed> m_deferred;
+    TimedList m_scaled;
+    TimedList m_realtime;
+    std::vector<Timed> m_keep;                // scratch for RunTimed
+    std::vector<std::vector<Timed>> m_spare;  // emptied buckets, reused for their capacity
     std::vector<Condition> m_conditions;
-    std::uint64_t m_timedOrder = 0;
+    std::int64_t m_frame = 0;  // the frame being run (or the last one, between frames)
 };
 
 }  // namespace Engine::detail

@@ -90,8 +90,8 @@ void Runtime::Frame(double deltaTime) {
 }
 
 void Runtime::Reset() {
-    if (s_inFrame) {
-        Platform::Log::Error("engine", "engine reset refused inside a frame");
+    if (s_inFrame || detail::World::InCall()) {
+        Platform::Log::Error("engine", "engine reset refused inside a frame or an engine callback");
         return;
     }
     detail::World::Shutdown();

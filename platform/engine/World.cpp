@@ -62,6 +62,10 @@ void World::Shutdown() {
     s_world.reset();
 }
 
+bool World::InCall() {
+    return s_world && s_world->m_depth > 0;
+}
+
 World::World() = default;
 World::~World() = default;
 

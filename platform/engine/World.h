@@ -20,6 +20,8 @@ public:
     static World& Get();
     // Destroys every object (with callbacks) and the world itself.
     static void Shutdown();
+    // An engine call (and so perhaps a callback) is in progress.
+    static bool InCall();
 
     World();
     ~World();

@@ -1,0 +1,115 @@
+// Frame cost of the engine runtime: per-frame callbacks and routines.
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Routine.h"
+#include "platform/engine/Runtime.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+
+namespace {
+
+constexpr int COUNT = 10000;
+constexpr double DT = 1.0 / 60.0;
+
+struct Mover : Engine::Component {
+    void OnUpdate() override {
+        transform().SetLocalPosition(transform().localPosition() + Engine::Vector3(0, 0, 0.01f));
+    }
+};
+
+struct Idle : Engine::Component {};
+
+struct RoutineHost : Engine::Component {};
+
+std::int64_t s_steps = 0;
+
+Engine::Routine EveryFrame() {
+    for (;;) {
+        ++s_steps;
+        co_await Engine::NextFrame{};
+    }
+}
+
+Engine::Routine EverySeconds(double seconds) {
+    for (;;) {
+        ++s_steps;
+        co_await Engine::WaitForSeconds{seconds};
+    }
+}
+
+// One frame with 10,000 components that update (each moves its transform).
+void BM_Frame_UpdateComponents(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    for (int i = 0; i < COUNT; ++i)
+        Engine::GameObject::Create("Mover")->AddComponent<Mover>();
+    Engine::Runtime::Frame(DT);  // first frames
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    state.counters["components"] = COUNT;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Frame_UpdateComponents)->Unit(benchmark::kMicrosecond);
+
+// The same number of components without per-frame hooks: they should cost nothing.
+void BM_Frame_IdleComponents(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    for (int i = 0; i < COUNT; ++i)
+        Engine::GameObject::Create("Idle")->AddComponent<Idle>();
+    Engine::Runtime::Frame(DT);
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Frame_IdleComponents)->Unit(benchmark::kMicrosecond);
+
+// One frame with 10,000 routines that each resume every frame.
+void BM_Frame_RoutinesNextFrame(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
+    for (int i = 0; i < COUNT; ++i)
+        host->StartRoutine(EveryFrame());
+    s_steps = 0;
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    state.counters["steps/frame"] =
+        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Frame_RoutinesNextFrame)->Unit(benchmark::kMicrosecond);
+
+// One frame with 10,000 routines waiting seconds: 0.5 s waits started at
+// staggered times, so a thirtieth of them resume in any one frame.
+void BM_Frame_RoutinesWaitSeconds(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
+    for (int i = 0; i < COUNT; ++i) {
+        host->StartRoutine(EverySeconds(0.5));
+        if (i % (COUNT / 30) == 0) Engine::Runtime::Frame(DT);
+    }
+    s_steps = 0;
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    state.counters["steps/frame"] =
+        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Frame_RoutinesWaitSeconds)->Unit(benchmark::kMicrosecond);
+
+// Worst case of the above: every one of the 10,000 timed waits ends each frame.
+void BM_Frame_RoutinesWaitSecondsAllDue(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
+    for (int i = 0; i < COUNT; ++i)
+        host->StartRoutine(EverySeconds(0.001));
+    s_steps = 0;
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    state.counters["steps/frame"] =
+        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Frame_RoutinesWaitSecondsAllDue)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
