@@ -19,6 +19,11 @@ struct Mover : Engine::Component {
     }
 };
 
+struct Counter : Engine::Component {
+    std::int64_t frames = 0;
+    void OnUpdate() override { ++frames; }
+};
+
 struct Idle : Engine::Component {};
 
 struct RoutineHost : Engine::Component {};
@@ -51,6 +56,18 @@ void BM_Frame_UpdateComponents(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_Frame_UpdateComponents)->Unit(benchmark::kMicrosecond);
+
+// The engine's own share: 10,000 components whose update only counts.
+void BM_Frame_UpdateComponentsCounting(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    for (int i = 0; i < COUNT; ++i)
+        Engine::GameObject::Create("Counter")->AddComponent<Counter>();
+    Engine::Runtime::Frame(DT);
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Frame_UpdateComponentsCounting)->Unit(benchmark::kMicrosecond);
 
 // The same number of components without per-frame hooks: they should cost nothing.
 void BM_Frame_IdleComponents(benchmark::State& state) {

@@ -3,6 +3,8 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Templates.h"
 
+#include <cmath>
+#include <limits>
 #include <map>
 #include <unordered_map>
 
@@ -27,6 +29,14 @@ std::vector<void (*)()>& StaticRegistrations() {
 
 }  // namespace
 
+namespace {
+
+bool FitsFloat(double v) {
+    return std::isfinite(v) && std::fabs(v) <= std::numeric_limits<float>::max();
+}
+
+}  // namespace
+
 namespace detail {
 
 std::string RegisteredNameOf(const Component& c) {
@@ -47,6 +57,8 @@ bool ReadFloats(const nlohmann::json& in, float* out, const char* const* names, 
         float values[4];
         for (int i = 0; i < count; ++i) {
             if (!in[i].is_number()) return ctx.Fail(fmt::format("element {} is not a number", i));
+            if (!FitsFloat(in[i].get<double>()))
+                return ctx.Fail(fmt::format("element {} is out of range", i));
             values[i] = in[i].get<float>();
         }
         for (int i = 0; i < count; ++i)
@@ -60,6 +72,8 @@ bool ReadFloats(const nlohmann::json& in, float* out, const char* const* names, 
             if (auto it = in.find(names[i]); it != in.end()) {
                 if (!it->is_number())
                     return ctx.Fail(fmt::format("\"{}\" is not a number", names[i]));
+                if (!FitsFloat(it->get<double>()))
+                    return ctx.Fail(fmt::format("\"{}\" is out of range", names[i]));
                 values[i] = it->get<float>();
             }
         }

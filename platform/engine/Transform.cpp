@@ -164,18 +164,10 @@ Vector3 Transform::TransformPoint(const Vector3& p) const {
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
-    // Undo the levels from the top down.
-    const Transform* chain[64];
-    int n = 0;
-    for (const Transform* t = this; t && n < 64; t = t->m_parent)
-        chain[n++] = t;
-    Vector3 r = p;
-    for (int i = n - 1; i >= 0; --i) {
-        const Transform* t = chain[i];
-        r = SafeDivide(Quaternion::Inverse(t->m_localRotation) * (r - t->m_localPosition),
-                       t->m_localScale);
-    }
-    return r;
+    // World to the parent's space first, then undo this level.
+    const Vector3 inParent = m_parent ? m_parent->InverseTransformPoint(p) : p;
+    return SafeDivide(Quaternion::Inverse(m_localRotation) * (inParent - m_localPosition),
+                      m_localScale);
 }
 
 Vector3 Transform::TransformVector(const Vector3& v) const {
@@ -186,16 +178,8 @@ Vector3 Transform::TransformVector(const Vector3& v) const {
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {
-    const Transform* chain[64];
-    int n = 0;
-    for (const Transform* t = this; t && n < 64; t = t->m_parent)
-        chain[n++] = t;
-    Vector3 r = v;
-    for (int i = n - 1; i >= 0; --i) {
-        const Transform* t = chain[i];
-        r = SafeDivide(Quaternion::Inverse(t->m_localRotation) * r, t->m_localScale);
-    }
-    return r;
+    const Vector3 inParent = m_parent ? m_parent->InverseTransformVector(v) : v;
+    return SafeDivide(Quaternion::Inverse(m_localRotation) * inParent, m_localScale);
 }
 
 void Transform::Translate(const Vector3& translation, Space relativeTo) {

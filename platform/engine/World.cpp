@@ -418,19 +418,33 @@ void World::RunList(UpdateKind kind) {
     auto& items = m_lists[k].items;
     // Components added meanwhile land past `n` and wait for the next frame.
     const std::size_t n = items.size();
+    // Components live all over the heap: fetching a few ahead hides most of the misses.
+    constexpr std::size_t AHEAD = 8;
+    auto prefetch = [&items, n](std::size_t i) {
+        if (i + AHEAD < n) {
+            if (Component* next = items[i + AHEAD]) {
+                // The derived type's own fields start past the base, on the next line.
+                __builtin_prefetch(next);
+                __builtin_prefetch(reinterpret_cast<const char*>(next) + 64);
+            }
+        }
+    };
     switch (kind) {
         case UpdateKind::Update:
             for (std::size_t i = 0; i < n; ++i) {
+                prefetch(i);
                 if (Component* c = items[i]) Call(*c, "OnUpdate", [c] { c->OnUpdate(); });
             }
             break;
         case UpdateKind::FixedUpdate:
             for (std::size_t i = 0; i < n; ++i) {
+                prefetch(i);
                 if (Component* c = items[i]) Call(*c, "OnFixedUpdate", [c] { c->OnFixedUpdate(); });
             }
             break;
         case UpdateKind::LateUpdate:
             for (std::size_t i = 0; i < n; ++i) {
+                prefetch(i);
                 if (Component* c = items[i]) Call(*c, "OnLateUpdate", [c] { c->OnLateUpdate(); });
             }
             break;

@@ -58,6 +58,21 @@ TEST_F(HierarchyTest, WorldValuesComposeFromTheParents) {
     ExpectNear(t.forward(), Vector3::forward());
 }
 
+TEST_F(HierarchyTest, DeepHierarchiesRoundTrip) {
+    GameObject* parent = nullptr;
+    for (int i = 0; i < 100; ++i) {
+        GameObject* g = GameObject::Create("L" + std::to_string(i), parent);
+        g->transform().SetLocalPosition({1, 0, 0});
+        g->transform().SetLocalEulerAngles({0, 3.6f, 0});
+        parent = g;
+    }
+    Transform& leaf = parent->transform();
+    const Vector3 p(0.5f, 2, -1);
+    ExpectNear(leaf.InverseTransformPoint(leaf.TransformPoint(p)), p);
+    leaf.SetPosition({3, 4, 5});
+    ExpectNear(leaf.position(), {3, 4, 5});
+}
+
 TEST_F(HierarchyTest, SetParentKeepsWorldPoseOrLocalValues) {
     GameObject* parent = GameObject::Create("P");
     parent->transform().SetPosition({0, 10, 0});

@@ -84,6 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"m_position", "[1, 2, 3]", true, "1,2,3"},
         FieldCase{"m_position", "[1, 2]", false, "0,0,0"},
         FieldCase{"m_position", "[1, \"x\", 3]", false, "0,0,0"},
+        FieldCase{"m_position", "[1, 1e40, 3]", false, "0,0,0"},
         FieldCase{"m_rotation", "[0, 90, 0]", true, "0,90,0"},
         FieldCase{"m_tint", "[1, 0.5, 0]", true, "1,0.5,0,1"},
         FieldCase{"m_tint", "{\"a\": 0.25}", true, "0,0,0,0.25"},
