@@ -7,7 +7,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
-#include <vector>
+#include <new>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -31,8 +35,14 @@ inline unsigned FirstFlaggedByte(std::uint64_t flags) {
 
 struct CharTables {
     bool numberChar[256] = {};
+    bool fractionChar[256] = {};  // '.', 'e', 'E'
+    bool whitespace[256] = {};
+    // The token a character starts, TOKEN_NONE for the rest (words are matched apart).
+    std::uint8_t token[256] = {};
     // Characters written unchanged inside a text: 32..126 except '"' and '\\'.
     bool plainChar[256] = {};
+    // The letter after the backslash for characters with a short escape, else 0.
+    char shortEscape[256] = {};
     CharTables() {
         for (int c = '0'; c <= '9'; ++c)
             numberChar[c] = true;
@@ -41,10 +51,32 @@ struct CharTables {
         numberChar[static_cast<unsigned char>('.')] = true;
         numberChar[static_cast<unsigned char>('e')] = true;
         numberChar[static_cast<unsigned char>('E')] = true;
+        fractionChar[static_cast<unsigned char>('.')] = true;
+        fractionChar[static_cast<unsigned char>('e')] = true;
+        fractionChar[static_cast<unsigned char>('E')] = true;
+        for (char c : {' ', '\t', '\n', '\r'})
+            whitespace[static_cast<unsigned char>(c)] = true;
+        token[static_cast<unsigned char>('{')] = JSON::TOKEN_CURLY_OPEN;
+        token[static_cast<unsigned char>('}')] = JSON::TOKEN_CURLY_CLOSE;
+        token[static_cast<unsigned char>('[')] = JSON::TOKEN_SQUARED_OPEN;
+        token[static_cast<unsigned char>(']')] = JSON::TOKEN_SQUARED_CLOSE;
+        token[static_cast<unsigned char>(',')] = JSON::TOKEN_COMMA;
+        token[static_cast<unsigned char>(':')] = JSON::TOKEN_COLON;
+        token[static_cast<unsigned char>('"')] = JSON::TOKEN_STRING;
+        token[static_cast<unsigned char>('-')] = JSON::TOKEN_NUMBER;
+        for (int c = '0'; c <= '9'; ++c)
+            token[c] = JSON::TOKEN_NUMBER;
         for (int c = 32; c <= 126; ++c)
             plainChar[c] = true;
         plainChar[static_cast<unsigned char>('"')] = false;
         plainChar[static_cast<unsigned char>('\\')] = false;
+        shortEscape[static_cast<unsigned char>('"')] = '"';
+        shortEscape[static_cast<unsigned char>('\\')] = '\\';
+        shortEscape[static_cast<unsigned char>('\b')] = 'b';
+        shortEscape[static_cast<unsigned char>('\f')] = 'f';
+        shortEscape[static_cast<unsigned char>('\n')] = 'n';
+        shortEscape[static_cast<unsigned char>('\r')] = 'r';
+        shortEscape[static_cast<unsigned char>('\t')] = 't';
     }
 };
 const CharTables TABLES;
@@ -77,78 +109,146 @@ inline void AppendUtf8(std::string& out, std::uint32_t codePoint) {
 // ---------------------------------------------------------------------------------------------
 // Reading
 
+// Values read but not yet placed in their container; every value is read straight into its
+// slot here. Slots that were moved out are dropped without running destructors: a moved-from
+// value holds nothing.
+class ValueStack {
+public:
+    ValueStack() = default;
+    ValueStack(const ValueStack&) = delete;
+    ValueStack& operator=(const ValueStack&) = delete;
+    ~ValueStack() {
+        Clear();
+        ::operator delete(m_data);
+    }
+
+    // Each thread keeps its stack between decodes: growing it anew every time would make large
+    // allocations in the middle of many small ones, which costs the allocator dearly.
+    static ValueStack& ForThisThread() {
+        thread_local ValueStack t_stack;
+        return t_stack;
+    }
+
+    // Empties the stack, giving back the memory of an unusually large one.
+    void Clear() {
+        for (std::size_t i = 0; i < m_size; ++i)
+            m_data[i].~JsonValue();
+        m_size = 0;
+        if (m_capacity > MAX_KEPT) {
+            ::operator delete(m_data);
+            m_data = nullptr;
+            m_capacity = 0;
+        }
+    }
+
+    std::size_t Size() const { return m_size; }
+    JsonValue& At(std::size_t index) { return m_data[index]; }
+    // A new null slot on top; its index.
+    std::size_t Push() {
+        if (m_size == m_capacity) Grow();
+        new (m_data + m_size) JsonValue();
+        return m_size++;
+    }
+    void DropMovedFrom(std::size_t base) { m_size = base; }
+
+private:
+    void Grow() {
+        const std::size_t capacity = m_capacity == 0 ? 256 : m_capacity * 2;
+        auto* data = static_cast<JsonValue*>(::operator new(capacity * sizeof(JsonValue)));
+        for (std::size_t i = 0; i < m_size; ++i)
+            new (data + i) JsonValue(std::move(m_data[i]));
+        ::operator delete(m_data);
+        m_data = data;
+        m_capacity = capacity;
+    }
+
+    static constexpr std::size_t MAX_KEPT = 64 * 1024;  // values
+
+    JsonValue* m_data = nullptr;
+    std::size_t m_size = 0;
+    std::size_t m_capacity = 0;
+};
+
+// Builds a value in place of a null one (no temporary to copy from).
+template <class... A>
+void Emplace(JsonValue& slot, A&&... args) {
+    slot.~JsonValue();
+    new (&slot) JsonValue(std::forward<A>(args)...);
+}
+
 class Parser {
 public:
-    explicit Parser(std::string_view text) : m_p(text.data()), m_end(text.data() + text.size()) {}
+    explicit Parser(std::string_view text)
+        : m_p(text.data()), m_end(text.data() + text.size()), m_stack(ValueStack::ForThisThread()) {
+        m_stack.Clear();
+    }
+    ~Parser() { m_stack.Clear(); }
+    Parser(const Parser&) = delete;
+    Parser& operator=(const Parser&) = delete;
 
-    bool ParseValue(JsonValue& out) {
+    // The whole text's value; false on failure, with `out` what was produced.
+    bool Parse(JsonValue& out) {
+        const std::size_t slot = m_stack.Push();
+        const bool ok = ParseValue(slot);
+        out = std::move(m_stack.At(slot));
+        return ok;
+    }
+
+private:
+    bool ParseValue(std::size_t slot) {
         switch (LookAhead()) {
             case JSON::TOKEN_CURLY_OPEN:
-                return ParseObject(out);
+                return ParseObject(slot);
             case JSON::TOKEN_SQUARED_OPEN:
-                return ParseArray(out);
+                return ParseArray(slot);
             case JSON::TOKEN_STRING:
-                return ParseString(out);
+                return ParseString(slot);
             case JSON::TOKEN_NUMBER:
-                return ParseNumber(out);
+                return ParseNumber(slot);
             case JSON::TOKEN_TRUE:
                 m_p += 4;
-                out = JsonValue(true);
+                Emplace(m_stack.At(slot), true);
                 return true;
             case JSON::TOKEN_FALSE:
                 m_p += 5;
-                out = JsonValue(false);
+                Emplace(m_stack.At(slot), false);
                 return true;
             case JSON::TOKEN_NULL:
                 m_p += 4;
-                out = JsonValue();
                 return true;
             default:
                 return false;
         }
     }
 
-private:
     void EatWhitespace() {
-        while (m_p < m_end && (*m_p == ' ' || *m_p == '\t' || *m_p == '\n' || *m_p == '\r')) {
-            ++m_p;
-        }
+        const char* p = m_p;
+        while (p < m_end && TABLES.whitespace[static_cast<unsigned char>(*p)])
+            ++p;
+        m_p = p;
     }
 
     // The kind of the next token, leaving the position at its first character.
     int LookAhead() {
+        // The wire form puts no whitespace or one space before a token: both cases are decided
+        // from the next two characters, loaded together.
+        if (m_end - m_p >= 2) {
+            const auto c0 = static_cast<unsigned char>(m_p[0]);
+            const auto c1 = static_cast<unsigned char>(m_p[1]);
+            if (c0 > ' ') return TokenAt(c0);
+            if (c0 == ' ' && c1 > ' ') {
+                ++m_p;
+                return TokenAt(c1);
+            }
+        }
         EatWhitespace();
         if (m_p == m_end) return JSON::TOKEN_NONE;
-        switch (*m_p) {
-            case '{':
-                return JSON::TOKEN_CURLY_OPEN;
-            case '}':
-                return JSON::TOKEN_CURLY_CLOSE;
-            case '[':
-                return JSON::TOKEN_SQUARED_OPEN;
-            case ']':
-                return JSON::TOKEN_SQUARED_CLOSE;
-            case ',':
-                return JSON::TOKEN_COMMA;
-            case ':':
-                return JSON::TOKEN_COLON;
-            case '"':
-                return JSON::TOKEN_STRING;
-            case '-':
-            case '0':
-            case '1':
-            case '2':
-            case '3':
-            case '4':
-            case '5':
-            case '6':
-            case '7':
-            case '8':
-            case '9':
-                return JSON::TOKEN_NUMBER;
-            default:
-                break;
-        }
+        return TokenAt(static_cast<unsigned char>(*m_p));
+    }
+
+    int TokenAt(unsigned char c) const {
+        const int token = TABLES.token[c];
+        if (token != JSON::TOKEN_NONE) return token;
         const std::size_t remaining = static_cast<std::size_t>(m_end - m_p);
         if (remaining >= 5 && std::memcmp(m_p, "false", 5) == 0) return JSON::TOKEN_FALSE;
         if (remaining >= 4 && std::memcmp(m_p, "true", 4) == 0) return JSON::TOKEN_TRUE;
@@ -165,10 +265,10 @@ private:
 
     bool Enter() { return ++m_depth <= JSON::MAX_DEPTH; }
 
-    bool ParseObject(JsonValue& out) {
+    bool ParseObject(std::size_t slot) {
         ++m_p;  // '{'
         if (!Enter()) return false;
-        const std::size_t base = m_stack.size();
+        const std::size_t base = m_stack.Size();
         for (;;) {
             switch (LookAhead()) {
                 case JSON::TOKEN_NONE:
@@ -178,25 +278,17 @@ private:
                     continue;
                 case JSON::TOKEN_CURLY_CLOSE: {
                     ++m_p;
-                    const std::size_t count = (m_stack.size() - base) / 2;
                     JsonTable table;
-                    table.Reserve(count);
-                    for (std::size_t i = base; i < m_stack.size(); i += 2) {
-                        table.SetKeyValue(std::move(m_stack[i]), std::move(m_stack[i + 1]));
-                    }
-                    m_stack.resize(base);
-                    out = JsonValue(std::move(table));
+                    table.MoveAppendMembers(&m_stack.At(base), (m_stack.Size() - base) / 2);
+                    m_stack.DropMovedFrom(base);
+                    Emplace(m_stack.At(slot), std::move(table));
                     --m_depth;
                     return true;
                 }
                 case JSON::TOKEN_STRING: {
-                    JsonValue name;
-                    if (!ParseString(name)) return false;
+                    if (!ParseString(m_stack.Push())) return false;
                     if (NextToken() != JSON::TOKEN_COLON) return false;
-                    JsonValue value;
-                    if (!ParseValue(value)) return false;
-                    m_stack.push_back(std::move(name));
-                    m_stack.push_back(std::move(value));
+                    if (!ParseValue(m_stack.Push())) return false;
                     continue;
                 }
                 default:
@@ -205,10 +297,10 @@ private:
         }
     }
 
-    bool ParseArray(JsonValue& out) {
+    bool ParseArray(std::size_t slot) {
         ++m_p;  // '['
         if (!Enter()) return false;
-        const std::size_t base = m_stack.size();
+        const std::size_t base = m_stack.Size();
         for (;;) {
             switch (LookAhead()) {
                 case JSON::TOKEN_NONE:
@@ -218,135 +310,169 @@ private:
                     continue;
                 case JSON::TOKEN_SQUARED_CLOSE: {
                     ++m_p;
-                    std::vector<JsonValue> items(
-                        std::make_move_iterator(m_stack.begin() + static_cast<long>(base)),
-                        std::make_move_iterator(m_stack.end()));
-                    m_stack.resize(base);
-                    out = JsonValue(JsonList(std::move(items)));
+                    JsonList list;
+                    list.MoveAppend(&m_stack.At(base), m_stack.Size() - base);
+                    m_stack.DropMovedFrom(base);
+                    Emplace(m_stack.At(slot), std::move(list));
                     --m_depth;
                     return true;
                 }
-                default: {
-                    JsonValue value;
-                    if (!ParseValue(value)) return false;
-                    m_stack.push_back(std::move(value));
+                default:
+                    if (!ParseValue(m_stack.Push())) return false;
                     continue;
-                }
             }
         }
     }
 
-    bool ParseString(JsonValue& out) {
-        ++m_p;  // opening quote
-        const char* start = m_p;
-        // Fast scan for the closing quote or the first backslash, eight bytes at a time.
-        while (m_end - m_p >= 8) {
-            const std::uint64_t word = LoadWord(m_p);
-            const std::uint64_t flags =
-                ZeroBytes(word ^ (ONES * '"')) | ZeroBytes(word ^ (ONES * '\\'));
-            if (flags != 0) {
-                m_p += FirstFlaggedByte(flags);
-                break;
-            }
-            m_p += 8;
-        }
-        while (m_p < m_end && *m_p != '"' && *m_p != '\\')
-            ++m_p;
-        if (m_p == m_end) return false;
-        if (*m_p == '"') {
-            out = JsonValue(std::string_view(start, static_cast<std::size_t>(m_p - start)));
-            ++m_p;
+    bool ParseString(std::size_t slot) {
+        const char* p = m_p + 1;  // past the opening quote
+        const char* run = p;
+        p = ScanToQuoteOrBackslash(p, m_end);
+        if (p == m_end) return false;
+        if (*p == '"') {
+            Emplace(m_stack.At(slot), std::string_view(run, static_cast<std::size_t>(p - run)));
+            m_p = p + 1;
             return true;
         }
-        m_scratch.assign(start, m_p);
-        return ParseEscapedRest(out);
-    }
-
-    // From the first backslash on, one character at a time.
-    bool ParseEscapedRest(JsonValue& out) {
-        while (m_p < m_end) {
-            const char c = *m_p++;
-            if (c == '"') {
-                out = JsonValue(std::string_view(m_scratch));
+        // With escapes: runs between them are copied whole.
+        m_scratch.clear();
+        for (;;) {
+            m_scratch.append(run, p);
+            if (p == m_end) return false;
+            if (*p == '"') {
+                Emplace(m_stack.At(slot), std::string_view(m_scratch));
+                m_p = p + 1;
                 return true;
             }
-            if (c != '\\') {
-                m_scratch += c;
-                continue;
-            }
-            if (m_p == m_end) return false;
-            const char escaped = *m_p++;
-            switch (escaped) {
-                case '"':
-                case '\\':
-                case '/':
-                    m_scratch += escaped;
-                    break;
-                case 'b':
-                    m_scratch += '\b';
-                    break;
-                case 'f':
-                    m_scratch += '\f';
-                    break;
-                case 'n':
-                    m_scratch += '\n';
-                    break;
-                case 'r':
-                    m_scratch += '\r';
-                    break;
-                case 't':
-                    m_scratch += '\t';
-                    break;
-                case 'u': {
-                    std::uint32_t unit = 0;
-                    if (!ReadHex4(unit)) return false;
-                    if (unit >= 0xD800 && unit <= 0xDBFF) {
-                        // The next six characters are the low half's escape; its backslash and
-                        // 'u' are skipped without a check.
-                        if (m_end - m_p < 6) return false;
-                        m_p += 2;
-                        std::uint32_t low = 0;
-                        if (!ReadHex4(low)) return false;
-                        if (low < 0xDC00 || low > 0xDFFF) return false;
-                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                        return false;
-                    }
-                    AppendUtf8(m_scratch, unit);
-                    break;
-                }
-                default:
-                    break;  // unknown escape: both characters dropped
-            }
+            if (!ReadEscape(p)) return false;
+            run = p;
+            p = ScanToQuoteOrBackslash(p, m_end);
         }
-        return false;
     }
 
-    bool ReadHex4(std::uint32_t& unit) {
-        if (m_end - m_p < 4) return false;
+    // The first '"' or '\\' at or after `p`, or `end`.
+    static const char* ScanToQuoteOrBackslash(const char* p, const char* end) {
+#if defined(__SSE2__)
+        const __m128i quote = _mm_set1_epi8('"');
+        const __m128i backslash = _mm_set1_epi8('\\');
+        while (end - p >= 16) {
+            const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const int mask = _mm_movemask_epi8(
+                _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
+            if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+            p += 16;
+        }
+#endif
+        while (end - p >= 8) {
+            const std::uint64_t word = LoadWord(p);
+            const std::uint64_t flags =
+                ZeroBytes(word ^ (ONES * '"')) | ZeroBytes(word ^ (ONES * '\\'));
+            if (flags != 0) return p + FirstFlaggedByte(flags);
+            p += 8;
+        }
+        while (p < end && *p != '"' && *p != '\\')
+            ++p;
+        return p;
+    }
+
+    // One escape at `p` (its backslash), appended to the scratch text; `p` moves past it.
+    bool ReadEscape(const char*& p) {
+        ++p;
+        if (p == m_end) return false;
+        const char escaped = *p++;
+        switch (escaped) {
+            case '"':
+            case '\\':
+            case '/':
+                m_scratch += escaped;
+                return true;
+            case 'b':
+                m_scratch += '\b';
+                return true;
+            case 'f':
+                m_scratch += '\f';
+                return true;
+            case 'n':
+                m_scratch += '\n';
+                return true;
+            case 'r':
+                m_scratch += '\r';
+                return true;
+            case 't':
+                m_scratch += '\t';
+                return true;
+            case 'u': {
+                std::uint32_t unit = 0;
+                if (!ReadHex4(p, unit)) return false;
+                if (unit >= 0xD800 && unit <= 0xDBFF) {
+                    // The next six characters are the low half's escape; its backslash and
+                    // 'u' are skipped without a check.
+                    if (m_end - p < 6) return false;
+                    p += 2;
+                    std::uint32_t low = 0;
+                    if (!ReadHex4(p, low)) return false;
+                    if (low < 0xDC00 || low > 0xDFFF) return false;
+                    unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+                } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
+                    return false;
+                }
+                AppendUtf8(m_scratch, unit);
+                return true;
+            }
+            default:
+                return true;  // unknown escape: both characters dropped
+        }
+    }
+
+    bool ReadHex4(const char*& p, std::uint32_t& unit) const {
+        if (m_end - p < 4) return false;
         unit = 0;
         for (int i = 0; i < 4; ++i) {
-            const int digit = HexDigit(m_p[i]);
+            const int digit = HexDigit(p[i]);
             if (digit < 0) return false;
             unit = (unit << 4) | static_cast<std::uint32_t>(digit);
         }
-        m_p += 4;
+        p += 4;
         return true;
     }
 
     // The run of number characters; its form decides the kind: a fraction or exponent makes a
-    // double, otherwise the run's length picks 32 or 64 bits.
-    bool ParseNumber(JsonValue& out) {
+    // double, otherwise the run's length picks 32 or 64 bits. A failed number reads as 0.
+    bool ParseNumber(std::size_t slot) {
+        JsonValue& out = m_stack.At(slot);
         const char* start = m_p;
-        bool fractional = false;
-        while (m_p < m_end && TABLES.numberChar[static_cast<unsigned char>(*m_p)]) {
-            const char c = *m_p;
-            fractional |= (c == '.' || c == 'e' || c == 'E');
-            ++m_p;
+        const char* p = m_p;
+        // Fast path: an optional minus and up to 18 digits, ending the run.
+        const bool negative = *p == '-';
+        p += negative;
+        const char* digits = p;
+        std::uint64_t magnitude = 0;
+        while (p < m_end && static_cast<unsigned>(*p - '0') < 10u && p - digits < 18) {
+            magnitude = magnitude * 10 + static_cast<unsigned>(*p - '0');
+            ++p;
         }
-        const std::string_view run(start, static_cast<std::size_t>(m_p - start));
+        if (p > digits && (p == m_end || !TABLES.numberChar[static_cast<unsigned char>(*p)])) {
+            m_p = p;
+            const std::size_t length = static_cast<std::size_t>(p - start);
+            const auto value = static_cast<std::int64_t>(negative ? 0 - magnitude : magnitude);
+            if (length <= 9 || (length <= 11 && magnitude <= 2147483647u)) {
+                Emplace(out, static_cast<std::int32_t>(value));
+            } else {
+                Emplace(out, value);
+            }
+            return true;
+        }
+        // Everything else: the whole run, then its form.
+        bool fractional = false;
+        p = start;
+        while (p < m_end && TABLES.numberChar[static_cast<unsigned char>(*p)]) {
+            fractional |= TABLES.fractionChar[static_cast<unsigned char>(*p)];
+            ++p;
+        }
+        m_p = p;
+        const std::string_view run(start, static_cast<std::size_t>(p - start));
         const bool ok = fractional ? ParseDouble(run, out) : ParseInteger(run, out);
-        if (!ok) out = JsonValue(0);
+        if (!ok) Emplace(out, 0);
         return ok;
     }
 
@@ -374,9 +500,9 @@ private:
         const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude)
                                             : static_cast<std::int64_t>(magnitude);
         if (run.size() <= 9 || (run.size() <= 11 && magnitude <= 2147483647u)) {
-            out = JsonValue(static_cast<std::int32_t>(value));
+            Emplace(out, static_cast<std::int32_t>(value));
         } else {
-            out = JsonValue(value);
+            Emplace(out, value);
         }
         return true;
     }
@@ -396,7 +522,7 @@ private:
         } else if (result.ec != std::errc()) {
             return false;
         }
-        out = JsonValue(value);
+        Emplace(out, value);
         return true;
     }
 
@@ -405,7 +531,7 @@ private:
     int m_depth = 0;
     // Members and items of the containers being read; each container takes its exact share
     // when it closes.
-    std::vector<JsonValue> m_stack;
+    ValueStack& m_stack;
     std::string m_scratch;
 };
 
@@ -414,10 +540,22 @@ private:
 
 class Writer {
 public:
-    Writer() {
-        m_out.resize(JSON::BUILDER_CAPACITY);
+    // Writes into the thread's scratch buffer, which keeps its size between calls so a large
+    // text does not pay for growing (and zero-filling) a fresh buffer every time.
+    Writer() : m_out(ScratchBuffer()) {
+        if (m_out.size() < static_cast<std::size_t>(JSON::BUILDER_CAPACITY)) {
+            m_out.resize(JSON::BUILDER_CAPACITY);
+        }
         m_data = m_out.data();
     }
+    ~Writer() {
+        if (m_out.size() > MAX_KEPT_SCRATCH) {
+            m_out.clear();
+            m_out.shrink_to_fit();
+        }
+    }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
 
     bool SerializeValue(const JsonValue& value) {
         switch (value.Kind()) {
@@ -447,10 +585,7 @@ public:
         return false;
     }
 
-    std::string Take() {
-        m_out.resize(m_size);
-        return std::move(m_out);
-    }
+    std::string Take() const { return std::string(m_data, m_size); }
 
     bool WroteNonFinite() const { return m_nonFinite; }
 
@@ -511,71 +646,57 @@ private:
     void SerializeString(std::string_view text) {
         const char* p = text.data();
         const char* end = p + text.size();
-        // Worst case per input byte is six output bytes ("\u0001").
-        Room(text.size() + 2);
-        Put('"');
+        // Worst case per input byte is six output bytes ("\u0001"); room for it all up front
+        // lets the loop write through a local pointer.
+        char* out = Room(text.size() * 6 + 2);
+        *out++ = '"';
         while (p < end) {
-            // Copy runs of plain characters eight at a time.
-            while (end - p >= 8) {
-                const std::uint64_t word = LoadWord(p);
-                const std::uint64_t special = ((word - ONES * 0x20) & ~word) |  // below 32
-                                              ZeroBytes(word ^ (ONES * '"')) |
-                                              ZeroBytes(word ^ (ONES * '\\')) |
-                                              ZeroBytes(word ^ (ONES * 0x7F)) | word;  // >= 127
-                if ((special & HIGHS) != 0) break;
-                std::memcpy(Room(8), p, 8);
-                m_size += 8;
-                p += 8;
+#if defined(__SSE2__)
+            while (end - p >= 16) {
+                const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+                // Signed compares: bytes >= 0x80 are negative and so count as below 0x20.
+                const __m128i special =
+                    _mm_or_si128(_mm_or_si128(_mm_cmplt_epi8(chunk, _mm_set1_epi8(0x20)),
+                                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8(0x7F))),
+                                 _mm_or_si128(_mm_cmpeq_epi8(chunk, _mm_set1_epi8('"')),
+                                              _mm_cmpeq_epi8(chunk, _mm_set1_epi8('\\'))));
+                const int mask = _mm_movemask_epi8(special);
+                if (mask != 0) {
+                    const unsigned plain =
+                        static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(mask)));
+                    std::memcpy(out, p, 16);  // room allows it; only `plain` bytes count
+                    out += plain;
+                    p += plain;
+                    break;
+                }
+                std::memcpy(out, p, 16);
+                out += 16;
+                p += 16;
             }
+#endif
+            while (p < end && TABLES.plainChar[static_cast<unsigned char>(*p)])
+                *out++ = *p++;
             if (p == end) break;
             const unsigned char c = static_cast<unsigned char>(*p);
-            if (TABLES.plainChar[c]) {
-                Put(static_cast<char>(c));
+            const char shortEscape = TABLES.shortEscape[c];
+            if (shortEscape != 0) {
+                out[0] = '\\';
+                out[1] = shortEscape;
+                out += 2;
                 ++p;
                 continue;
-            }
-            switch (c) {
-                case '"':
-                    Append("\\\"", 2);
-                    ++p;
-                    continue;
-                case '\\':
-                    Append("\\\\", 2);
-                    ++p;
-                    continue;
-                case '\b':
-                    Append("\\b", 2);
-                    ++p;
-                    continue;
-                case '\f':
-                    Append("\\f", 2);
-                    ++p;
-                    continue;
-                case '\n':
-                    Append("\\n", 2);
-                    ++p;
-                    continue;
-                case '\r':
-                    Append("\\r", 2);
-                    ++p;
-                    continue;
-                case '\t':
-                    Append("\\t", 2);
-                    ++p;
-                    continue;
-                default:
-                    break;
             }
             const std::uint32_t codePoint = DecodeUtf8(p, end);
             if (codePoint >= 0x10000) {
                 const std::uint32_t offset = codePoint - 0x10000;
-                WriteUnitEscape(0xD800 + (offset >> 10));
-                WriteUnitEscape(0xDC00 + (offset & 0x3FF));
+                out = WriteUnitEscape(out, 0xD800 + (offset >> 10));
+                out = WriteUnitEscape(out, 0xDC00 + (offset & 0x3FF));
             } else {
-                WriteUnitEscape(codePoint);
+                out = WriteUnitEscape(out, codePoint);
             }
         }
-        Put('"');
+        *out++ = '"';
+        m_size = static_cast<std::size_t>(out - m_data);
     }
 
     // One code point from UTF-8; a malformed sequence gives U+FFFD for its first byte.
@@ -625,16 +746,15 @@ private:
         return codePoint;
     }
 
-    void WriteUnitEscape(std::uint32_t unit) {
+    static char* WriteUnitEscape(char* out, std::uint32_t unit) {
         static constexpr char HEX[] = "0123456789abcdef";
-        char* out = Room(6);
         out[0] = '\\';
         out[1] = 'u';
         out[2] = HEX[(unit >> 12) & 0xF];
         out[3] = HEX[(unit >> 8) & 0xF];
         out[4] = HEX[(unit >> 4) & 0xF];
         out[5] = HEX[unit & 0xF];
-        m_size += 6;
+        return out + 6;
     }
 
     void SerializeNumber(const JsonValue& value) {
@@ -670,7 +790,14 @@ public:
     }
 
 private:
-    std::string m_out;
+    static constexpr std::size_t MAX_KEPT_SCRATCH = 4u << 20;
+
+    static std::string& ScratchBuffer() {
+        thread_local std::string t_buffer;
+        return t_buffer;
+    }
+
+    std::string& m_out;
     char* m_data = nullptr;
     std::size_t m_size = 0;
     int m_depth = 0;
@@ -687,7 +814,7 @@ JsonValue JSON::JsonDecode(std::string_view text) {
 JsonValue JSON::JsonDecode(std::string_view text, bool& success) {
     Parser parser(text);
     JsonValue value;
-    success = parser.ParseValue(value);
+    success = parser.Parse(value);
     return value;
 }
 

@@ -3,42 +3,57 @@
 #include "core/json/JsonValue.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <initializer_list>
-#include <vector>
 
-// Ordered list of JSON values.
+// Ordered list of JSON values. A single pointer to one block holding the size, the capacity and
+// the items, so a list costs one allocation and fits inside a JsonValue.
+// Note: JsonList{other} makes a list holding `other`; copy with JsonList(other) or `= other`.
 class JsonList {
 public:
-    using iterator = std::vector<JsonValue>::iterator;
-    using const_iterator = std::vector<JsonValue>::const_iterator;
+    using iterator = JsonValue*;
+    using const_iterator = const JsonValue*;
 
-    JsonList() = default;
-    JsonList(std::initializer_list<JsonValue> items) : m_items(items) {}
-    explicit JsonList(std::vector<JsonValue> items) : m_items(std::move(items)) {}
+    JsonList() noexcept = default;
+    JsonList(std::initializer_list<JsonValue> items);
+    JsonList(const JsonList& other);
+    JsonList(JsonList&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
+    JsonList& operator=(const JsonList& other);
+    JsonList& operator=(JsonList&& other) noexcept;
+    ~JsonList() { Release(); }
 
-    std::size_t Size() const { return m_items.size(); }
-    bool Empty() const { return m_items.empty(); }
-    void Reserve(std::size_t count) { m_items.reserve(count); }
-    void Clear() { m_items.clear(); }
+    std::size_t Size() const { return m_block ? m_block->size : 0; }
+    bool Empty() const { return Size() == 0; }
+    std::size_t Capacity() const { return m_block ? m_block->capacity : 0; }
+    void Reserve(std::size_t count);
+    void Clear() { Release(); }
 
-    JsonValue& Add(JsonValue value) { return m_items.emplace_back(std::move(value)); }
-    void RemoveAt(std::size_t index) {
-        m_items.erase(m_items.begin() + static_cast<std::ptrdiff_t>(index));
-    }
+    JsonValue& Add(JsonValue value);
+    // Moves `count` values from `first` onwards to the end of the list (the decoder's path).
+    void MoveAppend(JsonValue* first, std::size_t count);
+    void RemoveAt(std::size_t index);
 
-    const JsonValue& operator[](std::size_t index) const { return m_items[index]; }
-    JsonValue& operator[](std::size_t index) { return m_items[index]; }
+    const JsonValue& operator[](std::size_t index) const { return Items()[index]; }
+    JsonValue& operator[](std::size_t index) { return Items()[index]; }
 
-    iterator begin() { return m_items.begin(); }
-    iterator end() { return m_items.end(); }
-    const_iterator begin() const { return m_items.begin(); }
-    const_iterator end() const { return m_items.end(); }
+    iterator begin() { return Items(); }
+    iterator end() { return Items() + Size(); }
+    const_iterator begin() const { return Items(); }
+    const_iterator end() const { return Items() + Size(); }
 
-    std::vector<JsonValue>& Items() { return m_items; }
-    const std::vector<JsonValue>& Items() const { return m_items; }
-
-    bool operator==(const JsonList& other) const { return m_items == other.m_items; }
+    bool operator==(const JsonList& other) const;
 
 private:
-    std::vector<JsonValue> m_items;
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+    };
+
+    JsonValue* Items() const {
+        return m_block ? reinterpret_cast<JsonValue*>(m_block + 1) : nullptr;
+    }
+    void Release() noexcept;
+    void Grow(std::size_t minimum);
+
+    Block* m_block = nullptr;
 };

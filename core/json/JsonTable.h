@@ -4,15 +4,14 @@
 
 #include <cstdint>
 #include <initializer_list>
-#include <memory>
 #include <string_view>
 #include <utility>
-#include <vector>
 
 // String-keyed table of JSON values. Members keep insertion order (that order is the wire order
 // of the backend codec); setting a key that is already present replaces its value in place.
 // Small tables are searched linearly; from LINEAR_LIMIT members on, a hash index makes lookups
-// and insertions constant time.
+// and insertions constant time. The table is a single pointer to one block holding the members
+// and the index, so it costs one allocation and fits inside a JsonValue.
 class JsonTable {
 public:
     static constexpr std::size_t LINEAR_LIMIT = 8;
@@ -56,18 +55,18 @@ public:
     using iterator = Iterator<JsonValue, Member>;
     using const_iterator = Iterator<const JsonValue, const Member>;
 
-    JsonTable() = default;
+    JsonTable() noexcept = default;
     JsonTable(std::initializer_list<std::pair<std::string_view, JsonValue>> members);
     JsonTable(const JsonTable& other);
-    JsonTable(JsonTable&& other) noexcept = default;
+    JsonTable(JsonTable&& other) noexcept : m_block(other.m_block) { other.m_block = nullptr; }
     JsonTable& operator=(const JsonTable& other);
-    JsonTable& operator=(JsonTable&& other) noexcept = default;
-    ~JsonTable() = default;
+    JsonTable& operator=(JsonTable&& other) noexcept;
+    ~JsonTable() { Release(); }
 
-    std::size_t Size() const { return m_members.size(); }
-    bool Empty() const { return m_members.empty(); }
-    void Reserve(std::size_t count) { m_members.reserve(count); }
-    void Clear();
+    std::size_t Size() const { return m_block ? m_block->size : 0; }
+    bool Empty() const { return Size() == 0; }
+    void Reserve(std::size_t count);
+    void Clear() { Release(); }
 
     bool Contains(std::string_view key) const { return IndexOf(key) != NOT_FOUND; }
     // The value under `key`, or null when absent.
@@ -76,8 +75,11 @@ public:
 
     // Inserts at the end, or replaces the value of an existing key in place.
     JsonValue& Set(std::string_view key, JsonValue value);
-    // Same, taking a key that is already a text value (the decoder's path).
+    // Same, taking a key that is already a text value.
     JsonValue& SetKeyValue(JsonValue&& key, JsonValue&& value);
+    // Sets `count` members from an array of alternating keys (texts) and values, moving them
+    // out; later repeats of a key replace the earlier value in place (the decoder's path).
+    void MoveAppendMembers(JsonValue* keysAndValues, std::size_t count);
     // The value under `key`, inserting null at the end when absent.
     JsonValue& operator[](std::string_view key);
     // Removes `key` keeping the order of the rest; false when absent.
@@ -95,14 +97,14 @@ public:
     JsonList* GetList(std::string_view key);
 
     // Member at a position of the insertion order.
-    std::string_view KeyAt(std::size_t index) const { return m_members[index].key.AsString(); }
-    const JsonValue& ValueAt(std::size_t index) const { return m_members[index].value; }
-    JsonValue& ValueAt(std::size_t index) { return m_members[index].value; }
+    std::string_view KeyAt(std::size_t index) const { return Members()[index].key.AsString(); }
+    const JsonValue& ValueAt(std::size_t index) const { return Members()[index].value; }
+    JsonValue& ValueAt(std::size_t index) { return Members()[index].value; }
 
-    iterator begin() { return iterator(m_members.data()); }
-    iterator end() { return iterator(m_members.data() + m_members.size()); }
-    const_iterator begin() const { return const_iterator(m_members.data()); }
-    const_iterator end() const { return const_iterator(m_members.data() + m_members.size()); }
+    iterator begin() { return iterator(Members()); }
+    iterator end() { return iterator(Members() + Size()); }
+    const_iterator begin() const { return const_iterator(Members()); }
+    const_iterator end() const { return const_iterator(Members() + Size()); }
 
     // Same keys with equal values; member order is ignored.
     bool operator==(const JsonTable& other) const;
@@ -110,14 +112,30 @@ public:
 private:
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
 
+    // Followed in memory by `capacity` members and, when indexMask is not 0, indexMask + 1
+    // index slots: high 32 bits the key's hash, low 32 bits the member index + 1 (0: empty).
+    struct Block {
+        std::uint32_t size;
+        std::uint32_t capacity;
+        std::uint32_t indexMask;
+        std::uint32_t reserved;
+    };
+
+    Member* Members() const { return m_block ? reinterpret_cast<Member*>(m_block + 1) : nullptr; }
+    std::uint64_t* Index() const {
+        return reinterpret_cast<std::uint64_t*>(Members() + m_block->capacity);
+    }
+    bool HasIndex() const { return m_block && m_block->indexMask != 0; }
+
     std::size_t IndexOf(std::string_view key) const;
     std::size_t IndexOf(std::string_view key, std::uint32_t hash) const;
+    std::size_t IndexOf(const JsonValue& key, std::uint32_t hash) const;
+    static std::uint32_t HashOf(const JsonValue& key);
     void InsertIntoIndex(std::uint32_t hash, std::size_t memberIndex);
-    void RebuildIndex(std::size_t capacity);
-    JsonValue& Append(JsonValue&& key, JsonValue&& value, std::uint32_t hash);
+    void RebuildIndex();
+    void Grow(std::size_t minimum);
+    JsonValue& Append(JsonValue&& key, JsonValue&& value, std::uint32_t hash, bool hashed);
+    void Release() noexcept;
 
-    std::vector<Member> m_members;
-    // Open-addressed slots: high 32 bits the key's hash, low 32 bits the member index + 1.
-    std::unique_ptr<std::uint64_t[]> m_index;
-    std::uint32_t m_indexMask = 0;
+    Block* m_block = nullptr;
 };

@@ -7,6 +7,10 @@
 #include <ostream>
 #include <stdexcept>
 
+// Containers live inside a value's payload and are moved by copying their bytes.
+static_assert(sizeof(JsonTable) <= JsonValue::INLINE_CAPACITY && alignof(JsonTable) <= 8);
+static_assert(sizeof(JsonList) <= JsonValue::INLINE_CAPACITY && alignof(JsonList) <= 8);
+
 const char* ToString(JsonKind kind) {
     switch (kind) {
         case JsonKind::Null:
@@ -44,11 +48,13 @@ JsonValue::JsonValue(float value) noexcept {
 }
 
 JsonValue::JsonValue(JsonTable table) {
-    Store(JsonKind::Table, new JsonTable(std::move(table)));
+    new (m_data) JsonTable(std::move(table));
+    m_kind = JsonKind::Table;
 }
 
 JsonValue::JsonValue(JsonList list) {
-    Store(JsonKind::List, new JsonList(std::move(list)));
+    new (m_data) JsonList(std::move(list));
+    m_kind = JsonKind::List;
 }
 
 JsonValue::JsonValue(const JsonValue& other) {
@@ -68,6 +74,7 @@ JsonValue& JsonValue::operator=(const JsonValue& other) {
 void JsonValue::AssignString(const char* text, std::size_t length) {
     m_kind = JsonKind::String;
     if (length <= INLINE_CAPACITY) {
+        std::memset(m_data, 0, sizeof(m_data));
         if (length > 0) std::memcpy(m_data, text, length);
         m_strLen = static_cast<std::uint8_t>(length);
         return;
@@ -94,10 +101,12 @@ void JsonValue::CopyFrom(const JsonValue& other) {
             }
             break;
         case JsonKind::Table:
-            Store(JsonKind::Table, new JsonTable(*other.Load<JsonTable*>()));
+            new (m_data) JsonTable(*other.AsTable());
+            m_kind = JsonKind::Table;
             return;
         case JsonKind::List:
-            Store(JsonKind::List, new JsonList(*other.Load<JsonList*>()));
+            new (m_data) JsonList(*other.AsList());
+            m_kind = JsonKind::List;
             return;
         default:
             break;
@@ -111,10 +120,10 @@ void JsonValue::ReleaseHeap() {
             ::operator delete(Load<char*>());
             break;
         case JsonKind::Table:
-            delete Load<JsonTable*>();
+            AsTable()->~JsonTable();
             break;
         case JsonKind::List:
-            delete Load<JsonList*>();
+            AsList()->~JsonList();
             break;
         default:
             break;

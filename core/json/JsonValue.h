@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <cstring>
 #include <iosfwd>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -17,7 +18,8 @@ const char* ToString(JsonKind kind);
 
 // One generic JSON value: null, bool, 32-bit int, 64-bit int, double, text, table (string-keyed,
 // insertion-ordered) or list. Sixteen bytes; texts of up to 14 bytes live inside the value, longer
-// ones in one exact-size heap block. Moves are a 16-byte copy. Texts are UTF-8.
+// ones in one exact-size heap block; a table or list is a one-pointer handle held inside the
+// value. Moves relocate those bytes (a 16-byte copy). Texts are UTF-8.
 class JsonValue {
 public:
     static constexpr std::size_t INLINE_CAPACITY = 14;
@@ -54,18 +56,20 @@ public:
     JsonValue(const JsonValue& other);
     JsonValue(JsonValue&& other) noexcept {
         std::memcpy(static_cast<void*>(this), &other, sizeof(JsonValue));
-        other.m_kind = JsonKind::Null;
+        other.MarkEmpty();
     }
     JsonValue& operator=(const JsonValue& other);
     JsonValue& operator=(JsonValue&& other) noexcept {
         if (this != &other) {
             Release();
             std::memcpy(static_cast<void*>(this), &other, sizeof(JsonValue));
-            other.m_kind = JsonKind::Null;
+            other.MarkEmpty();
         }
         return *this;
     }
-    ~JsonValue() { Release(); }
+    ~JsonValue() {
+        if (OwnsHeap()) ReleaseHeap();
+    }
 
     JsonKind Kind() const { return m_kind; }
     bool IsNull() const { return m_kind == JsonKind::Null; }
@@ -91,10 +95,10 @@ public:
         return {Load<const char*>(), LoadAt<std::uint32_t>(8)};
     }
     // Null unless the value is a table / list.
-    const JsonTable* AsTable() const { return IsTable() ? Load<JsonTable*>() : nullptr; }
-    JsonTable* AsTable() { return IsTable() ? Load<JsonTable*>() : nullptr; }
-    const JsonList* AsList() const { return IsList() ? Load<JsonList*>() : nullptr; }
-    JsonList* AsList() { return IsList() ? Load<JsonList*>() : nullptr; }
+    inline const JsonTable* AsTable() const;
+    inline JsonTable* AsTable();
+    inline const JsonList* AsList() const;
+    inline JsonList* AsList();
 
     // Typed getters with defaults. Integers are not taken from doubles; a 64-bit value is an int
     // only when it fits.
@@ -106,6 +110,16 @@ public:
         return IsString() ? AsString() : def;
     }
 
+    // Both values are texts with the same bytes. Inline texts keep their unused bytes zero, so
+    // two of them compare as two words.
+    bool TextEquals(const JsonValue& other) const {
+        if (m_strLen != HEAP_STRING && other.m_strLen != HEAP_STRING) {
+            return LoadAt<std::uint64_t>(0) == other.LoadAt<std::uint64_t>(0) &&
+                   LoadAt<std::uint64_t>(8) == other.LoadAt<std::uint64_t>(8);
+        }
+        return AsString() == other.AsString();
+    }
+
     // Same kind and same content; tables compare as maps (member order ignored), lists in order.
     bool operator==(const JsonValue& other) const;
 
@@ -113,6 +127,8 @@ public:
     std::string DebugString() const;
 
 private:
+    friend class JsonTable;  // hashes keys from their inline words
+
     static constexpr std::uint8_t HEAP_STRING = 0xFF;
 
     template <class T>
@@ -137,13 +153,19 @@ private:
     bool OwnsHeap() const {
         return m_kind > JsonKind::String || (m_kind == JsonKind::String && m_strLen == HEAP_STRING);
     }
+    // Both tag bytes in one go: the destructor reads them as one word right after a move, and a
+    // lone byte store there stalls store forwarding.
+    void MarkEmpty() {
+        m_strLen = 0;
+        m_kind = JsonKind::Null;
+    }
     void Release() {
         if (OwnsHeap()) ReleaseHeap();
-        m_kind = JsonKind::Null;
+        MarkEmpty();
     }
     void ReleaseHeap();
 
-    alignas(8) char m_data[INLINE_CAPACITY];
+    alignas(8) char m_data[INLINE_CAPACITY] = {};
     std::uint8_t m_strLen = 0;
     JsonKind m_kind;
 };
@@ -158,3 +180,16 @@ std::ostream& operator<<(std::ostream& out, const JsonList& list);
 // The containers complete the value tree; including this header gives all three.
 #include "core/json/JsonList.h"
 #include "core/json/JsonTable.h"
+
+inline const JsonTable* JsonValue::AsTable() const {
+    return IsTable() ? std::launder(reinterpret_cast<const JsonTable*>(m_data)) : nullptr;
+}
+inline JsonTable* JsonValue::AsTable() {
+    return IsTable() ? std::launder(reinterpret_cast<JsonTable*>(m_data)) : nullptr;
+}
+inline const JsonList* JsonValue::AsList() const {
+    return IsList() ? std::launder(reinterpret_cast<const JsonList*>(m_data)) : nullptr;
+}
+inline JsonList* JsonValue::AsList() {
+    return IsList() ? std::launder(reinterpret_cast<JsonList*>(m_data)) : nullptr;
+}

@@ -181,3 +181,50 @@ TEST(JsonTableTest, TypedGettersReadOnlyTheirKind) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(JsonTableTest, LongAndShortKeysAreFoundInSmallAndWideTables) {
+    for (int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        JsonTable table;
+        for (int i = 0; i < count; ++i) {
+            table.Set("k" + std::to_string(i), i);
+            table.Set("a key well past the inline limit #" + std::to_string(i), -i);
+        }
+        for (int i = 0; i < count; ++i) {
+            EXPECT_EQ(table.GetInt("k" + std::to_string(i), 99), i);
+            EXPECT_EQ(table.GetInt("a key well past the inline limit #" + std::to_string(i), 99),
+                      -i);
+        }
+        EXPECT_FALSE(table.Contains("a key well past the inline limit #x"));
+        EXPECT_FALSE(table.Contains(""));
+        table.Set("", "empty key");
+        EXPECT_EQ(table.GetString(""), "empty key");
+    }
+}
+
+TEST(JsonListTest, GrowsCopiesAndRemovesInOrder) {
+    JsonList list;
+    for (int i = 0; i < 100; ++i)
+        list.Add("item number " + std::to_string(i));
+    JsonList copy(list);
+    copy.RemoveAt(0);
+    copy.RemoveAt(50);
+    copy[0] = JsonValue(7);
+    EXPECT_EQ(list.Size(), 100u);
+    EXPECT_EQ(list[0], JsonValue("item number 0"));
+    ASSERT_EQ(copy.Size(), 98u);
+    EXPECT_EQ(copy[0], JsonValue(7));
+    EXPECT_EQ(copy[50], JsonValue("item number 52"));
+    EXPECT_EQ(copy[97], JsonValue("item number 99"));
+
+    JsonList moved = std::move(copy);
+    EXPECT_TRUE(copy.Empty());  // NOLINT(bugprone-use-after-move): moved-from is empty
+    EXPECT_EQ(moved.Size(), 98u);
+    moved.Clear();
+    EXPECT_TRUE(moved.Empty());
+    EXPECT_EQ(moved.begin(), moved.end());
+}
+
+}  // namespace
