@@ -81,6 +81,11 @@ bool Templates::Exists(std::string_view path) {
     return Platform::Resources::Exists(path);
 }
 
+void Templates::UnloadUnusedAssets() {
+    // Builders hold their own reference while they use a file, so this is always safe.
+    s_cache.clear();
+}
+
 void Templates::Reset() {
     s_cache.clear();
 }

@@ -53,6 +53,10 @@ public:
                                    const Quaternion& rotation, GameObject* parent = nullptr);
     static bool Exists(std::string_view path);
 
+    // Frees the parsed template files kept for reuse (on a memory warning);
+    // they are read again when next instantiated.
+    static void UnloadUnusedAssets();
+
     // Forgets the parsed files it keeps.
     static void Reset();
 };
