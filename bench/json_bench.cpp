@@ -89,7 +89,7 @@ const std::string& ReplyText() {
         Lcg rng;
         JsonTable hits;
         JsonList order;
-        for (int i = 0; i < 340; ++i) {
+        for (int i = 0; i < 260; ++i) {
             const std::string id = HexId(rng);
             hits.Set(id, Record(rng, id));
             order.Add(id);

@@ -330,7 +330,12 @@ private:
         p = ScanToQuoteOrBackslash(p, m_end);
         if (p == m_end) return false;
         if (*p == '"') {
-            Emplace(m_stack.At(slot), std::string_view(run, static_cast<std::size_t>(p - run)));
+            const auto length = static_cast<std::size_t>(p - run);
+            if (m_end - run >= 16) {
+                Emplace(m_stack.At(slot), JsonValue::PaddedText{run, length});
+            } else {
+                Emplace(m_stack.At(slot), std::string_view(run, length));
+            }
             m_p = p + 1;
             return true;
         }

@@ -61,7 +61,7 @@ std::size_t IndexSlotsFor(std::size_t capacity) {
 }  // namespace
 
 std::uint32_t JsonTable::HashOf(const JsonValue& key) {
-    if (key.m_strLen == JsonValue::HEAP_STRING) return HashLongText(key.AsString());
+    if (key.StrLen() == JsonValue::HEAP_STRING) return HashLongText(key.AsString());
     // Bytes 0..14 of the value: the text, its zero padding and its length.
     return HashInlineWords(key.LoadAt<std::uint64_t>(0),
                            key.LoadAt<std::uint64_t>(8) & 0x00FFFFFFFFFFFFFFull);
@@ -119,15 +119,15 @@ void JsonTable::Grow(std::size_t minimum) {
     const std::size_t capacity = std::max(minimum, std::max<std::size_t>(4, oldCapacity * 2));
     const std::size_t slots = IndexSlotsFor(capacity);
     auto* block = static_cast<Block*>(
-        ::operator new(sizeof(Block) + capacity * sizeof(Member) + slots * sizeof(std::uint64_t)));
+        ::operator new(sizeof(Block) + capacity * sizeof(Member) + slots * sizeof(std::uint32_t)));
     block->size = 0;
     block->capacity = static_cast<std::uint32_t>(capacity);
     block->indexMask = slots == 0 ? 0 : static_cast<std::uint32_t>(slots - 1);
     block->reserved = 0;
     auto* to = reinterpret_cast<Member*>(block + 1);
     if (slots != 0) {
-        std::memset(reinterpret_cast<std::uint64_t*>(to + capacity), 0,
-                    slots * sizeof(std::uint64_t));
+        std::memset(reinterpret_cast<std::uint32_t*>(to + capacity), 0,
+                    slots * sizeof(std::uint32_t));
     }
     if (m_block) {
         Member* from = Members();
@@ -166,50 +166,44 @@ std::size_t JsonTable::IndexOf(std::string_view key) const {
 }
 
 std::size_t JsonTable::IndexOf(std::string_view key, std::uint32_t hash) const {
-    const std::uint64_t* index = Index();
+    if (key.size() <= JsonValue::INLINE_CAPACITY) return IndexOf(JsonValue(key), hash);
+    const std::uint32_t* index = Index();
     const Member* members = Members();
     const std::uint32_t mask = m_block->indexMask;
     std::size_t slot = hash & mask;
     for (;;) {
-        const std::uint64_t entry = index[slot];
+        const std::uint32_t entry = index[slot];
         if (entry == 0) return NOT_FOUND;
-        if (static_cast<std::uint32_t>(entry >> 32) == hash) {
-            const std::size_t member = static_cast<std::uint32_t>(entry) - 1;
-            if (members[member].key.AsString() == key) return member;
-        }
+        if (members[entry - 1].key.AsString() == key) return entry - 1;
         slot = (slot + 1) & mask;
     }
 }
 
 std::size_t JsonTable::IndexOf(const JsonValue& key, std::uint32_t hash) const {
-    const std::uint64_t* index = Index();
+    const std::uint32_t* index = Index();
     const Member* members = Members();
     const std::uint32_t mask = m_block->indexMask;
     std::size_t slot = hash & mask;
     for (;;) {
-        const std::uint64_t entry = index[slot];
+        const std::uint32_t entry = index[slot];
         if (entry == 0) return NOT_FOUND;
-        if (static_cast<std::uint32_t>(entry >> 32) == hash) {
-            const std::size_t member = static_cast<std::uint32_t>(entry) - 1;
-            if (members[member].key.TextEquals(key)) return member;
-        }
+        if (members[entry - 1].key.TextEquals(key)) return entry - 1;
         slot = (slot + 1) & mask;
     }
 }
 
 void JsonTable::InsertIntoIndex(std::uint32_t hash, std::size_t memberIndex) {
-    std::uint64_t* index = Index();
+    std::uint32_t* index = Index();
     const std::uint32_t mask = m_block->indexMask;
     std::size_t slot = hash & mask;
     while (index[slot] != 0)
         slot = (slot + 1) & mask;
-    index[slot] =
-        (static_cast<std::uint64_t>(hash) << 32) | static_cast<std::uint64_t>(memberIndex + 1);
+    index[slot] = static_cast<std::uint32_t>(memberIndex + 1);
 }
 
 void JsonTable::RebuildIndex() {
     std::memset(Index(), 0,
-                (static_cast<std::size_t>(m_block->indexMask) + 1) * sizeof(std::uint64_t));
+                (static_cast<std::size_t>(m_block->indexMask) + 1) * sizeof(std::uint32_t));
     const Member* members = Members();
     for (std::size_t i = 0; i < m_block->size; ++i) {
         InsertIntoIndex(HashOf(members[i].key), i);

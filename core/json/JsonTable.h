@@ -113,7 +113,7 @@ private:
     static constexpr std::size_t NOT_FOUND = static_cast<std::size_t>(-1);
 
     // Followed in memory by `capacity` members and, when indexMask is not 0, indexMask + 1
-    // index slots: high 32 bits the key's hash, low 32 bits the member index + 1 (0: empty).
+    // open-addressed index slots, each the member index + 1 (0: empty).
     struct Block {
         std::uint32_t size;
         std::uint32_t capacity;
@@ -122,8 +122,8 @@ private:
     };
 
     Member* Members() const { return m_block ? reinterpret_cast<Member*>(m_block + 1) : nullptr; }
-    std::uint64_t* Index() const {
-        return reinterpret_cast<std::uint64_t*>(Members() + m_block->capacity);
+    std::uint32_t* Index() const {
+        return reinterpret_cast<std::uint32_t*>(Members() + m_block->capacity);
     }
     bool HasIndex() const { return m_block && m_block->indexMask != 0; }
 

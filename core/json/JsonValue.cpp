@@ -49,16 +49,16 @@ JsonValue::JsonValue(float value) noexcept {
 
 JsonValue::JsonValue(JsonTable table) {
     new (m_data) JsonTable(std::move(table));
-    m_kind = JsonKind::Table;
+    SetKind(JsonKind::Table);
 }
 
 JsonValue::JsonValue(JsonList list) {
     new (m_data) JsonList(std::move(list));
-    m_kind = JsonKind::List;
+    SetKind(JsonKind::List);
 }
 
 JsonValue::JsonValue(const JsonValue& other) {
-    m_kind = JsonKind::Null;
+    SetKind(JsonKind::Null);
     CopyFrom(other);
 }
 
@@ -72,29 +72,54 @@ JsonValue& JsonValue::operator=(const JsonValue& other) {
 }
 
 void JsonValue::AssignString(const char* text, std::size_t length) {
-    m_kind = JsonKind::String;
+    char bytes[16] = {};
     if (length <= INLINE_CAPACITY) {
-        std::memset(m_data, 0, sizeof(m_data));
-        if (length > 0) std::memcpy(m_data, text, length);
-        m_strLen = static_cast<std::uint8_t>(length);
+        if (length > 0) std::memcpy(bytes, text, length);
+        bytes[STRLEN_BYTE] = static_cast<char>(length);
+    } else {
+        if (length > std::numeric_limits<std::uint32_t>::max()) {
+            throw std::length_error("JsonValue text longer than 4 GiB");
+        }
+        char* block = static_cast<char*>(::operator new(length));
+        std::memcpy(block, text, length);
+        const auto length32 = static_cast<std::uint32_t>(length);
+        std::memcpy(bytes, &block, sizeof(block));
+        std::memcpy(bytes + 8, &length32, sizeof(length32));
+        bytes[STRLEN_BYTE] = static_cast<char>(HEAP_STRING);
+    }
+    bytes[KIND_BYTE] = static_cast<char>(JsonKind::String);
+    std::memcpy(m_data, bytes, sizeof(bytes));
+}
+
+JsonValue::JsonValue(PaddedText text) {
+    if (text.length > INLINE_CAPACITY) {
+        AssignString(text.text, text.length);
         return;
     }
-    if (length > std::numeric_limits<std::uint32_t>::max()) {
-        m_kind = JsonKind::Null;
-        throw std::length_error("JsonValue text longer than 4 GiB");
+    // Two word loads and masks instead of a variable-length copy.
+    std::uint64_t low;
+    std::uint64_t high;
+    std::memcpy(&low, text.text, 8);
+    std::memcpy(&high, text.text + 8, 8);
+    const auto keep = [](std::size_t bytes) {
+        return bytes == 0 ? std::uint64_t{0} : ~std::uint64_t{0} >> (64 - 8 * bytes);
+    };
+    if (text.length < 8) {
+        low &= keep(text.length);
+        high = 0;
+    } else {
+        high &= keep(text.length - 8);
     }
-    char* block = static_cast<char*>(::operator new(length));
-    std::memcpy(block, text, length);
-    const auto length32 = static_cast<std::uint32_t>(length);
-    std::memcpy(m_data, &block, sizeof(block));
-    std::memcpy(m_data + 8, &length32, sizeof(length32));
-    m_strLen = HEAP_STRING;
+    high |= (static_cast<std::uint64_t>(text.length) << 48) |
+            (static_cast<std::uint64_t>(JsonKind::String) << 56);
+    std::memcpy(m_data, &low, 8);
+    std::memcpy(m_data + 8, &high, 8);
 }
 
 void JsonValue::CopyFrom(const JsonValue& other) {
-    switch (other.m_kind) {
+    switch (other.Kind()) {
         case JsonKind::String:
-            if (other.m_strLen == HEAP_STRING) {
+            if (other.StrLen() == HEAP_STRING) {
                 const std::string_view text = other.AsString();
                 AssignString(text.data(), text.size());
                 return;
@@ -102,11 +127,11 @@ void JsonValue::CopyFrom(const JsonValue& other) {
             break;
         case JsonKind::Table:
             new (m_data) JsonTable(*other.AsTable());
-            m_kind = JsonKind::Table;
+            SetKind(JsonKind::Table);
             return;
         case JsonKind::List:
             new (m_data) JsonList(*other.AsList());
-            m_kind = JsonKind::List;
+            SetKind(JsonKind::List);
             return;
         default:
             break;
@@ -115,7 +140,7 @@ void JsonValue::CopyFrom(const JsonValue& other) {
 }
 
 void JsonValue::ReleaseHeap() {
-    switch (m_kind) {
+    switch (Kind()) {
         case JsonKind::String:
             ::operator delete(Load<char*>());
             break;
@@ -131,8 +156,8 @@ void JsonValue::ReleaseHeap() {
 }
 
 std::int32_t JsonValue::GetInt(std::int32_t def) const {
-    if (m_kind == JsonKind::Int32) return AsInt32();
-    if (m_kind == JsonKind::Int64) {
+    if (Kind() == JsonKind::Int32) return AsInt32();
+    if (Kind() == JsonKind::Int64) {
         const std::int64_t value = AsInt64();
         if (value >= std::numeric_limits<std::int32_t>::min() &&
             value <= std::numeric_limits<std::int32_t>::max()) {
@@ -143,13 +168,13 @@ std::int32_t JsonValue::GetInt(std::int32_t def) const {
 }
 
 std::int64_t JsonValue::GetLong(std::int64_t def) const {
-    if (m_kind == JsonKind::Int32) return AsInt32();
-    if (m_kind == JsonKind::Int64) return AsInt64();
+    if (Kind() == JsonKind::Int32) return AsInt32();
+    if (Kind() == JsonKind::Int64) return AsInt64();
     return def;
 }
 
 double JsonValue::GetDouble(double def) const {
-    switch (m_kind) {
+    switch (Kind()) {
         case JsonKind::Int32:
             return AsInt32();
         case JsonKind::Int64:
@@ -162,8 +187,8 @@ double JsonValue::GetDouble(double def) const {
 }
 
 bool JsonValue::operator==(const JsonValue& other) const {
-    if (m_kind != other.m_kind) return false;
-    switch (m_kind) {
+    if (Kind() != other.Kind()) return false;
+    switch (Kind()) {
         case JsonKind::Null:
             return true;
         case JsonKind::Bool:

@@ -24,10 +24,10 @@ class JsonValue {
 public:
     static constexpr std::size_t INLINE_CAPACITY = 14;
 
-    JsonValue() noexcept { m_kind = JsonKind::Null; }
+    JsonValue() noexcept = default;
     JsonValue(std::nullptr_t) noexcept : JsonValue() {}
     JsonValue(bool value) noexcept {
-        m_kind = JsonKind::Bool;
+        SetKind(JsonKind::Bool);
         m_data[0] = value ? 1 : 0;
     }
     JsonValue(std::int32_t value) noexcept { Store(JsonKind::Int32, value); }
@@ -50,6 +50,13 @@ public:
     JsonValue(std::string_view text) { AssignString(text.data(), text.size()); }
     JsonValue(const char* text) { AssignString(text, std::strlen(text)); }
     JsonValue(const std::string& text) { AssignString(text.data(), text.size()); }
+    // A text whose first 16 bytes may all be read, whatever its length (a decoder reading from
+    // the middle of a larger buffer); short texts are then copied as two words.
+    struct PaddedText {
+        const char* text;
+        std::size_t length;
+    };
+    explicit JsonValue(PaddedText text);
     JsonValue(JsonTable table);
     JsonValue(JsonList list);
 
@@ -71,19 +78,19 @@ public:
         if (OwnsHeap()) ReleaseHeap();
     }
 
-    JsonKind Kind() const { return m_kind; }
-    bool IsNull() const { return m_kind == JsonKind::Null; }
-    bool IsBool() const { return m_kind == JsonKind::Bool; }
-    bool IsInt32() const { return m_kind == JsonKind::Int32; }
-    bool IsInt64() const { return m_kind == JsonKind::Int64; }
-    bool IsDouble() const { return m_kind == JsonKind::Double; }
-    bool IsInteger() const { return m_kind == JsonKind::Int32 || m_kind == JsonKind::Int64; }
+    JsonKind Kind() const { return static_cast<JsonKind>(m_data[KIND_BYTE]); }
+    bool IsNull() const { return Kind() == JsonKind::Null; }
+    bool IsBool() const { return Kind() == JsonKind::Bool; }
+    bool IsInt32() const { return Kind() == JsonKind::Int32; }
+    bool IsInt64() const { return Kind() == JsonKind::Int64; }
+    bool IsDouble() const { return Kind() == JsonKind::Double; }
+    bool IsInteger() const { return Kind() == JsonKind::Int32 || Kind() == JsonKind::Int64; }
     bool IsNumber() const {
-        return m_kind == JsonKind::Int32 || m_kind == JsonKind::Int64 || m_kind == JsonKind::Double;
+        return Kind() == JsonKind::Int32 || Kind() == JsonKind::Int64 || Kind() == JsonKind::Double;
     }
-    bool IsString() const { return m_kind == JsonKind::String; }
-    bool IsTable() const { return m_kind == JsonKind::Table; }
-    bool IsList() const { return m_kind == JsonKind::List; }
+    bool IsString() const { return Kind() == JsonKind::String; }
+    bool IsTable() const { return Kind() == JsonKind::Table; }
+    bool IsList() const { return Kind() == JsonKind::List; }
 
     // Raw accessors: only valid for the matching kind.
     bool AsBool() const { return m_data[0] != 0; }
@@ -91,7 +98,7 @@ public:
     std::int64_t AsInt64() const { return Load<std::int64_t>(); }
     double AsDouble() const { return Load<double>(); }
     std::string_view AsString() const {
-        if (m_strLen != HEAP_STRING) return {m_data, m_strLen};
+        if (StrLen() != HEAP_STRING) return {m_data, StrLen()};
         return {Load<const char*>(), LoadAt<std::uint32_t>(8)};
     }
     // Null unless the value is a table / list.
@@ -113,7 +120,7 @@ public:
     // Both values are texts with the same bytes. Inline texts keep their unused bytes zero, so
     // two of them compare as two words.
     bool TextEquals(const JsonValue& other) const {
-        if (m_strLen != HEAP_STRING && other.m_strLen != HEAP_STRING) {
+        if (StrLen() != HEAP_STRING && other.StrLen() != HEAP_STRING) {
             return LoadAt<std::uint64_t>(0) == other.LoadAt<std::uint64_t>(0) &&
                    LoadAt<std::uint64_t>(8) == other.LoadAt<std::uint64_t>(8);
         }
@@ -145,19 +152,19 @@ private:
     }
     template <class T>
     void Store(JsonKind kind, T value) {
-        m_kind = kind;
+        SetKind(kind);
         std::memcpy(m_data, &value, sizeof(T));
     }
     void AssignString(const char* text, std::size_t length);
     void CopyFrom(const JsonValue& other);
     bool OwnsHeap() const {
-        return m_kind > JsonKind::String || (m_kind == JsonKind::String && m_strLen == HEAP_STRING);
+        return Kind() > JsonKind::String || (Kind() == JsonKind::String && StrLen() == HEAP_STRING);
     }
     // Both tag bytes in one go: the destructor reads them as one word right after a move, and a
     // lone byte store there stalls store forwarding.
     void MarkEmpty() {
-        m_strLen = 0;
-        m_kind = JsonKind::Null;
+        const std::uint16_t empty = 0;
+        std::memcpy(m_data + STRLEN_BYTE, &empty, sizeof(empty));
     }
     void Release() {
         if (OwnsHeap()) ReleaseHeap();
@@ -165,9 +172,16 @@ private:
     }
     void ReleaseHeap();
 
-    alignas(8) char m_data[INLINE_CAPACITY] = {};
-    std::uint8_t m_strLen = 0;
-    JsonKind m_kind;
+    std::uint8_t StrLen() const { return static_cast<std::uint8_t>(m_data[STRLEN_BYTE]); }
+    void SetStrLen(std::uint8_t length) { m_data[STRLEN_BYTE] = static_cast<char>(length); }
+    void SetKind(JsonKind kind) { m_data[KIND_BYTE] = static_cast<char>(kind); }
+
+    // Bytes 0..13: the payload (inline text, number, pointer and length, container handle);
+    // byte 14: the inline text's length or HEAP_STRING; byte 15: the kind. One array, so the
+    // whole value can be read and written as two words.
+    static constexpr std::size_t STRLEN_BYTE = 14;
+    static constexpr std::size_t KIND_BYTE = 15;
+    alignas(8) char m_data[16] = {};
 };
 
 static_assert(sizeof(JsonValue) == 16);

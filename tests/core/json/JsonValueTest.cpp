@@ -25,6 +25,18 @@ TEST(JsonValueTest, TextsAtAndAroundTheInlineLimitKeepTheirBytes) {
     }
 }
 
+TEST(JsonValueTest, PaddedTextsMatchPlainTexts) {
+    const std::string buffer = "abcdefghijklmnopqrstuvwxyz0123456789";
+    for (std::size_t length = 0; length <= 20; ++length) {
+        SCOPED_TRACE(length);
+        const JsonValue padded(JsonValue::PaddedText{buffer.data() + 3, length});
+        const JsonValue plain(std::string_view(buffer.data() + 3, length));
+        EXPECT_EQ(padded.AsString(), buffer.substr(3, length));
+        EXPECT_TRUE(padded.TextEquals(plain));
+        EXPECT_EQ(padded, plain);
+    }
+}
+
 TEST(JsonValueTest, ConstructorsPickTheKindByType) {
     struct Case {
         JsonValue value;
