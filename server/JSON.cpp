@@ -784,6 +784,8 @@ private:
 public:
     // Up to 15 significant digits, at most 32 characters.
     static char* WriteDouble(char* out, double number) {
+        // Negative zero is written as plain zero: "-0" would read back as the integer 0.
+        if (number == 0.0) number = 0.0;
         char* written = std::to_chars(out, out + 32, number, std::chars_format::general, 15).ptr;
         for (char* c = out; c < written; ++c) {
             if (*c == 'e') {

@@ -75,12 +75,14 @@ bool ResponseObjectHandler::IsStandard(const JsonTable& reply) {
     return true;
 }
 
+// Adding or removing keys of `reply` moves its members, so nothing nested in it is held across
+// such a change: every use looks it up again.
 void ResponseObjectHandler::FixNonStandardObject(JsonTable& reply) {
     if (!reply.GetTable(HITS)) reply.Set(HITS, JsonTable());
-    JsonTable& hits = *reply.GetTable(HITS);
     if (!reply.Contains(ORDER)) {
         // Hits without an order are taken in the table's own order.
         JsonList order;
+        const JsonTable& hits = *reply.GetTable(HITS);
         order.Reserve(hits.Size());
         for (const auto& [id, value] : hits)
             order.Add(JsonValue(id));
@@ -109,15 +111,15 @@ void ResponseObjectHandler::FixNonStandardObject(JsonTable& reply) {
         }
     }
 
-    std::vector<std::string> extraKeys;
-    for (const auto& [key, value] : reply) {
-        if (!IsStandardKey(key)) extraKeys.emplace_back(key);
+    std::vector<std::pair<std::string, JsonValue>> extras;
+    for (auto [key, value] : reply) {
+        if (!IsStandardKey(key)) extras.emplace_back(std::string(key), std::move(value));
     }
-    JsonTable& helpers = *reply.GetTable(HELPER_OBJECTS);
-    for (const std::string& key : extraKeys) {
-        helpers.Set(key, std::move(*reply.Find(key)));
+    for (const auto& [key, value] : extras)
         reply.Remove(key);
-    }
+    JsonTable* helpers = reply.GetTable(HELPER_OBJECTS);
+    for (auto& [key, value] : extras)
+        helpers->Set(key, std::move(value));
 }
 
 void ResponseObjectHandler::ParseResponseData(JsonTable resourceData) {

@@ -105,7 +105,8 @@ public:
         std::map<std::string, std::shared_ptr<T>> found;
         for (const std::string& id : m_helperObjectIDs) {
             auto item = m_cache->GetObject(id);
-            if (!item || !item->objectData || typeid(*item->objectData) != typeid(T)) continue;
+            const Document* held = item ? item->objectData.get() : nullptr;
+            if (!held || typeid(*held) != typeid(T)) continue;
             if (auto record = GetHelperObject<T>(id)) found.emplace(id, std::move(record));
         }
         return found;

@@ -8,7 +8,8 @@
 
 // Ordered list of JSON values. A single pointer to one block holding the size, the capacity and
 // the items, so a list costs one allocation and fits inside a JsonValue.
-// Note: JsonList{other} makes a list holding `other`; copy with JsonList(other) or `= other`.
+// Adding or removing items may move them: pointers and references into the list do not survive
+// it. Note: JsonList{other} makes a list holding `other`; copy with JsonList(other) or `= other`.
 class JsonList {
 public:
     using iterator = JsonValue*;
@@ -57,3 +58,11 @@ private:
 
     Block* m_block = nullptr;
 };
+
+// Defined here, where the container is complete.
+inline const JsonList* JsonValue::AsList() const {
+    return IsList() ? std::launder(reinterpret_cast<const JsonList*>(m_data)) : nullptr;
+}
+inline JsonList* JsonValue::AsList() {
+    return IsList() ? std::launder(reinterpret_cast<JsonList*>(m_data)) : nullptr;
+}

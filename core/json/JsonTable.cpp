@@ -277,6 +277,7 @@ void JsonTable::MoveAppendMembers(JsonValue* keysAndValues, std::size_t count) {
             }
             if (found != NOT_FOUND) {
                 members[found].value = std::move(value);
+                key = JsonValue();  // the caller drops the slots without destroying them
                 continue;
             }
             new (members + size) Member{std::move(key), std::move(value)};
@@ -291,6 +292,7 @@ void JsonTable::MoveAppendMembers(JsonValue* keysAndValues, std::size_t count) {
         const std::size_t found = IndexOf(key, hash);
         if (found != NOT_FOUND) {
             members[found].value = std::move(value);
+            key = JsonValue();
             continue;
         }
         new (members + size) Member{std::move(key), std::move(value)};

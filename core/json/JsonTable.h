@@ -12,6 +12,8 @@
 // Small tables are searched linearly; from LINEAR_LIMIT members on, a hash index makes lookups
 // and insertions constant time. The table is a single pointer to one block holding the members
 // and the index, so it costs one allocation and fits inside a JsonValue.
+// As with a vector, adding a key or removing one may move the members: pointers and references
+// to values in the table, and to tables and lists nested in them, do not survive it.
 class JsonTable {
 public:
     static constexpr std::size_t LINEAR_LIMIT = 8;
@@ -78,7 +80,8 @@ public:
     // Same, taking a key that is already a text value.
     JsonValue& SetKeyValue(JsonValue&& key, JsonValue&& value);
     // Sets `count` members from an array of alternating keys (texts) and values, moving them
-    // out; later repeats of a key replace the earlier value in place (the decoder's path).
+    // out and leaving every slot empty; later repeats of a key replace the earlier value in
+    // place (the decoder's path).
     void MoveAppendMembers(JsonValue* keysAndValues, std::size_t count);
     // The value under `key`, inserting null at the end when absent.
     JsonValue& operator[](std::string_view key);
@@ -139,3 +142,11 @@ private:
 
     Block* m_block = nullptr;
 };
+
+// Defined here, where the container is complete.
+inline const JsonTable* JsonValue::AsTable() const {
+    return IsTable() ? std::launder(reinterpret_cast<const JsonTable*>(m_data)) : nullptr;
+}
+inline JsonTable* JsonValue::AsTable() {
+    return IsTable() ? std::launder(reinterpret_cast<JsonTable*>(m_data)) : nullptr;
+}

@@ -194,16 +194,3 @@ std::ostream& operator<<(std::ostream& out, const JsonList& list);
 // The containers complete the value tree; including this header gives all three.
 #include "core/json/JsonList.h"
 #include "core/json/JsonTable.h"
-
-inline const JsonTable* JsonValue::AsTable() const {
-    return IsTable() ? std::launder(reinterpret_cast<const JsonTable*>(m_data)) : nullptr;
-}
-inline JsonTable* JsonValue::AsTable() {
-    return IsTable() ? std::launder(reinterpret_cast<JsonTable*>(m_data)) : nullptr;
-}
-inline const JsonList* JsonValue::AsList() const {
-    return IsList() ? std::launder(reinterpret_cast<const JsonList*>(m_data)) : nullptr;
-}
-inline JsonList* JsonValue::AsList() {
-    return IsList() ? std::launder(reinterpret_cast<JsonList*>(m_data)) : nullptr;
-}

@@ -129,6 +129,21 @@ TEST(JSONDecodeTest, RepeatedNameReplacesTheValueInPlace) {
     EXPECT_EQ(table.ValueAt(0), JsonValue(3));
 }
 
+TEST(JSONDecodeTest, RepeatedLongNamesInSmallAndWideObjects) {
+    const std::string name = "\"a name longer than the inline limit\"";
+    for (int extra : {0, 20}) {
+        SCOPED_TRACE(extra);
+        std::string text = "{" + name + ":1";
+        for (int i = 0; i < extra; ++i)
+            text += ", \"k" + std::to_string(i) + "\":" + std::to_string(i);
+        text += ", " + name + ":2, " + name + ":3}";
+        const JsonValue value = JSON::JsonDecode(text);
+        ASSERT_TRUE(value.IsTable());
+        EXPECT_EQ(value.AsTable()->Size(), static_cast<std::size_t>(extra + 1));
+        EXPECT_EQ(value.AsTable()->ValueAt(0), JsonValue(3));
+    }
+}
+
 TEST(JSONDecodeTest, WideObjectKeepsOrderAndLastValueOfRepeats) {
     std::string text = "{";
     for (int i = 0; i < 500; ++i)

@@ -64,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                    "0.123456789012346"},
         EncodeCase{"DoubleBeyondFifteenDigits", JsonValue(123456789012345678.0),
                    "1.23456789012346E+17"},
+        EncodeCase{"NegativeZeroIsZero", JsonValue(-0.0), "0"},
         EncodeCase{"NaNIsNull", JsonValue(std::nan("")), "null"},
         EncodeCase{"InfinityIsNull", JsonList{std::numeric_limits<double>::infinity()}, "[null]"}));
 

@@ -140,6 +140,13 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   {"c1"}},
+        ReplyCase{"ManyRecordsAtTheTopLevelWithAnObjectId",
+                  R"({"object_id":"b1", "b1":)" + B1 + R"(, "x1":)" + C1 + R"(, "x2":)" + C1 +
+                      R"(, "x3":)" + C1 + R"(, "x4":)" + C1 + R"(, "x5":)" + C1 + R"(, "x6":)" +
+                      C1 + "}",
+                  {"b1"},
+                  {"b1"},
+                  {"x1", "x2", "x3", "x4", "x5", "x6"}},
         ReplyCase{"NullOrderTakesTheHitsInTableOrder",
                   R"({"hits":{"b2":)" + B2 + R"(, "b1":)" + B1 + R"(}, "order":null})",
                   {"b2", "b1"},
