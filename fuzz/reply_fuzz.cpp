@@ -28,7 +28,8 @@ void Exercise(ZBServer::ResponseObjectHandler& handler) {
     }
     if (auto order = handler.GetHelperObject<LevelOrder>()) {
         if (order->orderedLevelIDs) {
-            for (const std::string& id : *order->orderedLevelIDs) (void)handler.GetHit<Level>(id);
+            for (const std::string& id : *order->orderedLevelIDs)
+                (void)handler.GetHit<Level>(id);
         }
     }
     (void)handler.GetHelperObjects<Level>();

@@ -48,7 +48,10 @@ public:
     // writes back as "0.1" rather than its binary expansion.
     JsonValue(float value) noexcept;
     JsonValue(std::string_view text) { AssignString(text.data(), text.size()); }
-    JsonValue(const char* text) { AssignString(text, std::strlen(text)); }
+    // A null pointer gives the null value.
+    JsonValue(const char* text) {
+        if (text) AssignString(text, std::strlen(text));
+    }
     JsonValue(const std::string& text) { AssignString(text.data(), text.size()); }
     // A text whose first 16 bytes may all be read, whatever its length (a decoder reading from
     // the middle of a larger buffer); short texts are then copied as two words.

@@ -45,6 +45,7 @@ TEST(JsonValueTest, ConstructorsPickTheKindByType) {
     const std::vector<Case> cases = {
         {JsonValue(), JsonKind::Null},
         {JsonValue(nullptr), JsonKind::Null},
+        {JsonValue(static_cast<const char*>(nullptr)), JsonKind::Null},
         {JsonValue(true), JsonKind::Bool},
         {JsonValue(401), JsonKind::Int32},
         {JsonValue(std::int16_t{7}), JsonKind::Int32},
