@@ -20,15 +20,15 @@ struct Section {
     bool single;  // one object rather than a list
 };
 
-struct FamilySpec {
+struct FamilyFile {
     ContentFamily family;
     const char* name;
     const char* file;
     std::vector<Section> sections;
 };
 
-const std::vector<FamilySpec>& Specs() {
-    static const std::vector<FamilySpec> SPECS = {
+const std::vector<FamilyFile>& FamilyFiles() {
+    static const std::vector<FamilyFile> FAMILY_FILES = {
         {ContentFamily::SETTINGS, "games-settings", "settings.json", {}},
         {ContentFamily::LEVELS,
          "dunmar/levels",
@@ -61,14 +61,14 @@ const std::vector<FamilySpec>& Specs() {
          "xpromo.json",
          {{"creatives", "xpromo_creative", true, false}, {"struct", "xpromo_struct", false, true}}},
     };
-    return SPECS;
+    return FAMILY_FILES;
 }
 
-const FamilySpec& SpecOf(ContentFamily family) {
-    for (const FamilySpec& spec : Specs()) {
-        if (spec.family == family) return spec;
+const FamilyFile& FileOf(ContentFamily family) {
+    for (const FamilyFile& entry : FamilyFiles()) {
+        if (entry.family == family) return entry;
     }
-    return Specs().front();
+    return FamilyFiles().front();
 }
 
 bool ReadFile(const std::filesystem::path& path, std::string& out) {
@@ -86,22 +86,22 @@ Content::Content(std::filesystem::path dir, StampFn stamp, Logger& log)
     : m_dir(std::move(dir)), m_stamp(std::move(stamp)), m_log(log) {}
 
 const char* Content::FileName(ContentFamily family) {
-    return SpecOf(family).file;
+    return FileOf(family).file;
 }
 
 void Content::LoadAll() {
-    for (const FamilySpec& spec : Specs()) {
-        const auto resources = Get(spec.family);
+    for (const FamilyFile& entry : FamilyFiles()) {
+        const auto resources = Get(entry.family);
         if (resources->valid) {
-            m_log.Info(fmt::format("content {}: {} records, {} helper objects", spec.file,
+            m_log.Info(fmt::format("content {}: {} records, {} helper objects", entry.file,
                                    resources->hits.size(), resources->helpers.size()));
         }
     }
 }
 
 std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
-    const FamilySpec& spec = SpecOf(family);
-    const std::filesystem::path path = m_dir / spec.file;
+    const FamilyFile& entry = FileOf(family);
+    const std::filesystem::path path = m_dir / entry.file;
     std::string text;
     const bool present = ReadFile(path, text);
     const std::string hash = present ? Crypto::Sha256Hex(text) : std::string("missing");
@@ -113,7 +113,7 @@ std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
     std::shared_ptr<const ContentResources> resources;
     if (!present) {
         m_log.Error(fmt::format("content file {} is missing; serving an empty {} answer",
-                                path.string(), spec.name));
+                                path.string(), entry.name));
         resources = std::make_shared<ContentResources>();
     } else {
         resources = Build(family, text, hash);
@@ -125,7 +125,7 @@ std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
 std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
                                                        const std::string& text,
                                                        const std::string& hash) {
-    const FamilySpec& spec = SpecOf(family);
+    const FamilyFile& entry = FileOf(family);
     auto out = std::make_shared<ContentResources>();
     nlohmann::json doc;
     try {
@@ -133,17 +133,17 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
     } catch (const nlohmann::json::exception& error) {
         m_log.Error(
             fmt::format("content file {} is not valid JSON ({}); serving an empty {} answer",
-                        (m_dir / spec.file).string(), error.what(), spec.name));
+                        (m_dir / entry.file).string(), error.what(), entry.name));
         return out;
     }
     if (!doc.is_object()) {
         m_log.Error(
             fmt::format("content file {} must hold a JSON object; serving an empty {} answer",
-                        (m_dir / spec.file).string(), spec.name));
+                        (m_dir / entry.file).string(), entry.name));
         return out;
     }
 
-    out->stamp = m_stamp(spec.name, hash);
+    out->stamp = m_stamp(entry.name, hash);
     out->valid = true;
 
     if (family == ContentFamily::SETTINGS) {
@@ -158,7 +158,7 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
     }
 
     std::set<std::string> ids;
-    for (const Section& section : spec.sections) {
+    for (const Section& section : entry.sections) {
         auto value = doc.find(section.key);
         if (value == doc.end() || value->is_null()) continue;
         std::vector<nlohmann::json> records;
@@ -167,7 +167,7 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
         } else if (!section.single && value->is_array()) {
             records.assign(value->begin(), value->end());
         } else {
-            m_log.Warn(fmt::format("content file {}: \"{}\" must be {}; skipped", spec.file,
+            m_log.Warn(fmt::format("content file {}: \"{}\" must be {}; skipped", entry.file,
                                    section.key, section.single ? "an object" : "a list"));
             continue;
         }
@@ -179,7 +179,7 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
                 m_log.Warn(
                     fmt::format("content file {}: \"{}\" entry {} has no \"object_id\"; "
                                 "skipped",
-                                spec.file, section.key, i));
+                                entry.file, section.key, i));
                 continue;
             }
             const std::string objectId = id->get<std::string>();
@@ -187,7 +187,7 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
                 m_log.Warn(
                     fmt::format("content file {}: object id \"{}\" is used twice; the "
                                 "second is skipped",
-                                spec.file, objectId));
+                                entry.file, objectId));
                 continue;
             }
             record["object_type"] = section.objectType;
