@@ -44,42 +44,29 @@ Engine::Routine EverySeconds(double seconds) {
     }
 }
 
-// One frame with 10,000 components that update (each moves its transform).
-void BM_Frame_UpdateComponents(benchmark::State& state) {
+// One frame with 10,000 components of type T: Mover updates move the transform,
+// Counter updates only count (the engine's own share), Idle has no per-frame
+// hooks and should cost nothing.
+template <class T>
+void BM_Frame_Components(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
     for (int i = 0; i < COUNT; ++i)
-        Engine::GameObject::Create("Mover")->AddComponent<Mover>();
+        Engine::GameObject::Create("Component")->AddComponent<T>();
     Engine::Runtime::Frame(DT);  // first frames
     for (auto _ : state)
         Engine::Runtime::Frame(DT);
     state.counters["components"] = COUNT;
     Engine::HeadlessHost::Reset();
 }
-BENCHMARK(BM_Frame_UpdateComponents)->Unit(benchmark::kMicrosecond);
-
-// The engine's own share: 10,000 components whose update only counts.
-void BM_Frame_UpdateComponentsCounting(benchmark::State& state) {
-    Engine::HeadlessHost::Reset();
-    for (int i = 0; i < COUNT; ++i)
-        Engine::GameObject::Create("Counter")->AddComponent<Counter>();
-    Engine::Runtime::Frame(DT);
-    for (auto _ : state)
-        Engine::Runtime::Frame(DT);
-    Engine::HeadlessHost::Reset();
-}
-BENCHMARK(BM_Frame_UpdateComponentsCounting)->Unit(benchmark::kMicrosecond);
-
-// The same number of components without per-frame hooks: they should cost nothing.
-void BM_Frame_IdleComponents(benchmark::State& state) {
-    Engine::HeadlessHost::Reset();
-    for (int i = 0; i < COUNT; ++i)
-        Engine::GameObject::Create("Idle")->AddComponent<Idle>();
-    Engine::Runtime::Frame(DT);
-    for (auto _ : state)
-        Engine::Runtime::Frame(DT);
-    Engine::HeadlessHost::Reset();
-}
-BENCHMARK(BM_Frame_IdleComponents)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Components<Mover>)
+    ->Name("BM_Frame_UpdateComponents")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Components<Counter>)
+    ->Name("BM_Frame_UpdateComponentsCounting")
+    ->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_Frame_Components<Idle>)
+    ->Name("BM_Frame_IdleComponents")
+    ->Unit(benchmark::kMicrosecond);
 
 // One frame with 10,000 routines that each resume every frame.
 void BM_Frame_RoutinesNextFrame(benchmark::State& state) {

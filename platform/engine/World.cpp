@@ -469,25 +469,22 @@ void World::ProcessDeferredDestroys() {
 }
 
 void World::SendPause(bool paused) {
-    Scope scope;
-    ++m_iterating;
-    const std::size_t n = m_components.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        Component* c = m_components[i];
-        if (!c || !c->m_created || c->m_destroying) continue;
-        Call(*c, "OnApplicationPause", [c, paused] { c->OnApplicationPause(paused); });
-    }
-    --m_iterating;
+    SendNotice("OnApplicationPause", [paused](Component& c) { c.OnApplicationPause(paused); });
 }
 
 void World::SendQuit() {
+    SendNotice("OnApplicationQuit", [](Component& c) { c.OnApplicationQuit(); });
+}
+
+template <class F>
+void World::SendNotice(const char* what, F&& notice) {
     Scope scope;
     ++m_iterating;
     const std::size_t n = m_components.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = m_components[i];
         if (!c || !c->m_created || c->m_destroying) continue;
-        Call(*c, "OnApplicationQuit", [c] { c->OnApplicationQuit(); });
+        Call(*c, what, [c, &notice] { notice(*c); });
     }
     --m_iterating;
 }

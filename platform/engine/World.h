@@ -72,6 +72,9 @@ public:
     // Application notices to every component whose OnCreate ran, in creation order.
     void SendPause(bool paused);
     void SendQuit();
+    // A notice to every component whose OnCreate ran, in creation order.
+    template <class F>
+    void SendNotice(const char* what, F&& notice);
 
 private:
     struct UpdateList {

@@ -257,20 +257,6 @@ json Inner(const HttpResult& result) {
     return json::parse(outer["response"].get<std::string>(), nullptr, false);
 }
 
-TempDir::TempDir() {
-    std::string pattern =
-        (std::filesystem::temp_directory_path() / "police-backend-XXXXXX").string();
-    if (mkdtemp(pattern.data()) == nullptr) {
-        ADD_FAILURE() << "mkdtemp failed";
-    }
-    m_path = pattern;
-}
-
-TempDir::~TempDir() {
-    std::error_code ignored;
-    std::filesystem::remove_all(m_path, ignored);
-}
-
 Backend::ServiceOptions ServiceFixture::BaseOptions() {
     Backend::ServiceOptions options;
     options.logSink = [this](std::string_view line) {

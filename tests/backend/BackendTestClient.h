@@ -1,6 +1,7 @@
 #pragma once
 
 #include "backend/Service.h"
+#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -86,18 +87,7 @@ private:
 // The decoded inner object of a success envelope; discarded when the body is not one.
 json Inner(const HttpResult& result);
 
-// A private folder, removed with everything in it at the end of the test.
-class TempDir {
-public:
-    TempDir();
-    ~TempDir();
-    TempDir(const TempDir&) = delete;
-    TempDir& operator=(const TempDir&) = delete;
-    const std::filesystem::path& Path() const { return m_path; }
-
-private:
-    std::filesystem::path m_path;
-};
+using TempDir = TestSupport::TempDir;
 
 // A running service with an in-memory database, the shipped content and captured log lines.
 class ServiceFixture : public ::testing::Test {
