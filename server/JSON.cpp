@@ -263,7 +263,7 @@ private:
         return token;
     }
 
-    bool Enter() { return ++m_depth <= JSON::MAX_DEPTH; }
+    bool Enter() { return ++m_depth <= JSON::MAX_DECODE_DEPTH; }
 
     bool ParseObject(std::size_t slot) {
         ++m_p;  // '{'
@@ -469,16 +469,22 @@ private:
         }
         // Everything else: the whole run, then its form.
         bool fractional = false;
-        p = start;
-        while (p < m_end && TABLES.numberChar[static_cast<unsigned char>(*p)]) {
-            fractional |= TABLES.fractionChar[static_cast<unsigned char>(*p)];
-            ++p;
-        }
+        p = GetLastIndexOfNumber(start, fractional);
         m_p = p;
         const std::string_view run(start, static_cast<std::size_t>(p - start));
         const bool ok = fractional ? ParseDouble(run, out) : ParseInteger(run, out);
         if (!ok) Emplace(out, 0);
         return ok;
+    }
+
+    // The end of the run of number characters starting at `p`; `fractional` tells whether it
+    // holds a '.', 'e' or 'E'.
+    const char* GetLastIndexOfNumber(const char* p, bool& fractional) const {
+        while (p < m_end && TABLES.numberChar[static_cast<unsigned char>(*p)]) {
+            fractional |= TABLES.fractionChar[static_cast<unsigned char>(*p)];
+            ++p;
+        }
+        return p;
     }
 
     static bool ParseInteger(std::string_view run, JsonValue& out) {
@@ -571,11 +577,6 @@ public:
                 return SerializeObject(*value.AsTable());
             case JsonKind::List:
                 return SerializeArray(*value.AsList());
-            case JsonKind::Int32:
-            case JsonKind::Int64:
-            case JsonKind::Double:
-                SerializeNumber(value);
-                return true;
             case JsonKind::Null:
                 Append("null", 4);
                 return true;
@@ -586,11 +587,18 @@ public:
                     Append("false", 5);
                 }
                 return true;
+            default:
+                break;
         }
-        return false;
+        if (!IsNumeric(value)) return false;
+        SerializeNumber(value);
+        return true;
     }
 
     std::string Take() const { return std::string(m_data, m_size); }
+
+    // Every number kind is written; a non-finite double as null (see SerializeNumber).
+    static bool IsNumeric(const JsonValue& value) { return value.IsNumber(); }
 
     bool WroteNonFinite() const { return m_nonFinite; }
 
@@ -617,7 +625,7 @@ private:
     }
 
     bool SerializeObject(const JsonTable& table) {
-        if (++m_depth > JSON::MAX_DEPTH) return false;
+        if (++m_depth > JSON::MAX_ENCODE_DEPTH) return false;
         Put('{');
         bool first = true;
         for (const auto& [key, member] : table) {
@@ -633,7 +641,7 @@ private:
     }
 
     bool SerializeArray(const JsonList& list) {
-        if (++m_depth > JSON::MAX_DEPTH) return false;
+        if (++m_depth > JSON::MAX_ENCODE_DEPTH) return false;
         Put('[');
         bool first = true;
         for (const JsonValue& item : list) {
@@ -819,10 +827,23 @@ JsonValue JSON::JsonDecode(std::string_view text) {
 }
 
 JsonValue JSON::JsonDecode(std::string_view text, bool& success) {
+    if (text.data() == nullptr) {
+        success = true;
+        return JsonValue();
+    }
     Parser parser(text);
     JsonValue value;
     success = parser.Parse(value);
     return value;
+}
+
+JsonValue JSON::JsonDecode(const char* text) {
+    bool success = true;
+    return JsonDecode(text, success);
+}
+
+JsonValue JSON::JsonDecode(const char* text, bool& success) {
+    return JsonDecode(text ? std::string_view(text) : std::string_view(), success);
 }
 
 JsonValue JSON::JsonDecode(std::span<const std::uint8_t> bytes) {

@@ -28,18 +28,23 @@ public:
     static constexpr int TOKEN_NULL = 11;
 
     static constexpr int BUILDER_CAPACITY = 2000;
-    // Deeper nesting fails (decode) or is refused (encode) instead of exhausting the stack.
-    static constexpr int MAX_DEPTH = 256;
+    // Deeper nesting fails the decode instead of exhausting the stack. Encoding allows more, so a
+    // decoded value still encodes after being wrapped in a request's own tables.
+    static constexpr int MAX_DECODE_DEPTH = 256;
+    static constexpr int MAX_ENCODE_DEPTH = 512;
 
     // Parses one value; text after it is ignored. On failure the result is what was produced,
-    // usually null (a failed number gives 0).
+    // usually null (a failed number gives 0). An absent text (no data pointer) gives null and
+    // success; an empty one fails.
     static JsonValue JsonDecode(std::string_view text);
     static JsonValue JsonDecode(std::string_view text, bool& success);
+    static JsonValue JsonDecode(const char* text);
+    static JsonValue JsonDecode(const char* text, bool& success);
     // The bytes read as ASCII (bytes above 127 become '?'), then parsed.
     static JsonValue JsonDecode(std::span<const std::uint8_t> bytes);
 
     // The wire text of `value`, or nothing when some part of it cannot be written (nesting
-    // deeper than MAX_DEPTH).
+    // deeper than MAX_ENCODE_DEPTH).
     static std::optional<std::string> JsonEncode(const JsonValue& value);
 
     // A fractional number as the codec writes it: 15 significant digits, exponent form for large

@@ -1,7 +1,6 @@
 #include "core/json/JsonValue.h"
 
 #include <charconv>
-#include <cmath>
 #include <limits>
 #include <new>
 #include <ostream>
@@ -31,20 +30,6 @@ const char* ToString(JsonKind kind) {
             return "list";
     }
     return "unknown";
-}
-
-JsonValue::JsonValue(float value) noexcept {
-    double widened = static_cast<double>(value);
-    if (std::isfinite(value)) {
-        char buffer[32];
-        auto written = std::to_chars(buffer, buffer + sizeof(buffer), value);
-        if (written.ec == std::errc()) {
-            double shortest = 0.0;
-            auto read = std::from_chars(buffer, written.ptr, shortest);
-            if (read.ec == std::errc()) widened = shortest;
-        }
-    }
-    Store(JsonKind::Double, widened);
 }
 
 JsonValue::JsonValue(JsonTable table) {

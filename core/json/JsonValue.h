@@ -44,9 +44,9 @@ public:
         }
     }
     JsonValue(double value) noexcept { Store(JsonKind::Double, value); }
-    // A float is widened through its shortest decimal form, so 0.1f becomes the double 0.1 and
-    // writes back as "0.1" rather than its binary expansion.
-    JsonValue(float value) noexcept;
+    // A float is widened exactly: 0.1f becomes 0.100000001490116..., which is what the wire
+    // carries for a float field (15 significant digits of the widened value).
+    JsonValue(float value) noexcept { Store(JsonKind::Double, static_cast<double>(value)); }
     JsonValue(std::string_view text) { AssignString(text.data(), text.size()); }
     // A null pointer gives the null value.
     JsonValue(const char* text) {

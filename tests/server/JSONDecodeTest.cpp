@@ -64,8 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"MissingValue", R"({"a":})", false, JsonValue()},
         DecodeCase{"UnclosedObject", R"({"a":1)", false, JsonValue()},
         DecodeCase{"UnclosedArray", "[1, 2", false, JsonValue()},
-        DecodeCase{"DepthAtLimit", Nested(JSON::MAX_DEPTH), true, NestedValue(JSON::MAX_DEPTH)},
-        DecodeCase{"DepthPastLimit", Nested(JSON::MAX_DEPTH + 1), false, JsonValue()},
+        DecodeCase{"DepthAtLimit", Nested(JSON::MAX_DECODE_DEPTH), true,
+                   NestedValue(JSON::MAX_DECODE_DEPTH)},
+        DecodeCase{"DepthPastLimit", Nested(JSON::MAX_DECODE_DEPTH + 1), false, JsonValue()},
         DecodeCase{"VeryDeepFailsWithoutOverflow", std::string(200000, '['), false, JsonValue()}));
 
 INSTANTIATE_TEST_SUITE_P(
@@ -105,6 +106,8 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"UpperCaseHex", R"("\u00C9")", true, JsonValue("\xc3\x89")},
         DecodeCase{"NulEscape", R"("a\u0000b")", true, JsonValue(std::string("a\0b", 3))},
         DecodeCase{"SurrogatePairIsOneCodePoint", R"("\ud83d\ude00")", true,
+                   JsonValue("\xf0\x9f\x98\x80")},
+        DecodeCase{"SecondHalfsBackslashAndUAreNotChecked", R"("\ud83dxxde00")", true,
                    JsonValue("\xf0\x9f\x98\x80")},
         DecodeCase{"LoneLowSurrogateFails", R"("\ude00")", false, JsonValue()},
         DecodeCase{"HighSurrogateWithoutLowFails", R"("\ud83d\u0041")", false, JsonValue()},
@@ -156,6 +159,28 @@ TEST(JSONDecodeTest, WideObjectKeepsOrderAndLastValueOfRepeats) {
     EXPECT_EQ(table.KeyAt(499), "k499");
     EXPECT_EQ(table.GetString("k7"), "again");
     EXPECT_EQ(table.KeyAt(7), "k7");
+}
+
+TEST(JSONDecodeTest, AbsentTextIsNullAndSucceeds) {
+    bool success = false;
+    EXPECT_EQ(JSON::JsonDecode(std::string_view(), success), JsonValue());
+    EXPECT_TRUE(success);
+
+    success = false;
+    const char* absent = nullptr;
+    EXPECT_EQ(JSON::JsonDecode(absent, success), JsonValue());
+    EXPECT_TRUE(success);
+    EXPECT_EQ(JSON::JsonDecode(absent), JsonValue());
+
+    // Present but empty still fails, whichever way it is passed.
+    success = true;
+    JSON::JsonDecode("", success);
+    EXPECT_FALSE(success);
+    success = true;
+    JSON::JsonDecode(std::string(), success);
+    EXPECT_FALSE(success);
+    // A literal goes through the pointer form and still parses.
+    EXPECT_EQ(JSON::JsonDecode("[1]"), JsonValue(JsonList{1}));
 }
 
 TEST(JSONDecodeTest, BytesAreReadAsAscii) {

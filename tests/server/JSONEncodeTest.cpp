@@ -55,7 +55,8 @@ INSTANTIATE_TEST_SUITE_P(
                    "-9223372036854775808"},
         EncodeCase{"NegativeInt32", JsonValue(-42), "-42"},
         EncodeCase{"Half", JsonValue(0.5), "0.5"}, EncodeCase{"Tenth", JsonValue(0.1), "0.1"},
-        EncodeCase{"FloatTenth", JsonValue(0.1f), "0.1"},
+        EncodeCase{"FloatTenthIsItsWidenedValue", JsonValue(0.1f), "0.100000001490116"},
+        EncodeCase{"FloatHalfIsExact", JsonValue(0.5f), "0.5"},
         EncodeCase{"IntegralDouble", JsonValue(3.0), "3"},
         EncodeCase{"LargeUsesExponent", JsonValue(1e20), "1E+20"},
         EncodeCase{"SmallUsesExponent", JsonValue(0.00001), "1E-05"},
@@ -93,13 +94,33 @@ TEST(JSONEncodeTest, NonFiniteNumberIsLogged) {
     EXPECT_TRUE(capture.Contains("non-finite"));
 }
 
-TEST(JSONEncodeTest, NestingPastTheLimitCannotBeEncoded) {
+JsonValue NestedLists(int depth) {
     JsonValue value{JsonList()};
-    for (int i = 1; i < JSON::MAX_DEPTH; ++i)
+    for (int i = 1; i < depth; ++i)
         value = JsonValue(JsonList{value});
+    return value;
+}
+
+TEST(JSONEncodeTest, DecodedValueAtTheDecodeLimitStillEncodesWhenWrapped) {
+    const std::string deepest =
+        std::string(JSON::MAX_DECODE_DEPTH, '[') + std::string(JSON::MAX_DECODE_DEPTH, ']');
+    bool success = false;
+    JsonValue decoded = JSON::JsonDecode(deepest, success);
+    ASSERT_TRUE(success);
+    // As a request would carry it: inside its arguments, inside the body.
+    const JsonValue body{JsonTable{{"args", JsonTable{{"payload", std::move(decoded)}}}}};
+    const std::optional<std::string> text = JSON::JsonEncode(body);
+    ASSERT_TRUE(text.has_value());
+    EXPECT_EQ(*text, R"({"args":{"payload":)" + deepest + "}}");
+}
+
+TEST(JSONEncodeTest, NestingPastTheEncodeLimitCannotBeEncoded) {
+    Platform::LogCapture capture;
+    JsonValue value = NestedLists(JSON::MAX_ENCODE_DEPTH);
     EXPECT_TRUE(JSON::JsonEncode(value).has_value());
     value = JsonValue(JsonTable{{"deeper", value}});
     EXPECT_FALSE(JSON::JsonEncode(value).has_value());
+    EXPECT_TRUE(capture.Contains("nested too deeply"));
 }
 
 TEST(JSONEncodeTest, RoundTripKeepsKindsAndOrder) {

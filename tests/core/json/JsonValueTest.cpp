@@ -65,10 +65,11 @@ TEST(JsonValueTest, ConstructorsPickTheKindByType) {
     }
 }
 
-TEST(JsonValueTest, FloatsWidenThroughTheirShortestDecimal) {
-    EXPECT_EQ(JsonValue(0.1f).AsDouble(), 0.1);
+TEST(JsonValueTest, FloatsWidenExactly) {
+    EXPECT_EQ(JsonValue(0.1f).AsDouble(), static_cast<double>(0.1f));
+    EXPECT_NE(JsonValue(0.1f).AsDouble(), 0.1);
     EXPECT_EQ(JsonValue(1.5f).AsDouble(), 1.5);
-    EXPECT_EQ(JsonValue(3.4028235e38f).AsDouble(), 3.4028235e38);
+    EXPECT_EQ(JsonValue(3.4028235e38f).AsDouble(), static_cast<double>(3.4028235e38f));
 }
 
 TEST(JsonValueTest, TypedGettersFallBackToTheDefault) {
