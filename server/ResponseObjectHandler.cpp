@@ -7,6 +7,7 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <unordered_set>
 
 namespace ZBServer {
 
@@ -68,58 +69,76 @@ bool ResponseObjectHandler::IsStandard(const JsonTable& reply) {
     for (std::string_view key : s_mandatoryServerProperties) {
         if (!reply.Contains(key)) return false;
     }
-    // A key of its own in a small reply still has to be read.
+    // A key of its own in a small reply still has to be read. "object_id" beside "hits" and
+    // "order" leaves no room for a record of its own, so it changes nothing.
     for (const auto& [key, value] : reply) {
-        if (!IsStandardKey(key)) return false;
+        if (!IsStandardKey(key) && key != OBJECT_ID) return false;
     }
     return true;
 }
 
-// Adding or removing keys of `reply` moves its members, so nothing nested in it is held across
-// such a change: every use looks it up again.
+// One pass: the standard members move into a new table and every other member straight into
+// "helper_objects". (Removing the extra members one at a time would shift the reply's members
+// for each of them, which is quadratic in a reply of many top-level records.)
 void ResponseObjectHandler::FixNonStandardObject(JsonTable& reply) {
-    if (!reply.GetTable(HITS)) reply.Set(HITS, JsonTable());
-    if (!reply.Contains(ORDER)) {
+    JsonTable hits;
+    if (JsonTable* found = reply.GetTable(HITS)) hits = std::move(*found);
+    JsonTable helpers;
+    if (JsonTable* found = reply.GetTable(HELPER_OBJECTS)) helpers = std::move(*found);
+    JsonValue order;
+    if (JsonValue* found = reply.Find(ORDER)) {
+        order = std::move(*found);
+    } else {
         // Hits without an order are taken in the table's own order.
-        JsonList order;
-        const JsonTable& hits = *reply.GetTable(HITS);
-        order.Reserve(hits.Size());
+        JsonList ids;
+        ids.Reserve(hits.Size());
         for (const auto& [id, value] : hits)
-            order.Add(JsonValue(id));
-        reply.Set(ORDER, std::move(order));
+            ids.Add(JsonValue(id));
+        order = JsonValue(std::move(ids));
     }
-    if (!reply.GetTable(HELPER_OBJECTS)) reply.Set(HELPER_OBJECTS, JsonTable());
 
-    if (std::optional<std::string> id = TextOf(reply.Find(OBJECT_ID))) {
-        if (IsStandardKey(*id)) {
-            ZBCore::Debugger::Warning(
-                fmt::format("Response: object_id \"{}\" names a reserved key; "
-                            "record not read",
-                            *id),
-                SharedSystems::SERVER);
-        } else {
-            JsonValue record;
-            if (JsonValue* found = reply.Find(*id)) record = std::move(*found);
-            reply.Remove(*id);
-            reply.GetTable(HITS)->Set(*id, std::move(record));
-            JsonValue& order = *reply.Find(ORDER);
-            // A null order already means "every hit".
-            if (!order.IsNull()) {
-                if (!order.IsList()) order = JsonValue(JsonList());
-                order.AsList()->Add(JsonValue(*id));
+    // The record named by "object_id" moves from the top level into the hits.
+    const std::optional<std::string> objectId = TextOf(reply.Find(OBJECT_ID));
+    bool recordMoved = false;
+    if (objectId && IsStandardKey(*objectId)) {
+        ZBCore::Debugger::Warning(
+            fmt::format("Response: object_id \"{}\" names a reserved key; record not read",
+                        *objectId),
+            SharedSystems::SERVER);
+    } else if (objectId) {
+        if (JsonValue* record = reply.Find(*objectId)) {
+            recordMoved = true;
+            // Something that is not a record never replaces a record the hits already hold.
+            const JsonValue* held = hits.Find(*objectId);
+            if (record->IsTable() || !held || !held->IsTable()) {
+                hits.Set(*objectId, std::move(*record));
             }
+        }
+        // A null order already means "every hit".
+        if (!order.IsNull()) {
+            if (!order.IsList()) order = JsonValue(JsonList());
+            JsonList& ids = *order.AsList();
+            const bool listed = std::any_of(ids.begin(), ids.end(), [&](const JsonValue& id) {
+                return id.IsString() && id.AsString() == *objectId;
+            });
+            if (!listed) ids.Add(JsonValue(*objectId));
         }
     }
 
-    std::vector<std::pair<std::string, JsonValue>> extras;
+    JsonTable fixed;
+    fixed.Reserve(s_standardServerProperties.size());
     for (auto [key, value] : reply) {
-        if (!IsStandardKey(key)) extras.emplace_back(std::string(key), std::move(value));
+        if (key == HITS || key == ORDER || key == HELPER_OBJECTS) continue;  // taken above
+        if (key == CREATION_KEY || key == EXTRA_DATA) {
+            fixed.Set(key, std::move(value));
+        } else if (!(recordMoved && key == *objectId)) {
+            helpers.Set(key, std::move(value));
+        }
     }
-    for (const auto& [key, value] : extras)
-        reply.Remove(key);
-    JsonTable* helpers = reply.GetTable(HELPER_OBJECTS);
-    for (auto& [key, value] : extras)
-        helpers->Set(key, std::move(value));
+    fixed.Set(HITS, std::move(hits));
+    fixed.Set(ORDER, std::move(order));
+    fixed.Set(HELPER_OBJECTS, std::move(helpers));
+    reply = std::move(fixed);
 }
 
 void ResponseObjectHandler::ParseResponseData(JsonTable resourceData) {
@@ -335,14 +354,21 @@ void ResponseObjectHandler::CheckForRemovedObjects() {
     if (kept.size() != m_hitObjectIDs.Size()) m_order = std::move(kept);
 }
 
+// One pass over the order and one over the hit set, however many hits are deleted.
 void ResponseObjectHandler::RemoveDeletedHits() {
-    for (std::size_t i = m_order.size(); i-- > 0;) {
-        DocumentPtr hit = GetHit(m_order[i]);
-        if (hit && hit->deletedOn != 0) {
-            m_hitObjectIDs.Remove(m_order[i]);
-            m_order.erase(m_order.begin() + static_cast<std::ptrdiff_t>(i));
+    std::unordered_set<std::string> deleted;
+    std::vector<std::string> kept;
+    kept.reserve(m_order.size());
+    for (std::string& id : m_order) {
+        if (!deleted.count(id)) {
+            DocumentPtr hit = GetHit(id);
+            if (hit && hit->deletedOn != 0) deleted.insert(id);
         }
+        if (!deleted.count(id)) kept.push_back(std::move(id));
     }
+    m_order = std::move(kept);
+    if (deleted.empty()) return;
+    m_hitObjectIDs.RemoveIf([&](const std::string& id) { return deleted.count(id) != 0; });
 }
 
 // ---- cache upkeep ---------------------------------------------------------------------------

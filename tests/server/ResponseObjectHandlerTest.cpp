@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <memory>
 #include <ostream>
@@ -108,6 +109,12 @@ TEST_P(ReplyTable, ReadsTheRecords) {
         EXPECT_NE(handler->GetHit(id), nullptr) << id;
     for (const std::string& id : c.helpers)
         EXPECT_NE(handler->GetHelperObject(id), nullptr) << id;
+    // A position whose record was not built gives none, the others their record.
+    for (int i = 0; i < handler->GetNumHits(); ++i) {
+        const std::string& id = c.order[static_cast<std::size_t>(i)];
+        const bool built = std::find(c.hits.begin(), c.hits.end(), id) != c.hits.end();
+        EXPECT_EQ(handler->GetHitFromIndex(i) != nullptr, built) << i << " " << id;
+    }
 }
 
 const std::string B1 = BankRecord("b1", 1, 10);
@@ -130,6 +137,28 @@ INSTANTIATE_TEST_SUITE_P(
                   {"c1"}},
         ReplyCase{
             "ObjectIdAtTheTopLevel", R"({"object_id":"b1", "b1":)" + B1 + "}", {"b1"}, {"b1"}, {}},
+        ReplyCase{"ObjectIdBesideHitsAndOrderIsStandard",
+                  R"({"hits":{"b1":)" + B1 + R"(}, "order":["b1"], "object_id":"b1"})",
+                  {"b1"},
+                  {"b1"},
+                  {}},
+        ReplyCase{
+            "ObjectIdWithoutATopLevelRecordKeepsTheHit",
+            R"({"hits":{"b1":)" + B1 + R"(}, "order":["b1"], "object_id":"b1", "c1":)" + C1 + "}",
+            {"b1"},
+            {"b1"},
+            {"c1"}},
+        ReplyCase{"NullTopLevelRecordDoesNotReplaceTheHit",
+                  R"({"hits":{"b1":)" + B1 + R"(}, "order":["b1"], "object_id":"b1", "b1":null})",
+                  {"b1"},
+                  {"b1"},
+                  {}},
+        ReplyCase{
+            "ObjectIdJoinsTheEndOfTheOrderOnce",
+            R"({"hits":{"b2":)" + B2 + R"(}, "order":["b2"], "object_id":"b1", "b1":)" + B1 + "}",
+            {"b2", "b1"},
+            {"b2", "b1"},
+            {}},
         ReplyCase{"FourKeysWithTwoRecordsAtTheTopLevel",
                   R"({"hits":{}, "order":[], "c1":)" + C1 + R"(, "b2":)" + B2 + "}",
                   {},
@@ -186,6 +215,26 @@ INSTANTIATE_TEST_SUITE_P(
                   {},
                   {},
                   {"settings"}}));
+
+TEST_F(ResponseObjectHandlerTest, WideReplyOfTopLevelRecordsBecomesHelpersInOrder) {
+    // Far past the table's linear-search size, with the named record in the middle.
+    constexpr int COUNT = 3000;
+    std::string reply = R"({"creation_key":"wide", )";
+    std::vector<std::string> helpers;
+    for (int i = 0; i < COUNT; ++i) {
+        const std::string id = "r" + std::to_string(i);
+        reply += "\"" + id + "\":" + BankRecord(id, 1, i) + ", ";
+        if (i != COUNT / 2) helpers.push_back(id);
+    }
+    reply += R"("object_id":"r1500", "extra_data":{"creation_key":"wider"}})";
+
+    auto handler = Handle(reply);
+    EXPECT_EQ(handler->GetOrder(), std::vector<std::string>{"r1500"});
+    EXPECT_EQ(handler->GetHit<Bank>("r1500")->balances.at("coins"), 1500);
+    EXPECT_EQ(handler->GetHelperObjectIDs().Ids(), helpers);
+    EXPECT_EQ(handler->GetHelperObject<Bank>("r2999")->balances.at("coins"), 2999);
+    EXPECT_EQ(handler->GetCreationKey(), "wider");
+}
 
 TEST_F(ResponseObjectHandlerTest, TypicalCatalogueReplyFromFixture) {
     auto handler = Handle(ReadFixture("catalogue_reply.json"));
@@ -362,6 +411,19 @@ TEST_F(ResponseObjectHandlerTest, TemporaryDocumentThatLeftTheCacheIsDropped) {
     EXPECT_EQ(handler.GetOrder(), std::vector<std::string>{"b1"});
 }
 
+TEST_F(ResponseObjectHandlerTest, OrderIdsWithoutAFallbackEntryAreKept) {
+    auto temporary = std::make_shared<Bank>();
+    temporary->Initialise("tmp");
+    m_cache.SetObject("tmp", temporary);
+    ResponseObjectHandler handler(m_cache);
+    // "x" and "y" are in the order but were never hits, so they have no fallback entry.
+    handler.LoadFromHashtable(Decode(R"({"creation_time":1, "order":["x", "tmp", "y"],
+                                         "hit_ids":["tmp"], "helper_object_ids":[]})"));
+    m_cache.RemoveObject("tmp");
+    handler.CheckForRemovedObjects();
+    EXPECT_EQ(handler.GetOrder(), (std::vector<std::string>{"x", "y"}));
+}
+
 TEST_F(ResponseObjectHandlerTest, RemoveDeletedHits) {
     auto handler = Handle(R"({"hits":{
         "b1":{"object_type":"bank", "deleted_on":0},
@@ -371,6 +433,29 @@ TEST_F(ResponseObjectHandlerTest, RemoveDeletedHits) {
     EXPECT_EQ(handler->GetOrder(), (std::vector<std::string>{"b1", "b3"}));
     EXPECT_EQ(handler->GetNumHitIDs(), 2);
     EXPECT_EQ(handler->GetHit("b2"), nullptr);
+}
+
+TEST_F(ResponseObjectHandlerTest, RemoveDeletedHitsOverManyHitsAndRepeatedIds) {
+    std::string hits;
+    std::string order;
+    std::vector<std::string> kept;
+    for (int i = 0; i < 1000; ++i) {
+        const std::string id = "b" + std::to_string(i);
+        const bool deleted = i % 3 != 0;
+        hits += (i ? ", \"" : "\"") + id + R"(":{"object_type":"bank", "deleted_on":)" +
+                (deleted ? "5" : "0") + "}";
+        order += (i ? ", \"" : "\"") + id + "\"";
+        if (!deleted) kept.push_back(id);
+    }
+    // Listed twice: both places go, or both stay.
+    order += R"(, "b1", "b0")";
+    kept.push_back("b0");
+    auto handler = Handle(R"({"hits":{)" + hits + R"(}, "order":[)" + order + "]}");
+    handler->RemoveDeletedHits();
+    EXPECT_EQ(handler->GetOrder(), kept);
+    EXPECT_EQ(handler->GetNumHitIDs(), 334);
+    EXPECT_EQ(handler->GetHitObjectIDs().Ids().front(), "b0");
+    EXPECT_EQ(handler->GetHitObjectIDs().Ids().back(), "b999");
 }
 
 TEST_F(ResponseObjectHandlerTest, DiskAndImportanceFlagsReachTheCacheItems) {
