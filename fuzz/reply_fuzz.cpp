@@ -16,6 +16,9 @@
 
 namespace {
 
+using GameRequests::Level;
+using GameRequests::LevelOrder;
+
 bool RegisterTypes() {
     ZBServer::ServerObjectFactory::RegisterType<Level>(Level::OBJECT_TYPE);
     ZBServer::ServerObjectFactory::RegisterType<LevelOrder>(LevelOrder::OBJECT_TYPE);

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace GameRequests {
+
 // One level of the game's backend level list.
 class Level
     : public ZBServer::Requests::ServerRecord<Level, ZBServer::Requests::ServerObjectDocument> {
@@ -19,3 +21,5 @@ public:
     std::optional<std::string> levelType;
     std::optional<std::string> clientID;  // the game's own id of the level
 };
+
+}  // namespace GameRequests

@@ -8,6 +8,8 @@
 #include <string_view>
 #include <vector>
 
+namespace GameRequests {
+
 // The play order of the backend levels: their object ids.
 class LevelOrder
     : public ZBServer::Requests::ServerRecord<LevelOrder,
@@ -19,3 +21,5 @@ public:
 
     std::optional<std::vector<std::string>> orderedLevelIDs;
 };
+
+}  // namespace GameRequests

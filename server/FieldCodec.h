@@ -147,13 +147,13 @@ struct Codec<std::unique_ptr<R>> {
 template <class E>
 struct Element;
 
+// Fills an array already sized to the list, element by element.
 template <class E>
-bool FillArray(std::vector<E>& array, const JsonList& list, bool initEmptyArrays,
-               std::string_view key) {
+void ParseArray(std::vector<E>& array, const JsonList& list, bool initEmptyArrays,
+                std::string_view key) {
     for (std::size_t i = 0; i < list.Size(); ++i) {
         Element<E>::Read(array[i], list[i], initEmptyArrays, key);
     }
-    return true;
 }
 
 template <class E>
@@ -172,7 +172,7 @@ struct ArrayCodecBase {
         if (!list) list = &EMPTY;
         if (list->Empty() && !initEmptyArrays) return std::nullopt;
         std::vector<E> array(list->Size());
-        FillArray(array, *list, initEmptyArrays, key);
+        ParseArray(array, *list, initEmptyArrays, key);
         return array;
     }
     static JsonValue WriteArray(std::vector<E>& array, bool onlyUploadableFields) {
@@ -258,12 +258,18 @@ struct Codec<std::map<std::string, V, C, A>> {
     }
     static void Declare() { Codec<V>::Declare(); }
 
+    static bool Read(Map& map, const JsonValue& value, bool, std::string_view key) {
+        if (const JsonTable* source = value.AsTable()) ParseDictionary(map, *source, key);
+        return true;
+    }
+    static JsonValue Write(Map& map, bool onlyUploadableFields) {
+        return JsonValue(PopulateDict(map, onlyUploadableFields));
+    }
+
     // Fills the map in place: records and maps already held under a key are updated, everything
     // else is replaced; values that do not convert (and nulls) are left out.
-    static bool Read(Map& map, const JsonValue& value, bool, std::string_view key) {
-        const JsonTable* source = value.AsTable();
-        if (!source) return true;
-        for (const auto& [name, entry] : *source) {
+    static void ParseDictionary(Map& map, const JsonTable& source, std::string_view key) {
+        for (const auto& [name, entry] : source) {
             if constexpr (IsRecordPtr<V>::value) {
                 const JsonTable* table = entry.AsTable();
                 if (!table) {
@@ -288,10 +294,11 @@ struct Codec<std::map<std::string, V, C, A>> {
                 }
             }
         }
-        return true;
     }
 
-    static JsonValue Write(Map& map, bool onlyUploadableFields) {
+    // The map written back as a table: records through their own GenerateHashTable, nested
+    // maps by this same rule, everything else as it is.
+    static JsonTable PopulateDict(Map& map, bool onlyUploadableFields) {
         JsonTable table;
         table.Reserve(map.size());
         for (auto& [name, entry] : map) {
@@ -302,7 +309,7 @@ struct Codec<std::map<std::string, V, C, A>> {
                 table.Set(name, Codec<V>::Write(entry, onlyUploadableFields));
             }
         }
-        return JsonValue(std::move(table));
+        return table;
     }
 };
 

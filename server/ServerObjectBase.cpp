@@ -123,7 +123,13 @@ void ServerObjectBase::Populate() {
 }
 
 void ServerObjectBase::ParseResponseInternal(const JsonTable& responseData, bool initEmptyArrays) {
-    for (const auto& entry : GetKeyMap().Entries()) {
+    ParseResponseForKeys(responseData, GetKeyMap().Entries(), initEmptyArrays);
+}
+
+void ServerObjectBase::ParseResponseForKeys(
+    const JsonTable& responseData, std::span<const ServerObjectMappings::KeyMap::Entry> entries,
+    bool initEmptyArrays) {
+    for (const auto& entry : entries) {
         const JsonValue* value = responseData.Find(entry.key);
         if (!value || value->IsNull()) continue;
         entry.mapObject.field->Parse(*this, *value, initEmptyArrays, entry.key);
@@ -145,14 +151,18 @@ void ServerObjectBase::ParseResponseForKeys(const JsonTable& responseData,
 
 JsonTable ServerObjectBase::GenerateHashTable(bool onlyUploadableFields) {
     Populate();
-    const ServerObjectMappings::KeyMap& keyMap = GetKeyMap();
     JsonTable table;
-    table.Reserve(keyMap.Size());
+    PopulateHashTable(table, onlyUploadableFields);
+    return table;
+}
+
+void ServerObjectBase::PopulateHashTable(JsonTable& table, bool onlyUploadableFields) {
+    const ServerObjectMappings::KeyMap& keyMap = GetKeyMap();
+    table.Reserve(table.Size() + keyMap.Size());
     for (const auto& entry : keyMap.Entries()) {
         if (onlyUploadableFields && !entry.mapObject.uploadable) continue;
         table.Set(entry.key, entry.mapObject.field->Write(*this, onlyUploadableFields));
     }
-    return table;
 }
 
 void ServerObjectBase::Clone(ServerObjectBase& serverObject) {

@@ -80,6 +80,13 @@ public:
     static bool TryToCast(const JsonValue& value, bool& out, std::string_view key = {});
 
 protected:
+    // The keys of the class's key map, in declaration order; one table lookup each.
+    void ParseResponseForKeys(const JsonTable& responseData,
+                              std::span<const ServerObjectMappings::KeyMap::Entry> entries,
+                              bool initEmptyArrays);
+    // Writes every declared key (or only the uploadable ones) into `table`.
+    void PopulateHashTable(JsonTable& table, bool onlyUploadableFields);
+
     std::optional<JsonTable> m_responseData;
     QueueItem* m_dependantQueueItem = nullptr;
     bool m_populated = false;

@@ -18,12 +18,14 @@
 
 namespace {
 
+using GameRequests::Level;
+using GameRequests::LevelOrder;
 using ZBServer::ResponseObjectHandler;
 using ZBServer::ServerCache;
 using ZBServer::ServerObjectFactory;
 
 JsonTable ReadFixtureTable(const std::string& name) {
-    std::ifstream file(std::string(POLICE_TEST_FIXTURES_DIR) + "/server/" + name);
+    std::ifstream file(std::string(POLICE_TEST_FIXTURES_DIR) + "/game/" + name);
     std::stringstream text;
     text << file.rdbuf();
     bool success = false;
