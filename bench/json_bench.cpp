@@ -4,8 +4,17 @@
 //
 // The */Ratios benchmarks time every library inside the same loop and report
 // other-library-time / codec-time as counters: above 1 means the codec is faster.
+//
+// The Handler/* benchmarks read replies of many records through the response handler: a
+// non-standard reply of top-level records (tidied into helper objects) and the removal of many
+// deleted hits. Their per_record counter (seconds per record) should stay flat as the record count
+// grows.
 
+#include "game/Level.h"
 #include "server/JSON.h"
+#include "server/ResponseObjectHandler.h"
+#include "server/ServerCache.h"
+#include "server/ServerObjectFactory.h"
 
 #include <benchmark/benchmark.h>
 #include <rapidjson/document.h>
@@ -15,6 +24,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 namespace {
@@ -252,5 +262,103 @@ void BM_EncodeRatios(benchmark::State& state) {
     ReportRatios(state, codec, rapid, plain, ordered);
 }
 BENCHMARK(BM_EncodeRatios)->Name("Encode/Ratios");
+
+// ---- reply handling
+
+void RegisterLevel() {
+    static const bool registered = [] {
+        ZBServer::ServerObjectFactory::RegisterType<GameRequests::Level>(
+            GameRequests::Level::OBJECT_TYPE);
+        return true;
+    }();
+    (void)registered;
+}
+
+JsonTable LevelRecord(const std::string& id, std::int64_t deletedOn) {
+    return JsonTable{{"object_id", id},           {"object_type", GameRequests::Level::OBJECT_TYPE},
+                     {"deleted_on", deletedOn},   {"updated_on", std::int64_t{1700000000000}},
+                     {"category_id", "city"},     {"level_type", "end_stage"},
+                     {"client_id", "level_" + id}};
+}
+
+std::string RecordId(int i) {
+    return "6a1f" + std::to_string(1000000 + i);
+}
+
+// Runs `step` on a fresh handler and cache each iteration; copying the reply in and tearing
+// the result down are not timed.
+template <class Build, class Step>
+void TimeHandler(benchmark::State& state, const JsonTable& reply, Build build, Step step) {
+    RegisterLevel();
+    std::optional<ZBServer::ServerCache> cache;
+    std::optional<ZBServer::ResponseObjectHandler> handler;
+    for (auto _ : state) {
+        state.PauseTiming();
+        handler.reset();
+        cache.emplace([] { return std::int64_t{1700000000000}; });
+        JsonTable copy = reply;
+        state.ResumeTiming();
+        build(handler, std::move(copy), *cache);
+        step(*handler);
+    }
+    // Seconds per record of the timed part.
+    state.counters["per_record"] = benchmark::Counter(
+        static_cast<double>(state.range(0)),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+// A reply of records at the top level (no "hits" / "order"), one of them named by
+// "object_id": every other record becomes a helper object.
+void BM_HandleWideReply(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    JsonTable reply;
+    reply.Reserve(static_cast<std::size_t>(records) + 1);
+    for (int i = 0; i < records; ++i)
+        reply.Set(RecordId(i), LevelRecord(RecordId(i), 0));
+    reply.Set("object_id", RecordId(records / 2));
+    TimeHandler(
+        state, reply,
+        [](auto& handler, JsonTable&& table, ZBServer::ServerCache& cache) {
+            handler.emplace(std::move(table), cache);
+        },
+        [](ZBServer::ResponseObjectHandler& handler) {
+            benchmark::DoNotOptimize(handler.GetHelperObjectIDs().Size());
+        });
+}
+BENCHMARK(BM_HandleWideReply)
+    ->Name("Handler/WideReply")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
+
+// A standard reply whose hits are every other one deleted; only RemoveDeletedHits is timed.
+void BM_RemoveDeletedHits(benchmark::State& state) {
+    const int records = static_cast<int>(state.range(0));
+    JsonTable hits;
+    JsonList order;
+    hits.Reserve(static_cast<std::size_t>(records));
+    order.Reserve(static_cast<std::size_t>(records));
+    for (int i = 0; i < records; ++i) {
+        hits.Set(RecordId(i), LevelRecord(RecordId(i), i % 2 == 0 ? 0 : 1700000000000));
+        order.Add(RecordId(i));
+    }
+    const JsonTable reply{{"hits", std::move(hits)}, {"order", std::move(order)}};
+    TimeHandler(
+        state, reply,
+        [&](auto& handler, JsonTable&& table, ZBServer::ServerCache& cache) {
+            state.PauseTiming();
+            handler.emplace(std::move(table), cache);
+            state.ResumeTiming();
+        },
+        [](ZBServer::ResponseObjectHandler& handler) {
+            handler.RemoveDeletedHits();
+            benchmark::DoNotOptimize(handler.GetNumHits());
+        });
+}
+BENCHMARK(BM_RemoveDeletedHits)
+    ->Name("Handler/RemoveDeletedHits")
+    ->Arg(2000)
+    ->Arg(20000)
+    ->Unit(benchmark::kMillisecond);
 
 }  // namespace

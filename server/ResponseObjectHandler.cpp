@@ -360,11 +360,13 @@ void ResponseObjectHandler::RemoveDeletedHits() {
     std::vector<std::string> kept;
     kept.reserve(m_order.size());
     for (std::string& id : m_order) {
-        if (!deleted.count(id)) {
+        bool drop = deleted.count(id) != 0;
+        if (!drop) {
             DocumentPtr hit = GetHit(id);
-            if (hit && hit->deletedOn != 0) deleted.insert(id);
+            drop = hit && hit->deletedOn != 0;
+            if (drop) deleted.insert(id);
         }
-        if (!deleted.count(id)) kept.push_back(std::move(id));
+        if (!drop) kept.push_back(std::move(id));
     }
     m_order = std::move(kept);
     if (deleted.empty()) return;
