@@ -41,8 +41,13 @@ std::optional<IncomingRequest> IncomingRequest::Parse(const std::string& method,
         }
         out.addressPlayerId = value;
     }
-    nlohmann::json parsed = ParseJson(body);
-    if (parsed.is_discarded() || !parsed.is_object()) {
+    std::string parseError;
+    nlohmann::json parsed = ParseJson(body, &parseError);
+    if (parsed.is_discarded()) {
+        error = "the body is not JSON: " + parseError;
+        return std::nullopt;
+    }
+    if (!parsed.is_object()) {
         error = "the body is not a JSON object";
         return std::nullopt;
     }
