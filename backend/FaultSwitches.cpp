@@ -1,6 +1,7 @@
 #include "backend/FaultSwitches.h"
 
 #include <algorithm>
+#include <chrono>
 
 namespace Backend {
 
@@ -102,8 +103,12 @@ void FaultSwitches::Add(const Fault& fault) {
 }
 
 void FaultSwitches::Clear() {
-    std::lock_guard lock(m_mutex);
-    m_faults.clear();
+    {
+        std::lock_guard lock(m_mutex);
+        m_faults.clear();
+        ++m_clears;
+    }
+    m_wake.notify_all();
 }
 
 std::vector<Fault> FaultSwitches::List() const {
@@ -126,9 +131,9 @@ FaultPlan FaultSwitches::Take(const std::string& method, const std::string& endp
                     plan.freeze = true;
                 } else {
                     plan.answer = *it;
+                    used = true;
                 }
                 decided = true;
-                used = true;
             }
         }
         if (used && !it->always) {
@@ -138,6 +143,38 @@ FaultPlan FaultSwitches::Take(const std::string& method, const std::string& endp
         }
     }
     return plan;
+}
+
+bool FaultSwitches::TakeFreeze(const std::string& method, const std::string& endpoint) {
+    std::lock_guard lock(m_mutex);
+    for (auto it = m_faults.begin(); it != m_faults.end(); ++it) {
+        if (it->kind != FaultKind::FREEZE || !Matches(*it, method, endpoint)) continue;
+        if (!it->always) m_faults.erase(it);
+        return true;
+    }
+    return false;
+}
+
+void FaultSwitches::Delay(int ms) {
+    std::unique_lock lock(m_mutex);
+    const std::uint64_t clears = m_clears;
+    ++m_delayed;
+    m_wake.wait_for(lock, std::chrono::milliseconds(std::clamp(ms, 0, MAX_DELAY_MS)),
+                    [&] { return m_stopping || m_clears != clears; });
+    --m_delayed;
+}
+
+void FaultSwitches::SetStopping(bool stopping) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = stopping;
+    }
+    m_wake.notify_all();
+}
+
+int FaultSwitches::Delayed() const {
+    std::lock_guard lock(m_mutex);
+    return m_delayed;
 }
 
 }  // namespace Backend

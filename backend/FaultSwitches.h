@@ -2,6 +2,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -34,7 +36,7 @@ struct Fault {
 struct FaultPlan {
     int delayMs = 0;
     std::optional<Fault> answer;  // STATUS, EMPTY_BODY or MALFORMED_BODY
-    bool freeze = false;
+    bool freeze = false;          // a freeze switch is first: TakeFreeze once the answer is known
 };
 
 // Switches that make the service misbehave on purpose, for client tests. Thread-safe.
@@ -43,17 +45,34 @@ public:
     static constexpr int MAX_DELAY_MS = 60000;
 
     void Add(const Fault& fault);
+    // Removes every switch and ends the delays under way, so a test that clears its
+    // switches gets its requests answered now.
     void Clear();
     std::vector<Fault> List() const;
     // Consumes the one-shot switches it uses. Delays add up; the first switch that replaces
-    // or marks the answer wins.
+    // or marks the answer wins. A freeze switch is only looked at, not used up: a refused
+    // request must not spend it.
     FaultPlan Take(const std::string& method, const std::string& endpoint);
+    // For a request that succeeded: uses up the first matching freeze switch. True when the
+    // answer is to carry "freeze_requests".
+    bool TakeFreeze(const std::string& method, const std::string& endpoint);
+
+    // Sleeps up to `ms`; ends early on Clear and while stopping.
+    void Delay(int ms);
+    // While set, delays end at once (the service is stopping).
+    void SetStopping(bool stopping);
+    // Requests now waiting in a delay.
+    int Delayed() const;
 
     static const char* KindName(FaultKind kind);
 
 private:
     mutable std::mutex m_mutex;
+    std::condition_variable m_wake;
     std::vector<Fault> m_faults;
+    std::uint64_t m_clears = 0;
+    bool m_stopping = false;
+    int m_delayed = 0;
 };
 
 }  // namespace Backend

@@ -6,7 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <cctype>
 #include <chrono>
+#include <string_view>
 #include <vector>
 
 namespace Backend {
@@ -128,6 +130,11 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         {"POST", {"zembra-uat-events"}, "zembra-uat-events", Action::TYPED_EVENTS},
     };
 
+    // The server refuses longer bodies before reading them; this also covers a body that
+    // grew past the limit on the way in.
+    if (call.body.size() > m_maxBodyBytes) {
+        return {413, Envelope::OuterError(413, "request body too large")};
+    }
     if (call.path == "/_admin" || call.path.rfind("/_admin/", 0) == 0) return Admin(call);
 
     const std::vector<std::string> segments = Segments(call.path);
@@ -160,7 +167,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
     }
 
     const FaultPlan plan = m_faults.Take(call.method, route->endpoint);
-    if (plan.delayMs > 0) m_wait(plan.delayMs);
+    if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
     if (plan.answer) {
         switch (plan.answer->kind) {
             case FaultKind::EMPTY_BODY:
@@ -180,7 +187,8 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         m_log.Error(fmt::format("{} {} failed: {}", call.method, call.path, error.what()));
         reply = Reply::Error(500, "internal error");
     }
-    if (plan.freeze && !reply.outerError && !reply.plain) {
+    if (plan.freeze && !reply.outerError && !reply.plain &&
+        m_faults.TakeFreeze(call.method, route->endpoint)) {
         if (!reply.resources.is_object()) reply.resources = Envelope::Resources();
         reply.resources["extra_data"]["freeze_requests"] = true;
     }
@@ -188,16 +196,31 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
 }
 
 RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
-                               Waiter wait)
+                               std::size_t maxBodyBytes)
     : m_store(store),
       m_faults(faults),
       m_log(log),
-      m_wait(std::move(wait)),
+      m_maxBodyBytes(maxBodyBytes),
       m_endpoints(store, content, log) {}
 
 bool RequestHandler::IsLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" ||
            address.rfind("::ffff:127.", 0) == 0;
+}
+
+bool RequestHandler::IsJsonContentType(const std::string& contentType) {
+    std::string_view type(contentType);
+    type = type.substr(0, type.find(';'));
+    while (!type.empty() && (type.back() == ' ' || type.back() == '\t'))
+        type.remove_suffix(1);
+    while (!type.empty() && (type.front() == ' ' || type.front() == '\t'))
+        type.remove_prefix(1);
+    constexpr std::string_view JSON = "application/json";
+    if (type.size() != JSON.size()) return false;
+    for (std::size_t i = 0; i < JSON.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(type[i])) != JSON[i]) return false;
+    }
+    return true;
 }
 
 Reply RequestHandler::Dispatch(const Route& route, const HttpCall& call,
@@ -274,8 +297,12 @@ std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& 
         return Reply::Error(401, "invalid signature");
     }
 
-    const json data = ParseJson(caller.requestData);
-    if (data.is_discarded() || !data.is_object()) {
+    std::string error;
+    const json data = ParseJson(caller.requestData, &error);
+    if (data.is_discarded()) {
+        return Reply::Error(400, "malformed request: request_data is not JSON: " + error);
+    }
+    if (!data.is_object()) {
         return Reply::Error(400, "malformed request: request_data is not a JSON object");
     }
     const auto uri = data.find("uri");
@@ -300,6 +327,11 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
         m_log.Warn(fmt::format("admin call from {} refused", call.remoteAddr));
         return {403, Envelope::OuterError(403, "admin calls are accepted from this machine only")};
     }
+    // A web page can send a form or text POST to any address without asking first; a JSON
+    // POST it cannot, so that keeps pages in a browser on this machine from setting faults.
+    if (call.method == "POST" && !IsJsonContentType(call.contentType)) {
+        return {415, Envelope::OuterError(415, "admin calls take content-type application/json")};
+    }
     if (call.path == "/_admin/faults" || call.path == "/_admin/faults/") {
         if (call.method == "GET") {
             json list = json::array();
@@ -312,9 +344,12 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
             return Json(200, {{"faults", json::array()}});
         }
         if (call.method == "POST") {
-            const json body = ParseJson(call.body);
-            std::vector<Fault> faults;
             std::string error;
+            const json body = ParseJson(call.body, &error);
+            if (body.is_discarded()) {
+                return {400, Envelope::OuterError(400, "the body is not JSON: " + error)};
+            }
+            std::vector<Fault> faults;
             // One fault object, or a list of them.
             const json items = body.is_array() ? body : json::array({body});
             for (const json& item : items) {

@@ -6,7 +6,7 @@
 #include "backend/Logger.h"
 #include "backend/Store.h"
 
-#include <functional>
+#include <cstddef>
 #include <string>
 #include <variant>
 
@@ -18,6 +18,7 @@ struct HttpCall {
     std::string target;  // the address as received, query included
     std::string body;
     std::string remoteAddr;
+    std::string contentType;  // the "Content-Type" header as received
 };
 
 struct HttpAnswer {
@@ -29,13 +30,14 @@ struct HttpAnswer {
 // library. Called from the server's worker threads.
 class RequestHandler {
 public:
-    using Waiter = std::function<void(int ms)>;  // returns early when the service stops
-
-    RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log, Waiter wait);
+    RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
+                   std::size_t maxBodyBytes);
 
     HttpAnswer Handle(const HttpCall& call);
 
     static bool IsLoopback(const std::string& address);
+    // "application/json", in any case, with or without parameters ("; charset=utf-8").
+    static bool IsJsonContentType(const std::string& contentType);
 
 private:
     struct Route;
@@ -47,7 +49,7 @@ private:
     Store& m_store;
     FaultSwitches& m_faults;
     Logger& m_log;
-    Waiter m_wait;
+    std::size_t m_maxBodyBytes;
     Endpoints m_endpoints;
 };
 

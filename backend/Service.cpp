@@ -3,12 +3,16 @@
 #include "backend/Content.h"
 #include "backend/Envelope.h"
 #include "backend/RequestHandler.h"
+#include "backend/WorkerPool.h"
 
 #include <httplib.h>
 
 #include <fmt/format.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
+#include <string_view>
 
 #include <sys/socket.h>
 
@@ -24,13 +28,45 @@ const char* ErrorText(int status) {
             return "unknown endpoint";
         case 405:
             return "method not allowed";
+        case 411:
+            return "a request body needs a Content-Length";
         case 413:
             return "request body too large";
+        case 415:
+            return "unsupported content encoding";
         case 414:
             return "request address too long";
         default:
             return "request failed";
     }
+}
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// Refuses, before any of the body is read, what the length limit cannot see: a chunked body
+// has no length to check, a body without a length is read until the peer closes, and a
+// compressed one is inflated past it. Null: go on.
+const char* RefusedTransfer(const httplib::Request& req, int& status) {
+    if (req.has_header("Transfer-Encoding")) {
+        status = 411;
+        return "send the body with a Content-Length, not in chunks";
+    }
+    const bool takesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
+    if (takesBody && !req.has_header("Content-Length")) {
+        status = 411;
+        return "a request body needs a Content-Length";
+    }
+    const std::string encoding = req.get_header_value("Content-Encoding");
+    if (!encoding.empty() && !EqualsIgnoringCase(encoding, "identity")) {
+        status = 415;
+        return "compressed request bodies are not accepted";
+    }
+    return nullptr;
 }
 
 void MakePrivateDir(const std::filesystem::path& dir) {
@@ -61,7 +97,13 @@ std::filesystem::path Service::PrepareContent(const std::filesystem::path& dataD
     namespace fs = std::filesystem;
     const fs::path target = dataDir / "content";
     try {
-        if (fs::is_directory(target)) return target;
+        if (fs::is_directory(target)) {
+            // Copied once only, so edits made there stay; later changes to the shipped
+            // content do not reach it.
+            log.Info(fmt::format("using the content in {}, copied from {} on the first run",
+                                 target.string(), shipped.string()));
+            return target;
+        }
         MakePrivateDir(dataDir);
         // Copy beside, then rename: a half-made copy never passes for the content folder.
         const fs::path staging = dataDir / "content.partial";
@@ -85,10 +127,7 @@ bool Service::Start(const ServiceOptions& options) {
     m_options = options;
     m_log = std::make_unique<Logger>(options.logSink);
     m_faults.Clear();
-    {
-        std::lock_guard lock(m_stopMutex);
-        m_stopping = false;
-    }
+    m_faults.SetStopping(false);
 
     try {
         std::string databasePath;
@@ -109,9 +148,10 @@ bool Service::Start(const ServiceOptions& options) {
             return m_store.ContentStamp(family, hash);
         },
         *m_log);
+    m_log->Info(fmt::format("serving content from {}", options.contentDir.string()));
     m_content->LoadAll();
     m_handler = std::make_unique<RequestHandler>(m_store, *m_content, m_faults, *m_log,
-                                                 [this](int ms) { Wait(ms); });
+                                                 options.maxBodyBytes);
 
     m_tls = !options.tlsCert.empty() || !options.tlsKey.empty();
     if (m_tls) {
@@ -140,8 +180,19 @@ bool Service::Start(const ServiceOptions& options) {
         int yes = 1;
         setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
     });
+    server.new_task_queue = [] { return new WorkerPool(READY_WORKERS, MAX_WORKERS); };
     server.set_payload_max_length(options.maxBodyBytes);
-    // Idle keep-alive connections hold Stop back for up to this long.
+    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
+        int status = 0;
+        const char* refusal = RefusedTransfer(req, status);
+        if (refusal == nullptr) return httplib::Server::HandlerResponse::Unhandled;
+        res.status = status;
+        res.set_content(Envelope::OuterError(status, refusal), "application/json");
+        return httplib::Server::HandlerResponse::Handled;
+    });
+    // One request per connection: a refused body is left unread, and the bytes after it
+    // must not be taken for the next request.
+    server.set_keep_alive_max_count(1);
     server.set_keep_alive_timeout(1);
     server.set_read_timeout(5);
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
@@ -170,8 +221,9 @@ bool Service::Start(const ServiceOptions& options) {
         });
     }
     const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        const HttpAnswer answer = m_handler->Handle(
-            HttpCall{req.method, req.path, req.target, req.body, req.remote_addr});
+        const HttpAnswer answer =
+            m_handler->Handle(HttpCall{req.method, req.path, req.target, req.body, req.remote_addr,
+                                       req.get_header_value("Content-Type")});
         res.status = answer.status;
         if (answer.body.empty()) {
             res.body.clear();
@@ -216,11 +268,6 @@ bool Service::Start(const ServiceOptions& options) {
     return true;
 }
 
-void Service::Wait(int ms) {
-    std::unique_lock lock(m_stopMutex);
-    m_stopSignal.wait_for(lock, std::chrono::milliseconds(ms), [this] { return m_stopping; });
-}
-
 void Service::Stop() {
     if (!m_server) return;
     Shutdown();
@@ -228,11 +275,8 @@ void Service::Stop() {
 }
 
 void Service::Shutdown() {
-    {
-        std::lock_guard lock(m_stopMutex);
-        m_stopping = true;
-    }
-    m_stopSignal.notify_all();
+    // Requests sleeping in a delay switch would hold the join back.
+    m_faults.SetStopping(true);
     if (m_server) m_server->stop();
     if (m_thread.joinable()) m_thread.join();
     m_server.reset();

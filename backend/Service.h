@@ -5,11 +5,9 @@
 #include "backend/Store.h"
 
 #include <atomic>
-#include <condition_variable>
 #include <cstddef>
 #include <filesystem>
 #include <memory>
-#include <mutex>
 #include <string>
 #include <thread>
 
@@ -65,8 +63,11 @@ public:
     static std::filesystem::path PrepareContent(const std::filesystem::path& dataDir,
                                                 const std::filesystem::path& shipped, Logger& log);
 
+    // Worker threads the HTTP server keeps ready, and the most it starts under load.
+    static constexpr std::size_t READY_WORKERS = 4;
+    static constexpr std::size_t MAX_WORKERS = 128;
+
 private:
-    void Wait(int ms);
     void Shutdown();
 
     ServiceOptions m_options;
@@ -80,10 +81,6 @@ private:
     std::atomic<bool> m_running{false};
     int m_port = 0;
     bool m_tls = false;
-
-    std::mutex m_stopMutex;
-    std::condition_variable m_stopSignal;
-    bool m_stopping = false;
 };
 
 }  // namespace Backend

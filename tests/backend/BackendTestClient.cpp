@@ -6,6 +6,11 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <strings.h>
+#include <sys/socket.h>
+#include <sys/time.h>
 #include <unistd.h>
 #include <cstdlib>
 
@@ -104,6 +109,13 @@ json HttpResult::Body() const {
 
 HttpResult Http::Request(const std::string& method, const std::string& url, const std::string& body,
                          const std::string& caFile) {
+    HttpOptions options;
+    options.caFile = caFile;
+    return Request(method, url, body, options);
+}
+
+HttpResult Http::Request(const std::string& method, const std::string& url, const std::string& body,
+                         const HttpOptions& options) {
     HttpResult result;
     CURL* curl = curl_easy_init();
     if (curl == nullptr) {
@@ -113,18 +125,23 @@ HttpResult Http::Request(const std::string& method, const std::string& url, cons
     curl_slist* headers = nullptr;
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+    curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.timeoutSeconds);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
-    if (!caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, caFile.c_str());
+    if (!options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
+    bool ownContentType = false;
+    for (const std::string& header : options.headers) {
+        ownContentType = ownContentType || strncasecmp(header.c_str(), "content-type:", 13) == 0;
+        headers = curl_slist_append(headers, header.c_str());
+    }
     if (method != "GET") {
         curl_easy_setopt(curl, CURLOPT_CUSTOMREQUEST, method.c_str());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
-        headers = curl_slist_append(headers, "content-type: application/json");
+        if (!ownContentType) headers = curl_slist_append(headers, "content-type: application/json");
         headers = curl_slist_append(headers, "Expect:");
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     }
+    if (headers != nullptr) curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     const CURLcode code = curl_easy_perform(curl);
     if (code == CURLE_OK) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
@@ -136,14 +153,46 @@ HttpResult Http::Request(const std::string& method, const std::string& url, cons
     return result;
 }
 
+std::string Http::Raw(int port, const std::string& request, int timeoutSeconds) {
+    const int sock = ::socket(AF_INET, SOCK_STREAM, 0);
+    if (sock < 0) return {};
+    timeval timeout{};
+    timeout.tv_sec = timeoutSeconds;
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    std::string answer;
+    if (::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
+        std::size_t sent = 0;
+        while (sent < request.size()) {
+            const ssize_t n =
+                ::send(sock, request.data() + sent, request.size() - sent, MSG_NOSIGNAL);
+            if (n <= 0) break;
+            sent += static_cast<std::size_t>(n);
+        }
+        char buffer[4096];
+        for (;;) {
+            const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+            if (n <= 0) break;
+            answer.append(buffer, static_cast<std::size_t>(n));
+        }
+    }
+    ::close(sock);
+    return answer;
+}
+
 std::string ClientJson::Write(const ordered_json& value) {
     std::string out;
     WriteValue(value, out);
     return out;
 }
 
-Client::Client(std::string baseUrl, std::string caFile)
-    : m_baseUrl(std::move(baseUrl)), m_caFile(std::move(caFile)) {}
+Client::Client(std::string baseUrl, std::string caFile) : m_baseUrl(std::move(baseUrl)) {
+    m_options.caFile = std::move(caFile);
+}
 
 std::string Client::Sign(const std::string& key, const std::string& text) {
     unsigned char mac[EVP_MAX_MD_SIZE];
@@ -224,10 +273,10 @@ HttpResult Client::SendPayload(const std::string& method, const std::string& end
             const std::string text = value.is_string() ? value.get<std::string>() : value.dump();
             query += FormEscape(key, style) + "=" + FormEscape(text, style);
         }
-        return Http::Request("GET", url + "?" + query, {}, m_caFile);
+        return Http::Request("GET", url + "?" + query, {}, m_options);
     }
     if (!addressPlayerId.empty()) url += "?auth_player_id=" + addressPlayerId;
-    return Http::Request(method, url, ClientJson::Write(payload), m_caFile);
+    return Http::Request(method, url, ClientJson::Write(payload), m_options);
 }
 
 Player Client::CreatePlayer(const std::string& installId) const {

@@ -25,11 +25,24 @@ struct HttpResult {
     json Body() const;  // discarded when the body is not JSON
 };
 
+struct HttpOptions {
+    std::string caFile;
+    // Extra header lines. One starting "Content-Type:" replaces the JSON default; a bare
+    // "Content-Type:" sends none.
+    std::vector<std::string> headers;
+    long timeoutSeconds = 60;
+};
+
 // Blocking libcurl requests; every call uses a fresh handle (no connection reuse).
 class Http {
 public:
     static HttpResult Request(const std::string& method, const std::string& url,
                               const std::string& body = {}, const std::string& caFile = {});
+    static HttpResult Request(const std::string& method, const std::string& url,
+                              const std::string& body, const HttpOptions& options);
+    // Writes `request` as is to 127.0.0.1:port and returns every byte that comes back until
+    // the server closes (or `timeoutSeconds` pass without a byte).
+    static std::string Raw(int port, const std::string& request, int timeoutSeconds = 30);
 };
 
 // JSON as the game client writes it: insertion order, {"k":v, "k2":v2}, [a, b], and every
@@ -78,10 +91,12 @@ public:
     Player CreatePlayer(const std::string& installId = "install-1") const;
 
     const std::string& BaseUrl() const { return m_baseUrl; }
+    // How long each request may take before it counts as unanswered.
+    void SetTimeout(long seconds) { m_options.timeoutSeconds = seconds; }
 
 private:
     std::string m_baseUrl;
-    std::string m_caFile;
+    HttpOptions m_options;
 };
 
 // The decoded inner object of a success envelope; discarded when the body is not one.

@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <thread>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -154,6 +156,122 @@ TEST_F(FaultAdminTest, SwitchesAreSetListedAndClearedOverHttpFromThisMachine) {
         EXPECT_EQ(Http::Request("POST", faults, bad).status, 400);
     }
     EXPECT_TRUE(m_service.Faults().List().empty());
+}
+
+// A once-only freeze is there to reach the client in a success answer; a request the
+// service refuses anyway must not use it up.
+TEST_F(FaultAdminTest, AOnceOnlyFreezeIsNotSpentByARefusedRequest) {
+    const Player player = m_client.CreatePlayer();
+    Fault freeze;
+    freeze.endpoint = "bank";
+    freeze.kind = FaultKind::FREEZE;
+    m_service.Faults().Add(freeze);
+
+    const auto marked = [](const HttpResult& result) {
+        const json inner = Inner(result);
+        return !inner.is_discarded() && inner["resources"].contains("extra_data") &&
+               inner["resources"]["extra_data"].value("freeze_requests", false);
+    };
+    ordered_json tampered = m_client.Payload(m_client.Address("bank"), Client::Args(), player);
+    tampered["request_data"] = tampered["request_data"].get<std::string>() + " ";
+    ordered_json unsigned_ = m_client.Payload(m_client.Address("bank"), Client::Args(), player);
+    unsigned_.erase("request_data_hash");
+    struct Case {
+        const char* name;
+        HttpResult result;
+        long status;
+    };
+    const Case refusals[] = {
+        {"WrongSignature", m_client.SendPayload("GET", "bank", tampered), 401},
+        {"NoSignature", m_client.SendPayload("GET", "bank", unsigned_), 401},
+        {"UnknownPlayer", m_client.Get("bank", Player{"no-such-player", player.key}), 401},
+        {"BrokenQuery", Http::Request("GET", m_client.Address("bank?auth_player_id=%zz")), 400},
+    };
+    for (const Case& c : refusals) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.result.status, c.status) << c.result.body;
+        EXPECT_FALSE(marked(c.result));
+    }
+    EXPECT_EQ(m_service.Faults().List().size(), 1u);
+
+    EXPECT_TRUE(marked(m_client.Get("bank", player)));
+    EXPECT_TRUE(m_service.Faults().List().empty());
+    EXPECT_FALSE(marked(m_client.Get("bank", player)));
+}
+
+// A web page may POST a form or plain text anywhere without asking; JSON it may not.
+TEST_F(FaultAdminTest, AdminPostsTakeJsonOnly) {
+    const std::string fault = R"({"endpoint": "bank", "kind": "status", "status": 503})";
+    struct Case {
+        const char* contentType;
+        long status;
+    };
+    const Case cases[] = {
+        {"Content-Type: application/json", 200},
+        {"Content-Type: application/json; charset=utf-8", 200},
+        {"Content-Type: Application/JSON", 200},
+        {"Content-Type: text/plain", 415},
+        {"Content-Type: application/x-www-form-urlencoded", 415},
+        {"Content-Type: application/jsonp", 415},
+        {"Content-Type:", 415},
+    };
+    std::size_t added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.contentType);
+        HttpOptions options;
+        options.headers = {c.contentType};
+        const HttpResult result =
+            Http::Request("POST", m_client.Address("_admin/faults"), fault, options);
+        EXPECT_EQ(result.status, c.status) << result.body;
+        if (c.status == 200) ++added;
+        EXPECT_EQ(m_service.Faults().List().size(), added);
+        if (c.status == 415) {
+            EXPECT_EQ(result.Body()["status"], 415);
+        }
+    }
+    HttpOptions form;
+    form.headers = {"Content-Type: application/x-www-form-urlencoded"};
+    EXPECT_EQ(Http::Request("POST", m_client.Address("_admin/faults/clear"), "", form).status, 415);
+    EXPECT_EQ(m_service.Faults().List().size(), added);
+}
+
+// Delayed requests may fill more workers than the server keeps ready; the admin call that
+// clears the delay must still be served, and it lets them all go at once.
+TEST_F(FaultAdminTest, ClearingTheSwitchesReleasesDelayedRequests) {
+    const Player player = m_client.CreatePlayer();
+    Fault delay;
+    delay.endpoint = "bank";
+    delay.kind = FaultKind::DELAY;
+    delay.delayMs = Backend::FaultSwitches::MAX_DELAY_MS;
+    delay.always = true;
+    m_service.Faults().Add(delay);
+
+    // Every wait below is a bound against a hang, half the delay: only a release beats it.
+    constexpr long BOUND_SECONDS = Backend::FaultSwitches::MAX_DELAY_MS / 2000;
+    constexpr int REQUESTS = 3 * static_cast<int>(Backend::Service::READY_WORKERS) + 8;
+    Client client(m_service.BaseUrl());
+    client.SetTimeout(BOUND_SECONDS);
+    std::vector<HttpResult> results(REQUESTS);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < REQUESTS; ++i)
+        threads.emplace_back([&, i] { results[i] = client.Get("bank", player); });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(BOUND_SECONDS);
+    while (m_service.Faults().Delayed() < REQUESTS && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(m_service.Faults().Delayed(), REQUESTS) << "all are held at once";
+
+    HttpOptions options;
+    options.timeoutSeconds = BOUND_SECONDS;
+    const HttpResult cleared =
+        Http::Request("DELETE", m_client.Address("_admin/faults"), "", options);
+    EXPECT_EQ(cleared.status, 200) << cleared.error;
+    for (std::thread& thread : threads)
+        thread.join();
+    for (int i = 0; i < REQUESTS; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(results[i].status, 200) << results[i].error;
+    }
+    EXPECT_EQ(m_service.Faults().Delayed(), 0);
 }
 
 TEST(FaultSwitchesTest, DelaysAddUpAndTheFirstAnsweringSwitchWins) {

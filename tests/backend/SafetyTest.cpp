@@ -66,7 +66,7 @@ TEST_F(SafetyTest, ALargeBodyUnderTheLimitIsAccepted) {
     EXPECT_EQ(m_service.Data().AnalyticsEvents().size(), 1000u);
 }
 
-TEST_F(SafetyTest, TooManyRecordsInOneRequestAreRefusedAndNothingIsStored) {
+TEST_F(SafetyTest, TooManyEventsInOneRequestAreRefusedAndNothingIsStored) {
     ordered_json events = ordered_json::array();
     for (int i = 0; i < 1001; ++i)
         events.push_back({{"event_type", "e"}, {"order", i}});
@@ -74,18 +74,105 @@ TEST_F(SafetyTest, TooManyRecordsInOneRequestAreRefusedAndNothingIsStored) {
         m_client.Send("POST", "analytics_events", m_player, Client::Args({{"events", events}})),
         413);
     EXPECT_TRUE(m_service.Data().AnalyticsEvents().empty());
+}
 
-    ordered_json queue = ordered_json::array();
-    for (int i = 1; i <= 1001; ++i) {
-        queue.push_back(
-            {{"mutation_index", i},
-             {"object_type", "bank"},
-             {"parameters", {{"type", "transaction"}, {"amount", 1}, {"currency_code", "coins"}}}});
+struct TransferCase {
+    const char* name;
+    const char* headers;  // after the request line, each ending in CRLF
+    const char* body;     // sent after the blank line; never complete
+    int status;
+};
+
+void PrintTo(const TransferCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TransferTest : public SafetyTest, public ::testing::WithParamInterface<TransferCase> {};
+
+// Bodies the length limit cannot bound are refused from their headers alone: the answer
+// comes while the body is still unfinished, and the connection then closes, so the bytes
+// that were sent as body (here a whole second request) are never taken for a request.
+TEST_P(TransferTest, BodiesWithoutABoundAreRefusedBeforeTheyAreRead) {
+    const TransferCase& c = GetParam();
+    const std::string smuggled = "GET /_admin/faults HTTP/1.1\r\nHost: x\r\n\r\n";
+    const std::string request = std::string("POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\n") +
+                                "Content-Type: application/json\r\n" + c.headers + "\r\n" + c.body +
+                                smuggled;
+    const std::string answer = Http::Raw(m_service.Port(), request);
+
+    ASSERT_EQ(answer.rfind("HTTP/1.1 " + std::to_string(c.status), 0), 0u) << answer;
+    std::size_t responses = 0;
+    for (std::size_t at = answer.find("HTTP/1.1 "); at != std::string::npos;
+         at = answer.find("HTTP/1.1 ", at + 1)) {
+        ++responses;
     }
-    ExpectOuterError(
-        m_client.Send("POST", "partial-online-data", m_player, Client::Args({{"queue", queue}})),
-        413);
-    EXPECT_TRUE(m_service.Data().AppliedMutationIndexes(m_player.id).empty());
+    EXPECT_EQ(responses, 1u) << answer;
+    const std::size_t bodyStart = answer.find("\r\n\r\n");
+    ASSERT_NE(bodyStart, std::string::npos);
+    const json body = json::parse(answer.substr(bodyStart + 4), nullptr, false);
+    ASSERT_TRUE(body.is_object()) << answer;
+    EXPECT_EQ(body["status"], c.status);
+    EXPECT_TRUE(body["message"].is_string());
+    EXPECT_EQ(m_service.Data().Players().size(), 2u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TransferTest,
+    ::testing::Values(
+        TransferCase{"Chunked", "Transfer-Encoding: chunked\r\n",
+                     "100000\r\n{\"install_id\": \"chunked\", \"pad\": \"", 411},
+        TransferCase{"ChunkedInAnyCase", "transfer-encoding: Chunked\r\n", "5\r\n{\"a\":\r\n", 411},
+        TransferCase{"NoLength", "", "{\"install_id\": \"no-length\", \"pad\": \"", 411},
+        TransferCase{"Gzip", "Content-Encoding: gzip\r\nContent-Length: 1000000\r\n",
+                     "\x1f\x8b\x08", 415},
+        TransferCase{"Deflate", "Content-Encoding: deflate\r\nContent-Length: 1000000\r\n", "x",
+                     415}),
+    [](const ::testing::TestParamInfo<TransferCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(SafetyTest, AnOrdinaryBodyStillWorksOverARawConnection) {
+    const std::string body = "{\"install_id\": \"raw\"}";
+    const std::string answer = Http::Raw(m_service.Port(),
+                                         "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                         "application/json\r\nContent-Length: " +
+                                             std::to_string(body.size()) + "\r\n\r\n" + body);
+    EXPECT_EQ(answer.rfind("HTTP/1.1 200", 0), 0u) << answer;
+    EXPECT_EQ(m_service.Data().Players().size(), 3u);
+}
+
+// The handler's own check, for a body that reached it past the server's limit.
+TEST(BodyLimitTest, TheHandlerRefusesABodyOverTheLimitWhateverTheServerLetThrough) {
+    Backend::Logger log([](std::string_view) {});
+    Backend::Store store;
+    store.Open("");
+    Backend::Content content(
+        POLICE_BACKEND_CONTENT_DIR,
+        [&](const std::string& family, const std::string& hash) {
+            return store.ContentStamp(family, hash);
+        },
+        log);
+    Backend::FaultSwitches faults;
+    const std::string body = "{\"install_id\": \"limit\"}";
+    Backend::RequestHandler handler(store, content, faults, log, body.size());
+
+    struct Case {
+        const char* path;
+        std::string body;
+        int status;
+    };
+    for (const Case& c : {Case{"/users", body, 200}, Case{"/users", body + " ", 413},
+                          Case{"/_admin/faults", body + " ", 413}}) {
+        SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()) + " bytes");
+        const Backend::HttpAnswer answer =
+            handler.Handle({"POST", c.path, c.path, c.body, "127.0.0.1", "application/json"});
+        EXPECT_EQ(answer.status, c.status) << answer.body;
+        if (c.status == 413) {
+            EXPECT_EQ(json::parse(answer.body)["status"], 413);
+        }
+    }
+    EXPECT_EQ(store.Players().size(), 1u);
+    store.Close();
 }
 
 struct ForbiddenCase {
