@@ -1,6 +1,8 @@
 #include "backend/Content.h"
 
 #include "backend/Crypto.h"
+#include "backend/Envelope.h"
+#include "backend/JsonText.h"
 
 #include <fmt/format.h>
 
@@ -110,39 +112,76 @@ std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
     auto found = m_cache.find(family);
     if (found != m_cache.end() && found->second.hash == hash) return found->second.resources;
 
+    std::string error = "is missing";
     std::shared_ptr<const ContentResources> resources;
-    if (!present) {
-        m_log.Error(fmt::format("content file {} is missing; serving an empty {} answer",
-                                path.string(), entry.name));
-        resources = std::make_shared<ContentResources>();
+    if (present) resources = Build(family, text, hash, error);
+    if (resources) {
+        WarnAboutSharedIds(family, *resources);
+    } else if (found != m_cache.end() && found->second.resources->valid) {
+        // An editor saving the file, or a slip in an edit: the last good version stays.
+        m_log.Error(fmt::format("content file {} {}; still serving the version read before",
+                                path.string(), error));
+        resources = found->second.resources;
     } else {
-        resources = Build(family, text, hash);
+        m_log.Error(fmt::format("content file {} {}; serving an empty {} answer", path.string(),
+                                error, entry.name));
+        resources = std::make_shared<ContentResources>();
     }
+    // Keyed by the text seen, so a broken text is reported once, not on every request.
     m_cache[family] = Cached{hash, resources};
     return resources;
 }
 
+void Content::WarnAboutSharedIds(ContentFamily family, const ContentResources& resources) {
+    // The settings document has the one id of its own; others taking it are caught below.
+    if (family == ContentFamily::SETTINGS) return;
+    const FamilyFile& entry = FileOf(family);
+    const auto check = [&](const std::string& id) {
+        bool reserved = id == Envelope::SETTINGS_ID;
+        for (const char* prefix : Envelope::PLAYER_RECORD_PREFIXES) {
+            reserved = reserved || id.rfind(prefix, 0) == 0;
+        }
+        if (reserved) {
+            m_log.Warn(
+                fmt::format("content file {}: object id \"{}\" is one the service gives "
+                            "its own records (\"settings\", \"bank-\", \"inventory-\", "
+                            "\"mutations-\", \"gdpr-\"); the client may mix them up",
+                            entry.file, id));
+            return;
+        }
+        for (const auto& [other, cached] : m_cache) {
+            if (other == family) continue;
+            const ContentResources& served = *cached.resources;
+            if (served.hits.contains(id) || served.helpers.contains(id)) {
+                m_log.Warn(
+                    fmt::format("content file {}: object id \"{}\" is also used in {}; "
+                                "the client keeps only one record per id",
+                                entry.file, id, FileOf(other).file));
+            }
+        }
+    };
+    for (const auto& [id, record] : resources.hits.items())
+        check(id);
+    for (const auto& [id, record] : resources.helpers.items())
+        check(id);
+}
+
 std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
                                                        const std::string& text,
-                                                       const std::string& hash) {
+                                                       const std::string& hash,
+                                                       std::string& error) {
     const FamilyFile& entry = FileOf(family);
-    auto out = std::make_shared<ContentResources>();
-    nlohmann::json doc;
-    try {
-        doc = nlohmann::json::parse(text);
-    } catch (const nlohmann::json::exception& error) {
-        m_log.Error(
-            fmt::format("content file {} is not valid JSON ({}); serving an empty {} answer",
-                        (m_dir / entry.file).string(), error.what(), entry.name));
-        return out;
+    nlohmann::json doc = ParseJson(text, &error);
+    if (doc.is_discarded()) {
+        error = "is not valid JSON (" + error + ")";
+        return nullptr;
     }
     if (!doc.is_object()) {
-        m_log.Error(
-            fmt::format("content file {} must hold a JSON object; serving an empty {} answer",
-                        (m_dir / entry.file).string(), entry.name));
-        return out;
+        error = "must hold a JSON object";
+        return nullptr;
     }
 
+    auto out = std::make_shared<ContentResources>();
     out->stamp = m_stamp(entry.name, hash);
     out->valid = true;
 
@@ -153,7 +192,7 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
         doc["created_on"] = out->stamp;
         doc["updated_on"] = out->stamp;
         doc["deleted_on"] = 0;
-        out->helpers["settings"] = std::move(doc);
+        out->helpers[Envelope::SETTINGS_ID] = std::move(doc);
         return out;
     }
 

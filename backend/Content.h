@@ -31,12 +31,13 @@ struct ContentResources {
     nlohmann::json order = nlohmann::json::array();
     nlohmann::json helpers = nlohmann::json::object();
     std::int64_t stamp = 0;
-    bool valid = false;  // false: the file is missing or broken (served empty)
+    bool valid = false;  // false: no good version of the file was ever read (served empty)
 };
 
 // Reads the content files, and reads a file again when its text changed, so content can be
-// edited while the service runs. A missing or broken file is logged and its family served
-// empty; the rest keeps working.
+// edited while the service runs. A file that goes missing or broken (half saved, say) is
+// logged and the version read before it is still served; a family that never had a good
+// version is served empty. The rest keeps working either way.
 class Content {
 public:
     using StampFn = std::function<std::int64_t(const std::string& family, const std::string& hash)>;
@@ -54,8 +55,12 @@ private:
         std::shared_ptr<const ContentResources> resources;
     };
 
+    // Null, with `error` set, when the text is not a JSON object.
     std::shared_ptr<const ContentResources> Build(ContentFamily family, const std::string& text,
-                                                  const std::string& hash);
+                                                  const std::string& hash, std::string& error);
+    // Warns about ids of a new version that the service's own records use or that another
+    // family already serves: the client keeps all records by id in one cache.
+    void WarnAboutSharedIds(ContentFamily family, const ContentResources& resources);
 
     std::filesystem::path m_dir;
     StampFn m_stamp;

@@ -75,9 +75,10 @@ std::string CountryOf(const std::string& locale) {
 Endpoints::Endpoints(Store& store, Content& content, Logger& log)
     : m_store(store), m_content(content), m_log(log) {}
 
-json Endpoints::StartingBalances() {
+std::optional<json> Endpoints::StartingBalances() {
     json balances = json::object();
     const auto currencies = m_content.Get(ContentFamily::CURRENCIES);
+    if (!currencies->valid) return std::nullopt;
     for (const auto& [id, currency] : currencies->hits.items()) {
         const auto code = currency.find("code");
         if (code == currency.end() || !code->is_string()) continue;
@@ -106,6 +107,13 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
     if (!fingerprint.empty()) player = m_store.FindPlayerByCreation(installId, fingerprint);
 
     if (!player) {
+        // The bank is filled once, at creation: without the currencies its gift would be
+        // lost for good, so no player is made until the file can be read.
+        const std::optional<json> balances = StartingBalances();
+        if (!balances) {
+            m_log.Error("no readable currencies content; player creation refused");
+            return Reply::Error(500, "cannot create a player now");
+        }
         PlayerRow row;
         row.installId = installId;
         row.locale = request.Text("locale");
@@ -133,7 +141,7 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
                                    {"pristine_player", true},
                                    {"facebook_business_token", ""},
                                    {"adjust_id", ""}});
-            inserted = m_store.InsertPlayer(row, fingerprint, StartingBalances());
+            inserted = m_store.InsertPlayer(row, fingerprint, *balances);
         }
         if (!inserted) return Reply::Error(500, "cannot create a player now");
         m_log.Info(fmt::format("created player {}", row.id));
@@ -245,15 +253,13 @@ Reply Endpoints::UpdatePlayer(const Caller& caller, const std::string& objectId)
     return Reply::Success(PlayerReply(caller.playerId, *record), Envelope::UPDATED, "Updated");
 }
 
-json Endpoints::BankRecord(const std::string& playerId) {
-    const DocumentRow bank = m_store.Bank(playerId);
+json Endpoints::BankRecord(const std::string& playerId, const DocumentRow& bank) {
     json doc = Envelope::Document(BankId(playerId), "bank", bank.createdOn, bank.updatedOn);
     doc["balances"] = bank.body;
     return doc;
 }
 
-json Endpoints::InventoryRecord(const std::string& playerId) {
-    const DocumentRow inventory = m_store.Inventory(playerId);
+json Endpoints::InventoryRecord(const std::string& playerId, const DocumentRow& inventory) {
     json doc = Envelope::Document(InventoryId(playerId), "base_inventory", inventory.createdOn,
                                   inventory.updatedOn);
     doc["balances"] = inventory.body;
@@ -263,14 +269,16 @@ json Endpoints::InventoryRecord(const std::string& playerId) {
 
 Reply Endpoints::GetBank(const Caller& caller) {
     json resources = Envelope::Resources();
-    resources["hits"][BankId(caller.playerId)] = BankRecord(caller.playerId);
+    resources["hits"][BankId(caller.playerId)] =
+        BankRecord(caller.playerId, m_store.Bank(caller.playerId));
     resources["order"].push_back(BankId(caller.playerId));
     return Reply::Success(std::move(resources));
 }
 
 Reply Endpoints::GetInventory(const Caller& caller) {
     json resources = Envelope::Resources();
-    resources["hits"][InventoryId(caller.playerId)] = InventoryRecord(caller.playerId);
+    resources["hits"][InventoryId(caller.playerId)] =
+        InventoryRecord(caller.playerId, m_store.Inventory(caller.playerId));
     resources["order"].push_back(InventoryId(caller.playerId));
     return Reply::Success(std::move(resources));
 }
@@ -280,7 +288,9 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
     if (const auto queue = caller.args.find("queue");
         queue != caller.args.end() && !queue->is_null()) {
         if (!queue->is_array()) return BadArgument("queue must be a list");
-        if (queue->size() > MAX_RECORDS) return TooMany("journal entries", MAX_RECORDS);
+        // A longer journal is not refused (it would be refused again on every re-send): the
+        // first MAX_RECORDS new entries are applied and the answer's index tells the client
+        // to send the rest.
         for (std::size_t i = 0; i < queue->size(); ++i) {
             const json& item = (*queue)[i];
             const std::string where = fmt::format("queue entry {}", i);
@@ -343,21 +353,25 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
         }
     }
 
-    const MutationResult result = m_store.ApplyMutations(caller.playerId, std::move(entries));
-    const DocumentRow state = m_store.MutationState(caller.playerId);
+    // Everything in the answer comes from the upload's own transaction: read afterwards, a
+    // concurrent upload could pair this index with another upload's stamps or balances.
+    const MutationResult result =
+        m_store.ApplyMutations(caller.playerId, std::move(entries), MAX_RECORDS);
 
     json resources = Envelope::Resources();
     const std::string id = MutationsId(caller.playerId);
-    json history =
-        Envelope::Document(id, "mutation_history_data", state.createdOn, state.updatedOn);
+    json history = Envelope::Document(id, "mutation_history_data", result.state.createdOn,
+                                      result.state.updatedOn);
     history["current_mutation_index"] = result.currentIndex;
     resources["hits"][id] = std::move(history);
     resources["order"].push_back(id);
-    if (returnBank)
-        resources["helper_objects"][BankId(caller.playerId)] = BankRecord(caller.playerId);
+    if (returnBank) {
+        resources["helper_objects"][BankId(caller.playerId)] =
+            BankRecord(caller.playerId, result.bank);
+    }
     if (returnInventory) {
         resources["helper_objects"][InventoryId(caller.playerId)] =
-            InventoryRecord(caller.playerId);
+            InventoryRecord(caller.playerId, result.inventory);
     }
     return Reply::Success(std::move(resources));
 }

@@ -8,6 +8,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <optional>
 #include <string>
 
 namespace Backend {
@@ -24,7 +25,8 @@ struct Caller {
 // still checks the types of what it reads.
 class Endpoints {
 public:
-    static constexpr std::size_t MAX_RECORDS = 1000;  // journal entries, events per request
+    // Events per request; journal entries applied per request.
+    static constexpr std::size_t MAX_RECORDS = 1000;
     static constexpr std::size_t MAX_CONSENTS = 100;
     static constexpr std::size_t MAX_PLAYER_IDS = 100;
 
@@ -42,16 +44,26 @@ public:
     Reply AnalyticsEvents(const Caller& caller);
     Reply TypedEvents(const std::string& body);
 
-    static std::string BankId(const std::string& playerId) { return "bank-" + playerId; }
-    static std::string InventoryId(const std::string& playerId) { return "inventory-" + playerId; }
-    static std::string MutationsId(const std::string& playerId) { return "mutations-" + playerId; }
-    static std::string ConsentId(const std::string& playerId) { return "gdpr-" + playerId; }
+    static std::string BankId(const std::string& playerId) {
+        return Envelope::BANK_PREFIX + playerId;
+    }
+    static std::string InventoryId(const std::string& playerId) {
+        return Envelope::INVENTORY_PREFIX + playerId;
+    }
+    static std::string MutationsId(const std::string& playerId) {
+        return Envelope::MUTATIONS_PREFIX + playerId;
+    }
+    static std::string ConsentId(const std::string& playerId) {
+        return Envelope::CONSENT_PREFIX + playerId;
+    }
 
 private:
     nlohmann::json PlayerReply(const std::string& playerId, const nlohmann::json& record);
-    nlohmann::json BankRecord(const std::string& playerId);
-    nlohmann::json InventoryRecord(const std::string& playerId);
-    nlohmann::json StartingBalances();
+    static nlohmann::json BankRecord(const std::string& playerId, const DocumentRow& bank);
+    static nlohmann::json InventoryRecord(const std::string& playerId,
+                                          const DocumentRow& inventory);
+    // Nullopt when no good version of the currencies was ever read.
+    std::optional<nlohmann::json> StartingBalances();
 
     Store& m_store;
     Content& m_content;

@@ -29,6 +29,16 @@ public:
     static constexpr int CREATED = 201;
     static constexpr int UPDATED = 203;
 
+    // Ids the service gives records of its own: the settings document, and each player's
+    // records (prefix + player id). Content records must not take them.
+    static constexpr const char* SETTINGS_ID = "settings";
+    static constexpr const char* BANK_PREFIX = "bank-";
+    static constexpr const char* INVENTORY_PREFIX = "inventory-";
+    static constexpr const char* MUTATIONS_PREFIX = "mutations-";
+    static constexpr const char* CONSENT_PREFIX = "gdpr-";
+    static constexpr const char* PLAYER_RECORD_PREFIXES[] = {BANK_PREFIX, INVENTORY_PREFIX,
+                                                             MUTATIONS_PREFIX, CONSENT_PREFIX};
+
     // The standard resources: "hits", "order" and "helper_objects", all present.
     static nlohmann::json Resources();
     static std::string Serialize(const Reply& reply, std::int64_t serverTimeMs);

@@ -276,23 +276,24 @@ DocumentRow Store::MutationState(const std::string& playerId) {
 }
 
 MutationResult Store::ApplyMutations(const std::string& playerId,
-                                     std::vector<MutationEntry> entries) {
+                                     std::vector<MutationEntry> entries, std::size_t maxApplied) {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db);
     MutationResult result;
-    std::int64_t createdOn = 0;
     {
         Statement st(m_db,
-                     "SELECT current_index, created_on FROM mutation_states WHERE player_id = ?1");
+                     "SELECT current_index, created_on, updated_on FROM mutation_states WHERE "
+                     "player_id = ?1");
         st.Bind(1, playerId);
         if (st.Step()) {
             result.currentIndex = static_cast<int>(st.Int(0));
-            createdOn = st.Int(1);
+            result.state.createdOn = st.Int(1);
+            result.state.updatedOn = st.Int(2);
         }
     }
     const int startIndex = result.currentIndex;
-    DocumentRow bank = BalancesLocked(BANKS, playerId);
-    DocumentRow inventory = BalancesLocked(INVENTORIES, playerId);
+    result.bank = BalancesLocked(BANKS, playerId);
+    result.inventory = BalancesLocked(INVENTORIES, playerId);
 
     // Entries are re-sent until acknowledged: only those past the last applied index count,
     // each index once, in index order.
@@ -305,9 +306,10 @@ MutationResult Store::ApplyMutations(const std::string& playerId,
         "INSERT INTO applied_mutations (player_id, mutation_index, object_type, type, "
         "code, amount, description, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8)");
     for (const MutationEntry& entry : entries) {
+        if (static_cast<std::size_t>(result.applied) >= maxApplied) break;
         if (entry.index <= result.currentIndex) continue;
         if (entry.type == "transaction") {
-            DocumentRow& doc = entry.bank ? bank : inventory;
+            DocumentRow& doc = entry.bank ? result.bank : result.inventory;
             const std::int64_t old = doc.body.value(entry.code, 0);
             doc.body[entry.code] = SaturatedAdd(old, entry.amount);
             (entry.bank ? result.bankChanged : result.inventoryChanged) = true;
@@ -326,23 +328,25 @@ MutationResult Store::ApplyMutations(const std::string& playerId,
         ++result.applied;
     }
     if (result.bankChanged) {
-        bank.updatedOn = NextStampLocked();
-        SaveBalancesLocked(BANKS, playerId, bank);
+        result.bank.updatedOn = NextStampLocked();
+        SaveBalancesLocked(BANKS, playerId, result.bank);
     }
     if (result.inventoryChanged) {
-        inventory.updatedOn = NextStampLocked();
-        SaveBalancesLocked(INVENTORIES, playerId, inventory);
+        result.inventory.updatedOn = NextStampLocked();
+        SaveBalancesLocked(INVENTORIES, playerId, result.inventory);
     }
     if (result.currentIndex != startIndex) {
         const std::int64_t stamp = NextStampLocked();
+        if (result.state.createdOn == 0) result.state.createdOn = stamp;
+        result.state.updatedOn = stamp;
         Statement st(m_db,
                      "INSERT INTO mutation_states (player_id, current_index, created_on, "
                      "updated_on) VALUES (?1, ?2, ?3, ?4) ON CONFLICT (player_id) DO UPDATE SET "
                      "current_index = excluded.current_index, updated_on = excluded.updated_on");
         st.Bind(1, playerId)
             .Bind(2, result.currentIndex)
-            .Bind(3, createdOn != 0 ? createdOn : stamp)
-            .Bind(4, stamp)
+            .Bind(3, result.state.createdOn)
+            .Bind(4, result.state.updatedOn)
             .Run();
     }
     tx.Commit();

@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <mutex>
@@ -38,11 +39,16 @@ struct MutationEntry {
     std::string code;
 };
 
+// What one journal upload left behind, all read in the upload's own transaction, so the
+// index, the stamps and the balances of one answer belong together.
 struct MutationResult {
     int currentIndex = 0;
     int applied = 0;
     bool bankChanged = false;
     bool inventoryChanged = false;
+    DocumentRow state;  // the journal state's stamps (body unused)
+    DocumentRow bank;
+    DocumentRow inventory;
 };
 
 struct ConsentElement {
@@ -99,7 +105,10 @@ public:
     DocumentRow Bank(const std::string& playerId);
     DocumentRow Inventory(const std::string& playerId);
     DocumentRow MutationState(const std::string& playerId);  // body: current index (int)
-    MutationResult ApplyMutations(const std::string& playerId, std::vector<MutationEntry> entries);
+    // Applies, in index order, at most `maxApplied` of the entries past the last applied
+    // index; later ones wait for the next upload.
+    MutationResult ApplyMutations(const std::string& playerId, std::vector<MutationEntry> entries,
+                                  std::size_t maxApplied);
     std::vector<int> AppliedMutationIndexes(const std::string& playerId);
 
     // True when something changed (a new consent id, or a later answer for a known one).

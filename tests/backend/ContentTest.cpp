@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 
 namespace BackendTest {
@@ -185,38 +186,180 @@ TEST_F(ContentTest, ShippedCatalogueHangsTogether) {
     }
 }
 
-TEST_F(ContentTest, ABrokenFileIsLoggedAndItsFamilyServedEmptyWhileTheRestWorks) {
-    UseContentCopy();
-    WriteFile(m_content / "products.json", "{\"products\": [ {\"object_id\": ");
-    const json products = Resources("products");
-    EXPECT_TRUE(products["hits"].empty());
-    EXPECT_TRUE(products["order"].empty());
-    EXPECT_TRUE(LogContains("products.json"));
-    EXPECT_EQ(Resources("dunmar/levels")["order"].size(), 10u);
+struct DamageCase {
+    const char* name;
+    std::function<void(const fs::path& file)> damage;
+};
 
-    // Fixed while running: served again.
-    fs::copy_file(fs::path(POLICE_BACKEND_CONTENT_DIR) / "products.json",
-                  m_content / "products.json", fs::copy_options::overwrite_existing);
-    EXPECT_FALSE(Resources("products")["hits"].empty());
+void PrintTo(const DamageCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(ContentTest, AMissingFileAndBadRecordsAreSkippedWithALogLine) {
+class ContentDamageTest : public ContentTest, public ::testing::WithParamInterface<DamageCase> {};
+
+// An editor saving, or a slip in an edit, must not empty a family the client has cached.
+TEST_P(ContentDamageTest, ADamagedFileKeepsTheVersionReadBeforeWhileTheRestWorks) {
     UseContentCopy();
+    const json before = Resources("products");
+    const json currenciesBefore = Resources("currencies");
+    ASSERT_FALSE(before["order"].empty());
+
+    GetParam().damage(m_content / "products.json");
+    GetParam().damage(m_content / "currencies.json");
+    EXPECT_EQ(Resources("products"), before);
+    EXPECT_EQ(Resources("products"), before) << "and again, without a new log line";
+    EXPECT_EQ(Resources("currencies"), currenciesBefore);
+    EXPECT_EQ(Resources("dunmar/levels")["order"].size(), 10u);
+    std::size_t lines = 0;
+    for (const std::string& line : LogLines()) {
+        if (line.find("products.json") != std::string::npos &&
+            line.find("still serving the version read before") != std::string::npos) {
+            ++lines;
+        }
+    }
+    EXPECT_EQ(lines, 1u);
+
+    // A player made meanwhile still gets the registration gift.
+    const Player player = m_client.CreatePlayer("install-during-edit");
+    EXPECT_EQ(m_service.Data().Bank(player.id).body["coins"], 100);
+
+    // Saved again as it was: the same records, with the same stamps.
+    fs::copy_file(fs::path(POLICE_BACKEND_CONTENT_DIR) / "products.json",
+                  m_content / "products.json", fs::copy_options::overwrite_existing);
+    EXPECT_EQ(Resources("products"), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ContentDamageTest,
+    ::testing::Values(
+        DamageCase{"NotJson", [](const fs::path& file) { WriteFile(file, "not json at all"); }},
+        DamageCase{"HalfSaved",
+                   [](const fs::path& file) {
+                       const std::string text = ReadFile(file);
+                       WriteFile(file, text.substr(0, text.size() / 2));
+                   }},
+        DamageCase{"Empty", [](const fs::path& file) { WriteFile(file, ""); }},
+        DamageCase{"NotAnObject", [](const fs::path& file) { WriteFile(file, "[1, 2]"); }},
+        DamageCase{"Missing", [](const fs::path& file) { fs::remove(file); }},
+        DamageCase{"TooDeep",
+                   [](const fs::path& file) {
+                       WriteFile(file, std::string(100000, '[') + std::string(100000, ']'));
+                   }}),
+    [](const ::testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
+
+TEST_F(ContentTest, WithoutAnyGoodCurrenciesNoPlayerIsCreatedRatherThanOneWithAnEmptyBank) {
+    m_content = m_dir.Path() / "content";
+    fs::copy(POLICE_BACKEND_CONTENT_DIR, m_content, fs::copy_options::recursive);
+    WriteFile(m_content / "currencies.json", "{\"currencies\": [");
+    Backend::ServiceOptions options = BaseOptions();
+    options.contentDir = m_content;
+    Restart(options);
+    EXPECT_TRUE(LogContains("currencies.json"));
+
+    ordered_json payload =
+        m_client.Payload(m_client.Address("users"), ordered_json::object(), Player{});
+    payload["install_id"] = "install-broken";
+    const HttpResult refused = m_client.SendPayload("POST", "users", payload);
+    EXPECT_EQ(refused.status, 500) << refused.body;
+    EXPECT_EQ(refused.Body()["status"], 500);
+    EXPECT_TRUE(m_service.Data().Players().empty());
+
+    // Repaired while running: players come in with their gift.
+    fs::copy_file(fs::path(POLICE_BACKEND_CONTENT_DIR) / "currencies.json",
+                  m_content / "currencies.json", fs::copy_options::overwrite_existing);
+    m_player = m_client.CreatePlayer("install-broken");
+    EXPECT_EQ(m_service.Data().Bank(m_player.id).body["coins"], 100);
+    EXPECT_FALSE(Resources("currencies")["order"].empty());
+}
+
+TEST_F(ContentTest, AFileThatNeverReadWellIsServedEmptyWithALogLine) {
+    m_content = m_dir.Path() / "content";
+    fs::copy(POLICE_BACKEND_CONTENT_DIR, m_content, fs::copy_options::recursive);
     fs::remove(m_content / "xpromo.json");
+    Backend::ServiceOptions options = BaseOptions();
+    options.contentDir = m_content;
+    Restart(options);
+    m_player = m_client.CreatePlayer();
+    const json xpromo = Resources("xpromo/query");
+    EXPECT_TRUE(xpromo["hits"].empty());
+    EXPECT_TRUE(xpromo["helper_objects"].empty());
+    EXPECT_TRUE(LogContains("xpromo.json"));
+}
+
+TEST_F(ContentTest, BadRecordsAreSkippedWithALogLine) {
+    UseContentCopy();
     WriteFile(m_content / "currencies.json",
               R"({"currencies": [{"code": "no_id"}, 7, {"object_id": "c1", "code": "coins"},
                                  {"object_id": "c1", "code": "twice"}]})");
-    EXPECT_TRUE(Resources("xpromo/query")["hits"].empty());
-    EXPECT_TRUE(LogContains("xpromo.json"));
     const json currencies = Resources("currencies");
     EXPECT_EQ(currencies["order"], json::array({"c1"}));
     EXPECT_EQ(currencies["hits"]["c1"]["code"], "coins");
     EXPECT_TRUE(LogContains("currencies.json"));
 }
 
+// The client keeps every record by id in one cache, whatever family it came with.
+TEST_F(ContentTest, IdsSharedWithAnotherFamilyOrTheServicesOwnRecordsAreWarnedAbout) {
+    const auto sharedIdWarnings = [this] {
+        std::vector<std::string> lines;
+        for (const std::string& line : LogLines()) {
+            if (line.find("object id") != std::string::npos &&
+                (line.find("also used in") != std::string::npos ||
+                 line.find("the service gives") != std::string::npos)) {
+                lines.push_back(line);
+            }
+        }
+        return lines;
+    };
+    EXPECT_TRUE(sharedIdWarnings().empty()) << "the shipped content shares no ids";
+
+    m_content = m_dir.Path() / "content";
+    fs::copy(POLICE_BACKEND_CONTENT_DIR, m_content, fs::copy_options::recursive);
+    const json currencies = json::parse(ReadFile(m_content / "currencies.json"));
+    const std::string currencyId = currencies["currencies"][0]["object_id"];
+    json products = json::parse(ReadFile(m_content / "products.json"));
+    const json model = products["products"][0];
+    const std::vector<std::string> clashes = {"settings", "bank-1", "inventory-x", "mutations-y",
+                                              "gdpr-z"};
+    std::vector<std::string> ids = clashes;
+    ids.push_back(currencyId);
+    for (const std::string& id : ids) {
+        json product = model;
+        product["object_id"] = id;
+        products["products"].push_back(product);
+    }
+    WriteFile(m_content / "products.json", products.dump(2));
+    Backend::ServiceOptions options = BaseOptions();
+    options.contentDir = m_content;
+    Restart(options);
+
+    const std::vector<std::string> warnings = sharedIdWarnings();
+    const auto warned = [&](const std::string& id, const char* what) {
+        for (const std::string& line : warnings) {
+            if (line.find("\"" + id + "\"") != std::string::npos &&
+                line.find(what) != std::string::npos) {
+                return true;
+            }
+        }
+        return false;
+    };
+    EXPECT_TRUE(warned(currencyId, "currencies.json")) << currencyId;
+    for (const std::string& id : clashes) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(warned(id, "the service gives"));
+    }
+    EXPECT_EQ(warnings.size(), ids.size());
+}
+
+TEST_F(ContentTest, TheServedContentFolderIsLoggedAtStart) {
+    EXPECT_TRUE(LogContains(std::string("serving content from ") + POLICE_BACKEND_CONTENT_DIR));
+    UseContentCopy();
+    EXPECT_TRUE(LogContains("serving content from " + m_content.string()));
+}
+
 TEST(ContentCopyTest, TheShippedContentIsCopiedOnceIntoTheDataFolder) {
     TempDir dir;
-    Backend::Logger log([](std::string_view) {});
+    std::vector<std::string> lines;
+    Backend::Logger log([&](std::string_view line) { lines.emplace_back(line); });
     const fs::path data = dir.Path() / "data";
     const fs::path content =
         Backend::Service::PrepareContent(data, POLICE_BACKEND_CONTENT_DIR, log);
@@ -226,6 +369,10 @@ TEST(ContentCopyTest, TheShippedContentIsCopiedOnceIntoTheDataFolder) {
     WriteFile(content / "settings.json", "{\"gameID\": \"dunmar\", \"edited\": true}");
     EXPECT_EQ(Backend::Service::PrepareContent(data, POLICE_BACKEND_CONTENT_DIR, log), content);
     EXPECT_NE(ReadFile(content / "settings.json").find("edited"), std::string::npos);
+    // Later runs say which folder they serve, since shipped edits no longer reach it.
+    ASSERT_FALSE(lines.empty());
+    EXPECT_NE(lines.back().find("using the content in " + content.string()), std::string::npos)
+        << lines.back();
 }
 
 }  // namespace

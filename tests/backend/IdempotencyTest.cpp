@@ -3,6 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <map>
+#include <thread>
+#include <vector>
 
 namespace BackendTest {
 namespace {
@@ -79,6 +82,92 @@ TEST_F(IdempotencyTest, JournalEntriesSentAgainAreAppliedOnce) {
     // The fetched bank agrees with what the journal answers.
     const json bank = Inner(m_client.Get("bank", m_player))["resources"];
     EXPECT_EQ(bank["hits"][bank["order"][0].get<std::string>()]["balances"]["coins"], 120);
+}
+
+TEST_F(IdempotencyTest, AJournalLongerThanOneUploadIsAppliedInTurns) {
+    const auto entries = [](int from, int to) {
+        ordered_json queue = ordered_json::array();
+        for (int i = from; i <= to; ++i)
+            queue.push_back(BankEntry(i, 1));
+        return queue;
+    };
+    // The first 1000 are applied and acknowledged; the rest wait for the next upload.
+    json answer = Upload(entries(1, 2500));
+    EXPECT_EQ(CurrentIndex(answer), 1000);
+    EXPECT_EQ(Helper(answer, "bank")["balances"]["coins"], 1100);
+
+    // The answer was lost and the whole journal comes again: the next 1000 new ones count.
+    answer = Upload(entries(1, 2500));
+    EXPECT_EQ(CurrentIndex(answer), 2000);
+    EXPECT_EQ(Helper(answer, "bank")["balances"]["coins"], 2100);
+
+    // The client dropped what was acknowledged and sends the rest.
+    answer = Upload(entries(2001, 2500));
+    EXPECT_EQ(CurrentIndex(answer), 2500);
+    EXPECT_EQ(Helper(answer, "bank")["balances"]["coins"], 2600);
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id).size(), 2500u);
+}
+
+// Uploads that overlap in time each get an answer of one moment: its index, its stamps and
+// its balances all as its own transaction left them.
+TEST_F(IdempotencyTest, ConcurrentUploadsEachAnswerOneConsistentState) {
+    constexpr int UPLOADS = 60;
+    struct Answer {
+        int index = -1;
+        std::int64_t stateTime = 0;
+        std::int64_t coins = 0;
+        std::int64_t bankTime = 0;
+    };
+    std::vector<Answer> answers(UPLOADS);
+    std::vector<std::thread> threads;
+    for (int k = 1; k <= UPLOADS; ++k) {
+        // Upload k re-sends the whole journal up to k, as the client does until acknowledged,
+        // so after any upload entries 1..index are applied: coins = 100 + index.
+        threads.emplace_back([this, k, &answers] {
+            ordered_json queue = ordered_json::array();
+            for (int i = 1; i <= k; ++i)
+                queue.push_back(BankEntry(i, 1));
+            const HttpResult result = m_client.Send(
+                "POST", "partial-online-data", m_player,
+                Client::Args(
+                    {{"queue", queue}, {"returned_object_types", ordered_json::array({"bank"})}}));
+            const json inner = Inner(result);
+            if (inner.is_discarded()) return;
+            const json& resources = inner["resources"];
+            const json& state = resources["hits"][resources["order"][0].get<std::string>()];
+            const json& bank = resources["helper_objects"].begin().value();
+            answers[k - 1] = {state["current_mutation_index"].get<int>(),
+                              state["updated_on"].get<std::int64_t>(),
+                              bank["balances"]["coins"].get<std::int64_t>(),
+                              bank["updated_on"].get<std::int64_t>()};
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+
+    std::map<std::int64_t, int> indexByStateTime;
+    std::map<int, std::int64_t> stateTimeByIndex;
+    std::map<std::int64_t, std::int64_t> coinsByBankTime;
+    for (int k = 0; k < UPLOADS; ++k) {
+        SCOPED_TRACE("upload " + std::to_string(k + 1));
+        const Answer& a = answers[k];
+        ASSERT_GE(a.index, k + 1) << "no answer, or one that ignores its own entries";
+        EXPECT_EQ(a.coins, 100 + a.index);
+        const auto [byTime, newTime] = indexByStateTime.emplace(a.stateTime, a.index);
+        EXPECT_EQ(byTime->second, a.index) << "one stamp, two indexes";
+        const auto [byIndex, newIndex] = stateTimeByIndex.emplace(a.index, a.stateTime);
+        EXPECT_EQ(byIndex->second, a.stateTime) << "one index, two stamps";
+        const auto [byBankTime, newBankTime] = coinsByBankTime.emplace(a.bankTime, a.coins);
+        EXPECT_EQ(byBankTime->second, a.coins) << "one bank stamp, two balances";
+    }
+    // A later index always comes with a later stamp.
+    std::int64_t previous = 0;
+    for (const auto& [index, time] : stateTimeByIndex) {
+        EXPECT_GT(time, previous) << "index " << index;
+        previous = time;
+    }
+    EXPECT_EQ(stateTimeByIndex.rbegin()->first, UPLOADS);
+    EXPECT_EQ(m_service.Data().Bank(m_player.id).body["coins"], 100 + UPLOADS);
 }
 
 TEST_F(IdempotencyTest, AnEmptyJournalAnswersTheLastIndexAndOnlyAskedTypes) {
