@@ -32,10 +32,10 @@ const char* ErrorText(int status) {
             return "a request body needs a Content-Length";
         case 413:
             return "request body too large";
-        case 415:
-            return "unsupported content encoding";
         case 414:
             return "request address too long";
+        case 415:
+            return "unsupported media type";
         default:
             return "request failed";
     }
@@ -193,6 +193,7 @@ bool Service::Start(const ServiceOptions& options) {
     // One request per connection: a refused body is left unread, and the bytes after it
     // must not be taken for the next request.
     server.set_keep_alive_max_count(1);
+    // A connection that sends nothing holds a worker, and Stop, for up to this long.
     server.set_keep_alive_timeout(1);
     server.set_read_timeout(5);
     server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
