@@ -31,8 +31,8 @@ RoutineHandle Component::StartRoutine(Routine routine) {
     return detail::World::Get().routines().Start(*this, std::move(routine));
 }
 
-void Component::StopRoutine(const RoutineHandle& handle) {
-    detail::World::Get().routines().Stop(handle, this);
+bool Component::StopRoutine(const RoutineHandle& handle) {
+    return detail::World::Get().routines().Stop(handle, this);
 }
 
 void Component::StopAllRoutines() {

@@ -34,7 +34,10 @@ class RoutineScheduler;
 //   OnFixedUpdate / OnUpdate / OnLateUpdate   every fixed step / frame while enabled;
 //   OnDisable     each time it stops being enabled and active (always before OnDestroy);
 //   OnDestroy     once, when destroyed, if OnCreate ran.
-// Routines it started stop when it is disabled, deactivated or destroyed.
+// Routines it started stop when it is disabled, deactivated or destroyed,
+// just before its OnDisable. From a Destroy() call on it (or on its object or
+// one above) until the end of the frame, when it goes, it gets no
+// OnFirstFrame, no updates and no routine steps.
 class Component : public Object {
 public:
     ~Component() override;
@@ -66,8 +69,8 @@ public:
     // Refused (logged, empty handle) while the component is disabled, its
     // object inactive, or it is being destroyed.
     RoutineHandle StartRoutine(Routine routine);
-    // Stops a routine this component started; others are left alone.
-    void StopRoutine(const RoutineHandle& handle);
+    // Stops a routine this component started; others are left alone (false).
+    bool StopRoutine(const RoutineHandle& handle);
     void StopAllRoutines();
 
     virtual void OnCreate() {}
@@ -108,6 +111,7 @@ private:
     bool m_destroyQueued = false;    // Destroy() called; goes at the end of the frame
     bool m_destroying = false;       // destruction under way
     bool m_destroyNotified = false;  // OnDestroy ran
+    bool m_parked = false;           // goes at the end of the frame: no first frame, updates, steps
     std::uint8_t m_callbacks = 0;    // per-frame hooks the type overrides
     std::int32_t m_listIndex[3] = {-1, -1, -1};
     std::int32_t m_worldIndex = -1;

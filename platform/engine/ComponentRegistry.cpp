@@ -39,8 +39,8 @@ bool FitsFloat(double v) {
 
 namespace detail {
 
-std::string RegisteredNameOf(const Component& c) {
-    return ComponentRegistry::NameOf(c);
+bool IsRegisteredAs(const Component& c, std::string_view name) {
+    return ComponentRegistry::IsRegisteredAs(c, name);
 }
 
 const char* JsonTypeName(const nlohmann::json& j) {
@@ -114,15 +114,25 @@ ComponentType& ComponentRegistry::Add(std::string name, std::type_index type,
     if (it != r.byName.end()) {
         Platform::Log::Warning(
             "engine", "component type '{}' registered again; the new one replaces it", name);
-        r.nameOfType.erase(it->second->type);
+        const std::type_index old = it->second->type;
         r.byName.erase(it);
+        // The replaced type keeps a name of its own if it has another.
+        if (auto n = r.nameOfType.find(old); n != r.nameOfType.end() && n->second == name) {
+            r.nameOfType.erase(n);
+            for (const auto& [otherName, other] : r.byName) {
+                if (other->type == old) {
+                    r.nameOfType.emplace(old, otherName);
+                    break;
+                }
+            }
+        }
     }
     auto entry = std::make_unique<ComponentType>();
     entry->name = name;
     entry->type = type;
     entry->add = std::move(add);
     ComponentType& ref = *entry;
-    r.nameOfType[type] = name;
+    r.nameOfType.emplace(type, name);  // a second name leaves the first in place
     r.byName.emplace(std::move(name), std::move(entry));
     return ref;
 }
@@ -134,9 +144,18 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) {
 }
 
 std::string ComponentRegistry::NameOf(const Component& component) {
+    return NameOf(std::type_index(typeid(component)));
+}
+
+std::string ComponentRegistry::NameOf(std::type_index type) {
     const Registry& r = TheRegistry();
-    auto it = r.nameOfType.find(typeid(component));
+    auto it = r.nameOfType.find(type);
     return it == r.nameOfType.end() ? std::string() : it->second;
+}
+
+bool ComponentRegistry::IsRegisteredAs(const Component& component, std::string_view name) {
+    const ComponentType* type = Find(name);
+    return type && type->type == std::type_index(typeid(component));
 }
 
 std::vector<std::string> ComponentRegistry::Names() {

@@ -78,7 +78,9 @@ private:
 // in, i.e. when something else in that file is used.
 class ComponentRegistry {
 public:
-    // Registers (or replaces, with a warning) the type of that name.
+    // Registers (or replaces, with a warning) the type of that name. A type
+    // may be registered under more than one name (files may use any); its
+    // first name stays the one NameOf gives.
     template <class T>
     static ComponentTypeBuilder<T> Register(std::string name) {
         static_assert(std::is_base_of_v<Component, T>,
@@ -93,6 +95,13 @@ public:
     static const ComponentType* Find(std::string_view name);
     // Registered name of the component's exact type, or "" when unregistered.
     static std::string NameOf(const Component& component);
+    template <class T>
+    static std::string NameOf() {
+        return NameOf(std::type_index(typeid(T)));
+    }
+    static std::string NameOf(std::type_index type);
+    // The component's exact type is registered under that name.
+    static bool IsRegisteredAs(const Component& component, std::string_view name);
     static std::vector<std::string> Names();
 
     // Back to the registrations made by ComponentRegistrar objects.

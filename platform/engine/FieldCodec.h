@@ -16,6 +16,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <type_traits>
 #include <vector>
 
@@ -24,8 +25,8 @@ namespace Engine {
 class ComponentRegistry;
 
 namespace detail {
-// Registered type name of a component ("" when unregistered).
-std::string RegisteredNameOf(const Component& c);
+// The component's exact type is registered under that name.
+bool IsRegisteredAs(const Component& c, std::string_view name);
 const char* JsonTypeName(const nlohmann::json& j);
 }  // namespace detail
 
@@ -236,7 +237,7 @@ private:
             } else {
                 for (std::size_t i = 0; i < object->componentCount() && !found; ++i) {
                     Component* c = object->GetComponentAt(i);
-                    if (detail::RegisteredNameOf(*c) == component) {
+                    if (detail::IsRegisteredAs(*c, component)) {
                         found = dynamic_cast<T*>(c);
                         if (!found) {
                             ctx.Fail(fmt::format("reference to '{}': {} is not of the field's type",

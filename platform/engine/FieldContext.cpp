@@ -5,6 +5,8 @@
 
 namespace Engine {
 
+FieldContext::FieldContext(std::string source) : m_source(std::move(source)), m_scopes(1) {}
+
 bool FieldContext::Fail(std::string_view message) const {
     Platform::Log::Warning("engine", "{}: {}", m_where.empty() ? m_source : m_where, message);
     return false;
@@ -14,13 +16,24 @@ void FieldContext::Warn(std::string_view message) const {
     Fail(message);
 }
 
+void FieldContext::Defer(std::function<void()> resolve) {
+    m_deferred.push_back(Deferred{std::move(resolve), m_scope});
+}
+
 void FieldContext::RunDeferred() {
+    const std::size_t current = m_scope;
     // Resolvers never add more, but index anyway in case one does.
     for (std::size_t i = 0; i < m_deferred.size(); ++i) {
-        auto fn = std::move(m_deferred[i]);
+        auto fn = std::move(m_deferred[i].resolve);
+        m_scope = m_deferred[i].scope;
         if (fn) fn();
     }
+    m_scope = current;
     m_deferred.clear();
+}
+
+void FieldContext::AddRoot(GameObject& root) {
+    m_scopes[m_scope].push_back(Root{root.name(), Ref<GameObject>(root)});
 }
 
 GameObject* FieldContext::FindObject(std::string_view path) const {
@@ -29,12 +42,23 @@ GameObject* FieldContext::FindObject(std::string_view path) const {
     const std::string_view first = path.substr(0, slash);
     const std::string_view rest =
         slash == std::string_view::npos ? std::string_view() : path.substr(slash + 1);
-    for (GameObject* root : m_roots) {
-        if (!root->IsAlive() || root->name() != first) continue;
-        if (rest.empty()) return root;
-        if (Transform* t = root->transform().Find(rest)) return &t->gameObject();
+    for (const Root& root : m_scopes[m_scope]) {
+        GameObject* g = root.object.Get();
+        if (!g || root.name != first) continue;
+        if (rest.empty()) return g;
+        if (Transform* t = g->transform().Find(rest)) return &t->gameObject();
     }
     return nullptr;
+}
+
+FieldContext::TemplateScope::TemplateScope(FieldContext& ctx)
+    : m_ctx(ctx), m_previous(ctx.m_scope) {
+    ctx.m_scopes.emplace_back();
+    ctx.m_scope = ctx.m_scopes.size() - 1;
+}
+
+FieldContext::TemplateScope::~TemplateScope() {
+    m_ctx.m_scope = m_previous;
 }
 
 }  // namespace Engine

@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/engine/Ref.h"
+
+#include <cstddef>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -14,7 +17,7 @@ class GameObject;
 // reference once every object of the file exists.
 class FieldContext {
 public:
-    explicit FieldContext(std::string source) : m_source(std::move(source)) {}
+    explicit FieldContext(std::string source);
 
     // "file: Object/Path [Type].field"
     const std::string& where() const { return m_where; }
@@ -25,14 +28,31 @@ public:
     bool Fail(std::string_view message) const;
     void Warn(std::string_view message) const;
 
-    // Runs after the whole file is built (in the order deferred).
-    void Defer(std::function<void()> resolve) { m_deferred.push_back(std::move(resolve)); }
+    // Runs after the whole file is built (in the order deferred), with the
+    // lookup scope that was current when it was deferred.
+    void Defer(std::function<void()> resolve);
     void RunDeferred();
 
-    // Object at a '/'-separated path whose first name is one of the file's
-    // top-level objects; null if none.
+    // Object at a '/'-separated path whose first name is one of the current
+    // scope's top-level objects; null if none.
     GameObject* FindObject(std::string_view path) const;
-    void AddRoot(GameObject& root) { m_roots.push_back(&root); }
+    // A top-level object of the current scope, known by its name as of now.
+    void AddRoot(GameObject& root);
+
+    // A template built inside another file links within itself: while a
+    // TemplateScope lives, references are looked up among the roots added
+    // meanwhile (the template's own root, by the name its file gives it).
+    class TemplateScope {
+    public:
+        explicit TemplateScope(FieldContext& ctx);
+        ~TemplateScope();
+        TemplateScope(const TemplateScope&) = delete;
+        TemplateScope& operator=(const TemplateScope&) = delete;
+
+    private:
+        FieldContext& m_ctx;
+        std::size_t m_previous;
+    };
 
     // Narrows `where` to an element or member while it lives.
     class Nested {
@@ -50,10 +70,20 @@ public:
     };
 
 private:
+    struct Root {
+        std::string name;
+        Ref<GameObject> object;
+    };
+    struct Deferred {
+        std::function<void()> resolve;
+        std::size_t scope;
+    };
+
     std::string m_source;
     std::string m_where;
-    std::vector<std::function<void()>> m_deferred;
-    std::vector<GameObject*> m_roots;
+    std::vector<Deferred> m_deferred;
+    std::vector<std::vector<Root>> m_scopes;  // [0]: the file's own top-level objects
+    std::size_t m_scope = 0;
 };
 
 }  // namespace Engine

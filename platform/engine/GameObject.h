@@ -135,7 +135,9 @@ public:
 
     // Deferred to the end of the frame: disable callbacks, then destroy
     // callbacks, parent before children, each object's components in the
-    // order they were added. Handles keep reading the object until then.
+    // order they were added. Handles keep reading the object until then, but
+    // from the call on its components get no first frame, updates or routine
+    // steps (a child moved out from under it before then is spared).
     static void Destroy(Object* object);
     template <class T>
     static void Destroy(const Ref<T>& object) {

@@ -8,11 +8,10 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <exception>
 
 namespace Engine::detail {
-
-std::shared_ptr<const nlohmann::json> LoadTemplateJson(std::string_view path);
 
 namespace {
 
@@ -28,7 +27,8 @@ std::string ChildPath(const std::string& parentPath, const std::string& name) {
 
 ObjectBuilder::ObjectBuilder(std::string source) : m_context(std::move(source)) {}
 
-GameObject* ObjectBuilder::Build(const nlohmann::json& node, GameObject* parent, int scene) {
+GameObject* ObjectBuilder::Build(const nlohmann::json& node, GameObject* parent, int scene,
+                                 std::string_view templateFile) {
     World::Scope scope;
     if (!node.is_object()) {
         m_context.SetWhere(m_context.source());
@@ -37,7 +37,10 @@ GameObject* ObjectBuilder::Build(const nlohmann::json& node, GameObject* parent,
     }
     m_heldRoot = nullptr;
     m_rootActive = true;
+    m_templateFiles.clear();
+    if (!templateFile.empty()) m_templateFiles.emplace_back(templateFile);
     GameObject* root = BuildNode(node, parent, scene, "", 0);
+    m_templateFiles.clear();
     if (root) {
         m_roots.push_back(Root{root, m_rootActive});
         m_context.AddRoot(*root);
@@ -49,8 +52,14 @@ GameObject* ObjectBuilder::Build(const nlohmann::json& node, GameObject* parent,
 void ObjectBuilder::Finish() {
     World::Scope scope;
     m_context.RunDeferred();
+    World& world = World::Get();
+    // Flags first, for every tree, so that a callback in one tree finds the
+    // others as their file says and what it switches off stays off.
     for (const Root& r : m_roots) {
-        if (GameObject* g = r.object.Get(); g && r.active) g->SetActive(true);
+        if (GameObject* g = r.object.Get(); g && r.active) world.SetActiveQuietly(*g, true);
+    }
+    for (const Root& r : m_roots) {
+        if (GameObject* g = r.object.Get()) world.RefreshTree(*g);
     }
     m_roots.clear();
 }
@@ -60,23 +69,37 @@ GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* par
     if (auto it = node.find("template"); it != node.end()) {
         m_context.SetWhere(
             fmt::format("{}: {}", m_context.source(), parentPath.empty() ? "(top)" : parentPath));
-        std::shared_ptr<const nlohmann::json> tpl;
+        std::shared_ptr<const TemplateFile> tpl;
         if (!it->is_string()) {
             m_context.Fail("\"template\" must be a template path; built without it");
         } else if (m_templateNesting >= MAX_TEMPLATE_NESTING) {
             m_context.Fail(fmt::format("template '{}' nested too deeply; built without it",
                                        it->get<std::string>()));
         } else {
-            tpl = LoadTemplateJson(it->get<std::string>());
+            tpl = LoadTemplate(it->get<std::string>());
             if (!tpl) {
                 m_context.Fail(fmt::format("template '{}' could not be read; built without it",
                                            it->get<std::string>()));
+            } else if (std::find(m_templateFiles.begin(), m_templateFiles.end(), tpl->file) !=
+                       m_templateFiles.end()) {
+                // Each copy would hold copies again, without end.
+                m_context.Fail(fmt::format("template '{}' includes itself; built without it",
+                                           it->get<std::string>()));
+                tpl.reset();
             }
         }
         if (tpl) {
-            ++m_templateNesting;
-            GameObject* object = BuildNode(*tpl, parent, scene, parentPath, depth);
-            --m_templateNesting;
+            GameObject* object = nullptr;
+            {
+                // Its references name its own objects, from its own root.
+                FieldContext::TemplateScope within(m_context);
+                m_templateFiles.push_back(tpl->file);
+                ++m_templateNesting;
+                object = BuildNode(tpl->json, parent, scene, parentPath, depth);
+                --m_templateNesting;
+                m_templateFiles.pop_back();
+                if (object) m_context.AddRoot(*object);
+            }
             if (!object) return nullptr;
             // The keys of this node override the template's root; its lists add to it.
             ApplyProperties(node, *object, ChildPath(parentPath, object->name()));

@@ -5,7 +5,9 @@
 
 #include <nlohmann/json.hpp>
 
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
@@ -14,15 +16,27 @@ class GameObject;
 
 namespace Engine::detail {
 
+// A parsed template file (Templates.cpp keeps them for reuse).
+struct TemplateFile {
+    nlohmann::json json;
+    std::string file;  // the file read, whatever spelling of its path was asked for
+};
+// Null (logged) when missing, damaged or not one object.
+std::shared_ptr<const TemplateFile> LoadTemplate(std::string_view path);
+
 // Builds object trees from scene and template files (format in Templates.h).
-// Trees are held inactive while built; Finish sets the references and then
-// switches each top-level object on as its file says, which runs the
-// creation callbacks.
+// Trees are held inactive while built. Finish sets the references, gives
+// every top-level object the active flag its file says (no callbacks yet),
+// and then runs the creation callbacks tree by tree: a callback already sees
+// every object of the file as the file made it.
 class ObjectBuilder {
 public:
     explicit ObjectBuilder(std::string source);
 
-    GameObject* Build(const nlohmann::json& node, GameObject* parent, int scene);
+    // `templateFile`: the file of the template `node` comes from, if any, so
+    // that it cannot include itself.
+    GameObject* Build(const nlohmann::json& node, GameObject* parent, int scene,
+                      std::string_view templateFile = {});
     void Finish();
 
 private:
@@ -43,6 +57,7 @@ private:
     GameObject* m_heldRoot = nullptr;  // top of the tree being built
     bool m_rootActive = true;          // what its file says its active flag is
     int m_templateNesting = 0;
+    std::vector<std::string> m_templateFiles;  // the templates being built, outermost first
 };
 
 }  // namespace Engine::detail

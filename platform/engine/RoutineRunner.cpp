@@ -26,9 +26,7 @@ RoutineHandle RoutineRunner::Run(Routine routine) {
 
 bool RoutineRunner::Stop(const RoutineHandle& handle) {
     RoutineRunner* r = s_instance.Get();
-    if (!r || !handle.IsRunning()) return false;
-    r->StopRoutine(handle);
-    return true;
+    return r && r->StopRoutine(handle);
 }
 
 void RoutineRunner::StopAll() {

@@ -14,6 +14,7 @@ public:
     static constexpr const char* OBJECT_NAME = "Engine.RoutineRunner";
 
     static RoutineHandle Run(Routine routine);
+    // False when the handle is not a running routine of the runner's.
     static bool Stop(const RoutineHandle& handle);
     static void StopAll();
 

@@ -4,6 +4,7 @@
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 
+#include <algorithm>
 #include <cmath>
 #include <exception>
 #include <limits>
@@ -17,6 +18,8 @@ namespace {
 // float frame steps do not cost a whole extra frame.
 constexpr double DUE_TOLERANCE = 1e-6;
 constexpr double BUCKETS_PER_SECOND = 64.0;
+// Below this many left-behind entries a queue is not worth sweeping.
+constexpr std::size_t SWEEP_MINIMUM = 64;
 
 // Never reset: a handle from before an engine reset never names a newer routine.
 std::uint64_t s_nextSerial = 1;
@@ -183,10 +186,43 @@ void RoutineScheduler::StopAll() {
     m_conditions.clear();
 }
 
+bool RoutineScheduler::Held(const Task& t) {
+    return t.owner && t.owner->m_parked;
+}
+
+void RoutineScheduler::LeftBehind(TimedList& list) {
+    ++list.dead;
+    if (list.dead < SWEEP_MINIMUM || list.dead * 2 <= list.size) return;
+    list.size = 0;
+    for (auto it = list.buckets.begin(); it != list.buckets.end();) {
+        std::erase_if(it->second, [this](const Timed& e) { return !Live(e.ref); });
+        if (it->second.empty()) {
+            if (m_spare.size() < 8) m_spare.push_back(std::move(it->second));
+            it = list.buckets.erase(it);
+        } else {
+            list.size += it->second.size();
+            ++it;
+        }
+    }
+    list.dead = 0;
+    list.lastKey = -1;
+    list.last = nullptr;
+}
+
+void RoutineScheduler::LeftBehind(Task& target) {
+    ++target.deadWaiters;
+    if (target.deadWaiters < SWEEP_MINIMUM || target.deadWaiters * 2 <= target.waiters.size())
+        return;
+    std::erase_if(target.waiters, [this](const TaskRef& w) { return !Live(w); });
+    target.deadWaiters = 0;
+}
+
 void RoutineScheduler::Finish(std::uint32_t slot) {
     Task& t = m_tasks[slot];
     RoutineCoroutine leaf = t.leaf;
     std::vector<TaskRef> waiters = std::move(t.waiters);
+    const Wait wait = t.wait;
+    const TaskRef waitTarget = t.waitTarget;
     if (Component* owner = t.owner) {
         auto& list = owner->m_routines;
         const std::uint32_t moved = list.back();
@@ -197,6 +233,21 @@ void RoutineScheduler::Finish(std::uint32_t slot) {
     m_tasks[slot] = Task{};
     m_freeSlots.push_back(slot);
     --m_running;
+    // A stop leaves its wait queued; the queue is swept now and then so that
+    // many stopped long waits do not pile up.
+    switch (wait) {
+        case Wait::Scaled:
+            LeftBehind(m_scaled);
+            break;
+        case Wait::Realtime:
+            LeftBehind(m_realtime);
+            break;
+        case Wait::Routine:
+            if (Task* target = Live(waitTarget)) LeftBehind(*target);
+            break;
+        case Wait::Other:
+            break;
+    }
     // Innermost first; destructors of the routines' locals run here.
     for (RoutineCoroutine h = leaf; h;) {
         RoutineCoroutine parent = h.promise().parent;
@@ -212,6 +263,7 @@ void RoutineScheduler::Step(std::uint32_t slot) {
         Task& t = m_tasks[slot];
         t.running = true;
         t.lastStepFrame = m_frame;
+        t.wait = Wait::Other;
     }
     RoutineCoroutine h = m_tasks[slot].leaf;
     const char* failure = nullptr;
@@ -253,10 +305,15 @@ void RoutineScheduler::Step(std::uint32_t slot) {
     }
 }
 
-void RoutineScheduler::Resume(const TaskRef& ref, bool sameFrameAllowed) {
+void RoutineScheduler::Resume(const TaskRef& ref, bool atEndOfFrame) {
     Task* t = Live(ref);
     if (!t) return;
-    if (t->running || (!sameFrameAllowed && t->lastStepFrame == m_frame)) {
+    if (Held(*t)) {
+        // Should its owner be spared after all, the wait goes on from where it was.
+        (atEndOfFrame ? m_endOfFrame : m_nextFrame).push_back(ref);
+        return;
+    }
+    if (t->running || (!atEndOfFrame && t->lastStepFrame == m_frame)) {
         m_nextFrame.push_back(ref);  // at most one step a frame
         return;
     }
@@ -301,6 +358,7 @@ void RoutineScheduler::AddTimed(TimedList& list, double due, const TaskRef& ref)
         list.last = &it->second;
     }
     list.last->push_back(Timed{due, ref});
+    ++list.size;
 }
 
 void RoutineScheduler::RunTimed(TimedList& list, double now) {
@@ -312,10 +370,14 @@ void RoutineScheduler::RunTimed(TimedList& list, double now) {
         std::vector<Timed> batch = std::move(it->second);
         if (list.last == &it->second) list.last = nullptr;
         list.buckets.erase(it);
+        list.size -= std::min(list.size, batch.size());
         for (const Timed& e : batch) {
             const Task* t = Live(e.ref);
-            if (!t) continue;  // stopped meanwhile
-            if (e.due <= limit && !t->running && t->lastStepFrame != m_frame) {
+            if (!t) {  // stopped meanwhile
+                if (list.dead > 0) --list.dead;
+                continue;
+            }
+            if (e.due <= limit && !t->running && t->lastStepFrame != m_frame && !Held(*t)) {
                 Step(e.ref.slot);
             } else {
                 m_keep.push_back(e);  // not due yet, or already stepped this frame
@@ -342,7 +404,7 @@ void RoutineScheduler::RunConditions() {
             anyDone = true;
             continue;
         }
-        if (t->running || t->lastStepFrame == frame) continue;
+        if (t->running || t->lastStepFrame == frame || Held(*t)) continue;
         const bool resumeWhen = m_conditions[i].resumeWhen;
         // Moved out: the predicate may add conditions and grow the vector.
         std::function<bool()> predicate = std::move(m_conditions[i].predicate);
@@ -382,10 +444,12 @@ void RoutineScheduler::WaitNextFrame(std::uint32_t task) {
 }
 
 void RoutineScheduler::WaitScaled(std::uint32_t task, double seconds) {
+    if (task < m_tasks.size()) m_tasks[task].wait = Wait::Scaled;
     AddTimed(m_scaled, Time::timeAsDouble() + SanitiseSeconds(seconds), RefOf(task));
 }
 
 void RoutineScheduler::WaitRealtime(std::uint32_t task, double seconds) {
+    if (task < m_tasks.size()) m_tasks[task].wait = Wait::Realtime;
     AddTimed(m_realtime, Time::realtimeSinceStartupAsDouble() + SanitiseSeconds(seconds),
              RefOf(task));
 }
@@ -414,6 +478,10 @@ bool RoutineScheduler::WaitRoutine(std::uint32_t task, const RoutineHandle& targ
         return false;
     }
     t->waiters.push_back(RefOf(task));
+    if (task < m_tasks.size()) {
+        m_tasks[task].wait = Wait::Routine;
+        m_tasks[task].waitTarget = TaskRef{target.slot(), target.serial()};
+    }
     return true;
 }
 

@@ -32,6 +32,8 @@ public:
     void Orphan(Component& owner);
     bool IsRunning(const RoutineHandle& handle) const;
     std::size_t runningCount() const { return m_running; }
+    // Timed waits held in the queues, including those of routines stopped since.
+    std::size_t timedWaitCount() const { return m_scaled.size + m_realtime.size; }
 
     // Frame phases: after updates, and after late updates.
     void RunFramePhase();
@@ -53,6 +55,8 @@ private:
         std::uint32_t slot;
         std::uint64_t serial;
     };
+    // What a suspended task waits on, where its stop leaves an entry behind.
+    enum class Wait : std::uint8_t { Other, Scaled, Realtime, Routine };
     struct Task {
         RoutineCoroutine root;
         RoutineCoroutine leaf;  // innermost nested routine, the one to resume
@@ -62,7 +66,10 @@ private:
         std::uint32_t ownerIndex = 0;
         bool running = false;
         bool stopRequested = false;
+        Wait wait = Wait::Other;
+        TaskRef waitTarget{0, 0};      // the routine it waits for (Wait::Routine)
         std::vector<TaskRef> waiters;  // routines waiting for this one to end
+        std::size_t deadWaiters = 0;   // of those, how many were stopped since
     };
     struct Timed {
         double due;
@@ -76,6 +83,8 @@ private:
         // The bucket last added to: most waits of a frame land in the same one.
         std::int64_t lastKey = -1;
         std::vector<Timed>* last = nullptr;
+        std::size_t size = 0;  // entries in the buckets
+        std::size_t dead = 0;  // of those, about how many belong to stopped routines
     };
     struct Condition {
         TaskRef ref;
@@ -86,13 +95,19 @@ private:
     Task* Live(const TaskRef& ref);
     const Task* Live(const TaskRef& ref) const;
     TaskRef RefOf(std::uint32_t slot) const;
-    // Resumes the task unless it already stepped this frame (then it waits for the next).
-    void Resume(const TaskRef& ref, bool sameFrameAllowed = false);
+    // Resumes the task unless it already stepped this frame (then it waits for the
+    // next). An end-of-frame resume may follow a step in the same frame.
+    void Resume(const TaskRef& ref, bool atEndOfFrame = false);
+    // Its owner goes at the end of the frame: its waits are not over meanwhile.
+    static bool Held(const Task& t);
     // One step; the caller holds a World::Scope.
     void Step(std::uint32_t slot);
     void Finish(std::uint32_t slot);
     void RunTimed(TimedList& list, double now);
     void AddTimed(TimedList& list, double due, const TaskRef& ref);
+    // A wait was left behind by a stop; sweeps the list once such entries outnumber the rest.
+    void LeftBehind(TimedList& list);
+    void LeftBehind(Task& target);
     void RunConditions();
 
     std::vector<Task> m_tasks;

@@ -57,7 +57,13 @@ void Runtime::Frame(double deltaTime) {
         Platform::Log::Warning("engine", "frame step {} counted as 0", deltaTime);
         deltaTime = 0.0;
     }
-    s_inFrame = true;
+    // Whatever escapes the frame (a host's clock that throws, say), the next one may run.
+    struct InFrame {
+        InFrame() { s_inFrame = true; }
+        ~InFrame() { s_inFrame = false; }
+        InFrame(const InFrame&) = delete;
+        InFrame& operator=(const InFrame&) = delete;
+    } inFrame;
     detail::World& world = detail::World::Get();
     {
         detail::World::Scope scope;
@@ -82,11 +88,11 @@ void Runtime::Frame(double deltaTime) {
         world.routines().RunFramePhase();
         world.RunList(detail::UpdateKind::LateUpdate);
         ForEachSystem("late update", [](RuntimeSystem& s) { s.OnLateUpdate(); });
+        ForEachSystem("render", [](RuntimeSystem& s) { s.OnRender(); });
         world.routines().RunEndOfFrame();
         world.ProcessDeferredDestroys();
         world.EndFrame();
     }
-    s_inFrame = false;
 }
 
 void Runtime::Reset() {

@@ -16,6 +16,7 @@ namespace Engine {
 //   OnUpdate, then systems;
 //   routines (next-frame, timed, condition and routine waits);
 //   OnLateUpdate, then systems;
+//   systems draw the frame (RuntimeSystem::OnRender);
 //   end-of-frame routines;
 //   deferred destruction (Destroy).
 // Components and objects added during a frame join the lists of the next.

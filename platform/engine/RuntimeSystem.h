@@ -13,8 +13,10 @@ public:
     virtual void OnFixedStep() {}
     // After the components' updates, before routines resume.
     virtual void OnUpdate() {}
-    // After the components' late updates, before end-of-frame routines.
+    // After the components' late updates.
     virtual void OnLateUpdate() {}
+    // Draws the frame, after every late update; end-of-frame routines run after it.
+    virtual void OnRender() {}
     // The engine was reset: drop every engine object you know of.
     virtual void OnReset() {}
 };

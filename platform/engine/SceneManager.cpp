@@ -89,22 +89,43 @@ void Notify(const F& fn, A&&... args) {
 void UnloadNow(int handle, const SceneManager::UnloadDone& done) {
     State& s = S();
     auto it = s.records.find(handle);
-    if (it == s.records.end() || !it->second.loaded) return;
+    if (it == s.records.end() || !it->second.loaded) {
+        // Already gone with a single load asked for before: the caller still hears of it.
+        Notify(done, Scene(handle));
+        return;
+    }
+    // Objects made by the destroy callbacks go to a scene that stays.
+    if (s.active == handle) {
+        s.active = 0;
+        for (int other : s.loadOrder) {
+            if (other != handle) {
+                s.active = other;
+                break;
+            }
+        }
+        EnsureInitial();
+    }
     detail::World& world = detail::World::Get();
-    for (GameObject* root : world.RootsOfScene(handle))
-        world.DestroyObjectNow(*root);
+    // Callbacks may still add top-level objects here (by unparenting a child
+    // of an object not yet destroyed); a few passes take those too.
+    constexpr int PASSES = 16;
+    for (int pass = 0; pass < PASSES; ++pass) {
+        const std::vector<GameObject*> roots = world.RootsOfScene(handle);
+        if (roots.empty()) break;
+        for (GameObject* root : roots)
+            world.DestroyObjectNow(*root);
+    }
+    if (const auto left = world.RootsOfScene(handle); !left.empty()) {
+        Platform::Log::Error("engine",
+                             "scene '{}' unloaded with {} objects still made in it; moved to '{}'",
+                             it->second.name, left.size(), Scene(s.active).name());
+        for (GameObject* root : left)
+            world.SetSceneOfTree(*root, s.active);
+    }
     it = s.records.find(handle);
     it->second.loaded = false;
     it->second.unloadQueued = false;
     std::erase(s.loadOrder, handle);
-    if (s.active == handle) {
-        if (!s.loadOrder.empty()) {
-            s.active = s.loadOrder.front();
-        } else {
-            s.active = 0;
-            EnsureInitial();
-        }
-    }
     const Scene scene(handle);
     s.unloaded.Invoke(scene);
     Notify(done, scene);

@@ -16,18 +16,19 @@ namespace Engine {
 namespace {
 
 // Parsed files by the path asked for; templates are instantiated again and again.
-std::map<std::string, std::shared_ptr<const nlohmann::json>, std::less<>> s_cache;
+std::map<std::string, std::shared_ptr<const detail::TemplateFile>, std::less<>> s_cache;
 
 }  // namespace
 
 namespace detail {
 
-std::shared_ptr<const nlohmann::json> LoadTemplateJson(std::string_view path) {
+std::shared_ptr<const TemplateFile> LoadTemplate(std::string_view path) {
     if (auto it = s_cache.find(path); it != s_cache.end()) return it->second;
-    auto json = Platform::Resources::LoadJson(path);
+    const auto file = Platform::Resources::Resolve(path);
+    auto json = file ? Platform::Resources::LoadJson(path) : std::nullopt;
     if (!json) {
         Platform::Log::Error("engine", "template '{}' {}", std::string(path),
-                             Platform::Resources::Exists(path) ? "is damaged" : "is not packaged");
+                             file ? "is damaged" : "is not packaged");
         return nullptr;
     }
     if (!json->is_object()) {
@@ -35,7 +36,8 @@ std::shared_ptr<const nlohmann::json> LoadTemplateJson(std::string_view path) {
                              std::string(path), json->type_name());
         return nullptr;
     }
-    auto shared = std::make_shared<const nlohmann::json>(std::move(*json));
+    auto shared =
+        std::make_shared<const TemplateFile>(TemplateFile{std::move(*json), file->string()});
     s_cache.emplace(std::string(path), shared);
     return shared;
 }
@@ -52,12 +54,12 @@ GameObject* Build(std::string_view path, GameObject* parent, const Vector3* posi
                                std::string(path), parent->name());
         return nullptr;
     }
-    auto json = detail::LoadTemplateJson(path);
-    if (!json) return nullptr;
+    auto tpl = detail::LoadTemplate(path);
+    if (!tpl) return nullptr;
     detail::World::Scope scope;
     const int scene = parent ? parent->scene().handle() : SceneManager::GetActiveScene().handle();
     detail::ObjectBuilder builder{std::string(path)};
-    Ref<GameObject> root = builder.Build(*json, parent, scene);
+    Ref<GameObject> root = builder.Build(tpl->json, parent, scene, tpl->file);
     if (GameObject* g = root.Get()) {
         if (position) g->transform().SetPosition(*position);
         if (rotation) g->transform().SetRotation(*rotation);

@@ -27,6 +27,8 @@ class GameObject;
 //     "template": "Prefabs/Button",     optional: build that template here; the
 //                                       keys above then override its root, and
 //                                       components and children below are added
+//                                       (a template that includes itself, directly
+//                                       or through others, is refused)
 //     "components": [
 //       {"type": "ZBCore.Interface.CoreUIInterface",   registered name
 //        "enabled": true,
@@ -38,10 +40,14 @@ class GameObject;
 //   }
 //
 // References ({"ref": path}) name objects of the same file by '/'-separated
-// names from one of its top-level objects, and are set after the whole file
-// is built; then the objects are switched on and OnCreate/OnEnable run,
-// parents first. Unknown types, unknown fields and bad values are logged with
-// the file and object path and skipped; the rest of the file still loads.
+// names from one of its top-level objects; inside a template built into
+// another file, from that template's own root, by the name its file gives
+// it. They are set after the whole file is built. Then every object takes
+// the active flag its file gives it, and only then do OnCreate/OnEnable run,
+// top-level object by top-level object, parents first: a callback finds every
+// object of the file, and what it switches off stays off. Unknown types,
+// unknown fields and bad values are logged with the file and object path and
+// skipped; the rest of the file still loads.
 class Templates {
 public:
     // Builds the template under `parent` (its position, rotation and scale

@@ -15,6 +15,18 @@ namespace {
 std::unique_ptr<World> s_world;
 thread_local GameObject* s_constructing = nullptr;
 
+// Marks a list or notice pass walking the vectors, which must not be compacted meanwhile.
+class Iterating {
+public:
+    explicit Iterating(int& count) : m_count(count) { ++m_count; }
+    ~Iterating() { --m_count; }
+    Iterating(const Iterating&) = delete;
+    Iterating& operator=(const Iterating&) = delete;
+
+private:
+    int& m_count;
+};
+
 // Fewer holes than this are left for a later frame: compaction walks the whole vector.
 bool WorthCompacting(std::size_t holes, std::size_t size) {
     return holes > 0 && (holes >= 64 || holes * 16 >= size);
@@ -130,6 +142,7 @@ bool World::Attach(GameObject& owner, std::unique_ptr<Component> component,
     m_components.push_back(c);
     owner.m_components.push_back(std::move(component));
     const Ref<Component> keep(c);
+    if (IsDoomed(owner)) c->m_parked = true;
     if (owner.m_activeInHierarchy && !owner.m_destroying) RefreshComponent(*c);
     return keep.Get() != nullptr;
 }
@@ -150,9 +163,32 @@ void World::SetEnabled(Component& component, bool enabled) {
 
 void World::HierarchyChanged(GameObject& object) {
     Scope scope;
-    if (Transform* parent = object.m_transform.m_parent)
-        SetSceneOfTree(object, parent->m_gameObject->m_scene);
+    const Transform* parent = object.m_transform.m_parent;
+    if (parent) SetSceneOfTree(object, parent->m_gameObject->m_scene);
+    // Moved into or out of a tree that goes at the end of the frame.
+    if (!m_destroyQueue.empty()) ParkTree(object, parent && IsDoomed(*parent->m_gameObject));
     RefreshHierarchy(object);
+}
+
+void World::SetActiveQuietly(GameObject& root, bool active) {
+    root.m_activeSelf = active;
+    std::vector<GameObject*> changed;
+    CollectChanged(root, changed);
+}
+
+void World::CollectActive(GameObject& g, std::vector<GameObject*>& out) {
+    if (!g.m_activeInHierarchy) return;  // nothing below runs either
+    out.push_back(&g);
+    for (Transform* child : g.m_transform.m_children)
+        CollectActive(*child->m_gameObject, out);
+}
+
+void World::RefreshTree(GameObject& root) {
+    if (!root.IsAlive() || root.m_destroying) return;
+    Scope scope;
+    std::vector<GameObject*> objects;
+    CollectActive(root, objects);
+    RefreshObjects(objects);
 }
 
 void World::SetSceneOfTree(GameObject& root, int scene) {
@@ -176,8 +212,12 @@ void World::RefreshHierarchy(GameObject& top) {
     // then the component transitions, parents before children.
     std::vector<GameObject*> changed;
     CollectChanged(top, changed);
+    RefreshObjects(changed);
+}
+
+void World::RefreshObjects(const std::vector<GameObject*>& objects) {
     std::vector<Component*> components;
-    for (GameObject* g : changed) {
+    for (GameObject* g : objects) {
         if (!g->IsAlive()) continue;
         components.clear();
         for (const auto& c : g->m_components)
@@ -202,16 +242,47 @@ void World::RefreshComponent(Component& c) {
         Call(c, "OnEnable", [&c] { c.OnEnable(); });
         if (c.IsAlive() && c.m_live) Enlist(c);
     } else if (!want && c.m_live) {
+        // Routines stop first, so one started by switching it back on in OnDisable lives on.
+        m_routines.StopAllOf(c);
+        // A routine's destructor may have destroyed it, or switched it off or on again.
+        if (!c.IsAlive() || !c.m_live) return;
+        if (c.m_enabled && g.m_activeInHierarchy && !g.m_destroying && !c.m_destroying) return;
         c.m_live = false;
         Delist(c);
         Call(c, "OnDisable", [&c] { c.OnDisable(); });
-        if (c.IsAlive()) m_routines.StopAllOf(c);
     } else if (!want) {
         m_routines.StopAllOf(c);  // e.g. started in OnCreate, then the object was switched off
     }
 }
 
+bool World::IsDoomed(const GameObject& g) const {
+    if (m_destroyQueue.empty()) return false;
+    for (const Transform* t = &g.m_transform; t; t = t->m_parent) {
+        if (t->m_gameObject->m_destroyQueued) return true;
+    }
+    return false;
+}
+
+void World::ParkTree(GameObject& top, bool doomedAbove) {
+    const bool doomed = doomedAbove || top.m_destroyQueued;
+    for (const auto& c : top.m_components)
+        Park(*c, doomed || c->m_destroyQueued);
+    for (Transform* child : top.m_transform.m_children)
+        ParkTree(*child->m_gameObject, doomed);
+}
+
+void World::Park(Component& c, bool parked) {
+    if (c.m_parked == parked) return;
+    c.m_parked = parked;
+    if (parked) {
+        Delist(c);
+    } else if (c.m_live) {
+        Enlist(c);  // moved out of a tree that goes: back in the lists (or first frames)
+    }
+}
+
 void World::Enlist(Component& c) {
+    if (c.m_parked) return;
     if (!c.m_started) {
         if (!c.m_startQueued) {
             c.m_startQueued = true;
@@ -223,6 +294,7 @@ void World::Enlist(Component& c) {
 }
 
 void World::AddToLists(Component& c) {
+    if (c.m_parked) return;
     for (int k = 0; k < 3; ++k) {
         if (!(c.m_callbacks & (1u << k)) || c.m_listIndex[k] >= 0) continue;
         c.m_listIndex[k] = static_cast<std::int32_t>(m_lists[k].items.size());
@@ -263,14 +335,19 @@ void World::ForgetObject(GameObject& g) {
 
 void World::Destroy(Object* object) {
     if (!object || !object->IsAlive()) return;
+    // From now on it gets no first frame, updates or routine steps; it goes at the end of the
+    // frame.
     if (auto* g = dynamic_cast<GameObject*>(object)) {
         if (g->m_destroyQueued || g->m_destroying) return;
         g->m_destroyQueued = true;
+        m_destroyQueue.emplace_back(object);
+        ParkTree(*g, true);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         if (c->m_destroyQueued || c->m_destroying) return;
         c->m_destroyQueued = true;
+        m_destroyQueue.emplace_back(object);
+        Park(*c, true);
     }
-    m_destroyQueue.emplace_back(object);
 }
 
 void World::DestroyImmediate(Object* object) {
@@ -288,13 +365,14 @@ void World::DestroyComponentNow(Component& c) {
     Scope scope;
     GameObject& g = *c.m_gameObject;
     c.m_destroying = true;
+    m_routines.StopAllOf(c);
+    if (!c.IsAlive()) return;  // a routine's destructor destroyed its object, and it went along
     if (c.m_live) {
         c.m_live = false;
         Delist(c);
         Call(c, "OnDisable", [&c] { c.OnDisable(); });
         if (!c.IsAlive()) return;  // its object went meanwhile and took it along
     }
-    m_routines.StopAllOf(c);
     if (c.m_created && !c.m_destroyNotified) {
         c.m_destroyNotified = true;
         Call(c, "OnDestroy", [&c] { c.OnDestroy(); });
@@ -312,11 +390,17 @@ void World::DestroyComponentNow(Component& c) {
 void World::DestroyObjectNow(GameObject& top) {
     if (!top.IsAlive() || top.m_destroying) return;
     Scope scope;
-    // The subtree, parents first. Parts already being destroyed on their own are left to that.
+    // The subtree, parents first. Parts already being destroyed on their own are left to that;
+    // they are only unlinked from the tree at the end.
     std::vector<GameObject*> tree{&top};
+    std::vector<Transform*> leaving;
     for (std::size_t i = 0; i < tree.size(); ++i) {
         for (Transform* child : tree[i]->m_transform.m_children) {
-            if (!child->m_gameObject->m_destroying) tree.push_back(child->m_gameObject);
+            if (child->m_gameObject->m_destroying) {
+                leaving.push_back(child);
+            } else {
+                tree.push_back(child->m_gameObject);
+            }
         }
     }
     for (GameObject* g : tree)
@@ -333,12 +417,12 @@ void World::DestroyObjectNow(GameObject& top) {
         for (Component* c : components) {
             if (!c->IsAlive()) continue;
             c->m_destroying = true;
-            if (c->m_live) {
+            m_routines.StopAllOf(*c);
+            if (c->IsAlive() && c->m_live) {
                 c->m_live = false;
                 Delist(*c);
                 Call(*c, "OnDisable", [c] { c->OnDisable(); });
             }
-            if (c->IsAlive()) m_routines.StopAllOf(*c);
         }
     }
     for (GameObject* g : tree) {
@@ -355,13 +439,9 @@ void World::DestroyObjectNow(GameObject& top) {
         std::erase(parent->m_children, &top.m_transform);
         top.m_transform.m_parent = nullptr;
     }
+    for (Transform* child : leaving)
+        child->m_parent = nullptr;  // going away on its own; no longer ours
     for (GameObject* g : tree) {
-        for (Transform* child : g->m_transform.m_children) {
-            if (child->m_gameObject->m_destroying &&
-                std::find(tree.begin(), tree.end(), child->m_gameObject) == tree.end()) {
-                child->m_parent = nullptr;  // going away on its own; no longer ours
-            }
-        }
         for (auto& c : g->m_components) {
             ForgetComponent(*c);
             m_deadComponents.push_back(std::move(c));
@@ -403,7 +483,8 @@ void World::RunFirstFrames() {
         Component* c = ref.Get();
         if (!c) continue;
         c->m_startQueued = false;
-        if (!c->m_live || c->m_started) continue;  // switched off meanwhile: starts when back on
+        // Switched off meanwhile, or going at the end of the frame: starts when back on.
+        if (!c->m_live || c->m_started || c->m_parked) continue;
         c->m_started = true;
         Call(*c, "OnFirstFrame", [c] { c->OnFirstFrame(); });
         if (c->IsAlive() && c->m_live) AddToLists(*c);
@@ -414,7 +495,7 @@ void World::RunList(UpdateKind kind) {
     const int k = static_cast<int>(kind);
     if (m_lists[k].items.empty()) return;
     Scope scope;
-    ++m_iterating;
+    const Iterating iterating(m_iterating);
     auto& items = m_lists[k].items;
     // Components added meanwhile land past `n` and wait for the next frame.
     const std::size_t n = items.size();
@@ -449,7 +530,6 @@ void World::RunList(UpdateKind kind) {
             }
             break;
     }
-    --m_iterating;
 }
 
 void World::ProcessDeferredDestroys() {
@@ -479,14 +559,13 @@ void World::SendQuit() {
 template <class F>
 void World::SendNotice(const char* what, F&& notice) {
     Scope scope;
-    ++m_iterating;
+    const Iterating iterating(m_iterating);
     const std::size_t n = m_components.size();
     for (std::size_t i = 0; i < n; ++i) {
         Component* c = m_components[i];
         if (!c || !c->m_created || c->m_destroying) continue;
         Call(*c, what, [c, &notice] { notice(*c); });
     }
-    --m_iterating;
 }
 
 void World::EndFrame() {

@@ -43,9 +43,17 @@ public:
     bool Attach(GameObject& owner, std::unique_ptr<Component> component, std::uint8_t callbacks);
     void SetActive(GameObject& object, bool active);
     void SetEnabled(Component& component, bool enabled);
-    // After a parent change: scene and active state of the moved subtree.
+    // After a parent change: scene, pending destruction and active state of the moved subtree.
     void HierarchyChanged(GameObject& object);
     void SetSceneOfTree(GameObject& root, int scene);
+
+    // For files being built: sets the active flag of a held tree and the
+    // activeInHierarchy of everything under it, running no callbacks; the
+    // caller runs them later with RefreshTree.
+    void SetActiveQuietly(GameObject& root, bool active);
+    // Runs the component transitions the subtree's current flags call for,
+    // parents first, each object's components in the order they were added.
+    void RefreshTree(GameObject& root);
 
     void Destroy(Object* object);
     void DestroyImmediate(Object* object);
@@ -84,7 +92,14 @@ private:
 
     void RefreshHierarchy(GameObject& top);
     void CollectChanged(GameObject& object, std::vector<GameObject*>& changed);
+    void CollectActive(GameObject& object, std::vector<GameObject*>& out);
+    void RefreshObjects(const std::vector<GameObject*>& objects);
     void RefreshComponent(Component& c);
+    // Pending destruction (Destroy() on it or on an object above it) takes a
+    // component out of first frames, updates and routine steps.
+    bool IsDoomed(const GameObject& g) const;
+    void ParkTree(GameObject& top, bool doomedAbove);
+    void Park(Component& c, bool parked);
     void Enlist(Component& c);
     void Delist(Component& c);
     void AddToLists(Component& c);

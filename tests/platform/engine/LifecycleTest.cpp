@@ -32,9 +32,8 @@ TEST_F(LifecycleTest, CallbacksRunInFrameOrderAndDestructionIsDeferred) {
     rec->onUpdate = [](FrameRecorder& r) { GameObject::Destroy(&r.gameObject()); };
     Ref<GameObject> ref(go);
     host.Step(0.01);  // no fixed step yet
-    // Destroyed at the end of the frame: the rest of the frame still runs for it.
-    EXPECT_THAT(Journal::Lines(),
-                ElementsAre("A:OnUpdate", "A:OnLateUpdate", "A:OnDisable", "A:OnDestroy"));
+    // Destroyed at the end of the frame; from the call on it gets no more updates.
+    EXPECT_THAT(Journal::Lines(), ElementsAre("A:OnUpdate", "A:OnDisable", "A:OnDestroy"));
     EXPECT_FALSE(ref);
     Journal::Clear();
     host.Step(0.1);
@@ -55,12 +54,11 @@ TEST_F(LifecycleTest, DestroyRunsDisableThenDestroyParentFirst) {
     GameObject::Destroy(parent);
     EXPECT_THAT(Journal::Lines(), IsEmpty()) << "deferred to the end of the frame";
     host.Step();
-    // They still had their first frame; the disabled one gets no second
-    // OnDisable, but still its OnDestroy.
+    // Going at the end of the frame, they get no first frame; the disabled one
+    // gets no second OnDisable, but still its OnDestroy.
     EXPECT_THAT(Journal::Lines(),
-                ElementsAre("P:OnFirstFrame", "C:OnFirstFrame", "G:OnFirstFrame", "P:OnDisable",
-                            "C:OnDisable", "G:OnDisable", "P:OnDestroy", "C:OnDestroy",
-                            "C:OnDestroy", "G:OnDestroy"));
+                ElementsAre("P:OnDisable", "C:OnDisable", "G:OnDisable", "P:OnDestroy",
+                            "C:OnDestroy", "C:OnDestroy", "G:OnDestroy"));
 }
 
 TEST_F(LifecycleTest, DestroyImmediateRunsCallbacksAtOnce) {
@@ -134,17 +132,18 @@ TEST_F(LifecycleTest, DestroyDuringUpdateIsSafe) {
     host.Step(0.01);
     Journal::Clear();
 
-    // A destroys C now and itself now; B destroys D at the end of the frame.
+    // A destroys C now and itself now; B destroys D at the end of the frame,
+    // and D gets no updates from then on.
     recs[0]->onUpdate = [&](FrameRecorder& self) {
         GameObject::DestroyImmediate(&recs[2]->gameObject());
         GameObject::DestroyImmediate(&self.gameObject());
     };
     recs[1]->onUpdate = [&](FrameRecorder&) { GameObject::Destroy(recs[3].Get()); };
     host.Step(0.01);
-    EXPECT_THAT(Journal::Without("Fixed"),
-                ElementsAre("A:OnUpdate", "C:OnDisable", "C:OnDestroy", "A:OnDisable",
-                            "A:OnDestroy", "B:OnUpdate", "D:OnUpdate", "B:OnLateUpdate",
-                            "D:OnLateUpdate", "D:OnDisable", "D:OnDestroy"));
+    EXPECT_THAT(
+        Journal::Without("Fixed"),
+        ElementsAre("A:OnUpdate", "C:OnDisable", "C:OnDestroy", "A:OnDisable", "A:OnDestroy",
+                    "B:OnUpdate", "B:OnLateUpdate", "D:OnDisable", "D:OnDestroy"));
     EXPECT_FALSE(recs[0]);
     EXPECT_TRUE(recs[1]);
     EXPECT_FALSE(recs[2]);

@@ -370,14 +370,14 @@ TEST_P(RoutineOwnerEndingTest, StopsTheOwnersRoutines) {
             break;
         case Ending::Destroy:
             GameObject::Destroy(&h);
-            host.Step();  // it still steps in the frame it is destroyed at the end of
+            host.Step();  // no step in the frame it goes at the end of
             break;
         case Ending::DestroyImmediate:
             GameObject::DestroyImmediate(&h.gameObject());
             break;
     }
     EXPECT_FALSE(r.IsRunning());
-    EXPECT_THAT(Journal::Without("stepped"), ElementsAre("guard destroyed"));
+    EXPECT_THAT(Journal::Lines(), ElementsAre("guard destroyed"));
     Journal::Clear();
     host.RunFrames(2);
     EXPECT_THAT(Journal::Lines(), IsEmpty()) << "never resumes";
