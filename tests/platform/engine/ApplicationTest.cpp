@@ -1,12 +1,17 @@
 #include "EngineTestSupport.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/RuntimeSystem.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 
 #include <gmock/gmock.h>
+
+#include <stdexcept>
+#include <string>
+#include <vector>
 
 using namespace Engine;
 using EngineTest::FrameRecorder;
@@ -130,14 +135,50 @@ TEST_F(ApplicationTest, SystemsRunInTheirPhasesAndHearResets) {
         void OnFixedStep() override { calls.push_back("fixed"); }
         void OnUpdate() override { calls.push_back("update"); }
         void OnLateUpdate() override { calls.push_back("late"); }
+        void OnRender() override { calls.push_back("render"); }
         void OnReset() override { calls.push_back("reset"); }
     } system;
+    struct EndOfFrame {
+        static Routine Run(std::vector<std::string>* calls) {
+            co_await WaitForEndOfFrame{};
+            calls->push_back("end of frame");
+        }
+    };
     Runtime::AddSystem(system);
+    GameObject::Create("R")->AddComponent<Recorder>()->StartRoutine(EndOfFrame::Run(&system.calls));
     host.Step(0.02);
     HeadlessHost::Reset();
     Runtime::RemoveSystem(system);
     host.Step(0.02);
-    EXPECT_THAT(system.calls, ElementsAre("fixed", "update", "late", "reset"));
+    // End-of-frame waits end once the frame is drawn.
+    EXPECT_THAT(system.calls,
+                ElementsAre("fixed", "update", "late", "render", "end of frame", "reset"));
+}
+
+TEST_F(ApplicationTest, FrameThatThrowsLeavesTheNextFramesAndResetsWorking) {
+    auto* rec = GameObject::Create("A")->AddComponent<FrameRecorder>();
+    bool broken = false;
+    double wall = 0.0;
+    Time::SetRealtimeSource([&] {
+        if (broken) throw std::runtime_error("clock lost");
+        return wall;
+    });
+    // A real-time wait makes the frame read the clock.
+    rec->StartRoutine([]() -> Routine { co_await WaitForSecondsRealtime{100}; }());
+    host.Step(0.01);
+    broken = true;
+    EXPECT_THROW(host.Step(0.01), std::runtime_error);
+    EXPECT_FALSE(Runtime::inFrame());
+
+    broken = false;
+    Journal::Clear();
+    Platform::LogCapture log;
+    host.Step(0.01);
+    EXPECT_THAT(Journal::Without("Fixed"), ElementsAre("A:OnUpdate", "A:OnLateUpdate"));
+    EXPECT_EQ(Time::frameCount(), 3);
+    HeadlessHost::Reset();
+    EXPECT_FALSE(log.Contains("refused"));
+    EXPECT_EQ(GameObject::Find("A"), nullptr) << "the reset went through";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 
 #include "platform/engine/Ref.h"
+#include "platform/engine/Routine.h"
 #include "platform/engine/Time.h"
 
 #include <gmock/gmock.h>
@@ -10,11 +11,24 @@ using EngineTest::FrameRecorder;
 using EngineTest::Journal;
 using EngineTest::Recorder;
 using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ::testing::IsEmpty;
 
 namespace {
 
 class LifecycleTest : public EngineTest::EngineFixture {};
+
+// Journals each step, and its end when its frame goes.
+Routine Steps(std::string name) {
+    struct Ending {
+        std::string name;
+        ~Ending() { Journal::Add(name + ":routine ended"); }
+    } ending{name};
+    for (;;) {
+        Journal::Add(name + ":step");
+        co_await NextFrame{};
+    }
+}
 
 TEST_F(LifecycleTest, CallbacksRunInFrameOrderAndDestructionIsDeferred) {
     GameObject* go = GameObject::Create("A");
@@ -228,6 +242,78 @@ TEST_F(LifecycleTest, FixedStepsFollowScaledTimeAndAreCapped) {
     Time::SetTimeScale(1.0f);
     host.Step(10.0);  // a long frame runs at most a third of a second of steps
     EXPECT_EQ(c->fixed, 5 + 16);
+}
+
+TEST_F(LifecycleTest, ObjectDestroyedInItsCreationGetsNoFrameOnlyItsEnd) {
+    // A second copy of a start-up object removes itself as soon as it is made.
+    GameObject* go = GameObject::Create("Dup");
+    go->SetActive(false);
+    auto* rec = go->AddComponent<FrameRecorder>();
+    rec->onCreate = [](Recorder& r) {
+        GameObject::Destroy(&r.gameObject());
+        r.StartRoutine(Steps(r.name()));  // its first step runs at once, and that is all
+    };
+    go->SetActive(true);
+    host.Step(0.04);  // two fixed steps were due
+    // Its routines stop before its OnDisable.
+    EXPECT_THAT(Journal::Lines(),
+                ElementsAre("Dup:OnCreate", "Dup:step", "Dup:OnEnable", "Dup:routine ended",
+                            "Dup:OnDisable", "Dup:OnDestroy"));
+    EXPECT_EQ(GameObject::Find("Dup"), nullptr);
+}
+
+struct MoveCase {
+    const char* label;
+    bool intoTheDestroyed;  // moved under the destroyed object (else out from under it)
+    std::vector<std::string> frame;
+    bool survives;
+};
+
+TEST_F(LifecycleTest, MovingOutFromUnderADestroyedObjectSparesIt) {
+    const MoveCase cases[] = {
+        {"moved out", false, {"M:OnUpdate", "M:step", "M:OnLateUpdate"}, true},
+        {"moved in", true, {"M:routine ended", "M:OnDisable", "M:OnDestroy"}, false},
+    };
+    for (const MoveCase& c : cases) {
+        SCOPED_TRACE(c.label);
+        HeadlessHost::Reset();
+        GameObject* doomed = GameObject::Create("Doomed");
+        GameObject* safe = GameObject::Create("Safe");
+        GameObject* mover = GameObject::Create("M", c.intoTheDestroyed ? safe : doomed);
+        mover->AddComponent<FrameRecorder>()->StartRoutine(Steps("M"));
+        host.Step(0.01);
+        Journal::Clear();
+
+        GameObject::Destroy(doomed);
+        mover->SetParent(c.intoTheDestroyed ? doomed : safe);
+        host.Step(0.01);
+        EXPECT_THAT(Journal::Without("Fixed"), ElementsAreArray(c.frame));
+        EXPECT_EQ(GameObject::Find("M") != nullptr, c.survives);
+        EXPECT_EQ(GameObject::Find("Doomed"), nullptr);
+    }
+}
+
+TEST_F(LifecycleTest, ParentDestroyedFromTheDisableOfAChildThatGoesFirst) {
+    GameObject* parent = GameObject::Create("P");
+    GameObject* first = GameObject::Create("C1", parent);
+    GameObject* second = GameObject::Create("C2", parent);
+    parent->AddComponent<Recorder>();
+    first->AddComponent<Recorder>()->onDisable = [parent](Recorder&) {
+        GameObject::DestroyImmediate(parent);
+    };
+    second->AddComponent<Recorder>();
+    const Ref<GameObject> p(parent), c1(first), c2(second);
+    Journal::Clear();
+
+    // C1 is under way already, so the parent's destruction leaves it to finish on its own.
+    GameObject::DestroyImmediate(first);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("C1:OnDisable", "P:OnDisable", "C2:OnDisable",
+                                              "P:OnDestroy", "C2:OnDestroy", "C1:OnDestroy"));
+    EXPECT_FALSE(p);
+    EXPECT_FALSE(c1);
+    EXPECT_FALSE(c2);
+    host.Step();
+    EXPECT_EQ(GameObject::Find("P"), nullptr);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "TestProbe.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FieldCodec.h"
 #include "platform/engine/FieldContext.h"
 
 #include <fmt/format.h>
@@ -108,6 +109,44 @@ TEST_F(RegistryTest, ResetKeepsOnlyStaticRegistrations) {
     EXPECT_EQ(ComponentRegistry::Find("Test.Temporary"), nullptr);
     EXPECT_NE(ComponentRegistry::Find(Probe::TYPE_NAME), nullptr)
         << "registered by a registrar: kept";
+}
+
+TEST_F(RegistryTest, TypeKnownByTwoNamesKeepsItsFirstName) {
+    struct Renamed : Component {};
+    struct Other : Component {};
+    EXPECT_EQ(ComponentRegistry::NameOf<Renamed>(), "") << "not registered yet";
+    EXPECT_EQ(ComponentRegistry::NameOf<Probe>(), Probe::TYPE_NAME);
+
+    ComponentRegistry::Register<Renamed>("Test.OldName");
+    ComponentRegistry::Register<Renamed>("Test.NewName");
+    EXPECT_EQ(ComponentRegistry::NameOf<Renamed>(), "Test.OldName");
+    GameObject* go = GameObject::Create("G");
+    Component* made = ComponentRegistry::Find("Test.NewName")->add(*go);
+    ASSERT_NE(made, nullptr);
+    EXPECT_EQ(ComponentRegistry::NameOf(*made), "Test.OldName");
+    EXPECT_TRUE(ComponentRegistry::IsRegisteredAs(*made, "Test.OldName"));
+    EXPECT_TRUE(ComponentRegistry::IsRegisteredAs(*made, "Test.NewName"));
+    EXPECT_FALSE(ComponentRegistry::IsRegisteredAs(*made, Probe::TYPE_NAME));
+
+    // A file may link to it by either name.
+    for (const char* name : {"Test.OldName", "Test.NewName"}) {
+        SCOPED_TRACE(name);
+        FieldContext ctx("test");
+        ctx.AddRoot(*go);
+        Ref<Component> link;
+        const nlohmann::json in = {{"ref", "G"}, {"component", name}};
+        ASSERT_TRUE(FieldCodec<Ref<Component>>::Read(in, link, ctx));
+        ctx.RunDeferred();
+        EXPECT_EQ(link.Get(), made);
+    }
+
+    // Its first name given to another type: it goes on under the one it has left.
+    Platform::LogCapture log;
+    ComponentRegistry::Register<Other>("Test.OldName");
+    EXPECT_TRUE(log.Contains("registered again"));
+    EXPECT_EQ(ComponentRegistry::NameOf<Renamed>(), "Test.NewName");
+    EXPECT_EQ(ComponentRegistry::NameOf<Other>(), "Test.OldName");
+    EXPECT_EQ(ComponentRegistry::NameOf(*made), "Test.NewName");
 }
 
 }  // namespace

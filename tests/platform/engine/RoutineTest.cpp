@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 using namespace Engine;
 using EngineTest::FrameRecorder;
@@ -512,5 +515,254 @@ TEST_F(RoutineTest, SharedRunnerOutlivesScenesAndIsRemadeAfterReset) {
     EXPECT_FALSE(RoutineRunner::Exists());
     EXPECT_TRUE(RoutineRunner::Run([]() -> Routine { co_await NextFrame{}; }()).IsRunning());
 }
+
+// --- owners that go at the end of the frame --------------------------------------
+
+enum class Goes { Object, Parent, Component };
+enum class DueWait { NextFrame, Seconds, Realtime, EndOfFrame, Until };
+
+struct DoomedCase {
+    const char* label;
+    DueWait wait;
+    Goes goes;
+};
+
+void PrintTo(const DoomedCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+Routine WaitDueInFrameTwo(DueWait wait) {
+    Guard g("guard");
+    switch (wait) {
+        case DueWait::NextFrame:
+            co_await NextFrame{};
+            break;
+        case DueWait::Seconds:
+            co_await WaitForSeconds{0.05};
+            break;
+        case DueWait::Realtime:
+            co_await WaitForSecondsRealtime{0.05};
+            break;
+        case DueWait::EndOfFrame:
+            co_await WaitForEndOfFrame{};
+            break;
+        case DueWait::Until:
+            co_await WaitUntil{[] { return true; }};
+            break;
+    }
+    Journal::Add("resumed");
+}
+
+class RoutineDoomedOwnerTest : public RoutineTest,
+                               public ::testing::WithParamInterface<DoomedCase> {};
+
+TEST_P(RoutineDoomedOwnerTest, WaitDueInTheFrameItsOwnerGoesDoesNotEnd) {
+    const DoomedCase& c = GetParam();
+    GameObject* parent = GameObject::Create("Parent");
+    Host& owner = *GameObject::Create("Owner", parent)->AddComponent<Host>();
+    auto* killer = GameObject::Create("Killer")->AddComponent<FrameRecorder>();
+    host.Step(0.1);
+    owner.StartRoutine(WaitDueInFrameTwo(c.wait));
+    killer->onUpdate = [&](FrameRecorder&) {
+        switch (c.goes) {
+            case Goes::Object:
+                GameObject::Destroy(&owner.gameObject());
+                break;
+            case Goes::Parent:
+                GameObject::Destroy(parent);
+                break;
+            case Goes::Component:
+                GameObject::Destroy(&owner);
+                break;
+        }
+    };
+    Journal::Clear();
+    host.Step(0.1);  // frame 2: updates run before routines
+    EXPECT_THAT(Journal::Without("Killer"), ElementsAre("guard destroyed"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waits, RoutineDoomedOwnerTest,
+    ::testing::Values(DoomedCase{"next frame", DueWait::NextFrame, Goes::Object},
+                      DoomedCase{"seconds", DueWait::Seconds, Goes::Object},
+                      DoomedCase{"real seconds", DueWait::Realtime, Goes::Object},
+                      DoomedCase{"end of frame", DueWait::EndOfFrame, Goes::Object},
+                      DoomedCase{"condition", DueWait::Until, Goes::Object},
+                      DoomedCase{"parent goes", DueWait::NextFrame, Goes::Parent},
+                      DoomedCase{"component goes", DueWait::Seconds, Goes::Component}));
+
+// --- switched back on in OnDisable -----------------------------------------------------
+
+// Starts a routine each time it is enabled; the first time it goes off, it
+// switches itself (or its object) back on.
+class Bouncer : public Component {
+public:
+    bool viaObject = false;
+    bool bounce = true;
+
+    void OnEnable() override {
+        Journal::Add("OnEnable");
+        StartRoutine(Tick());
+    }
+    void OnDisable() override {
+        Journal::Add("OnDisable");
+        if (!std::exchange(bounce, false)) return;
+        if (viaObject) {
+            gameObject().SetActive(true);
+        } else {
+            SetEnabled(true);
+        }
+    }
+
+private:
+    static Routine Tick() {
+        Guard g("tick");
+        for (;;) {
+            Journal::Add("tick");
+            co_await NextFrame{};
+        }
+    }
+};
+
+TEST_F(RoutineTest, RoutineStartedBySwitchingBackOnInOnDisableRuns) {
+    for (const bool viaObject : {false, true}) {
+        SCOPED_TRACE(viaObject ? "object switched off and on" : "component disabled and enabled");
+        HeadlessHost::Reset();
+        auto* b = GameObject::Create("B")->AddComponent<Bouncer>();
+        b->viaObject = viaObject;
+        host.Step();
+        Journal::Clear();
+
+        if (viaObject) {
+            b->gameObject().SetActive(false);
+        } else {
+            b->SetEnabled(false);
+        }
+        // The old routine goes before OnDisable; the new one survives it.
+        EXPECT_THAT(Journal::Lines(),
+                    ElementsAre("tick destroyed", "OnDisable", "OnEnable", "tick"));
+        EXPECT_TRUE(b->isActiveAndEnabled());
+        Journal::Clear();
+        host.RunFrames(2);
+        EXPECT_THAT(Journal::Lines(), ElementsAre("tick", "tick")) << "one routine, stepping";
+        Journal::Clear();
+        HeadlessHost::Reset();
+        EXPECT_THAT(Journal::Lines(), ElementsAre("tick destroyed", "OnDisable"));
+    }
+}
+
+// --- many stopped waits ------------------------------------------------------------
+
+Routine NoteWhenDone(double seconds, bool realtime, int id, std::vector<std::string>* out) {
+    if (realtime) {
+        co_await WaitForSecondsRealtime{seconds};
+    } else {
+        co_await WaitForSeconds{seconds};
+    }
+    out->push_back(std::to_string(id) + " in frame " + std::to_string(Time::frameCount()));
+}
+
+Routine LongWait(bool realtime) {
+    if (realtime) {
+        co_await WaitForSecondsRealtime{3600};
+    } else {
+        co_await WaitForSeconds{3600};
+    }
+    Journal::Add("long wait ended");
+}
+
+TEST_F(RoutineTest, WaitsStillRunningKeepTheirTimeAmongManyStoppedOnes) {
+    Host& h = MakeHost();
+    host.Step(0.1);
+    std::vector<std::string> done;
+    // Survivors started among thousands of stopped long waits of both kinds, so
+    // the stopped ones are swept out from around them more than once.
+    for (int id = 0; id < 6; ++id) {
+        const bool realtime = id % 2 == 1;
+        h.StartRoutine(NoteWhenDone(0.05 + 0.1 * (5 - id), realtime, id, &done));
+        for (int i = 0; i < 1000; ++i) {
+            const RoutineHandle r = h.StartRoutine(LongWait(i % 2 == 0));
+            ASSERT_TRUE(h.StopRoutine(r));
+        }
+    }
+    host.RunFrames(7, 0.1);
+    EXPECT_THAT(done, ElementsAre("5 in frame 2", "4 in frame 3", "3 in frame 4", "2 in frame 5",
+                                  "1 in frame 6", "0 in frame 7"));
+    EXPECT_THAT(Journal::Lines(), IsEmpty());
+}
+
+TEST_F(RoutineTest, WaiterOnARoutineStillGoesOnAmongManyStoppedWaiters) {
+    Host& h = MakeHost();
+    bool release = false;
+    struct Waits {
+        static Routine Until(bool* release) {
+            co_await WaitUntil{[release] { return *release; }};
+        }
+        static Routine WaitFor(RoutineHandle target, const char* name) {
+            co_await target;
+            Journal::Add(name);
+        }
+    };
+    const RoutineHandle target = h.StartRoutine(Waits::Until(&release));
+    for (int i = 0; i < 1000; ++i) {
+        if (i == 500) h.StartRoutine(Waits::WaitFor(target, "kept waiter went on"));
+        ASSERT_TRUE(h.StopRoutine(h.StartRoutine(Waits::WaitFor(target, "stopped waiter"))));
+    }
+    host.RunFrames(2);
+    release = true;
+    host.RunFrames(2);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("kept waiter went on"));
+}
+
+// --- the shared runner ---------------------------------------------------------------
+
+enum class RunnerStop { Its, Others, Ended, Empty };
+
+struct RunnerStopCase {
+    const char* label;
+    RunnerStop which;
+    bool stopped;
+};
+
+void PrintTo(const RunnerStopCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class RunnerStopTest : public RoutineTest, public ::testing::WithParamInterface<RunnerStopCase> {};
+
+TEST_P(RunnerStopTest, StopReportsWhetherItStoppedOneOfItsRoutines) {
+    const RunnerStopCase& c = GetParam();
+    auto forever = []() -> Routine {
+        for (;;)
+            co_await NextFrame{};
+    };
+    const RoutineHandle its = RoutineRunner::Run(forever());
+    const RoutineHandle others = MakeHost().StartRoutine(forever());
+    const RoutineHandle ended = RoutineRunner::Run([]() -> Routine { co_return; }());
+    RoutineHandle handle;
+    switch (c.which) {
+        case RunnerStop::Its:
+            handle = its;
+            break;
+        case RunnerStop::Others:
+            handle = others;
+            break;
+        case RunnerStop::Ended:
+            handle = ended;
+            break;
+        case RunnerStop::Empty:
+            break;
+    }
+    EXPECT_EQ(RoutineRunner::Stop(handle), c.stopped);
+    EXPECT_EQ(its.IsRunning(), c.which != RunnerStop::Its);
+    EXPECT_TRUE(others.IsRunning()) << "another component's routine is left alone";
+}
+
+INSTANTIATE_TEST_SUITE_P(Handles, RunnerStopTest,
+                         ::testing::Values(RunnerStopCase{"its own", RunnerStop::Its, true},
+                                           RunnerStopCase{"another component's", RunnerStop::Others,
+                                                          false},
+                                           RunnerStopCase{"ended", RunnerStop::Ended, false},
+                                           RunnerStopCase{"empty", RunnerStop::Empty, false}));
 
 }  // namespace

@@ -1,10 +1,13 @@
 #include "EngineTestSupport.h"
 #include "TestProbe.h"
 
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneManager.h"
 
+#include <fmt/format.h>
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <ostream>
 
 using namespace Engine;
@@ -190,6 +193,191 @@ TEST_F(SceneTest, CodeMadeObjectsJoinTheActiveScene) {
     host.Step();
     EXPECT_EQ(GameObject::Find("Before"), nullptr);
     EXPECT_EQ(SceneManager::GetActiveScene().name(), "Untitled");
+}
+
+// --- what the creation callbacks of a scene see -------------------------------
+
+// A scene singleton as game code writes it: Instance() takes the scene's own,
+// or makes one; a second one removes itself.
+class Screen : public Component {
+public:
+    static Screen& Instance() {
+        if (!s_instance) s_instance = GameObject::FindObjectOfType<Screen>();
+        if (!s_instance) {
+            GameObject* made = GameObject::Create(ComponentRegistry::NameOf<Screen>());
+            s_instance = made->AddComponent<Screen>();
+        }
+        return *s_instance;
+    }
+    void OnCreate() override {
+        if (s_instance && s_instance.Get() != this) {
+            GameObject::Destroy(&gameObject());
+            return;
+        }
+        s_instance = this;
+    }
+
+    int m_value = 0;
+    static inline Ref<Screen> s_instance;
+};
+
+// Asks for the singleton from an object built before it.
+class ScreenUser : public Component {
+public:
+    void OnCreate() override {
+        const Screen& screen = Screen::Instance();
+        Journal::Add(fmt::format("user got {} from '{}'", screen.m_value, screen.name()));
+        Journal::Add(GameObject::Find("Screen") ? "Screen found" : "Screen missing");
+    }
+};
+
+// Switches two later objects of its file around.
+class Switcher : public Component {
+public:
+    void OnCreate() override {
+        Journal::Add(fmt::format("switcher sees panel {} popup {}", m_hide->activeSelf(),
+                                 m_show->activeSelf()));
+        m_hide->SetActive(false);
+        m_show->SetActive(true);
+    }
+
+    Ref<GameObject> m_hide, m_show;
+};
+
+class SceneBuildTest : public SceneTest {
+protected:
+    void SetUp() override {
+        SceneTest::SetUp();
+        Screen::s_instance.Reset();
+        ComponentRegistry::Register<Screen>("Test.Screen").Field("m_value", &Screen::m_value);
+        ComponentRegistry::Register<ScreenUser>("Test.ScreenUser");
+        ComponentRegistry::Register<Switcher>("Test.Switcher")
+            .Field("m_hide", &Switcher::m_hide)
+            .Field("m_show", &Switcher::m_show);
+    }
+};
+
+TEST_F(SceneBuildTest, CreationCallbacksFindLaterObjectsOfTheFile) {
+    SceneManager::LoadScene("Singleton");
+    host.Step();
+    EXPECT_THAT(Journal::Lines(), ElementsAre("user got 7 from 'Screen'", "Screen found"));
+    EXPECT_EQ(GameObject::FindObjectsOfType<Screen>().size(), 1u);
+    EXPECT_EQ(GameObject::Find(ComponentRegistry::NameOf<Screen>()), nullptr) << "no spare made";
+    ASSERT_TRUE(Screen::s_instance);
+    EXPECT_EQ(Screen::s_instance->name(), "Screen");
+    EXPECT_TRUE(Screen::s_instance->isActiveAndEnabled());
+}
+
+TEST_F(SceneBuildTest, WhatACreationCallbackSwitchesStaysSwitched) {
+    SceneManager::LoadScene("Switches");
+    host.Step();
+    // The popup, off in the file, is created when switched on; the panel, switched
+    // off before its turn, is not created at all.
+    EXPECT_THAT(Journal::Lines(), ElementsAre("switcher sees panel true popup false",
+                                              "popup:OnCreate target=none", "popup:OnEnable"));
+    const auto roots = SceneManager::GetSceneByName("Switches").GetRootGameObjects();
+    ASSERT_EQ(roots.size(), 3u);
+    GameObject* panel = roots[1];
+    EXPECT_EQ(panel->name(), "Panel");
+    EXPECT_FALSE(panel->activeSelf());
+    EXPECT_TRUE(roots[2]->activeSelf());
+
+    Journal::Clear();
+    panel->SetActive(true);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("panel:OnCreate target=none", "panel:OnEnable"));
+}
+
+// --- unloading -----------------------------------------------------------------
+
+// Makes objects while it goes, as game code does (effects, debris, a last
+// message), and lets loose a child of a later object of its scene.
+class Spawner : public Component {
+public:
+    void OnDisable() override { GameObject::Create("FromDisable"); }
+    void OnDestroy() override {
+        GameObject::Create("FromDestroy");
+        if (m_loose) m_loose->SetParent(nullptr);
+    }
+
+    Ref<GameObject> m_loose;
+};
+
+enum class Removal { UnloadBesideAnother, UnloadTheOnlyScene, ReplaceBySingleLoad };
+
+struct RemovalCase {
+    const char* label;
+    Removal removal;
+};
+
+void PrintTo(const RemovalCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SceneRemovalTest : public SceneTest, public ::testing::WithParamInterface<RemovalCase> {};
+
+TEST_P(SceneRemovalTest, ObjectsMadeWhileTheSceneGoesLandInASceneThatStays) {
+    ComponentRegistry::Register<Spawner>("Test.Spawner").Field("m_loose", &Spawner::m_loose);
+    const Removal removal = GetParam().removal;
+    const bool single = removal != Removal::UnloadBesideAnother;
+    SceneManager::LoadScene("Spawning", single ? LoadSceneMode::Single : LoadSceneMode::Additive);
+    if (!single) SceneManager::LoadScene("EngineExtra");
+    host.Step();
+    const Scene spawning = SceneManager::GetSceneByName("Spawning");
+    ASSERT_TRUE(spawning.IsValid());
+    ASSERT_TRUE(SceneManager::SetActiveScene(spawning));
+    Ref<GameObject> loose(GameObject::Find("Later/Loose"));
+    ASSERT_TRUE(loose);
+
+    if (removal == Removal::ReplaceBySingleLoad) {
+        SceneManager::LoadScene("EngineExtra", LoadSceneMode::Single);
+    } else {
+        SceneManager::UnloadScene("Spawning");
+    }
+    host.Step();
+    EXPECT_FALSE(SceneManager::IsLoaded("Spawning"));
+    EXPECT_THAT(spawning.GetRootGameObjects(), IsEmpty());
+    EXPECT_FALSE(loose) << "let loose while its scene went: it went too";
+    for (const char* name : {"FromDisable", "FromDestroy"}) {
+        SCOPED_TRACE(name);
+        GameObject* made = GameObject::Find(name);
+        ASSERT_NE(made, nullptr);
+        EXPECT_TRUE(made->scene().isLoaded());
+        EXPECT_EQ(made->scene(), SceneManager::GetActiveScene());
+    }
+
+    // They belong to that scene now, and go with it.
+    SceneManager::UnloadScene(SceneManager::GetActiveScene());
+    host.Step();
+    EXPECT_EQ(GameObject::Find("FromDisable"), nullptr);
+    EXPECT_EQ(GameObject::Find("FromDestroy"), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Removals, SceneRemovalTest,
+    ::testing::Values(RemovalCase{"unloaded beside another", Removal::UnloadBesideAnother},
+                      RemovalCase{"unloaded as the only scene", Removal::UnloadTheOnlyScene},
+                      RemovalCase{"replaced by a single load", Removal::ReplaceBySingleLoad}));
+
+TEST_F(SceneTest, UnloadOfASceneASingleLoadTookStillCallsBack) {
+    for (const bool unloadFirst : {false, true}) {
+        SCOPED_TRACE(unloadFirst ? "unload asked first" : "single load asked first");
+        SceneManager::LoadScene("EngineMain");
+        host.Step();
+        events.clear();
+        std::vector<std::string> calls;
+        auto unload = [&] {
+            EXPECT_TRUE(SceneManager::UnloadScene(
+                "EngineMain", [&calls](Scene s) { calls.push_back("done " + s.name()); }));
+        };
+        if (unloadFirst) unload();
+        SceneManager::LoadScene("EngineExtra", LoadSceneMode::Single);
+        if (!unloadFirst) unload();
+        host.RunFrames(2);
+        EXPECT_THAT(calls, ElementsAre("done EngineMain"));
+        EXPECT_EQ(std::count(events.begin(), events.end(), "unloaded EngineMain"), 1);
+        EXPECT_FALSE(SceneManager::IsLoaded("EngineMain"));
+        EXPECT_THAT(Names(SceneManager::GetLoadedScenes()), ElementsAre("EngineExtra"));
+    }
 }
 
 }  // namespace

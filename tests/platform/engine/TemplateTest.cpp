@@ -6,6 +6,10 @@
 
 #include <gmock/gmock.h>
 
+#include <ostream>
+#include <string>
+#include <vector>
+
 using namespace Engine;
 using EngineTest::Journal;
 using EngineTest::Probe;
@@ -14,6 +18,23 @@ using ::testing::ElementsAre;
 namespace {
 
 class TemplateTest : public EngineTest::EngineFixture {};
+
+// "Root/Child/Object".
+std::string PathOf(const GameObject* g) {
+    std::string path = g->name();
+    for (const GameObject* p = g->parent(); p; p = p->parent())
+        path = p->name() + "/" + path;
+    return path;
+}
+
+// "Name(Child,Child(Grandchild))".
+std::string Shape(const GameObject& g) {
+    std::string out = g.name();
+    const Transform& t = g.transform();
+    for (int i = 0; i < t.childCount(); ++i)
+        out += (i == 0 ? "(" : ",") + Shape(t.GetChild(i)->gameObject());
+    return t.childCount() > 0 ? out + ")" : out;
+}
 
 TEST_F(TemplateTest, BuildsTheTreeWithReferencesAndSkipsWhatItCannotRead) {
     GameObject* canvas = GameObject::Create("Canvas");
@@ -98,5 +119,79 @@ TEST_F(TemplateTest, ParentBeingDestroyedTakesNoTemplate) {
     GameObject::Destroy(parent);
     EXPECT_EQ(Templates::Instantiate("Prefabs/Button", parent), nullptr);
 }
+
+struct NestedLinkCase {
+    const char* owner;  // path of the object the probe is on
+    const char* label;  // which probe there
+    std::vector<std::string> targets;
+};
+
+TEST_F(TemplateTest, TemplatesInsideAFileLinkFromTheirOwnRoot) {
+    // Beside the nested buttons there is a top-level object with the template's
+    // root name; the nested templates' links must not reach it.
+    SceneManager::LoadScene("NestedLinks");
+    host.Step();
+    ASSERT_TRUE(SceneManager::IsLoaded("NestedLinks"));
+    const NestedLinkCase cases[] = {
+        {"Canvas/LinkedButton", "linked", {"Canvas/LinkedButton/Label", "Canvas/LinkedButton"}},
+        // Renamed by the scene: the template still calls its root by its own name.
+        {"Canvas/PlayButton", "linked", {"Canvas/PlayButton/Label", "Canvas/PlayButton"}},
+        // Written in the scene file: the scene's names.
+        {"Canvas/PlayButton", "outer", {"Canvas/PlayButton/Label", "LinkedButton/Label"}},
+        // A template inside a template inside the scene.
+        {"Canvas/Bar", "toolbar", {"Canvas/Bar/Ok/Label"}},
+        {"Canvas/Bar/Ok", "linked", {"Canvas/Bar/Ok/Label", "Canvas/Bar/Ok"}},
+    };
+    for (const NestedLinkCase& c : cases) {
+        SCOPED_TRACE(std::string(c.owner) + " " + c.label);
+        GameObject* owner = GameObject::Find(c.owner);
+        ASSERT_NE(owner, nullptr);
+        const Probe* probe = nullptr;
+        for (const Probe* p : owner->GetComponents<Probe>()) {
+            if (p->m_label == c.label) probe = p;
+        }
+        ASSERT_NE(probe, nullptr);
+        std::vector<std::string> targets;
+        for (const auto& ref : probe->m_objects)
+            targets.push_back(ref ? PathOf(ref.Get()) : std::string("null"));
+        EXPECT_EQ(targets, c.targets);
+    }
+}
+
+struct LoopCase {
+    const char* path;
+    const char* shape;  // what gets built
+    int refused;        // includes refused, each logged
+};
+
+void PrintTo(const LoopCase& c, std::ostream* os) {
+    *os << c.path;
+}
+
+class TemplateLoopTest : public TemplateTest, public ::testing::WithParamInterface<LoopCase> {};
+
+TEST_P(TemplateLoopTest, TemplateThatIncludesItselfIsBuiltWithoutThatInclude) {
+    const LoopCase& c = GetParam();
+    Platform::LogCapture log;
+    GameObject* root = Templates::Instantiate(c.path);
+    ASSERT_NE(root, nullptr);
+    // A refused include is built as a plain object; other templates, even
+    // repeated, are built.
+    EXPECT_EQ(Shape(*root), c.shape);
+    int refused = 0;
+    for (const auto& line : log.Lines()) {
+        if (line.message.find("includes itself; built without it") != std::string::npos) ++refused;
+    }
+    EXPECT_EQ(refused, c.refused);
+}
+
+INSTANTIATE_TEST_SUITE_P(Loops, TemplateLoopTest,
+                         ::testing::Values(
+                             // The second include spells the same file another way.
+                             LoopCase{"Prefabs/SelfLoop",
+                                      "Loop(GameObject,GameObject,Button,Button)", 2},
+                             LoopCase{"Prefabs/LoopA", "A(B(GameObject,GameObject))", 2},
+                             LoopCase{"Prefabs/LoopB", "B(A(GameObject),GameObject)", 2},
+                             LoopCase{"Prefabs/Toolbar", "Toolbar(Ok(Label))", 0}));
 
 }  // namespace
