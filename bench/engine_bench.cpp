@@ -3,10 +3,12 @@
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/World.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <vector>
 
 namespace {
 
@@ -115,5 +117,94 @@ void BM_Frame_RoutinesWaitSecondsAllDue(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_Frame_RoutinesWaitSecondsAllDue)->Unit(benchmark::kMicrosecond);
+
+// Destroying a wide tree at once: a root with n children, each with a component.
+// Should grow linearly with n.
+void BM_Destroy_WideTree(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine::HeadlessHost::Reset();
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::GameObject* root = Engine::GameObject::Create("Root");
+        for (int i = 0; i < n; ++i)
+            Engine::GameObject::Create("Child", root)->AddComponent<Idle>();
+        state.ResumeTiming();
+        Engine::GameObject::DestroyImmediate(root);
+    }
+    state.SetComplexityN(n);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Destroy_WideTree)
+    ->RangeMultiplier(2)
+    ->Range(5000, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity(benchmark::oN);
+
+// Each of n children destroyed on its own (deferred), in one frame.
+void BM_Destroy_EachChildInOneFrame(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    Engine::HeadlessHost::Reset();
+    std::vector<Engine::GameObject*> children;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Engine::GameObject* root = Engine::GameObject::Create("Root");
+        children.clear();
+        for (int i = 0; i < n; ++i)
+            children.push_back(Engine::GameObject::Create("Child", root));
+        state.ResumeTiming();
+        for (Engine::GameObject* child : children)
+            Engine::GameObject::Destroy(child);
+        Engine::Runtime::Frame(DT);
+        state.PauseTiming();
+        Engine::GameObject::DestroyImmediate(root);
+        state.ResumeTiming();
+    }
+    state.SetComplexityN(n);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Destroy_EachChildInOneFrame)
+    ->RangeMultiplier(2)
+    ->Range(5000, 20000)
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+enum class LongWait { Scaled, Realtime, Routine };
+
+Engine::Routine WaitAnHour(LongWait kind, Engine::RoutineHandle target) {
+    switch (kind) {
+        case LongWait::Scaled:
+            co_await Engine::WaitForSeconds{3600};
+            break;
+        case LongWait::Realtime:
+            co_await Engine::WaitForSecondsRealtime{3600};
+            break;
+        case LongWait::Routine:
+            co_await target;
+            break;
+    }
+}
+
+// A UI restarting a long wait: each iteration starts and stops one, with a
+// frame every thousand. "queued" is the wait entries left at the end; it
+// must stay small however many iterations ran (stopped waits are swept).
+void BM_Routines_StartStopLongWait(benchmark::State& state) {
+    const auto kind = static_cast<LongWait>(state.range(0));
+    Engine::HeadlessHost::Reset();
+    auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
+    const Engine::RoutineHandle target = host->StartRoutine(WaitAnHour(LongWait::Scaled, {}));
+    std::int64_t i = 0;
+    for (auto _ : state) {
+        host->StopRoutine(host->StartRoutine(WaitAnHour(kind, target)));
+        if (++i % 1000 == 0) Engine::Runtime::Frame(DT);
+    }
+    state.counters["queued"] =
+        static_cast<double>(Engine::detail::World::Get().routines().queuedWaitCount());
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Routines_StartStopLongWait)
+    ->ArgName("kind")
+    ->Arg(static_cast<int>(LongWait::Scaled))
+    ->Arg(static_cast<int>(LongWait::Realtime))
+    ->Arg(static_cast<int>(LongWait::Routine));
 
 }  // namespace

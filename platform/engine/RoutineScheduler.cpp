@@ -130,6 +130,14 @@ RoutineHandle RoutineScheduler::Start(Component& owner, Routine routine) {
     return handle;
 }
 
+std::size_t RoutineScheduler::queuedWaitCount() const {
+    std::size_t n = m_scaled.size + m_realtime.size + m_nextFrame.size() + m_endOfFrame.size() +
+                    m_conditions.size();
+    for (const Task& t : m_tasks)
+        n += t.waiters.size();
+    return n;
+}
+
 bool RoutineScheduler::IsRunning(const RoutineHandle& handle) const {
     return Live(TaskRef{handle.slot(), handle.serial()}) != nullptr;
 }

@@ -32,8 +32,8 @@ public:
     void Orphan(Component& owner);
     bool IsRunning(const RoutineHandle& handle) const;
     std::size_t runningCount() const { return m_running; }
-    // Timed waits held in the queues, including those of routines stopped since.
-    std::size_t timedWaitCount() const { return m_scaled.size + m_realtime.size; }
+    // Entries held in the wait queues, those left by routines stopped since included.
+    std::size_t queuedWaitCount() const;
 
     // Frame phases: after updates, and after late updates.
     void RunFramePhase();
