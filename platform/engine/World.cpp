@@ -335,8 +335,7 @@ void World::ForgetObject(GameObject& g) {
 
 void World::Destroy(Object* object) {
     if (!object || !object->IsAlive()) return;
-    // From now on it gets no first frame, updates or routine steps; it goes at the end of the
-    // frame.
+    // It goes at the end of the frame; until then no first frame, updates or routine steps.
     if (auto* g = dynamic_cast<GameObject*>(object)) {
         if (g->m_destroyQueued || g->m_destroying) return;
         g->m_destroyQueued = true;
