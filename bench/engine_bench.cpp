@@ -130,6 +130,9 @@ void BM_Destroy_WideTree(benchmark::State& state) {
             Engine::GameObject::Create("Child", root)->AddComponent<Idle>();
         state.ResumeTiming();
         Engine::GameObject::DestroyImmediate(root);
+        state.PauseTiming();
+        Engine::Runtime::Frame(DT);  // compacts the world for the next round
+        state.ResumeTiming();
     }
     state.SetComplexityN(n);
     Engine::HeadlessHost::Reset();
@@ -140,7 +143,8 @@ BENCHMARK(BM_Destroy_WideTree)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// Each of n children destroyed on its own (deferred), in one frame.
+// Each of n children destroyed on its own (deferred), in one frame. Grows
+// with the square of n: each removal shifts the parent's ordered child list.
 void BM_Destroy_EachChildInOneFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Engine::HeadlessHost::Reset();
@@ -157,6 +161,7 @@ void BM_Destroy_EachChildInOneFrame(benchmark::State& state) {
         Engine::Runtime::Frame(DT);
         state.PauseTiming();
         Engine::GameObject::DestroyImmediate(root);
+        Engine::Runtime::Frame(DT);
         state.ResumeTiming();
     }
     state.SetComplexityN(n);
