@@ -414,19 +414,20 @@ std::optional<DocumentRow> Store::ConsentRecord(const std::string& playerId) {
         row.updatedOn = st.Int(1);
     }
     row.body = nlohmann::json::array();
-    Statement st(m_db,
-                 "SELECT consent_id, status, device_time FROM consents WHERE player_id = ?1 "
-                 "ORDER BY consent_id");
-    st.Bind(1, playerId);
-    while (st.Step()) {
-        row.body.push_back(
-            {{"consent_id", st.Text(0)}, {"status", st.Text(1)}, {"device_time", st.Int(2)}});
+    for (const ConsentElement& element : ConsentsLocked(playerId)) {
+        row.body.push_back({{"consent_id", element.consentId},
+                            {"status", element.status},
+                            {"device_time", element.deviceTime}});
     }
     return row;
 }
 
 std::vector<ConsentElement> Store::Consents(const std::string& playerId) {
     std::lock_guard lock(m_mutex);
+    return ConsentsLocked(playerId);
+}
+
+std::vector<ConsentElement> Store::ConsentsLocked(const std::string& playerId) {
     Statement st(m_db,
                  "SELECT consent_id, status, device_time FROM consents WHERE player_id = ?1 "
                  "ORDER BY consent_id");

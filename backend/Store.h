@@ -132,6 +132,7 @@ public:
 
 private:
     std::int64_t NextStampLocked();
+    std::vector<ConsentElement> ConsentsLocked(const std::string& playerId);
     void CreateSchema();
     DocumentRow BalancesLocked(const char* table, const std::string& playerId);
     void SaveBalancesLocked(const char* table, const std::string& playerId, const DocumentRow& row);
