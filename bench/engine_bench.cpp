@@ -46,6 +46,16 @@ Engine::Routine EverySeconds(double seconds) {
     }
 }
 
+// Times frames of the routines already started, counting their steps, then clears the world.
+void MeasureRoutineFrames(benchmark::State& state) {
+    s_steps = 0;
+    for (auto _ : state)
+        Engine::Runtime::Frame(DT);
+    state.counters["steps/frame"] =
+        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
+    Engine::HeadlessHost::Reset();
+}
+
 // One frame with 10,000 components of type T: Mover updates move the transform,
 // Counter updates only count (the engine's own share), Idle has no per-frame
 // hooks and should cost nothing.
@@ -76,12 +86,7 @@ void BM_Frame_RoutinesNextFrame(benchmark::State& state) {
     auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
     for (int i = 0; i < COUNT; ++i)
         host->StartRoutine(EveryFrame());
-    s_steps = 0;
-    for (auto _ : state)
-        Engine::Runtime::Frame(DT);
-    state.counters["steps/frame"] =
-        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
-    Engine::HeadlessHost::Reset();
+    MeasureRoutineFrames(state);
 }
 BENCHMARK(BM_Frame_RoutinesNextFrame)->Unit(benchmark::kMicrosecond);
 
@@ -94,12 +99,7 @@ void BM_Frame_RoutinesWaitSeconds(benchmark::State& state) {
         host->StartRoutine(EverySeconds(0.5));
         if (i % (COUNT / 30) == 0) Engine::Runtime::Frame(DT);
     }
-    s_steps = 0;
-    for (auto _ : state)
-        Engine::Runtime::Frame(DT);
-    state.counters["steps/frame"] =
-        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
-    Engine::HeadlessHost::Reset();
+    MeasureRoutineFrames(state);
 }
 BENCHMARK(BM_Frame_RoutinesWaitSeconds)->Unit(benchmark::kMicrosecond);
 
@@ -109,12 +109,7 @@ void BM_Frame_RoutinesWaitSecondsAllDue(benchmark::State& state) {
     auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
     for (int i = 0; i < COUNT; ++i)
         host->StartRoutine(EverySeconds(0.001));
-    s_steps = 0;
-    for (auto _ : state)
-        Engine::Runtime::Frame(DT);
-    state.counters["steps/frame"] =
-        benchmark::Counter(static_cast<double>(s_steps) / state.iterations());
-    Engine::HeadlessHost::Reset();
+    MeasureRoutineFrames(state);
 }
 BENCHMARK(BM_Frame_RoutinesWaitSecondsAllDue)->Unit(benchmark::kMicrosecond);
 
