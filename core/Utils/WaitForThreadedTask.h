@@ -11,8 +11,11 @@ namespace ZBCore::Utils {
 // Runs a task on a worker thread of its own; an engine-timed routine that awaits it goes on in
 // the first frame after the task has returned:
 //
-//     co_await WaitForThreadedTask([&body] { body = Decode(bytes); });
+//     WaitForThreadedTask decode([&body, &bytes] { body = Decode(bytes); });
+//     co_await decode;
 //
+// Await a named instance, not a temporary: g++ 12 destroys temporaries of a co_await
+// expression twice, which releases whatever the task's lambda captured one time too many.
 // The task must not touch engine objects. The thread is detached and shares only the running
 // flag, so a routine stopped while it waits frees nothing the task still needs; whatever the
 // task itself refers to must outlive it. An exception escaping the task is logged.
