@@ -61,7 +61,9 @@ void UseStatsManager::DoOnApplicationPause(bool paused) {
             m_saveData->SetLong(BucketUseStats::ACCUMULATIVE_SESSION_TIME, {},
                                 GetAccumulativeSessionTime());
         }
-        SendSessionLengthAnalytic();
+        // A second pause in a row closes no session: its length would count time in the
+        // background and report the session twice.
+        if (!m_paused) SendSessionLengthAnalytic();
         m_paused = true;
         return;
     }

@@ -25,7 +25,8 @@ namespace ZBCore::Stats {
 //   1. Construction starts the first session clock.
 //   2. Initialise(saveDataManager, services) counts the boot (the boot counts no session).
 //   3. DoOnApplicationPause(true) closes the session: finish time and foreground time saved,
-//      the "session_length" event sent. DoOnApplicationPause(false) counts a new session.
+//      the "session_length" event sent (not again on a second pause in a row).
+//      DoOnApplicationPause(false) counts a new session.
 //
 // What it needs of other services comes in as Services, each optional; the start-up object
 // fills them from the service facade. Main thread only.

@@ -2,6 +2,7 @@
 #include "core/Utils/BuildTime.h"
 #include "core/Utils/TimeUtils.h"
 #include "platform/device/Log.h"
+#include "tests/core/TimeZoneGuard.h"
 
 #include <gtest/gtest.h>
 
@@ -56,6 +57,20 @@ TEST(TimeUtilsTest, DateTimeToEpochRoundsHalvesToEven) {
               BuildTime::BUILD_TIME);
     EXPECT_EQ(TimeUtils::MillisecondsToSeconds(1500), 1.5);
     EXPECT_EQ(TimeUtils::MillisecondsToSeconds(0), 0.0);
+}
+
+TEST(TimeUtilsTest, UtcOffsetInWholeHoursTowardZero) {
+    {
+        CoreTest::TimeZoneGuard zone("IST-5:30");
+        EXPECT_EQ(TimeUtils::GetUTCOffsetHours(), 5);
+        EXPECT_EQ(TimeUtils::ToLocalFaceValue(0), 19800000);
+    }
+    {
+        CoreTest::TimeZoneGuard zone("NST+3:30");
+        EXPECT_EQ(TimeUtils::GetUTCOffsetHours(), -3);
+    }
+    CoreTest::TimeZoneGuard zone("UTC0");
+    EXPECT_EQ(TimeUtils::GetUTCOffsetHours(), 0);
 }
 
 TEST(ApplicationTest, VersionToADepth) {
