@@ -45,7 +45,8 @@ int SyncFolder(const fs::path& folder) {
     return error;
 }
 
-bool WriteImpl(const fs::path& path, const char* data, size_t size) {
+bool WriteImpl(const fs::path& path, const char* data, size_t size,
+               const fs::path* previous = nullptr) {
     if (path.filename().empty()) {
         Log::Error("file", "cannot write '{}': not a file name", path.string());
         return false;
@@ -85,6 +86,9 @@ bool WriteImpl(const fs::path& path, const char* data, size_t size) {
     int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail("close", errno);
+    if (previous && ::rename(path.c_str(), previous->c_str()) != 0 && errno != ENOENT) {
+        return fail("keeping the previous file", errno);
+    }
     if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno);
     if (int error = SyncFolder(folder); error != 0) {
         Log::Warning("file", "wrote {} but could not flush its folder: {}", path.string(),
@@ -130,6 +134,12 @@ bool AtomicFile::Write(const fs::path& path, std::string_view contents) {
 
 bool AtomicFile::Write(const fs::path& path, std::span<const std::uint8_t> contents) {
     return WriteImpl(path, reinterpret_cast<const char*>(contents.data()), contents.size());
+}
+
+bool AtomicFile::WriteKeepingPrevious(const fs::path& path, const fs::path& previous,
+                                      std::span<const std::uint8_t> contents) {
+    return WriteImpl(path, reinterpret_cast<const char*>(contents.data()), contents.size(),
+                     &previous);
 }
 
 std::optional<std::string> AtomicFile::Read(const fs::path& path) {
