@@ -402,8 +402,9 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
     std::uint32_t written = 0;
     for (const auto& [id, record] : cacheObjects) {
         if (!record) continue;
+        const Requests::ServerObjectDocument& document = *record;
         const std::optional<std::string> type =
-            ServerObjectFactory::GetObjectType(std::type_index(typeid(*record)));
+            ServerObjectFactory::GetObjectType(std::type_index(typeid(document)));
         if (!type) {
             ZBCore::Debugger::Warning(
                 fmt::format("Cache: record \"{}\" has no registered type; not written", id),

@@ -359,17 +359,18 @@ void ServerCache::CleanAndLoadCache(const std::vector<std::string>& keptTypes,
     std::vector<Request> undelivered;
     const auto collect = [&](std::optional<CacheSerializer> old) {
         if (!old) return;
-        for (auto& [id, record] : old->cacheObjects) {
+        for (auto& entry : old->cacheObjects) {
+            const DocumentPtr& record = entry.second;
             const bool keep = record->objectType &&
                               std::find(keptTypes.begin(), keptTypes.end(), *record->objectType) !=
                                   keptTypes.end();
             if (!keep) continue;
             auto held = std::find_if(kept.begin(), kept.end(),
-                                     [&](const auto& entry) { return entry.first == id; });
+                                     [&](const auto& other) { return other.first == entry.first; });
             if (held != kept.end()) {
                 held->second = record;
             } else {
-                kept.emplace_back(id, record);
+                kept.emplace_back(entry.first, record);
             }
         }
         for (auto& [name, request] : old->localCache)
@@ -449,7 +450,8 @@ CacheSerializer ServerCache::BuildSnapshot() {
     for (auto& [id, item] : m_cachedObjects) {
         const DocumentPtr& record = item->objectData;
         if (!record || !record->ShouldWriteToDisk()) continue;
-        if (!ServerObjectFactory::GetObjectType(std::type_index(typeid(*record)))) continue;
+        const Document& document = *record;
+        if (!ServerObjectFactory::GetObjectType(std::type_index(typeid(document)))) continue;
         snapshot.cacheObjects.emplace_back(id, record);
     }
     return snapshot;
