@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <limits>
@@ -32,6 +33,9 @@ enum class Kind : std::uint8_t {
 };
 
 constexpr std::uint8_t RECORD_TEMPORARY = 1;
+
+// Room made ahead for a container: a count is only a claim until its members have been read.
+constexpr std::uint32_t MAX_RESERVE = 1024;
 
 constexpr std::uint16_t REQUEST_SAVE_ON_EXIT = 1 << 0;
 constexpr std::uint16_t REQUEST_FORCE = 1 << 1;
@@ -228,7 +232,7 @@ public:
         std::uint32_t count = 0;
         if (!Count(count, 4)) return false;
         out.clear();
-        out.reserve(count);
+        out.reserve(std::min(count, MAX_RESERVE));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string text;
             if (!Text(text)) return false;
@@ -282,7 +286,7 @@ public:
                 std::uint32_t count = 0;
                 if (!Count(count, 1)) return false;
                 JsonList list;
-                list.Reserve(count);
+                list.Reserve(std::min(count, MAX_RESERVE));
                 for (std::uint32_t i = 0; i < count; ++i) {
                     JsonValue item;
                     if (!Value(item, depth + 1)) return false;
@@ -306,7 +310,7 @@ private:
     bool TableBody(JsonTable& table, int depth) {
         std::uint32_t count = 0;
         if (!Count(count, 5)) return false;  // a key's length and a kind byte at least
-        table.Reserve(count);
+        table.Reserve(std::min(count, MAX_RESERVE));
         for (std::uint32_t i = 0; i < count; ++i) {
             std::string key;
             if (!Text(key)) return false;
@@ -473,7 +477,7 @@ std::optional<CacheSerializer> CacheSerializer::Deserialize(std::span<const std:
 
     std::uint32_t records = 0;
     if (!in.Count(records, 4 + 4 + 1 + 5)) return failed();
-    snapshot.cacheObjects.reserve(records);
+    snapshot.cacheObjects.reserve(std::min(records, MAX_RESERVE));
     for (std::uint32_t i = 0; i < records; ++i) {
         std::string type, id;
         std::uint8_t flags = 0;
@@ -497,7 +501,7 @@ std::optional<CacheSerializer> CacheSerializer::Deserialize(std::span<const std:
 
     std::uint32_t requests = 0;
     if (!in.Count(requests, 64)) return failed();  // a name and the fixed fields at least
-    snapshot.localCache.reserve(requests);
+    snapshot.localCache.reserve(std::min(requests, MAX_RESERVE));
     for (std::uint32_t i = 0; i < requests; ++i) {
         std::string name;
         Request request;
@@ -507,7 +511,7 @@ std::optional<CacheSerializer> CacheSerializer::Deserialize(std::span<const std:
 
     std::uint32_t answers = 0;
     if (!in.Count(answers, 4 + 8 + 1 + 12)) return failed();
-    snapshot.cacheRequests.reserve(answers);
+    snapshot.cacheRequests.reserve(std::min(answers, MAX_RESERVE));
     for (std::uint32_t i = 0; i < answers; ++i) {
         std::string key;
         if (!in.Text(key)) return failed();

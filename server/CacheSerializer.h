@@ -45,8 +45,8 @@ public:
 
     static constexpr std::uint32_t FORMAT_VERSION = 1;
     // Neither a graph nor a cache file may be larger (a cache of a thousand records is a few
-    // hundred kilobytes).
-    static constexpr std::size_t MAX_SNAPSHOT_BYTES = std::size_t{64} << 20;
+    // hundred kilobytes). Reading holds at most about 16 bytes of values per byte read.
+    static constexpr std::size_t MAX_SNAPSHOT_BYTES = std::size_t{16} << 20;
     static constexpr int MAX_DEPTH = JSON::MAX_ENCODE_DEPTH;
 
     // Three empty tables.
