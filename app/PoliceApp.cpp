@@ -1,14 +1,21 @@
 #include "app/PoliceApp.h"
 
-#include "app/LifecycleLogger.h"
+#include "ads/AdsLayer.h"
+#include "analytics/AnalyticsLayer.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
+#include "core/CoreLayer.h"
+#include "gdpr/GDPRLayer.h"
+#include "market/MarketLayer.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
+#include "promotion/PromotionLayer.h"
+#include "server/ServerLayer.h"
+#include "settings/SettingsLayer.h"
 
 #include <CLI/CLI.hpp>
 
@@ -56,7 +63,14 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
 }  // namespace
 
 void RegisterComponents() {
-    LifecycleLogger::RegisterType();
+    ZBCore::RegisterLayer();
+    ZBServer::RegisterLayer();
+    ZBGameSettings::RegisterLayer();
+    ZBAnalytics::RegisterLayer();
+    ZBGDPR::RegisterLayer();
+    ZBMarket::RegisterLayer();
+    ZBAds::RegisterLayer();
+    ZBXPromo::RegisterLayer();
 }
 
 int Run(const RunOptions& options) {

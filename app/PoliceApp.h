@@ -22,7 +22,8 @@ int Main(int argc, char** argv);
 // then sends pause and quit and saves the preferences.
 int Run(const RunOptions& options);
 
-// Registers the component types packaged scenes may name.
+// Registers every layer: the component types packaged scenes may name and the
+// services the start-up object builds.
 void RegisterComponents();
 
 }  // namespace App

@@ -1,4 +1,4 @@
-#include "app/LifecycleLogger.h"
+#include "LifecycleLogger.h"
 #include "app/PoliceApp.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
