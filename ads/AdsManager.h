@@ -22,7 +22,8 @@ public:
     void CoreInitialisationCompleted() override {}
     void DoOnApplicationPause(bool) override {}
     bool CanShowIntersitial(const std::string&) override { return false; }
-    void TryToShowInterstitial(const std::string& location, std::function<void()> onFinish) override;
+    void TryToShowInterstitial(const std::string& location,
+                               std::function<void()> onFinish) override;
     bool CanShowRewardAd(const std::string&) override { return false; }
     void ShowRewardAdAd(const std::string& location,
                         std::function<void(VideoResult)> onFinish) override;

@@ -119,9 +119,9 @@ void Bootstrap::Guarded(std::string_view step, const std::function<void()>& run)
     try {
         run();
     } catch (const std::exception& e) {
-        Debugger::Error(fmt::format("Bootstrap: step '{}' failed: {}; going on without it", step,
-                                    e.what()),
-                        SharedSystems::CORE);
+        Debugger::Error(
+            fmt::format("Bootstrap: step '{}' failed: {}; going on without it", step, e.what()),
+            SharedSystems::CORE);
     } catch (...) {
         Debugger::Error(fmt::format("Bootstrap: step '{}' failed; going on without it", step),
                         SharedSystems::CORE);
@@ -261,11 +261,10 @@ void Bootstrap::InitLocalPushNotification() {
 }
 
 void Bootstrap::RegisterCore() {
-    Ziroduzi::InitialiseCoreZiroduzi(m_saveDataManager.get(), m_useStatsManager.get(),
-                                     m_deviceSettingsManager, m_localPushNotification.get(),
-                                     m_coreUI.get(), m_networkSettingsManager.get(),
-                                     m_webResourcesManager.get(), m_inputController,
-                                     m_idfaManager.get());
+    Ziroduzi::InitialiseCoreZiroduzi(
+        m_saveDataManager.get(), m_useStatsManager.get(), m_deviceSettingsManager,
+        m_localPushNotification.get(), m_coreUI.get(), m_networkSettingsManager.get(),
+        m_webResourcesManager.get(), m_inputController, m_idfaManager.get());
 }
 
 void Bootstrap::InitGameCore() {
@@ -296,8 +295,8 @@ void Bootstrap::InitServer() {
         Abandon(m_server);
         throw std::runtime_error("the backend client was not built");
     }
-    m_playerHandler = f.buildPlayerHandler(*m_server, m_deviceSettingsManager.Get(),
-                                           *m_clientABTestSystem);
+    m_playerHandler =
+        f.buildPlayerHandler(*m_server, m_deviceSettingsManager.Get(), *m_clientABTestSystem);
     Constructed("PlayerHandler");
     Ziroduzi::InitialiseServerZiroduzi(m_server.get(), m_clientABTestSystem.get(),
                                        m_playerHandler.get());
@@ -422,7 +421,8 @@ void Bootstrap::InitRating() {
 void Bootstrap::InitAudio() {
     m_audioManager = std::make_unique<ZBAudio::AudioManager>();
     Constructed("AudioManager");
-    m_audioManager->Initialise(Engine::Ref<ZBAudio::AudioManager::IDelegate>(m_audioInterface.Get()));
+    m_audioManager->Initialise(
+        Engine::Ref<ZBAudio::AudioManager::IDelegate>(m_audioInterface.Get()));
     Ziroduzi::InitialiseAudioZiroduzi(m_audioManager.get());
 }
 
@@ -467,7 +467,8 @@ void Bootstrap::OnFirstFrame() {
 
 void Bootstrap::TryAskStoragePermission() {
     if (Platform::Prefs::GetInt(PERMISSIONS_ASKED_KEY, 0) != 0) return;
-    if (auto* device = m_deviceSettingsManager.Get(); device && device->Settings().HasStoragePermission())
+    if (auto* device = m_deviceSettingsManager.Get();
+        device && device->Settings().HasStoragePermission())
         return;
     // Set before asking (not flushed here): a refusal is never asked again.
     Platform::Prefs::SetInt(PERMISSIONS_ASKED_KEY, 1);

@@ -90,8 +90,8 @@ void Debugger::Log(std::string_view message, int category, Colour, const Engine:
     Write(MESSAGE, category, message);
 }
 
-void Debugger::Log(std::string_view message, Severity severity, const Engine::Object*,
-                   int category, Colour) {
+void Debugger::Log(std::string_view message, Severity severity, const Engine::Object*, int category,
+                   Colour) {
     Write(severity, category, message);
 }
 
@@ -137,8 +137,7 @@ void Debugger::EnableDebugPopups(bool enabled) {
 
 void Debugger::CloseFileStream() {}
 
-void Debugger::LogHashtableAsJson(std::string_view message, const JsonTable& table,
-                                  int category) {
+void Debugger::LogHashtableAsJson(std::string_view message, const JsonTable& table, int category) {
     if (!Passes(MESSAGE, category)) return;
     const auto text = Utils::JsonSerializer::JsonEncode(table);
     Write(MESSAGE, category, fmt::format("{}{}", message, text ? *text : std::string("null")));

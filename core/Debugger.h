@@ -69,8 +69,7 @@ public:
     static void PrintHashTableAsServerObject(const JsonTable& table,
                                              std::string_view name = "object", int category = -1);
     static void PrintDictionaryAsServerObject(const std::map<std::string, JsonValue>& dictionary,
-                                              std::string_view name = "object",
-                                              int category = -1);
+                                              std::string_view name = "object", int category = -1);
     static void PrintHashTableKeys(const JsonTable& table, std::string_view name = "object",
                                    int category = -1);
 

@@ -100,8 +100,7 @@ bool Ziroduzi::InitialiseCrossPromotionZiroduzi(
     Services::ICrossPromotionManager* crossPromotionManager,
     Services::ICrossPromotionDisplay* crossPromotionDisplay) {
     return Claim(Instance().m_crossPromotionAccess, [&] {
-        return std::make_unique<CrossPromotionAccess>(crossPromotionManager,
-                                                      crossPromotionDisplay);
+        return std::make_unique<CrossPromotionAccess>(crossPromotionManager, crossPromotionDisplay);
     });
 }
 
@@ -597,8 +596,7 @@ std::vector<Market::InventoryItemPtr> Ziroduzi::LegacyAccess::GetInventoryItemsB
 }
 
 std::string Ziroduzi::LegacyAccess::GetInventoryCategoryCode(const std::string& categoryID) {
-    return m_marketManager ? m_marketManager->GetInventoryCategoryCode(categoryID)
-                           : std::string();
+    return m_marketManager ? m_marketManager->GetInventoryCategoryCode(categoryID) : std::string();
 }
 
 std::vector<Market::ProductPtr> Ziroduzi::LegacyAccess::GetAllShopProducts(

@@ -93,15 +93,13 @@ public:
     static bool InitialiseAnalyticsZiroduzi(Services::IAnalyticsHandler* analyticsHandler,
                                             Services::IAnalyticsManager* analyticsManager);
     static bool InitialiseAudioZiroduzi(ZBAudio::AudioManager* audioManager);
-    static bool InitialiseCoreZiroduzi(SaveData::SaveDataManager* saveDataManager,
-                                       Stats::UseStatsManager* useStatsManager,
-                                       Engine::Ref<Utils::DeviceSettingsManager> deviceSettingsManager,
-                                       Utils::LocalPushNotification* localPushNotification,
-                                       CoreUI* coreUI,
-                                       Network::NetworkSettingsManager* networkSettingsManager,
-                                       WebResources::WebResourcesManager* webResourcesManager,
-                                       Engine::Ref<ZBInputController> inputController,
-                                       IDFA::ZBIDFAManager* idfaManager);
+    static bool InitialiseCoreZiroduzi(
+        SaveData::SaveDataManager* saveDataManager, Stats::UseStatsManager* useStatsManager,
+        Engine::Ref<Utils::DeviceSettingsManager> deviceSettingsManager,
+        Utils::LocalPushNotification* localPushNotification, CoreUI* coreUI,
+        Network::NetworkSettingsManager* networkSettingsManager,
+        WebResources::WebResourcesManager* webResourcesManager,
+        Engine::Ref<ZBInputController> inputController, IDFA::ZBIDFAManager* idfaManager);
     static bool InitialiseCrossPromotionZiroduzi(
         Services::ICrossPromotionManager* crossPromotionManager,
         Services::ICrossPromotionDisplay* crossPromotionDisplay);
@@ -389,7 +387,8 @@ public:
     // The game core's level and stage counter, made with the access.
     class ProgressManagerAccess {
     public:
-        ProgressManagerAccess() : m_progressManager(std::make_unique<ZBGameCore::ProgressManager>()) {}
+        ProgressManagerAccess()
+            : m_progressManager(std::make_unique<ZBGameCore::ProgressManager>()) {}
 
         int GetCurrentLevel() const;
         int GetCurrentStage() const;
@@ -404,7 +403,8 @@ public:
     };
 
     explicit GameCoreAccess(ZBGameCore::ZBLoadManager* loadManager)
-        : m_loadManager(loadManager), m_progressManagerAccess(std::make_unique<ProgressManagerAccess>()) {}
+        : m_loadManager(loadManager),
+          m_progressManagerAccess(std::make_unique<ProgressManagerAccess>()) {}
 
     // Objects the loading screen waits for, known by address.
     void RegisterObject(const void* objectReference);
@@ -524,7 +524,9 @@ class Ziroduzi::ServerAccess {
 public:
     ServerAccess(Services::IServer* server, Services::IClientABTestSystem* clientABTestSystem,
                  Services::IPlayerHandler* playerHandler)
-        : m_server(server), m_clientABTestSystem(clientABTestSystem), m_playerHandler(playerHandler) {}
+        : m_server(server),
+          m_clientABTestSystem(clientABTestSystem),
+          m_playerHandler(playerHandler) {}
 
     // Queues the request in the backend client; its key ("" without a backend client).
     std::string AddRequest(std::shared_ptr<ZBServer::Request> request, const std::string& groupId,

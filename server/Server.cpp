@@ -20,8 +20,8 @@ void Server::Initialise(Engine::Ref<ServerInterface> del) {
         stored = LIVE;
         Platform::Prefs::SetInt(ENVIRONMENT_KEY, stored);
     }
-    m_currentEnviroment = stored > UNKNOWN && stored < NUM ? static_cast<ServerEnviromentID>(stored)
-                                                           : LIVE;
+    m_currentEnviroment =
+        stored > UNKNOWN && stored < NUM ? static_cast<ServerEnviromentID>(stored) : LIVE;
     m_authPlayerId = Platform::Prefs::GetString("authPlayerId");
     m_authInstallId = Platform::Prefs::GetString("authInstallId");
     m_authGameEditionId = Platform::Prefs::GetString("authGameEditionId");

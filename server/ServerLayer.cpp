@@ -23,7 +23,8 @@ Engine::Ref<ServerInterface> AsServerInterface(Engine::Component* object) {
 }  // namespace
 
 void RegisterLayer() {
-    static const bool s_types = (Engine::ComponentRegistry::AddStaticRegistration(&RegisterTypes), true);
+    static const bool s_types =
+        (Engine::ComponentRegistry::AddStaticRegistration(&RegisterTypes), true);
     (void)s_types;
 
     auto& f = ZBCore::ServiceFactories::Get();

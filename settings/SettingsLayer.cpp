@@ -19,7 +19,8 @@ void RegisterLayer() {
 
     ZBCore::ServiceFactories::Get().buildGameSettingsManager = [](Engine::Component* del) {
         auto manager = std::make_unique<GameSettingsManager>();
-        manager->Initialise(Engine::Ref<GameSettingsInterface>(dynamic_cast<GameSettingsInterface*>(del)));
+        manager->Initialise(
+            Engine::Ref<GameSettingsInterface>(dynamic_cast<GameSettingsInterface*>(del)));
         return manager;
     };
 }

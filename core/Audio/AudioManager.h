@@ -18,7 +18,8 @@ public:
     static constexpr int CHANNEL_MUSIC = 1;
     static constexpr int CHANNEL_SFX = 2;
 
-    // Hands over the mixer, its snapshots and the project's sound list (the audio interface object).
+    // Hands over the mixer, its snapshots and the project's sound list (the audio interface
+    // object).
     class IDelegate {
     public:
         virtual ~IDelegate() = default;

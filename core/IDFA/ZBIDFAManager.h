@@ -20,7 +20,8 @@ public:
     using FinishedCallback = std::function<void()>;
 
     // Stores nothing; raises CoreEvents.OnIDFACompleted.
-    void Initialise(Engine::Ref<CoreUI::IDelegate> del, Utils::DeviceSettingsManager* deviceSettings);
+    void Initialise(Engine::Ref<CoreUI::IDelegate> del,
+                    Utils::DeviceSettingsManager* deviceSettings);
     void TryShowIDFAPopUp(const FinishedCallback& finishedCallback);
     void TryShowSoftIDFAPopUp(const FinishedCallback& finishedCallback);
     void TryShowHardIDFAPopUp(const FinishedCallback& finishedCallback);

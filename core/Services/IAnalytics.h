@@ -24,8 +24,8 @@ public:
 
     // A parameter of a named event: a name and a boxed value.
     struct Param {
-        using Value = std::variant<std::monostate, std::string, std::int32_t, std::int64_t, bool,
-                                   double>;
+        using Value =
+            std::variant<std::monostate, std::string, std::int32_t, std::int64_t, bool, double>;
         Param() = default;
         Param(std::string paramName, Value paramValue)
             : name(std::move(paramName)), value(std::move(paramValue)) {}

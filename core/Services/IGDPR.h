@@ -17,7 +17,8 @@ public:
     // The EU-country flag.
     virtual bool DoesGDPRApply() const = 0;
     // The backend's consent record, or none.
-    virtual void SetConsentRecord(std::shared_ptr<ZBServer::Requests::GDPRConsentRecord> record) = 0;
+    virtual void SetConsentRecord(
+        std::shared_ptr<ZBServer::Requests::GDPRConsentRecord> record) = 0;
     virtual void DoOnApplicationPause(bool paused) = 0;
 };
 

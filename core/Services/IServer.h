@@ -28,9 +28,8 @@ public:
     // Queues a request; returns its key.
     virtual std::string QueueRequest(std::shared_ptr<ZBServer::Request> request,
                                      const std::string& groupId, ErrorCallback errorCallback,
-                                     FinishedCallback finishedCallback,
-                                     CacheCallback cacheCallback, std::int64_t cacheTimeout,
-                                     float responseTimeout) = 0;
+                                     FinishedCallback finishedCallback, CacheCallback cacheCallback,
+                                     std::int64_t cacheTimeout, float responseTimeout) = 0;
     // Writes the disk cache, on a worker when `threaded`, else on the calling thread.
     virtual void WriteOutCache(bool threaded) = 0;
     virtual bool IsCurrentEnvironmentLive() const = 0;

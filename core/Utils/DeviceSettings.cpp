@@ -33,8 +33,8 @@ std::string AndroidDeviceSettings::GetLanguageCode() {
     if (dash == std::string::npos) return code;
     const auto second = code.find('-', dash + 1);
     return code.substr(0, dash) + "_" +
-           code.substr(dash + 1, second == std::string::npos ? std::string::npos
-                                                             : second - dash - 1);
+           code.substr(dash + 1,
+                       second == std::string::npos ? std::string::npos : second - dash - 1);
 }
 
 void AndroidDeviceSettings::RequestProductLocale(const std::string&) {

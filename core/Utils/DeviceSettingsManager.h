@@ -22,7 +22,9 @@ public:
     void _OnProductLocaleFetched(const std::string& countryCode) {
         DeviceSettings::SendRecievedCountryCodeEvent(countryCode);
     }
-    void _OnIDFAReceived(const std::string& result) { m_settings->HandleIDFAResponseReceived(result); }
+    void _OnIDFAReceived(const std::string& result) {
+        m_settings->HandleIDFAResponseReceived(result);
+    }
 
     static void RegisterType();
 

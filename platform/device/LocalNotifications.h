@@ -18,8 +18,8 @@ public:
         bool silent;
     };
 
-    static int Send(std::int64_t delaySeconds, const std::string& title,
-                    const std::string& message, bool silent);
+    static int Send(std::int64_t delaySeconds, const std::string& title, const std::string& message,
+                    bool silent);
     static void Cancel(int id);
     static void CancelAll();
 

@@ -1,10 +1,12 @@
 #include "LifecycleLogger.h"
 #include "app/PoliceApp.h"
+#include "core/Ziroduzi.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "support/TempDir.h"
 
@@ -49,6 +51,7 @@ protected:
 
     static void ResetAll() {
         Engine::HeadlessHost::Reset();
+        ZBCore::Ziroduzi::Reset();
         Platform::Prefs::Reset();
         Platform::Paths::Reset();
         Platform::Resources::Reset();
@@ -103,22 +106,25 @@ ProcessResult RunPolice(const std::string& arguments) {
 }
 
 TEST_F(PoliceAppTest, OpeningSceneComponentSeesTheLifeCycleInOrder) {
+    App::LifecycleLogger::RegisterType();
+    Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     Platform::LogCapture capture;
     App::RunOptions options;
     options.frames = 120;
     options.backend = "off";
+    options.openingScene = "Lifecycle";
     options.dataDir = m_dir.Path().string();
     ASSERT_EQ(App::Run(options), 0);
 
     auto lines = LifecycleLines(capture);
-    ExpectInOrder(lines, {"Bootstrap create", "Bootstrap enable", "Bootstrap first frame",
-                          "Bootstrap update 1 ", "Bootstrap update 120 ", "Bootstrap pause",
-                          "Bootstrap quit"});
+    ExpectInOrder(lines, {"Logger create", "Logger enable", "Logger first frame",
+                          "Logger update 1 ", "Logger update 120 ", "Logger pause", "Logger quit"});
     EXPECT_EQ(IndexOf(lines, "update 121"), -1) << "ran more frames than asked";
 }
 
 TEST_F(PoliceAppTest, PauseAndQuitReachComponentsBeforeThePreferencesAreSaved) {
     Engine::ComponentRegistry::Register<SaveOnQuit>("AppTest.SaveOnQuit");
+    App::LifecycleLogger::RegisterType();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     App::RunOptions options;
     options.frames = 3;
@@ -143,8 +149,49 @@ TEST_F(PoliceAppTest, MissingOpeningSceneIsLoggedAndTheRunStillEnds) {
     EXPECT_TRUE(capture.Contains("NoSuchScene"));
 }
 
-TEST_F(PoliceAppTest, ExecutableRunsFramesWithTheEmbeddedBackendAndExitsCleanly) {
-    auto result = RunPolice("--frames 120 --log --data-dir " + m_dir.Path().string());
+// The services the start-up object constructs, in their fixed order.
+const std::vector<std::string> STARTUP_ORDER = {"SaveDataManager",
+                                                "UseStatsManager",
+                                                "AppDelegateLoudspeaker",
+                                                "DeviceSettingsManager",
+                                                "CoreUI",
+                                                "ZBInputController",
+                                                "NetworkSettingsManager",
+                                                "ZBIDFAManager",
+                                                "WebResourcesManager",
+                                                "LocalPushNotification",
+                                                "ZBLoadManager",
+                                                "ClientABTestSystem",
+                                                "Server",
+                                                "PlayerHandler",
+                                                "GameSettingsManager",
+                                                "AnalyticsHandler",
+                                                "AnalyticsManager",
+                                                "GDPRManager",
+                                                "AttributionManager",
+                                                "TextManager",
+                                                "AdsManager",
+                                                "XPromoManager",
+                                                "CrossPromotionManager",
+                                                "CrossPromotionDisplay",
+                                                "AppDelegateLoudspeaker",
+                                                "MarketManager",
+                                                "RatingsManager",
+                                                "AudioManager",
+                                                "HapticsManager"};
+
+std::vector<std::string> Constructed(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    const std::string marker = "Bootstrap: constructed ";
+    for (const auto& line : lines) {
+        auto at = line.find(marker);
+        if (at != std::string::npos) out.push_back(line.substr(at + marker.size()));
+    }
+    return out;
+}
+
+TEST_F(PoliceAppTest, ExecutableNamesEachStartUpServiceInOrderAndExitsCleanly) {
+    auto result = RunPolice("--frames 60 --log --data-dir " + m_dir.Path().string());
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("embedded backend at http://127.0.0.1:"), std::string::npos)
         << result.output;
@@ -152,8 +199,75 @@ TEST_F(PoliceAppTest, ExecutableRunsFramesWithTheEmbeddedBackendAndExitsCleanly)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    ExpectInOrder(lines, {"Bootstrap create", "Bootstrap enable", "Bootstrap first frame",
-                          "Bootstrap update 1 ", "Bootstrap pause", "Bootstrap quit"});
+    EXPECT_EQ(Constructed(lines), STARTUP_ORDER) << result.output;
+    ExpectInOrder(lines, {"Bootstrap: start-up complete", "Bootstrap: application paused",
+                          "Bootstrap: application quitting"});
+    EXPECT_EQ(result.output.find("[warning] engine"), std::string::npos)
+        << "the opening scene loads without complaint:\n"
+        << result.output;
+}
+
+TEST_F(PoliceAppTest, ExecutableIsSilentWithoutLog) {
+    auto result = RunPolice("--frames 5 --backend off --data-dir " + m_dir.Path().string());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+}
+
+TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {
+    App::RegisterComponents();
+    Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
+    Platform::LogCapture capture;
+    App::RunOptions options;
+    options.frames = 3;
+    options.backend = "off";
+    options.openingScene = "BootTwice";
+    options.dataDir = m_dir.Path().string();
+    ASSERT_EQ(App::Run(options), 0);
+    std::vector<std::string> messages;
+    for (const auto& line : capture.Lines())
+        messages.push_back(line.message);
+    // Once, and without an input controller: this scene sets no input interface.
+    std::vector<std::string> expected = STARTUP_ORDER;
+    std::erase(expected, "ZBInputController");
+    EXPECT_EQ(Constructed(messages), expected);
+    EXPECT_EQ(Engine::GameObject::Find("BootB"), nullptr);
+    EXPECT_NE(Engine::GameObject::Find("BootA"), nullptr);
+}
+
+TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) {
+    App::RunOptions options;
+    options.frames = 2;
+    options.backend = "off";
+    options.dataDir = m_dir.Path().string();
+    ASSERT_EQ(App::Run(options), 0);
+    using ZBCore::Ziroduzi;
+    ASSERT_NE(Ziroduzi::Core(), nullptr);
+    EXPECT_NE(Ziroduzi::GameCore(), nullptr);
+    EXPECT_NE(Ziroduzi::Server(), nullptr);
+    EXPECT_NE(Ziroduzi::GameSettings(), nullptr);
+    EXPECT_NE(Ziroduzi::GameSettings()->GetGameSettings(), nullptr)
+        << "never absent after start-up";
+    EXPECT_NE(Ziroduzi::Analytics(), nullptr);
+    EXPECT_NE(Ziroduzi::GDPR(), nullptr);
+    EXPECT_NE(Ziroduzi::Localisation(), nullptr);
+    EXPECT_NE(Ziroduzi::CrossPromotion(), nullptr);
+    EXPECT_NE(Ziroduzi::Market(), nullptr);
+    EXPECT_NE(Ziroduzi::Rating(), nullptr);
+    EXPECT_NE(Ziroduzi::Audio(), nullptr);
+    EXPECT_NE(Ziroduzi::Haptics(), nullptr);
+    ASSERT_NE(Ziroduzi::Ads(), nullptr);
+    EXPECT_TRUE(Ziroduzi::Server()->GetIsLiveEnvironment());
+    EXPECT_EQ(Platform::Prefs::GetInt("currentServerEnviroment"), 3);
+
+    // With no provider yet, a rewarded video fails at once and an interstitial ends at once.
+    std::vector<std::string> outcomes;
+    Ziroduzi::Ads()->ShowRewardAd("level_end", [&](auto result) {
+        outcomes.push_back(result == ZBCore::Ziroduzi::AdsAccess::VideoResult::Failed ? "failed"
+                                                                                      : "other");
+    });
+    Ziroduzi::Ads()->ShowInterstitialAd("level_end", [&] { outcomes.push_back("finished"); });
+    EXPECT_EQ(outcomes, (std::vector<std::string>{"failed", "finished"}));
+    EXPECT_EQ(Ziroduzi::Core()->GetUseStats()->GetNumberOfBoots(), 1);
 }
 
 TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
@@ -180,7 +294,7 @@ TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(logFile);
         log.assign(std::istreambuf_iterator<char>(in), {});
-        if (log.find("update 1 ") != std::string::npos) break;
+        if (log.find("Bootstrap: start-up complete") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -192,7 +306,7 @@ TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
     std::ifstream in(logFile);
     log.assign(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(log.find("interrupted after"), std::string::npos) << log;
-    EXPECT_NE(log.find("Bootstrap quit"), std::string::npos) << log;
+    EXPECT_NE(log.find("Bootstrap: application quitting"), std::string::npos) << log;
 }
 
 TEST_F(PoliceAppTest, PrefsCommandPrintsEveryPreferenceAsJsonLines) {
