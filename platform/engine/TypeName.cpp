@@ -37,12 +37,12 @@ std::string Dotted(std::string name) {
 
 }  // namespace
 
-std::string TypeFullName(const std::type_info& type) {
+std::string TypeFullName(std::type_index type) {
     // Demangling allocates; names are asked for again and again (one per pop-up shown).
     static std::mutex mutex;
     static std::unordered_map<std::type_index, std::string> names;
     const std::lock_guard lock(mutex);
-    auto [it, added] = names.try_emplace(std::type_index(type));
+    auto [it, added] = names.try_emplace(type);
     if (added) it->second = Dotted(Demangle(type.name()));
     return it->second;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <typeindex>
 #include <typeinfo>
 
 namespace Engine {
@@ -13,7 +14,10 @@ class Object;
 // Registered or not. A nested class reads like a namespace ("Outer.Inner");
 // template arguments keep the compiler's spelling. Analytics records and
 // singleton objects are named by it.
-std::string TypeFullName(const std::type_info& type);
+std::string TypeFullName(std::type_index type);
+inline std::string TypeFullName(const std::type_info& type) {
+    return TypeFullName(std::type_index(type));
+}
 template <class T>
 std::string TypeFullName() {
     return TypeFullName(typeid(T));
