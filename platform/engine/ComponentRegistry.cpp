@@ -189,8 +189,8 @@ DataType& ComponentRegistry::AddData(std::string name, std::type_index type) {
     Registry& r = TheRegistry();
     auto it = r.dataByName.find(name);
     if (it != r.dataByName.end()) {
-        Platform::Log::Warning("engine",
-                               "data type '{}' registered again; the new one replaces it", name);
+        Platform::Log::Warning("engine", "data type '{}' registered again; the new one replaces it",
+                               name);
         const std::type_index old = it->second->type;
         r.dataByName.erase(it);
         if (auto n = r.nameOfDataType.find(old); n != r.nameOfDataType.end() && n->second == name) {

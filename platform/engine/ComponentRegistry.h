@@ -155,7 +155,8 @@ bool CallWithArgs(const CallArgs& args, std::string& error, F&& f) {
     std::tuple<P...> values{};
     const bool converted = [&]<std::size_t... I>(std::index_sequence<I...>) {
         return (ArgTo(args[I], std::get<I>(values), I, error) && ...);
-    }(std::index_sequence_for<P...>{});
+    }
+    (std::index_sequence_for<P...>{});
     if (!converted) return false;
     std::apply(f, values);
     return true;
@@ -176,15 +177,14 @@ public:
         static_assert(std::is_base_of_v<C, T>,
                       "Field: the member must belong to the registered type");
         static_assert(std::is_copy_assignable_v<F>, "Field: the value must be copyable");
-        FieldBinding binding{
-            std::move(name),
-            [member](Component& c, const nlohmann::json& in, FieldContext& ctx) {
-                return FieldCodec<F>::Read(in, static_cast<T&>(c).*member, ctx);
-            },
-            [member](const Component& from, Component& to, const CloneMap& map) {
-                FieldCopy<F>::Copy(static_cast<const T&>(from).*member, static_cast<T&>(to).*member,
-                                   map);
-            }};
+        FieldBinding binding{std::move(name),
+                             [member](Component& c, const nlohmann::json& in, FieldContext& ctx) {
+                                 return FieldCodec<F>::Read(in, static_cast<T&>(c).*member, ctx);
+                             },
+                             [member](const Component& from, Component& to, const CloneMap& map) {
+                                 FieldCopy<F>::Copy(static_cast<const T&>(from).*member,
+                                                    static_cast<T&>(to).*member, map);
+                             }};
         for (auto& existing : m_type->fields) {
             if (existing.name == binding.name) {
                 existing = std::move(binding);

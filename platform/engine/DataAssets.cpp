@@ -21,8 +21,7 @@ namespace {
 constexpr const char* TYPE_KEY = "type";
 constexpr const char* FIELDS_KEY = "fields";
 
-bool ReadFields(const DataType& type, const nlohmann::json& fields, void* out,
-                FieldContext& ctx) {
+bool ReadFields(const DataType& type, const nlohmann::json& fields, void* out, FieldContext& ctx) {
     bool ok = true;
     for (auto f = fields.begin(); f != fields.end(); ++f) {
         FieldContext::Nested at(ctx, "." + f.key());
@@ -43,7 +42,8 @@ bool ReadFields(const DataType& type, const nlohmann::json& fields, void* out,
 // Names the file's type, or says why not (logged against `ctx`).
 const DataType* TypeOfFile(const nlohmann::json& json, const std::string& path, FieldContext& ctx) {
     if (!json.is_object()) {
-        ctx.Fail(fmt::format("data asset '{}' is not an object (found {})", path, json.type_name()));
+        ctx.Fail(
+            fmt::format("data asset '{}' is not an object (found {})", path, json.type_name()));
         return nullptr;
     }
     auto it = json.find(TYPE_KEY);
@@ -53,7 +53,8 @@ const DataType* TypeOfFile(const nlohmann::json& json, const std::string& path, 
     }
     const DataType* type = ComponentRegistry::FindData(it->get<std::string>());
     if (!type)
-        ctx.Fail(fmt::format("data asset '{}' is of unknown type '{}'", path, it->get<std::string>()));
+        ctx.Fail(
+            fmt::format("data asset '{}' is of unknown type '{}'", path, it->get<std::string>()));
     return type;
 }
 
@@ -136,8 +137,8 @@ void LoadDataAssets(std::type_index type, std::string_view folder,
                     const std::function<void(const std::function<bool(void*)>& read)>& each) {
     const DataType* dt = ComponentRegistry::FindData(type);
     if (!dt) {
-        Platform::Log::Warning("engine", "{}: {} is not a registered data type", std::string(folder),
-                               TypeFullName(type));
+        Platform::Log::Warning("engine", "{}: {} is not a registered data type",
+                               std::string(folder), TypeFullName(type));
         return;
     }
     for (const std::string& path : Platform::Resources::List(folder)) {

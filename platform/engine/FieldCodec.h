@@ -194,7 +194,7 @@ struct FieldCodec<TemplateRef> {
 // A link to an object of the same file: {"ref": "Root/Child"} for a
 // GameObject, plus "component": "RegisteredName" for a component (without
 // it, the first component of the field's type on that object). null clears.
-// Set once the whole file is built.
+// Set once the file (or the template inside a file) is built.
 template <class T>
 struct FieldCodec<Ref<T>> {
     static bool Read(const nlohmann::json& in, Ref<T>& out, FieldContext& ctx) {

@@ -50,6 +50,18 @@ void FieldContext::RunDeferred() {
     m_deferred.clear();
 }
 
+void FieldContext::RunDeferredOfScope() {
+    const std::size_t scope = m_scope;
+    for (std::size_t i = 0; i < m_deferred.size(); ++i) {
+        if (m_deferred[i].scope != scope) continue;
+        auto fn = std::move(m_deferred[i].resolve);
+        m_deferred[i].resolve = nullptr;
+        if (fn) fn();
+        m_scope = scope;
+    }
+    std::erase_if(m_deferred, [](const Deferred& d) { return !d.resolve; });
+}
+
 void FieldContext::AddRoot(GameObject& root) {
     m_scopes[m_scope].push_back(Root{root.name(), Ref<GameObject>(root)});
 }

@@ -29,9 +29,14 @@ public:
     void Warn(std::string_view message) const;
 
     // Runs after the whole file is built (in the order deferred), with the
-    // lookup scope that was current when it was deferred.
+    // lookup scope that was current when it was deferred, unless its scope
+    // ran it first (RunDeferredOfScope).
     void Defer(std::function<void()> resolve);
     void RunDeferred();
+    // Runs (and forgets) those deferred in the current lookup scope: a
+    // template's links are set once it is built, before the outer file's
+    // overrides change it.
+    void RunDeferredOfScope();
 
     // Before a field is read again (an override): the links its earlier value
     // still waits for are dropped, rather than set later into memory that the

@@ -151,8 +151,7 @@ public:
     requires std::is_base_of_v<Component, T>
     static T* Instantiate(const T& original, GameObject* parent = nullptr,
                           bool worldPositionStays = false) {
-        return dynamic_cast<T*>(
-            detail::InstantiateComponent(original, parent, worldPositionStays));
+        return dynamic_cast<T*>(detail::InstantiateComponent(original, parent, worldPositionStays));
     }
 
     // First active object with that name, or at that '/'-separated path from a top-level object.

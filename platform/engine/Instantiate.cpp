@@ -46,7 +46,8 @@ GameObject* Clone(const GameObject& original, GameObject* parent, const Placemen
         return nullptr;
     }
     if (parent && (!parent->IsAlive() || parent->IsPendingDestroy())) {
-        Platform::Log::Warning("engine", "'{}' not instantiated: its parent '{}' is being destroyed",
+        Platform::Log::Warning("engine",
+                               "'{}' not instantiated: its parent '{}' is being destroyed",
                                original.name(), parent->name());
         return nullptr;
     }
@@ -140,8 +141,8 @@ GameObject* Clone(const GameObject& original, GameObject* parent, const Placemen
         const Vector3 scale = ot.lossyScale();
         if (parent) {
             const Vector3 p = parent->transform().lossyScale();
-            rt.SetLocalScale({SafeDivide(scale.x, p.x), SafeDivide(scale.y, p.y),
-                              SafeDivide(scale.z, p.z)});
+            rt.SetLocalScale(
+                {SafeDivide(scale.x, p.x), SafeDivide(scale.y, p.y), SafeDivide(scale.z, p.z)});
         } else {
             rt.SetLocalScale(scale);
         }

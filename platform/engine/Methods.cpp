@@ -47,8 +47,8 @@ bool Methods::Call(Component& target, std::string_view method, const CallArgs& a
     }
     // The method may destroy its own object: names are taken first, memory is kept.
     detail::World::Scope scope;
-    const std::string where = fmt::format("'{}' of {} on '{}'", std::string(method),
-                                          TypeLabel(target), target.name());
+    const std::string where =
+        fmt::format("'{}' of {} on '{}'", std::string(method), TypeLabel(target), target.name());
     const MethodBinding* binding = ComponentRegistry::FindMethod(target, method);
     if (!binding) {
         Platform::Log::Warning("engine", "call to {} not made: no such method registered", where);
@@ -86,8 +86,8 @@ int Methods::SendMessage(GameObject& target, std::string_view method, const Call
         if (c && c->IsAlive() && Methods::Has(*c, method)) receivers.emplace_back(c);
     }
     if (receivers.empty()) {
-        Platform::Log::Warning("engine", "message '{}' to '{}' has no receiver", std::string(method),
-                               target.name());
+        Platform::Log::Warning("engine", "message '{}' to '{}' has no receiver",
+                               std::string(method), target.name());
         return 0;
     }
     int called = 0;
@@ -101,7 +101,8 @@ int Methods::SendMessage(std::string_view objectName, std::string_view method,
                          const CallArgs& args) {
     GameObject* target = GameObject::Find(objectName);
     if (!target) {
-        Platform::Log::Warning("engine", "message '{}' to '{}' not sent: no active object of that name",
+        Platform::Log::Warning("engine",
+                               "message '{}' to '{}' not sent: no active object of that name",
                                std::string(method), std::string(objectName));
         return 0;
     }

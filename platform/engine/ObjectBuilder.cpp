@@ -107,6 +107,7 @@ GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* par
                 --m_templateNesting;
                 m_templateFiles.pop_back();
                 if (object) m_context.AddRoot(*object);
+                m_context.RunDeferredOfScope();
             }
             if (!object) return nullptr;
             // The keys of this node override the template's root; its lists add to it.
@@ -318,8 +319,8 @@ void ObjectBuilder::ApplyOverrides(const nlohmann::json& node, GameObject& objec
             continue;
         }
         std::size_t index = 0;
-        if (auto it = entry.find("index"); it != entry.end() &&
-                                           !FieldCodec<std::size_t>::Read(*it, index, m_context)) {
+        if (auto it = entry.find("index");
+            it != entry.end() && !FieldCodec<std::size_t>::Read(*it, index, m_context)) {
             continue;
         }
         // The index-th component of that type there, in the order they were added.
@@ -331,12 +332,12 @@ void ObjectBuilder::ApplyOverrides(const nlohmann::json& node, GameObject& objec
                 component = c;
         }
         if (!component) {
-            m_context.Fail(
-                fmt::format("no {} [{}] on '{}' to override; skipped", typeName, index, objectPath));
+            m_context.Fail(fmt::format("no {} [{}] on '{}' to override; skipped", typeName, index,
+                                       objectPath));
             continue;
         }
-        const std::string componentWhere = fmt::format("{}: {} [{}]", m_context.source(),
-                                                       objectPath, typeName);
+        const std::string componentWhere =
+            fmt::format("{}: {} [{}]", m_context.source(), objectPath, typeName);
         m_context.SetWhere(componentWhere);
         if (auto it = entry.find("enabled"); it != entry.end()) {
             bool enabled = true;

@@ -15,7 +15,7 @@ namespace Engine {
 class GameObject;
 class Component;
 struct ComponentType;
-}
+}  // namespace Engine
 
 namespace Engine::detail {
 

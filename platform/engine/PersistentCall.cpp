@@ -48,8 +48,8 @@ Object* ResolveLink(FieldContext& ctx, const std::string& path, const std::strin
 // Defers setting `out` to the link, with the file location of now.
 void DeferLink(FieldContext& ctx, std::string path, std::string component,
                std::function<void(Object*)> set) {
-    ctx.Defer([&ctx, where = ctx.where(), path = std::move(path),
-               component = std::move(component), set = std::move(set)] {
+    ctx.Defer([&ctx, where = ctx.where(), path = std::move(path), component = std::move(component),
+               set = std::move(set)] {
         FieldContext::Nested at(ctx, "");
         ctx.SetWhere(where);
         set(ResolveLink(ctx, path, component));
@@ -65,14 +65,14 @@ bool PersistentCall::Invoke(const CallArgs& given) const {
     const CallArgs passed = fixedArgs ? args : given;
     Object* o = target.Get();
     if (!o) {
-        Platform::Log::Warning("engine", "call to '{}' not made: its target is gone or was never set",
-                               name);
+        Platform::Log::Warning("engine",
+                               "call to '{}' not made: its target is gone or was never set", name);
         return false;
     }
     if (auto* c = dynamic_cast<Component*>(o)) return Methods::Call(*c, name, passed);
     if (auto* g = dynamic_cast<GameObject*>(o)) return Methods::SendMessage(*g, name, passed) > 0;
-    Platform::Log::Warning("engine", "call to '{}' not made: its target is not an object or component",
-                           name);
+    Platform::Log::Warning("engine",
+                           "call to '{}' not made: its target is not an object or component", name);
     return false;
 }
 
@@ -146,7 +146,8 @@ bool FieldCodec<PersistentCall>::Read(const nlohmann::json& in, PersistentCall& 
         if (!c) return;  // a message: the object's components may change meanwhile
         const MethodBinding* m = ComponentRegistry::FindMethod(*c, out.method);
         if (!m) {
-            ctx.Warn(fmt::format("{} has no method '{}'", ComponentRegistry::NameOf(*c), out.method));
+            ctx.Warn(
+                fmt::format("{} has no method '{}'", ComponentRegistry::NameOf(*c), out.method));
         } else if (out.fixedArgs && m->arity != out.args.size()) {
             ctx.Warn(fmt::format("'{}' takes {} arguments, the call gives {}", out.method, m->arity,
                                  out.args.size()));

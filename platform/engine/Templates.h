@@ -51,7 +51,8 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 //                   "m_canvas": {"ref": "Canvas/Root", "component": "UI.Canvas"},
 //                   "m_prefabInfoPopUp": "Prefabs/Popups/PopUpInfo",
 //                   "m_onClick": [
-//                     {"target": {"ref": "Canvas/Sound", "component": "ZBGameplay.SoundToggleWidget"},
+//                     {"target": {"ref": "Canvas/Sound", "component":
+//                     "ZBGameplay.SoundToggleWidget"},
 //                      "method": "OnMusicTogglePressed",
 //                      "args": [true]}
 //                   ],
@@ -89,7 +90,8 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 // names from one of its top-level objects; inside a template built into
 // another file, from that template's own root, by the name its file gives
 // it (those written in "overrides" and in the lists added to a template
-// belong to the outer file and name its objects). They are set after the
+// belong to the outer file and name its objects). A template's own are set
+// once it is built, before the outer file's overrides; the rest once the
 // whole file is built. Then every object takes the active flag its file
 // gives it, and only then do OnCreate/OnEnable run, top-level object by
 // top-level object, parents first: a callback finds every object of the
