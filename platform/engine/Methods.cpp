@@ -40,6 +40,15 @@ bool Methods::Has(const Component& target, std::string_view method) {
 }
 
 bool Methods::Call(Component& target, std::string_view method, const CallArgs& args) {
+    return detail::CallMethod(target, method, args, false);
+}
+
+int Methods::SendMessage(GameObject& target, std::string_view method, const CallArgs& args) {
+    return detail::SendMethodMessage(target, method, args, false);
+}
+
+bool detail::CallMethod(Component& target, std::string_view method, const CallArgs& given,
+                        bool eventArgs) {
     if (!target.IsAlive()) {
         Platform::Log::Warning("engine", "call to '{}' not made: the component is destroyed",
                                std::string(method));
@@ -54,6 +63,8 @@ bool Methods::Call(Component& target, std::string_view method, const CallArgs& a
         Platform::Log::Warning("engine", "call to {} not made: no such method registered", where);
         return false;
     }
+    static const CallArgs NONE;
+    const CallArgs& args = eventArgs && binding->arity == 0 ? NONE : given;
     if (args.size() != binding->arity) {
         Platform::Log::Warning("engine", "call to {} not made: it takes {} arguments, given {}",
                                where, binding->arity, args.size());
@@ -71,7 +82,8 @@ bool Methods::Call(Component& target, std::string_view method, const CallArgs& a
     return false;
 }
 
-int Methods::SendMessage(GameObject& target, std::string_view method, const CallArgs& args) {
+int detail::SendMethodMessage(GameObject& target, std::string_view method, const CallArgs& args,
+                              bool eventArgs) {
     if (!target.IsAlive()) return 0;
     detail::World::Scope scope;
     if (!target.activeInHierarchy()) {
@@ -92,7 +104,7 @@ int Methods::SendMessage(GameObject& target, std::string_view method, const Call
     }
     int called = 0;
     for (const auto& r : receivers) {
-        if (Component* c = r.Get(); c && Call(*c, method, args)) ++called;
+        if (Component* c = r.Get(); c && CallMethod(*c, method, args, eventArgs)) ++called;
     }
     return called;
 }

@@ -42,6 +42,14 @@ public:
                            const CallArgs& args = {});
 };
 
+namespace detail {
+// As Methods::Call and SendMessage; with `eventArgs` the arguments are an
+// event's own, and a method that takes none is called without them.
+bool CallMethod(Component& target, std::string_view method, const CallArgs& args, bool eventArgs);
+int SendMethodMessage(GameObject& target, std::string_view method, const CallArgs& args,
+                      bool eventArgs);
+}  // namespace detail
+
 // "true", "3", "\"text\"", "null", "a link": for log lines.
 std::string DescribeCallArg(const CallArg& arg);
 

@@ -69,8 +69,10 @@ bool PersistentCall::Invoke(const CallArgs& given) const {
                                "call to '{}' not made: its target is gone or was never set", name);
         return false;
     }
-    if (auto* c = dynamic_cast<Component*>(o)) return Methods::Call(*c, name, passed);
-    if (auto* g = dynamic_cast<GameObject*>(o)) return Methods::SendMessage(*g, name, passed) > 0;
+    if (auto* c = dynamic_cast<Component*>(o))
+        return detail::CallMethod(*c, name, passed, !fixedArgs);
+    if (auto* g = dynamic_cast<GameObject*>(o))
+        return detail::SendMethodMessage(*g, name, passed, !fixedArgs) > 0;
     Platform::Log::Warning("engine",
                            "call to '{}' not made: its target is not an object or component", name);
     return false;

@@ -25,7 +25,8 @@ struct PersistentCall {
     std::string method;
     CallArgs args;
     // The file gave "args": those are passed. Otherwise the event's own
-    // (Invoke's `given`), e.g. a toggle's new value.
+    // (Invoke's `given`, e.g. a toggle's new value), or none to a method
+    // that takes none.
     bool fixedArgs = false;
 
     // False (logged) when the target is gone, has no such method, refuses the

@@ -74,7 +74,8 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 // "method" is called, or (without "component") to an object, every component
 // of which that has the method gets it, as a message. "args", optional, are
 // true/false, numbers, strings, null or links, passed to the method's
-// parameters in order; without "args" the call passes what its event gives.
+// parameters in order; without "args" the call passes what its event gives
+// (nothing to a method that takes nothing).
 // A component target without that method is logged.
 //
 // A registered data type (ComponentRegistry::RegisterData, DataFieldCodec) as
