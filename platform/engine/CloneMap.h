@@ -3,9 +3,12 @@
 #include "platform/engine/Object.h"
 #include "platform/engine/Ref.h"
 
+#include <algorithm>
 #include <cstddef>
+#include <functional>
 #include <type_traits>
-#include <unordered_map>
+#include <utility>
+#include <vector>
 
 namespace Engine {
 
@@ -14,11 +17,24 @@ namespace Engine {
 // copy; a link to anything else is kept as it is.
 class CloneMap {
 public:
-    void Add(const Object& original, Object& copy) { m_copies[&original] = &copy; }
+    void Reserve(std::size_t n) { m_copies.reserve(n); }
+    void Add(const Object& original, Object& copy) {
+        m_copies.emplace_back(&original, &copy);
+        m_sorted = false;
+    }
     // The copy of `original`, or null when it is not part of the copied tree.
     Object* CopyOf(const Object* original) const {
-        auto it = m_copies.find(original);
-        return it == m_copies.end() ? nullptr : it->second;
+        if (!m_sorted) {
+            // Added all at once, then looked up: one sort beats a node per entry.
+            std::sort(m_copies.begin(), m_copies.end(), [](const Entry& a, const Entry& b) {
+                return std::less<const Object*>{}(a.first, b.first);
+            });
+            m_sorted = true;
+        }
+        auto it = std::lower_bound(
+            m_copies.begin(), m_copies.end(), original,
+            [](const Entry& e, const Object* o) { return std::less<const Object*>{}(e.first, o); });
+        return it != m_copies.end() && it->first == original ? it->second : nullptr;
     }
     std::size_t size() const { return m_copies.size(); }
 
@@ -38,7 +54,9 @@ public:
     }
 
 private:
-    std::unordered_map<const Object*, Object*> m_copies;
+    using Entry = std::pair<const Object*, Object*>;
+    mutable std::vector<Entry> m_copies;
+    mutable bool m_sorted = true;
 };
 
 }  // namespace Engine

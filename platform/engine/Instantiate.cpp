@@ -73,9 +73,22 @@ GameObject* Clone(const GameObject& original, GameObject* parent, const Placemen
 
     const int scene = parent ? parent->scene().handle() : SceneManager::GetActiveScene().handle();
     CloneMap map;
+    map.Reserve(nodes.size() * 2);
     std::vector<GameObject*> copies(nodes.size(), nullptr);
     std::vector<ComponentCopy> components;
+    components.reserve(nodes.size());
     std::set<std::type_index> unregistered;
+    // Registry entries by type, looked up once per type.
+    std::vector<std::pair<std::type_index, const ComponentType*>> types;
+    auto typeOf = [&types](const Component& c) {
+        const std::type_index t(typeid(c));
+        for (const auto& [known, entry] : types) {
+            if (known == t) return entry;
+        }
+        const ComponentType* entry = ComponentRegistry::FindByType(t);
+        types.emplace_back(t, entry);
+        return entry;
+    };
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const GameObject& from = *nodes[i].original;
         GameObject* under = i == 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
@@ -93,7 +106,7 @@ GameObject* Clone(const GameObject& original, GameObject* parent, const Placemen
         for (std::size_t k = 0; k < from.componentCount(); ++k) {
             const Component* c = from.GetComponentAt(k);
             if (!c || !c->IsAlive()) continue;
-            const ComponentType* type = ComponentRegistry::TypeOf(*c);
+            const ComponentType* type = typeOf(*c);
             if (!type) {
                 if (unregistered.insert(std::type_index(typeid(*c))).second) {
                     Platform::Log::Warning(
