@@ -277,7 +277,8 @@ private:
 
 // Type name -> factory, fields and methods, for scene and template files, and
 // the data types of data asset files. Names are the system's own full type
-// names ("ZBCore.Bootstrap").
+// names ("ZBCore.Bootstrap"). Registering a component type is also what lets
+// GameObject::Instantiate copy it: a copy gets its registered fields.
 //
 // This header is heavy (JSON and every field codec): component files do not
 // include it. Each layer registers its types in one function of its own, in
