@@ -1,16 +1,10 @@
 #include "app/LifecycleLogger.h"
 
 #include "platform/device/Log.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 
 namespace App {
-
-void LifecycleLogger::RegisterType() {
-    Engine::ComponentRegistry::Register<LifecycleLogger>(TYPE_NAME).Field(
-        "m_logEveryUpdates", &LifecycleLogger::m_logEveryUpdates);
-}
 
 void LifecycleLogger::Write(const char* what) const {
     Platform::Log::Info("lifecycle", "{} {} (frame {})", name(), what, Engine::Time::frameCount());

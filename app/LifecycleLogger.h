@@ -11,7 +11,7 @@ namespace App {
 class LifecycleLogger final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "App.LifecycleLogger";
-    static void RegisterType();
+    static void RegisterType();  // AppTypes.cpp
 
     void OnCreate() override;
     void OnEnable() override;

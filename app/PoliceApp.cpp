@@ -1,12 +1,13 @@
 #include "app/PoliceApp.h"
 
-#include "app/LifecycleLogger.h"
+#include "app/AppTypes.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
 
@@ -56,7 +57,9 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
 }  // namespace
 
 void RegisterComponents() {
-    LifecycleLogger::RegisterType();
+    // Each layer's registration function, lowest first.
+    Engine::RegisterEngineTypes();
+    RegisterAppTypes();
 }
 
 int Run(const RunOptions& options) {

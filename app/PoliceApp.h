@@ -22,7 +22,8 @@ int Main(int argc, char** argv);
 // then sends pause and quit and saves the preferences.
 int Run(const RunOptions& options);
 
-// Registers the component types packaged scenes may name.
+// Registers the types packaged files may name: every layer's registration
+// function (Engine::RegisterEngineTypes, RegisterAppTypes, ...).
 void RegisterComponents();
 
 }  // namespace App
