@@ -1,21 +1,23 @@
 #include "app/PoliceApp.h"
 
-#include "ads/AdsLayer.h"
-#include "analytics/AnalyticsLayer.h"
+#include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
+#include "app/AppTypes.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
-#include "core/CoreLayer.h"
-#include "gdpr/GDPRLayer.h"
-#include "market/MarketLayer.h"
+#include "core/CoreTypes.h"
+#include "gdpr/GDPRTypes.h"
+#include "market/MarketTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
-#include "promotion/PromotionLayer.h"
-#include "server/ServerLayer.h"
-#include "settings/SettingsLayer.h"
+#include "promotion/PromotionTypes.h"
+#include "server/ServerTypes.h"
+#include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>
 
@@ -63,14 +65,17 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
 }  // namespace
 
 void RegisterComponents() {
-    ZBCore::RegisterLayer();
-    ZBServer::RegisterLayer();
-    ZBGameSettings::RegisterLayer();
-    ZBAnalytics::RegisterLayer();
-    ZBGDPR::RegisterLayer();
-    ZBMarket::RegisterLayer();
-    ZBAds::RegisterLayer();
-    ZBXPromo::RegisterLayer();
+    // Each layer's registration function, lowest first.
+    Engine::RegisterEngineTypes();
+    ZBCore::RegisterCoreTypes();
+    ZBServer::RegisterServerTypes();
+    ZBGameSettings::RegisterSettingsTypes();
+    ZBAnalytics::RegisterAnalyticsTypes();
+    ZBGDPR::RegisterGDPRTypes();
+    ZBMarket::RegisterMarketTypes();
+    ZBAds::RegisterAdsTypes();
+    ZBXPromo::RegisterPromotionTypes();
+    RegisterAppTypes();
 }
 
 int Run(const RunOptions& options) {

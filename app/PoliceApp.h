@@ -22,8 +22,9 @@ int Main(int argc, char** argv);
 // then sends pause and quit and saves the preferences.
 int Run(const RunOptions& options);
 
-// Registers every layer: the component types packaged scenes may name and the
-// services the start-up object builds.
+// Registers the types packaged files may name and the services the start-up
+// object builds: every layer's registration function (Engine::RegisterEngineTypes,
+// ZBCore::RegisterCoreTypes, ..., RegisterAppTypes).
 void RegisterComponents();
 
 }  // namespace App

@@ -208,3 +208,73 @@ BENCHMARK(BM_Routines_StartStopLongWait)
     ->Arg(static_cast<int>(LongWait::Routine));
 
 }  // namespace
+
+// ---- Copying object trees (GameObject::Instantiate) ----
+#include "platform/engine/ComponentRegistry.h"
+
+namespace {
+
+constexpr int TREE_OBJECTS = 1000;
+constexpr int TREE_BRANCHING = 10;
+
+// A registered component linking to its parent's: every copy remaps a link.
+struct Linked : Engine::Component {
+    Engine::Ref<Linked> m_up;
+    int m_value = 0;
+    static void RegisterType() {
+        Engine::ComponentRegistry::Register<Linked>("Bench.Linked")
+            .Field("m_up", &Linked::m_up)
+            .Field("m_value", &Linked::m_value);
+    }
+};
+
+// 1,000 objects, ten children each (breadth first), one Linked each.
+Engine::GameObject* BuildTree() {
+    std::vector<Engine::GameObject*> objects;
+    std::vector<Linked*> links;
+    objects.reserve(TREE_OBJECTS);
+    for (int i = 0; i < TREE_OBJECTS; ++i) {
+        Engine::GameObject* parent = i == 0 ? nullptr : objects[(i - 1) / TREE_BRANCHING];
+        objects.push_back(Engine::GameObject::Create("Node", parent));
+        links.push_back(objects.back()->AddComponent<Linked>());
+        links.back()->m_value = i;
+        if (i > 0) links.back()->m_up = links[(i - 1) / TREE_BRANCHING];
+    }
+    return objects.front();
+}
+
+// Copying a live 1,000-object tree.
+void BM_Instantiate_Tree(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    Engine::ComponentRegistry::AddStaticRegistration(&Linked::RegisterType);
+    Engine::GameObject* original = BuildTree();
+    for (auto _ : state) {
+        Engine::GameObject* copy = Engine::GameObject::Instantiate(*original);
+        benchmark::DoNotOptimize(copy);
+        state.PauseTiming();
+        Engine::GameObject::DestroyImmediate(copy);
+        Engine::Runtime::Frame(DT);  // compacts the world for the next round
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = TREE_OBJECTS;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Instantiate_Tree)->Unit(benchmark::kMicrosecond);
+
+// The baseline: building the same tree in code.
+void BM_Instantiate_TreeBuiltInCode(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    for (auto _ : state) {
+        Engine::GameObject* tree = BuildTree();
+        benchmark::DoNotOptimize(tree);
+        state.PauseTiming();
+        Engine::GameObject::DestroyImmediate(tree);
+        Engine::Runtime::Frame(DT);
+        state.ResumeTiming();
+    }
+    state.counters["objects"] = TREE_OBJECTS;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Instantiate_TreeBuiltInCode)->Unit(benchmark::kMicrosecond);
+
+}  // namespace

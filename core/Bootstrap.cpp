@@ -6,7 +6,6 @@
 #include "core/Ziroduzi.h"
 #include "platform/device/Permissions.h"
 #include "platform/device/Prefs.h"
-#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Templates.h"
 
 #include <fmt/format.h>
@@ -73,23 +72,6 @@ Stats::UseStatsManager::Services UseStatsServices() {
 }  // namespace
 
 Engine::Ref<Bootstrap> Bootstrap::s_instance;
-
-void Bootstrap::RegisterType() {
-    Engine::ComponentRegistry::Register<Bootstrap>(TYPE_NAME)
-        .Field("m_coreUIInterface", &Bootstrap::m_coreUIInterface)
-        .Field("m_inputInterface", &Bootstrap::m_inputInterface)
-        .Field("m_serverInterface", &Bootstrap::m_serverInterface)
-        .Field("m_saveDataInterface", &Bootstrap::m_saveDataInterface)
-        .Field("m_adsInterface", &Bootstrap::m_adsInterface)
-        .Field("m_audioInterface", &Bootstrap::m_audioInterface)
-        .Field("m_gdprInterface", &Bootstrap::m_gdprInterface)
-        .Field("m_gameSettingsInterface", &Bootstrap::m_gameSettingsInterface)
-        .Field("m_ratingInterface", &Bootstrap::m_ratingInterface)
-        .Field("m_marketInterface", &Bootstrap::m_marketInterface)
-        .Field("m_crossPromotionInterface", &Bootstrap::m_crossPromotionInterface)
-        .Field("m_gameCoreInterface", &Bootstrap::m_gameCoreInterface)
-        .Field("m_sceneExecutionOrder", &Bootstrap::m_sceneExecutionOrder);
-}
 
 // ---- creation
 

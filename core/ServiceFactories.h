@@ -24,7 +24,7 @@ class DeviceSettingsManager;
 
 // How the start-up object builds the services of the layers above core, which
 // core cannot name. Each of those layers fills its entries in its
-// registration function (ZBServer::RegisterLayer, ZBAds::RegisterLayer, ...),
+// registration function (ZBServer::RegisterServerTypes, ZBAds::RegisterAdsTypes, ...),
 // which app/ calls before the opening scene loads; tests put recording
 // stand-ins in their place. An empty entry leaves its service absent (the
 // start-up object logs it) and the facade answers that service's defaults.

@@ -2,16 +2,8 @@
 
 #include "core/Debugger.h"
 #include "platform/device/Prefs.h"
-#include "platform/engine/ComponentRegistry.h"
 
 namespace ZBServer {
-
-void ServerInterface::RegisterType() {
-    Engine::ComponentRegistry::Register<ServerInterface>(TYPE_NAME)
-        .Field("m_prefabForceUpgradePopUp", &ServerInterface::m_prefabForceUpgradePopUp)
-        .Field("m_prefabForceABSystem", &ServerInterface::m_prefabForceABSystem)
-        .Field("m_clientAB", &ServerInterface::m_clientAB);
-}
 
 void Server::Initialise(Engine::Ref<ServerInterface> del) {
     m_delegate = std::move(del);

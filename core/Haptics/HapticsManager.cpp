@@ -1,13 +1,8 @@
 #include "core/Haptics/HapticsManager.h"
 
 #include "core/Ziroduzi.h"
-#include "platform/engine/ComponentRegistry.h"
 
 namespace ZBHaptics {
-
-void HapticsManager::RegisterType() {
-    Engine::ComponentRegistry::Register<HapticsManager>(TYPE_NAME);
-}
 
 bool HapticsManager::Enabled() const {
     auto* core = ZBCore::Ziroduzi::Core();

@@ -2,7 +2,6 @@
 
 #include "core/Debugger.h"
 #include "platform/device/Broadcast.h"
-#include "platform/engine/ComponentRegistry.h"
 
 #include <fmt/format.h>
 
@@ -10,10 +9,6 @@
 #include <utility>
 
 namespace ZBCore::Utils {
-
-void AppDelegateLoudspeaker::RegisterType() {
-    Engine::ComponentRegistry::Register<AppDelegateLoudspeaker>(TYPE_NAME);
-}
 
 void AppDelegateLoudspeaker::SetReadyForMessages() {
     SendReadyToRecieveMessagesEvent();

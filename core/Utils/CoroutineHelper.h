@@ -11,8 +11,6 @@ namespace ZBCore::Utils {
 // ends or is stopped.
 class CoroutineHelper final : public MonoSingleton<CoroutineHelper> {
 public:
-    static constexpr const char* TYPE_NAME = "ZBCore.Utils.CoroutineHelper";
-
     // Its first step runs now.
     Engine::RoutineHandle Run(Engine::Routine routine) { return StartRoutine(std::move(routine)); }
     // False when the handle is not a running routine of the helper's.

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "core/Utils/BaseBehaviour.h"
-#include "core/Utils/TypeName.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/TypeName.h"
 
 namespace ZBCore::Utils {
 
@@ -34,7 +34,7 @@ public:
             s_instance = found;
         } else {
             s_isTemporaryInstance = true;
-            Engine::GameObject* object = Engine::GameObject::Create(FullTypeName<T>());
+            Engine::GameObject* object = Engine::GameObject::Create(Engine::TypeFullName<T>());
             T* made = object->template AddComponent<T>();  // its OnCreate takes the slot
             if (!s_instance && made) s_instance = made;
         }
@@ -59,7 +59,7 @@ public:
             s_instance = found;
         } else {
             s_isTemporaryInstance = true;
-            Engine::GameObject* object = Engine::GameObject::Create(FullTypeName<D>());
+            Engine::GameObject* object = Engine::GameObject::Create(Engine::TypeFullName<D>());
             D* made = object->template AddComponent<D>();
             if (!s_instance && made) s_instance = made;
         }

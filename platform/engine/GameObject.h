@@ -46,6 +46,10 @@ constexpr std::uint8_t CallbackMaskOf() {
 // until the end of the frame.
 const std::vector<Component*>& ComponentsInCreationOrder();
 
+// Instantiate.cpp: copies the component's object, returns the copy's component.
+Component* InstantiateComponent(const Component& original, GameObject* parent,
+                                bool worldPositionStays);
+
 // Lets Component's constructor know its object (set while AddComponent constructs).
 class ConstructionScope {
 public:
@@ -121,6 +125,33 @@ public:
     std::size_t componentCount() const { return m_components.size(); }
     Component* GetComponentAt(std::size_t index) const {
         return index < m_components.size() ? m_components[index].get() : nullptr;
+    }
+
+    // A copy of `original` and everything under it, built whole before any of
+    // its callbacks run; then OnCreate and OnEnable run as for a file, parents
+    // first. Copied: names, tags, layers, active flags, local placement, and
+    // the components of registered types with their enabled flag and their
+    // registered fields, where a link to an object or component of the
+    // original tree points at its copy and any other link stays as it is.
+    // Other members start as a new component's would; components of
+    // unregistered types are left out (logged). A template model's copy takes
+    // the active flag its file gives the root. Under `parent` it keeps the
+    // original's local placement, or its world placement with
+    // worldPositionStays; with no parent it goes to the top level of the
+    // active scene at the original's world placement. Null (logged) when the
+    // original is destroyed or the parent is being destroyed.
+    static GameObject* Instantiate(const GameObject& original, GameObject* parent = nullptr,
+                                   bool worldPositionStays = false);
+    // The same, at a world position and rotation.
+    static GameObject* Instantiate(const GameObject& original, const Vector3& position,
+                                   const Quaternion& rotation, GameObject* parent = nullptr);
+    // Copies the component's object (as above); returns the copy's component,
+    // or null when its type is not registered.
+    template <class T>
+    requires std::is_base_of_v<Component, T>
+    static T* Instantiate(const T& original, GameObject* parent = nullptr,
+                          bool worldPositionStays = false) {
+        return dynamic_cast<T*>(detail::InstantiateComponent(original, parent, worldPositionStays));
     }
 
     // First active object with that name, or at that '/'-separated path from a top-level object.
@@ -252,10 +283,12 @@ std::vector<T*> GameObject::GetComponentsInChildren(bool includeInactive) const 
     return out;
 }
 
+// Template models are in no scene: inactive finds pass them over.
 template <class T>
 T* GameObject::FindObjectOfType(bool includeInactive) {
     for (Component* c : detail::ComponentsInCreationOrder()) {
         if (!c || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
+        if (c->gameObject().m_scene == detail::MODEL_SCENE) continue;
         if (auto* p = dynamic_cast<T*>(c)) return p;
     }
     return nullptr;
@@ -266,6 +299,7 @@ std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
     std::vector<T*> out;
     for (Component* c : detail::ComponentsInCreationOrder()) {
         if (!c || (!includeInactive && !c->gameObject().activeInHierarchy())) continue;
+        if (c->gameObject().m_scene == detail::MODEL_SCENE) continue;
         if (auto* p = dynamic_cast<T*>(c)) out.push_back(p);
     }
     return out;

@@ -90,15 +90,18 @@ World::Scope::~Scope() {
 }
 
 void World::FlushGraveyard() {
-    while (!m_deadComponents.empty() || !m_deadObjects.empty()) {
+    while (!m_deadComponents.empty() || !m_deadObjects.empty() || !m_deadAssets.empty()) {
         auto components = std::move(m_deadComponents);
         auto objects = std::move(m_deadObjects);
+        auto assets = std::move(m_deadAssets);
         m_deadComponents.clear();
         m_deadObjects.clear();
+        m_deadAssets.clear();
         // Destructors may call back into the engine; they must not flush again.
         ++m_depth;
         components.clear();
         objects.clear();
+        assets.clear();
         --m_depth;
     }
 }
@@ -346,6 +349,10 @@ void World::Destroy(Object* object) {
         c->m_destroyQueued = true;
         m_destroyQueue.emplace_back(object);
         Park(*c, true);
+    } else if (auto* a = dynamic_cast<Asset*>(object)) {
+        if (a->m_destroyQueued) return;
+        a->m_destroyQueued = true;
+        m_destroyQueue.emplace_back(object);
     }
 }
 
@@ -356,6 +363,8 @@ void World::DestroyImmediate(Object* object) {
         DestroyObjectNow(*g);
     } else if (auto* c = dynamic_cast<Component*>(object)) {
         DestroyComponentNow(*c);
+    } else if (auto* a = dynamic_cast<Asset*>(object)) {
+        DestroyAssetNow(*a);
     }
 }
 
@@ -463,6 +472,7 @@ void World::DestroyAll() {
     }
     m_destroyQueue.clear();
     m_pendingStart.clear();
+    DestroyAllAssets();
 }
 
 std::vector<GameObject*> World::RootsOfScene(int scene) const {
@@ -542,6 +552,8 @@ void World::ProcessDeferredDestroys() {
             DestroyObjectNow(*g);
         } else if (auto* c = dynamic_cast<Component*>(o)) {
             DestroyComponentNow(*c);
+        } else if (auto* a = dynamic_cast<Asset*>(o)) {
+            DestroyAssetNow(*a);
         }
     }
     m_destroyQueue.clear();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Asset.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/RoutineScheduler.h"
 
@@ -60,7 +61,14 @@ public:
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
     // Every object, parents first; loops until objects made meanwhile are gone too.
+    // Then every asset.
     void DestroyAll();
+
+    // Assets (Asset.cpp).
+    void AdoptAsset(std::unique_ptr<Asset> asset);
+    void DestroyAssetNow(Asset& asset);
+    void DestroyAllAssets();
+    std::size_t assetCount() const { return m_assets.size(); }
 
     // Frame phases.
     void RunFirstFrames();
@@ -117,6 +125,8 @@ private:
     std::vector<Ref<Object>> m_destroyQueue;
     std::vector<std::unique_ptr<Component>> m_deadComponents;
     std::vector<std::unique_ptr<GameObject>> m_deadObjects;
+    std::vector<std::unique_ptr<Asset>> m_assets;  // any order
+    std::vector<std::unique_ptr<Asset>> m_deadAssets;
     int m_depth = 0;
     int m_iterating = 0;  // a list or notice pass is walking the vectors: no compaction
     RoutineScheduler m_routines;

@@ -6,8 +6,8 @@
 
 namespace App {
 
-// A component of the opening scene that logs the engine callbacks it gets,
-// so a run with --log shows the life cycle the host drives.
+// A test component that logs the engine callbacks it gets, so a test can see
+// the life cycle the host drives.
 class LifecycleLogger final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "App.LifecycleLogger";

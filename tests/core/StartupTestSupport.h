@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/CoreLayer.h"
+#include "core/CoreTypes.h"
 #include "core/Debug/AssertDialog.h"
 #include "core/Debugger.h"
 #include "core/Events/CoreEvents.h"
@@ -60,7 +60,7 @@ protected:
         ResetAll();
         Platform::Paths::SetDataDir(m_dir.Path());
         Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/core");
-        ZBCore::RegisterLayer();
+        ZBCore::RegisterCoreTypes();
     }
     void TearDown() override { ResetAll(); }
 

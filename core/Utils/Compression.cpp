@@ -1,0 +1,79 @@
+#include "core/Utils/Compression.h"
+
+#include "core/Debugger.h"
+#include "core/Utils/Base64.h"
+#include "core/Utils/Utf8.h"
+
+#include <zlib.h>
+
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace ZBCore::Utils {
+
+namespace {
+
+constexpr int GZIP_WINDOW_BITS = 15 + 16;  // deflate window with a gzip header and trailer
+
+}  // namespace
+
+std::optional<std::string> Compression::CompressStringGZip(std::string_view inputString) {
+    if (inputString.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8,
+                     Z_DEFAULT_STRATEGY) != Z_OK) {
+        Debugger::Error("gzip: deflateInit2 failed", SharedSystems::CORE);
+        return std::nullopt;
+    }
+    // deflateBound already counts the gzip header and trailer.
+    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(inputString.size())));
+    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(inputString.data()));
+    stream.avail_in = static_cast<uInt>(inputString.size());
+    stream.next_out = out.data();
+    stream.avail_out = static_cast<uInt>(out.size());
+    const int status = deflate(&stream, Z_FINISH);
+    const std::size_t written = out.size() - stream.avail_out;
+    deflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        Debugger::Error("gzip: deflate did not finish", SharedSystems::CORE);
+        return std::nullopt;
+    }
+    out.resize(written);
+    return Base64::Encode(out);
+}
+
+std::optional<std::string> Compression::DecompressStringGZip(std::string_view compressedString) {
+    const std::optional<std::vector<std::uint8_t>> packed = Base64::Decode(compressedString);
+    if (!packed) {
+        Debugger::Warning("gzip: text is not Base64", SharedSystems::CORE);
+        return std::nullopt;
+    }
+    if (packed->size() > std::numeric_limits<uInt>::max()) return std::nullopt;
+    z_stream stream{};
+    if (inflateInit2(&stream, GZIP_WINDOW_BITS) != Z_OK) {
+        Debugger::Error("gzip: inflateInit2 failed", SharedSystems::CORE);
+        return std::nullopt;
+    }
+    stream.next_in = const_cast<Bytef*>(packed->data());
+    stream.avail_in = static_cast<uInt>(packed->size());
+    std::vector<std::uint8_t> bytes;
+    std::uint8_t chunk[16384];
+    // Each round has fresh room, so anything but Z_OK ends it: the stream's end, damage, or
+    // (Z_BUF_ERROR) input that stops before the end.
+    int status = Z_OK;
+    while (status == Z_OK) {
+        stream.next_out = chunk;
+        stream.avail_out = sizeof(chunk);
+        status = inflate(&stream, Z_NO_FLUSH);
+        bytes.insert(bytes.end(), chunk, chunk + (sizeof(chunk) - stream.avail_out));
+    }
+    inflateEnd(&stream);
+    if (status != Z_STREAM_END) {
+        Debugger::Warning("gzip: stream is damaged or cut short", SharedSystems::CORE);
+        return std::nullopt;
+    }
+    return Utf8::FromBytesWithBom(bytes);
+}
+
+}  // namespace ZBCore::Utils

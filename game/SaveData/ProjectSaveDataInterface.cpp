@@ -1,0 +1,12 @@
+#include "game/SaveData/ProjectSaveDataInterface.h"
+
+#include "game/SaveData/BucketCarUpgrades.h"
+#include "game/SaveData/BucketGameplay.h"
+#include "game/SaveData/BucketGameplaySubmodule.h"
+
+void ProjectSaveDataInterface::CreateProjectBuckets(
+    std::vector<std::unique_ptr<ZBCore::SaveData::BucketBase>>& bucketsToAdd) {
+    bucketsToAdd.push_back(std::make_unique<BucketGameplaySubmodule>());
+    bucketsToAdd.push_back(std::make_unique<BucketGameplay>());
+    bucketsToAdd.push_back(std::make_unique<BucketCarUpgrades>());
+}

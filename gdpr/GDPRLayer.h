@@ -1,8 +1,0 @@
-#pragma once
-
-namespace ZBGDPR {
-
-// Registers the consent and rating component types and start-up entries.
-void RegisterLayer();
-
-}  // namespace ZBGDPR

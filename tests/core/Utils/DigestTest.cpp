@@ -1,0 +1,157 @@
+#include "core/Utils/Base64.h"
+#include "core/Utils/Compression.h"
+#include "core/Utils/Crypto.h"
+#include "core/Utils/Encryption.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace ZBCore::Utils;
+
+struct DigestCase {
+    const char* name;
+    std::string key;  // HMAC only
+    std::string input;
+    std::string expected;
+};
+
+void PrintTo(const DigestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class Md5Table : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(Md5Table, UpperCaseHexOfTheAsciiBytes) {
+    EXPECT_EQ(Encryption::CalculateMD5Hash(GetParam().input), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, Md5Table,
+    ::testing::Values(DigestCase{"Empty", "", "", "D41D8CD98F00B204E9800998ECF8427E"},
+                      DigestCase{"Fox", "", "The quick brown fox jumps over the lazy dog",
+                                 "9E107D9D372BB6826BD81D3542A419D6"},
+                      // Each non-ASCII UTF-16 unit is hashed as '?': "café" as "caf?", and a
+                      // character beyond the basic plane as two.
+                      DigestCase{"AccentIsOneQuestionMark", "", "caf\xC3\xA9",
+                                 "333027B148FC48B3494F9B895F9C857A"},
+                      DigestCase{"EmojiIsTwoQuestionMarks", "",
+                                 "a\xF0\x9F\x9A\x93"
+                                 "b",
+                                 "5C04ABB6B0CAB26B9DF5BAA55E1A21D7"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class HmacTable : public ::testing::TestWithParam<DigestCase> {};
+
+TEST_P(HmacTable, Base64OfHmacSha256) {
+    const std::string mac = Crypto::GetHMAC(GetParam().key, GetParam().input);
+    EXPECT_EQ(mac, GetParam().expected);
+    EXPECT_EQ(mac.size(), 44u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Vectors, HmacTable,
+    ::testing::Values(DigestCase{"Rfc4231Case2", "Jefe", "what do ya want for nothing?",
+                                 "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM="},
+                      DigestCase{"KeyFox", "key", "The quick brown fox jumps over the lazy dog",
+                                 "97yD9DBThCSxMpjmqm+xQ+9NWaFJRhdZl0edvC0aPNg="},
+                      DigestCase{"EmptyKeyAndData", "", "",
+                                 "thNnmggU2ex3L5XXeMNfxf8Wl8STcVZTxscSFEKSxa0="},
+                      DigestCase{"NonAsciiAsQuestionMarks", "k\xC3\xA9y", "d\xF0\x9F\x9A\x93",
+                                 "fh0Ina/HIlvyWvteztpOJGKPBUE7wvscpS0LfwXqkGk="}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(Base64Test, StandardAlphabetWithPadding) {
+    const std::vector<std::pair<std::string, std::string>> vectors = {
+        {"", ""},        {"f", "Zg=="},          {"fo", "Zm8="},
+        {"foo", "Zm9v"}, {"foobar", "Zm9vYmFy"}, {std::string("\xFB\xFF\xBF", 3), "+/+/"}};
+    for (const auto& [bytes, text] : vectors) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(Base64::Encode(bytes), text);
+        const auto decoded = Base64::Decode(text);
+        ASSERT_TRUE(decoded.has_value());
+        EXPECT_EQ(std::string(decoded->begin(), decoded->end()), bytes);
+    }
+}
+
+TEST(Base64Test, LineBreaksAreSkippedAndDamageIsRefused) {
+    const auto decoded = Base64::Decode(" Zm9v\r\nYmFy\t");
+    ASSERT_TRUE(decoded.has_value());
+    EXPECT_EQ(std::string(decoded->begin(), decoded->end()), "foobar");
+    for (const char* bad : {"Zg=", "Zm9v!!!!", "Z===", "Zg==Zg==", "=Zg=", "Zm9-"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_FALSE(Base64::Decode(bad).has_value());
+    }
+}
+
+std::vector<std::uint8_t> Bytes(const std::string& base64) {
+    return Base64::Decode(base64).value();
+}
+
+TEST(CompressionTest, WritesOneGzipStreamInBase64) {
+    const std::optional<std::string> packed = Compression::CompressStringGZip("hello");
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_EQ(packed->find_first_of("\r\n"), std::string::npos);
+    const std::vector<std::uint8_t> bytes = Bytes(*packed);
+    ASSERT_GE(bytes.size(), 18u);
+    EXPECT_EQ(bytes[0], 0x1f);
+    EXPECT_EQ(bytes[1], 0x8b);
+    EXPECT_EQ(bytes[2], 0x08);  // deflate
+    // The trailer ends with the input length, little-endian.
+    EXPECT_EQ(bytes[bytes.size() - 4], 5);
+}
+
+TEST(CompressionTest, ReadsStreamsOfOtherWriters) {
+    // Written by Python's gzip module.
+    const std::vector<std::pair<std::string, std::string>> vectors = {
+        {"H4sIAAAAAAAC/8tIzcnJBwCGphA2BQAAAA==", "hello"},
+        {"H4sIAAAAAAAC/6tWSkwvSk1NiU9MSlayMqwFAB3c4wUQAAAA", R"({"agreed_abc":1})"},
+        // A UTF-8 byte-order mark is dropped.
+        {"H4sIAAAAAAAC/3u/e39GpsLhlQB6D8BuCAAAAA==", "hi \xC3\xA9"},
+        // A UTF-16 one picks that encoding.
+        {"H4sIAAAAAAAC//v/L4Mhk0GB4SUDAG2lgl8KAAAA", "hi \xC3\xA9"},
+    };
+    for (const auto& [packed, text] : vectors) {
+        SCOPED_TRACE(packed);
+        EXPECT_EQ(Compression::DecompressStringGZip(packed).value_or("<none>"), text);
+    }
+}
+
+TEST(CompressionTest, RoundTripsAnyText) {
+    std::string large;
+    for (int i = 0; i < 20000; ++i)
+        large += "stats_boot_count" + std::to_string(i);
+    for (const std::string& text : {std::string(), std::string("caf\xC3\xA9 \xF0\x9F\x9A\x93"),
+                                    std::string("a\0b", 3), large}) {
+        const std::optional<std::string> packed = Compression::CompressStringGZip(text);
+        ASSERT_TRUE(packed.has_value());
+        EXPECT_EQ(Compression::DecompressStringGZip(*packed), text);
+    }
+}
+
+TEST(CompressionTest, DamagedStreamsGiveNothing) {
+    std::vector<std::uint8_t> good = Bytes(*Compression::CompressStringGZip("hello hello hello"));
+    std::vector<std::uint8_t> badCrc = good;
+    badCrc[badCrc.size() - 6] ^= 0xFF;
+    std::vector<std::uint8_t> cut(good.begin(), good.begin() + static_cast<long>(good.size() / 2));
+    std::vector<std::uint8_t> notGzip = {'h', 'e', 'l', 'l', 'o'};
+    for (const auto& bytes : {badCrc, cut, notGzip, std::vector<std::uint8_t>{}}) {
+        EXPECT_FALSE(Compression::DecompressStringGZip(Base64::Encode(bytes)).has_value());
+    }
+    EXPECT_FALSE(Compression::DecompressStringGZip("not base64!").has_value());
+}
+
+TEST(CompressionTest, MalformedUtf8IsReplaced) {
+    const std::optional<std::string> packed = Compression::CompressStringGZip(
+        "a\xFF"
+        "b");
+    EXPECT_EQ(Compression::DecompressStringGZip(*packed),
+              "a\xEF\xBF\xBD"
+              "b");
+}
+
+}  // namespace
