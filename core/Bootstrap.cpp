@@ -11,6 +11,7 @@
 #include <fmt/format.h>
 
 #include <exception>
+#include <stdexcept>
 #include <string>
 
 namespace ZBCore {
@@ -268,18 +269,27 @@ void Bootstrap::InitServer() {
         Missing("backend client");
         return;
     }
-    m_clientABTestSystem = f.buildClientABTestSystem(m_serverInterface.Get());
-    Constructed("ClientABTestSystem");
-    m_server = f.buildServer(m_serverInterface.Get());
-    Constructed("Server");
-    if (!m_clientABTestSystem || !m_server) {
-        Abandon(m_clientABTestSystem);
-        Abandon(m_server);
-        throw std::runtime_error("the backend client was not built");
+    // Built in hand and kept only once the whole step has worked.
+    std::unique_ptr<Services::IClientABTestSystem> clientAB;
+    std::unique_ptr<Services::IServer> server;
+    std::unique_ptr<Services::IPlayerHandler> playerHandler;
+    try {
+        clientAB = f.buildClientABTestSystem(m_serverInterface.Get());
+        Constructed("ClientABTestSystem");
+        server = f.buildServer(m_serverInterface.Get());
+        Constructed("Server");
+        if (!clientAB || !server) throw std::runtime_error("the backend client was not built");
+        playerHandler = f.buildPlayerHandler(*server, m_deviceSettingsManager.Get(), *clientAB);
+        Constructed("PlayerHandler");
+    } catch (...) {
+        Abandon(playerHandler);
+        Abandon(server);
+        Abandon(clientAB);
+        throw;
     }
-    m_playerHandler =
-        f.buildPlayerHandler(*m_server, m_deviceSettingsManager.Get(), *m_clientABTestSystem);
-    Constructed("PlayerHandler");
+    m_clientABTestSystem = std::move(clientAB);
+    m_server = std::move(server);
+    m_playerHandler = std::move(playerHandler);
     Ziroduzi::InitialiseServerZiroduzi(m_server.get(), m_clientABTestSystem.get(),
                                        m_playerHandler.get());
 }
@@ -371,12 +381,19 @@ void Bootstrap::InitCrossPromotion() {
     const ServiceFactories& f = ServiceFactories::Get();
     if (!f.buildCrossPromotionManager || !f.buildCrossPromotionDisplay)
         return Missing("cross-promotion");
-    m_crossPromotionManager = f.buildCrossPromotionManager();
+    auto manager = f.buildCrossPromotionManager();
     Constructed("CrossPromotionManager");
-    if (!m_crossPromotionManager) throw std::runtime_error("no cross-promotion manager was built");
-    m_crossPromotionDisplay =
-        f.buildCrossPromotionDisplay(m_crossPromotionInterface.Get(), *m_crossPromotionManager);
-    Constructed("CrossPromotionDisplay");
+    if (!manager) throw std::runtime_error("no cross-promotion manager was built");
+    std::unique_ptr<Services::ICrossPromotionDisplay> display;
+    try {
+        display = f.buildCrossPromotionDisplay(m_crossPromotionInterface.Get(), *manager);
+        Constructed("CrossPromotionDisplay");
+    } catch (...) {
+        Abandon(manager);
+        throw;
+    }
+    m_crossPromotionManager = std::move(manager);
+    m_crossPromotionDisplay = std::move(display);
     Ziroduzi::InitialiseCrossPromotionZiroduzi(m_crossPromotionManager.get(),
                                                m_crossPromotionDisplay.get());
 }

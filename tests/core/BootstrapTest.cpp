@@ -422,9 +422,13 @@ TEST_F(BootstrapTest, ASecondStartUpObjectDestroysItselfAndRunsNothing) {
     EXPECT_EQ(GameObject::FindObjectsOfType<Bootstrap>().size(), 1u);
 }
 
-TEST_F(BootstrapTest, AThrowingStepLeavesItsServiceAbsentAndTheRestStarts) {
-    ZBCore::ServiceFactories::Get().buildServer =
-        [](Engine::Component*) -> std::unique_ptr<ZBCore::Services::IServer> {
+// The backend step throws after the backend client itself was built: none of
+// the step's services is registered or told of pauses afterwards.
+TEST_F(BootstrapTest, AThrowingStepLeavesItsServicesAbsentAndTheRestStarts) {
+    ZBCore::ServiceFactories::Get().buildPlayerHandler = [](ZBCore::Services::IServer&,
+                                                            ZBCore::Utils::DeviceSettingsManager*,
+                                                            ZBCore::Services::IClientABTestSystem&)
+        -> std::unique_ptr<ZBCore::Services::IPlayerHandler> {
         throw std::runtime_error("no network");
     };
     Platform::LogCapture capture;
@@ -433,6 +437,7 @@ TEST_F(BootstrapTest, AThrowingStepLeavesItsServiceAbsentAndTheRestStarts) {
     EXPECT_EQ(Ziroduzi::Server(), nullptr);
     // Later steps ran, and read the backend client as absent.
     const auto& lines = Journal::Lines();
+    EXPECT_NE(CoreTest::IndexOf(lines, "build Server(ServerInterface)"), -1);
     EXPECT_NE(CoreTest::IndexOf(lines, "AnalyticsHandler.Initialize(none)"), -1);
     EXPECT_NE(CoreTest::IndexOf(lines, "build XPromoManager(none)"), -1);
     EXPECT_NE(CoreTest::IndexOf(lines, "GameA.OnEnable"), -1);
