@@ -55,6 +55,9 @@ protected:
             case FaultKind::DELAY:
                 EXPECT_FALSE(Inner(result).is_discarded());
                 return elapsedMs >= c.delayMs;
+            case FaultKind::DROP_CONNECTION:
+                // No answer at all: the client sees no status.
+                return result.status == 0 && !result.error.empty();
         }
         return false;
     }
@@ -115,6 +118,8 @@ std::vector<FaultCase> AllCases() {
     cases.push_back({"FreezeAlways", FaultKind::FREEZE, 0, 0, true});
     cases.push_back({"DelayOnce", FaultKind::DELAY, 0, 300, false});
     cases.push_back({"DelayAlways", FaultKind::DELAY, 0, 300, true});
+    cases.push_back({"DropConnectionOnce", FaultKind::DROP_CONNECTION, 0, 0, false});
+    cases.push_back({"DropConnectionAlways", FaultKind::DROP_CONNECTION, 0, 0, true});
     return cases;
 }
 

@@ -165,7 +165,8 @@ TEST(BodyLimitTest, TheHandlerRefusesABodyOverTheLimitWhateverTheServerLetThroug
                           Case{"/_admin/faults", body + " ", 413}}) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()) + " bytes");
         const Backend::HttpAnswer answer =
-            handler.Handle({"POST", c.path, c.path, c.body, "127.0.0.1", "application/json"});
+            handler.Handle({"POST", c.path, c.path, c.body, "127.0.0.1", "application/json",
+                            "127.0.0.1"});
         EXPECT_EQ(answer.status, c.status) << answer.body;
         if (c.status == 413) {
             EXPECT_EQ(json::parse(answer.body)["status"], 413);
