@@ -114,6 +114,10 @@ struct HttpServer::Request {
 
 // The library's C callbacks, each handing on to the server.
 struct HttpServerCallbacks {
+    static MHD_Result OnAccept(void* cls, const sockaddr* /*address*/, socklen_t /*length*/) {
+        return static_cast<HttpServer*>(cls)->Accept() ? MHD_YES : MHD_NO;
+    }
+
     static void* OnUri(void* cls, const char* uri, MHD_Connection* connection) {
         (void)cls;
         const MHD_ConnectionInfo* info =
@@ -168,6 +172,11 @@ std::size_t HttpServer::OpenConnections() const {
     return m_open;
 }
 
+std::size_t HttpServer::RefusedConnections() const {
+    std::lock_guard lock(m_connectionsMutex);
+    return m_refused;
+}
+
 bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick quick) {
     Stop();
     m_options = options;
@@ -202,7 +211,13 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_SOCK_ADDR, 0, &address},
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options.limits.listenBacklog), nullptr},
-        {MHD_OPTION_CONNECTION_LIMIT, static_cast<intptr_t>(options.limits.maxConnections), nullptr},
+        // The cap is kept in Accept: the library's own limit is split among its threads, and a
+        // thread at its share stops taking connections, which leaves them waiting in the
+        // backlog. Set above the cap, it only guards against a miscount.
+        {MHD_OPTION_CONNECTION_LIMIT,
+         static_cast<intptr_t>(options.limits.maxConnections + options.limits.maxConnections / 2 +
+                               16 * std::max<unsigned>(options.limits.eventThreads, 1)),
+         nullptr},
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(options.limits.connectionMemoryBytes),
          nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options.limits.idleSeconds), nullptr},
@@ -223,11 +238,13 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
     {
         std::lock_guard lock(m_connectionsMutex);
         m_watchStop = false;
+        m_refused = 0;
     }
     m_watch = std::thread([this] { WatchDeadlines(); });
 
     // The port comes from the address above, so the port argument is unused.
-    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpServerCallbacks::OnAccess, this,
+    m_daemon = MHD_start_daemon(flags, 0, &HttpServerCallbacks::OnAccept, this,
+                                &HttpServerCallbacks::OnAccess, this,
                                 MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (m_daemon == nullptr) {
         m_log.Error(fmt::format("cannot listen on {}:{}{}", options.host, options.port,
@@ -257,6 +274,14 @@ void HttpServer::Stop() {
     m_watchWake.notify_all();
     if (m_watch.joinable()) m_watch.join();
     m_port = 0;
+}
+
+bool HttpServer::Accept() {
+    std::lock_guard lock(m_connectionsMutex);
+    // Threads accepting at the same moment may each let one more in: a few past the cap.
+    if (m_open < m_options.limits.maxConnections) return true;
+    ++m_refused;
+    return false;
 }
 
 void HttpServer::ConnectionStarted(MHD_Connection* connection, void** socketContext) {

@@ -71,8 +71,10 @@ public:
     void Stop();
 
     int Port() const { return m_port; }
-    // Connections now open (for tests and the benchmark).
+    // Connections now open, and those closed at once for the cap since Start (for tests and
+    // the benchmark).
     std::size_t OpenConnections() const;
+    std::size_t RefusedConnections() const;
 
     static constexpr std::chrono::milliseconds DEADLINE_CHECK{100};
 
@@ -81,6 +83,8 @@ private:
     struct Request;
     friend struct HttpServerCallbacks;
 
+    // Whether a connection just accepted may stay: the cap on open connections.
+    bool Accept();
     int Access(MHD_Connection* connection, const char* method, const char* upload,
                std::size_t* uploadSize, void** requestContext);
     // Checks the head before any of the body is read; nullopt: go on.
@@ -107,6 +111,7 @@ private:
     std::condition_variable m_watchWake;
     std::map<MHD_Connection*, Connection*> m_connections;
     std::size_t m_open = 0;
+    std::size_t m_refused = 0;
     bool m_watchStop = false;
     std::thread m_watch;
 

@@ -6,17 +6,19 @@
 namespace Backend {
 
 RateLimiter::RateLimiter(RateLimits limits) : m_limits(limits) {
-    m_limits.callsPerMinute = std::max(m_limits.callsPerMinute, 1.0);
-    m_limits.bytesPerMinute = std::max(m_limits.bytesPerMinute, 1.0);
+    m_limits.callsPerMinute = std::max(m_limits.callsPerMinute, 1e-6);
+    m_limits.bytesPerMinute = std::max(m_limits.bytesPerMinute, 1e-6);
+    m_limits.callBurst = std::max(m_limits.callBurst, 1.0);
+    m_limits.byteBurst = std::max(m_limits.byteBurst, 1.0);
 }
 
 void RateLimiter::Refill(Allowance& allowance, Clock::time_point now) const {
     const double minutes = std::chrono::duration<double, std::ratio<60>>(now - allowance.updated).count();
     if (minutes <= 0) return;
     allowance.calls =
-        std::min(m_limits.callsPerMinute, allowance.calls + minutes * m_limits.callsPerMinute);
+        std::min(m_limits.callBurst, allowance.calls + minutes * m_limits.callsPerMinute);
     allowance.bytes =
-        std::min(m_limits.bytesPerMinute, allowance.bytes + minutes * m_limits.bytesPerMinute);
+        std::min(m_limits.byteBurst, allowance.bytes + minutes * m_limits.bytesPerMinute);
     allowance.updated = now;
 }
 
@@ -24,8 +26,7 @@ void RateLimiter::ForgetFullLocked(Clock::time_point now) {
     // A full allowance is what a new address starts with, so forgetting it changes nothing.
     for (auto it = m_allowances.begin(); it != m_allowances.end();) {
         Refill(it->second, now);
-        if (it->second.calls >= m_limits.callsPerMinute &&
-            it->second.bytes >= m_limits.bytesPerMinute) {
+        if (it->second.calls >= m_limits.callBurst && it->second.bytes >= m_limits.byteBurst) {
             it = m_allowances.erase(it);
         } else {
             ++it;
@@ -46,13 +47,13 @@ bool RateLimiter::Allow(const std::string& address, std::size_t bytes,
             return false;
         }
         found = m_allowances
-                    .emplace(address, Allowance{m_limits.callsPerMinute, m_limits.bytesPerMinute, now})
+                    .emplace(address, Allowance{m_limits.callBurst, m_limits.byteBurst, now})
                     .first;
     }
     Allowance& allowance = found->second;
     Refill(allowance, now);
-    // A call larger than a whole minute's bytes waits for a full allowance, not for ever.
-    const double cost = std::min(static_cast<double>(bytes), m_limits.bytesPerMinute);
+    // A call larger than the burst waits for a full allowance, not for ever.
+    const double cost = std::min(static_cast<double>(bytes), m_limits.byteBurst);
     if (allowance.calls >= 1 && allowance.bytes >= cost) {
         allowance.calls -= 1;
         allowance.bytes -= cost;

@@ -8,11 +8,13 @@
 
 namespace Backend {
 
-// What one address may send through the calls that need no signature, per minute. Each is
-// also the most it may send at once after a quiet spell.
+// What one address may send through the calls that need no signature: a steady rate per
+// minute, and the most it may send at once after a quiet spell (a minute's worth).
 struct RateLimits {
     double callsPerMinute = 600;
+    double callBurst = 600;
     double bytesPerMinute = 16.0 * 1024 * 1024;
+    double byteBurst = 16.0 * 1024 * 1024;
     std::size_t maxAddresses = 10000;  // addresses tracked at once
 };
 

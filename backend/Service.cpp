@@ -193,6 +193,10 @@ std::size_t Service::OpenConnections() const {
     return m_server ? m_server->OpenConnections() : 0;
 }
 
+std::size_t Service::RefusedConnections() const {
+    return m_server ? m_server->RefusedConnections() : 0;
+}
+
 void Service::Shutdown() {
     // Requests sleeping in a delay switch would hold the stop back.
     m_faults.SetStopping(true);

@@ -63,8 +63,10 @@ public:
     static std::filesystem::path PrepareContent(const std::filesystem::path& dataDir,
                                                 const std::filesystem::path& shipped, Logger& log);
 
-    // Connections open now (for tests and tools); 0 while stopped.
+    // Connections open now, and those closed at once for the cap since Start (for tests and
+    // tools); 0 while stopped.
     std::size_t OpenConnections() const;
+    std::size_t RefusedConnections() const;
 
     // Worker threads the HTTP server keeps ready, and the most it starts under load.
     static constexpr std::size_t READY_WORKERS = ConnectionLimits{}.readyWorkers;
