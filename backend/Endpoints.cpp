@@ -337,8 +337,8 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
             const auto type = params->find("type");
             if (type == params->end() || !type->is_string() ||
                 type->get<std::string>().size() > MAX_CODE_LENGTH) {
-                return BadArgument(
-                    fmt::format("{}: type must be a text of at most {} bytes", where, MAX_CODE_LENGTH));
+                return BadArgument(fmt::format("{}: type must be a text of at most {} bytes", where,
+                                               MAX_CODE_LENGTH));
             }
             entry.type = type->get<std::string>();
             const auto amount =
@@ -354,8 +354,9 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
             const auto code = params->find(codeKey);
             if (code == params->end() || !code->is_string() || code->get<std::string>().empty() ||
                 code->get<std::string>().size() > MAX_CODE_LENGTH) {
-                return BadArgument(fmt::format("{}: {} must be a non-empty text of at most {} bytes",
-                                               where, codeKey, MAX_CODE_LENGTH));
+                return BadArgument(
+                    fmt::format("{}: {} must be a non-empty text of at most {} bytes", where,
+                                codeKey, MAX_CODE_LENGTH));
             }
             entry.code = code->get<std::string>();
             if (entry.type != "transaction") {
@@ -393,9 +394,10 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
         }
         for (MutationEntry& entry : entries) {
             if (!entry.bank || !entry.applies || codes->count(entry.code) > 0) continue;
-            m_log.Warn(fmt::format("player {}: journal entry {} names currency \"{}\", which "
-                                   "the catalogue does not have; acknowledged without a change",
-                                   caller.playerId, entry.index, entry.code));
+            m_log.Warn(
+                fmt::format("player {}: journal entry {} names currency \"{}\", which "
+                            "the catalogue does not have; acknowledged without a change",
+                            caller.playerId, entry.index, entry.code));
             entry.applies = false;
         }
     }
@@ -405,9 +407,10 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
     const MutationResult result = m_store.ApplyMutations(caller.playerId, std::move(entries),
                                                          MAX_RECORDS, MAX_INVENTORY_CODES);
     if (result.overInventoryCodes > 0) {
-        m_log.Warn(fmt::format("player {}: {} journal entries name an item past the {} different "
-                               "items an inventory holds; acknowledged without a change",
-                               caller.playerId, result.overInventoryCodes, MAX_INVENTORY_CODES));
+        m_log.Warn(
+            fmt::format("player {}: {} journal entries name an item past the {} different "
+                        "items an inventory holds; acknowledged without a change",
+                        caller.playerId, result.overInventoryCodes, MAX_INVENTORY_CODES));
     }
 
     json resources = Envelope::Resources();
@@ -530,8 +533,8 @@ Reply Endpoints::AnalyticsEvents(const Caller& caller) {
 
 Reply Endpoints::TypedEvents(const std::string& body) {
     if (body.size() > MAX_TYPED_EVENTS_BYTES) {
-        return Reply::Error(413, fmt::format("the event records are longer than {} bytes",
-                                             MAX_TYPED_EVENTS_BYTES));
+        return Reply::Error(
+            413, fmt::format("the event records are longer than {} bytes", MAX_TYPED_EVENTS_BYTES));
     }
     // The body size is bounded, so splitting without a count limit is cheap.
     const auto pieces = JsonStream::SplitObjects(body, SIZE_MAX);
@@ -545,8 +548,8 @@ Reply Endpoints::TypedEvents(const std::string& body) {
             return Reply::Error(400, "an event record is not a JSON object");
         }
         if (piece.size() > MAX_TYPED_EVENT_BYTES) {
-            return Reply::Error(413, fmt::format("an event record is longer than {} bytes",
-                                                 MAX_TYPED_EVENT_BYTES));
+            return Reply::Error(
+                413, fmt::format("an event record is longer than {} bytes", MAX_TYPED_EVENT_BYTES));
         }
         records.emplace_back(piece);
     }

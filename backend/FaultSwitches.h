@@ -12,12 +12,12 @@
 namespace Backend {
 
 enum class FaultKind {
-    STATUS,          // answer with `status` and an error body
-    EMPTY_BODY,      // HTTP 200, no body
-    MALFORMED_BODY,  // HTTP 200, a body that is not JSON
-    FREEZE,          // the normal answer, with "freeze_requests" in "extra_data"
-    DELAY,           // wait `delayMs`, then go on
-    DROP_CONNECTION, // close the connection with no answer at all
+    STATUS,           // answer with `status` and an error body
+    EMPTY_BODY,       // HTTP 200, no body
+    MALFORMED_BODY,   // HTTP 200, a body that is not JSON
+    FREEZE,           // the normal answer, with "freeze_requests" in "extra_data"
+    DELAY,            // wait `delayMs`, then go on
+    DROP_CONNECTION,  // close the connection with no answer at all
 };
 
 struct Fault {

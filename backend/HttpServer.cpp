@@ -210,7 +210,8 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
     const auto fn = [](auto* function) { return reinterpret_cast<intptr_t>(function); };
     std::vector<MHD_OptionItem> items = {
         {MHD_OPTION_SOCK_ADDR, 0, &address},
-        {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options.limits.listenBacklog), nullptr},
+        {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options.limits.listenBacklog),
+         nullptr},
         // The cap is kept in Accept: the library's own limit is split among its threads, and a
         // thread at its share stops taking connections, which leaves them waiting in the
         // backlog. Set above the cap, it only guards against a miscount.
@@ -218,8 +219,8 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
          static_cast<intptr_t>(options.limits.maxConnections + options.limits.maxConnections / 2 +
                                16 * std::max<unsigned>(options.limits.eventThreads, 1)),
          nullptr},
-        {MHD_OPTION_CONNECTION_MEMORY_LIMIT, static_cast<intptr_t>(options.limits.connectionMemoryBytes),
-         nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+         static_cast<intptr_t>(options.limits.connectionMemoryBytes), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options.limits.idleSeconds), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE,
          static_cast<intptr_t>(std::max<unsigned>(options.limits.eventThreads, 1)), nullptr},
@@ -229,12 +230,15 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         {MHD_OPTION_EXTERNAL_LOGGER, fn(&HttpServerCallbacks::OnLibraryMessage), this},
     };
     if (tls) {
-        items.push_back({MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options.tlsCertPem.c_str())});
-        items.push_back({MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options.tlsKeyPem.c_str())});
+        items.push_back(
+            {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options.tlsCertPem.c_str())});
+        items.push_back(
+            {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options.tlsKeyPem.c_str())});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
 
-    m_workers = std::make_unique<WorkerPool>(options.limits.readyWorkers, options.limits.maxWorkers);
+    m_workers =
+        std::make_unique<WorkerPool>(options.limits.readyWorkers, options.limits.maxWorkers);
     {
         std::lock_guard lock(m_connectionsMutex);
         m_watchStop = false;
@@ -244,8 +248,8 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
 
     // The port comes from the address above, so the port argument is unused.
     m_daemon = MHD_start_daemon(flags, 0, &HttpServerCallbacks::OnAccept, this,
-                                &HttpServerCallbacks::OnAccess, this,
-                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
+                                &HttpServerCallbacks::OnAccess, this, MHD_OPTION_ARRAY,
+                                items.data(), MHD_OPTION_END);
     if (m_daemon == nullptr) {
         m_log.Error(fmt::format("cannot listen on {}:{}{}", options.host, options.port,
                                 tls ? " (or the certificate and key are not usable)" : ""));

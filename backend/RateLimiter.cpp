@@ -13,7 +13,8 @@ RateLimiter::RateLimiter(RateLimits limits) : m_limits(limits) {
 }
 
 void RateLimiter::Refill(Allowance& allowance, Clock::time_point now) const {
-    const double minutes = std::chrono::duration<double, std::ratio<60>>(now - allowance.updated).count();
+    const double minutes =
+        std::chrono::duration<double, std::ratio<60>>(now - allowance.updated).count();
     if (minutes <= 0) return;
     allowance.calls =
         std::min(m_limits.callBurst, allowance.calls + minutes * m_limits.callsPerMinute);
@@ -46,9 +47,9 @@ bool RateLimiter::Allow(const std::string& address, std::size_t bytes,
             retryAfter = std::chrono::seconds(60);
             return false;
         }
-        found = m_allowances
-                    .emplace(address, Allowance{m_limits.callBurst, m_limits.byteBurst, now})
-                    .first;
+        found =
+            m_allowances.emplace(address, Allowance{m_limits.callBurst, m_limits.byteBurst, now})
+                .first;
     }
     Allowance& allowance = found->second;
     Refill(allowance, now);
@@ -59,11 +60,12 @@ bool RateLimiter::Allow(const std::string& address, std::size_t bytes,
         allowance.bytes -= cost;
         return true;
     }
-    const double callWait = allowance.calls >= 1 ? 0 : (1 - allowance.calls) / m_limits.callsPerMinute;
+    const double callWait =
+        allowance.calls >= 1 ? 0 : (1 - allowance.calls) / m_limits.callsPerMinute;
     const double byteWait =
         allowance.bytes >= cost ? 0 : (cost - allowance.bytes) / m_limits.bytesPerMinute;
-    retryAfter = std::chrono::seconds(
-        std::max<long long>(1, static_cast<long long>(std::ceil(std::max(callWait, byteWait) * 60))));
+    retryAfter = std::chrono::seconds(std::max<long long>(
+        1, static_cast<long long>(std::ceil(std::max(callWait, byteWait) * 60))));
     return false;
 }
 

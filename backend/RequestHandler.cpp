@@ -197,7 +197,8 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         if (!m_unsignedLimiter.Allow(call.remoteAddr, call.body.size(), retryAfter)) {
             m_log.Warn(fmt::format("{} {} from {}: over the rate limit for unsigned calls",
                                    call.method, call.path, call.remoteAddr));
-            HttpAnswer limited{429, Envelope::OuterError(429, "too many requests; try again later")};
+            HttpAnswer limited{429,
+                               Envelope::OuterError(429, "too many requests; try again later")};
             limited.headers.emplace_back("Retry-After", std::to_string(retryAfter.count()));
             return limited;
         }
@@ -395,8 +396,9 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
     // requests then come from here but name the page's host.
     if (!call.host.empty() && !IsLoopbackHost(call.host)) {
         m_log.Warn(fmt::format("admin call for host \"{}\" refused", call.host));
-        return {403, Envelope::OuterError(
-                         403, "admin calls must address this machine by 127.0.0.1, ::1 or localhost")};
+        return {403,
+                Envelope::OuterError(
+                    403, "admin calls must address this machine by 127.0.0.1, ::1 or localhost")};
     }
     // A web page can send a form or text POST to any address without asking first; a JSON
     // POST it cannot, so that keeps pages in a browser on this machine from setting faults.
@@ -427,10 +429,11 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
                 auto fault = Fault::FromJson(item, error);
                 if (!fault) return {400, Envelope::OuterError(400, error)};
                 if (!CanFire(*fault)) {
-                    return {400, Envelope::OuterError(
-                                     400, fmt::format("no {}request goes to endpoint \"{}\"",
-                                                      fault->method.empty() ? "" : fault->method + " ",
-                                                      fault->endpoint))};
+                    return {400,
+                            Envelope::OuterError(
+                                400, fmt::format("no {}request goes to endpoint \"{}\"",
+                                                 fault->method.empty() ? "" : fault->method + " ",
+                                                 fault->endpoint))};
                 }
                 faults.push_back(*fault);
             }

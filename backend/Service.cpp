@@ -29,9 +29,10 @@ void MakePrivateDir(const std::filesystem::path& dir, Logger& log) {
     if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
     if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
     if (info.st_uid != ::geteuid() || (info.st_mode & S_ISVTX) != 0) {
-        log.Warn(fmt::format("the data folder {} is open to other users; the database itself is "
-                             "owner-only",
-                             dir.string()));
+        log.Warn(
+            fmt::format("the data folder {} is open to other users; the database itself is "
+                        "owner-only",
+                        dir.string()));
         return;
     }
     if (::chmod(dir.c_str(), info.st_mode & (S_IRWXU | S_ISGID)) == 0) {
@@ -57,7 +58,8 @@ unsigned FitConnectionsToFileLimit(unsigned wanted, Logger& log) {
     const rlim_t needed = static_cast<rlim_t>(wanted) + SPARE;
     if (limit.rlim_cur < needed) {
         rlimit raised = limit;
-        raised.rlim_cur = limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
         if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
     }
     if (limit.rlim_cur >= needed) return wanted;
@@ -160,7 +162,8 @@ bool Service::Start(const ServiceOptions& options) {
             Shutdown();
             return false;
         }
-        if (!ReadText(options.tlsCert, http.tlsCertPem) || !ReadText(options.tlsKey, http.tlsKeyPem)) {
+        if (!ReadText(options.tlsCert, http.tlsCertPem) ||
+            !ReadText(options.tlsKey, http.tlsKeyPem)) {
             m_log->Error(fmt::format("cannot read the certificate {} or the key {}",
                                      options.tlsCert.string(), options.tlsKey.string()));
             Shutdown();

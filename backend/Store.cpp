@@ -320,8 +320,8 @@ void Store::SaveBalancesLocked(const char* table, const std::string& playerId,
 
 std::optional<DocumentRow> Store::ReadBalances(const char* table, const std::string& playerId) {
     Reader reader(*this);
-    Statement st(reader.Db(), std::string("SELECT balances, created_on, updated_on FROM ") +
-                                  table + " WHERE player_id = ?1");
+    Statement st(reader.Db(), std::string("SELECT balances, created_on, updated_on FROM ") + table +
+                                  " WHERE player_id = ?1");
     st.Bind(1, playerId);
     if (!st.Step()) return std::nullopt;
     nlohmann::json balances = ParseOr(st.Text(0), nlohmann::json::object());

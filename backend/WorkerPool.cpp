@@ -71,8 +71,8 @@ void WorkerPool::Work(std::list<std::thread>::iterator self) {
     std::unique_lock lock(m_mutex);
     for (;;) {
         ++m_idle;
-        const bool woken = m_ready.wait_for(lock, m_idleTime,
-                                            [this] { return m_shutdown || !m_jobs.empty(); });
+        const bool woken =
+            m_ready.wait_for(lock, m_idleTime, [this] { return m_shutdown || !m_jobs.empty(); });
         --m_idle;
         if (m_jobs.empty()) {
             if (m_shutdown) return;  // shutdown joins this thread

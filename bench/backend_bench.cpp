@@ -73,15 +73,15 @@ long Post(CURL* curl, const std::string& url, const std::string& body, std::stri
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
     long status = 0;
-    if (curl_easy_perform(curl) == CURLE_OK) curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+    if (curl_easy_perform(curl) == CURLE_OK)
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
     curl_slist_free_all(headers);
     return status;
 }
 
 json Payload(const std::string& address, const json& args, const std::string& playerId,
              const std::string& key) {
-    const std::string data =
-        json{{"args", args}, {"time", 1700000000000}, {"uri", address}}.dump();
+    const std::string data = json{{"args", args}, {"time", 1700000000000}, {"uri", address}}.dump();
     json payload = {{"install_id", "bench-install"}, {"game_id", "dunmar"},
                     {"game_edition_id", "android"},  {"game_edition_version", "1.1.4.1240"},
                     {"auth_resource_variant", ""},   {"utc_offset", 0},
@@ -133,7 +133,8 @@ private:
             if (sock >= 0) ::close(sock);
             return -1;
         }
-        const std::string head = "POST /partial-online-data HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
+        const std::string head =
+            "POST /partial-online-data HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Slow: ";
         ::send(sock, head.data(), head.size(), MSG_NOSIGNAL);
         return sock;
     }
@@ -144,10 +145,9 @@ private:
             std::size_t open = 0;
             for (int& sock : m_sockets) {
                 char sink[256];
-                const bool ended =
-                    sock < 0 || ::recv(sock, sink, sizeof sink, MSG_DONTWAIT) >= 0 ||
-                    (errno != EAGAIN && errno != EWOULDBLOCK) ||
-                    ::send(sock, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0;
+                const bool ended = sock < 0 || ::recv(sock, sink, sizeof sink, MSG_DONTWAIT) >= 0 ||
+                                   (errno != EAGAIN && errno != EWOULDBLOCK) ||
+                                   ::send(sock, "a", 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0;
                 if (ended) {
                     if (sock >= 0) ::close(sock);
                     sock = Connect();
@@ -281,8 +281,8 @@ Figures Load(Backend& backend, std::size_t clients) {
     for (const auto& samples : latencies)
         all.insert(all.end(), samples.begin(), samples.end());
     Figures figures;
-    figures.perSecond = static_cast<double>(all.size() - failed) /
-                        std::chrono::duration<double>(MEASURED).count();
+    figures.perSecond =
+        static_cast<double>(all.size() - failed) / std::chrono::duration<double>(MEASURED).count();
     figures.p50Ms = Percentile(all, 0.50);
     figures.p99Ms = Percentile(all, 0.99);
     figures.failed = failed;
@@ -327,7 +327,8 @@ void JournalUploads(benchmark::State& state) {
     state.counters["slow_p50_ms"] = Median(slowP50);
     state.counters["slow_p99_ms"] = Median(slowP99);
     state.counters["slow_open"] = slowOpen;
-    if (Median(quietP99) > 0) state.counters["p99_slow_vs_quiet"] = Median(slowP99) / Median(quietP99);
+    if (Median(quietP99) > 0)
+        state.counters["p99_slow_vs_quiet"] = Median(slowP99) / Median(quietP99);
 }
 
 BENCHMARK(JournalUploads)

@@ -337,7 +337,8 @@ TEST_F(IdempotencyTest, AnInventoryHoldsABoundedNumberOfDifferentItems) {
         queue.push_back(ItemEntry(i, 1, "item_" + std::to_string(i)));
     EXPECT_EQ(Helper(Upload(queue), "base_inventory")["balances"].size(), ITEMS);
 
-    const json answer = Upload({ItemEntry(ITEMS + 1, 1, "one_too_many"), ItemEntry(ITEMS + 2, 1, "item_1")});
+    const json answer =
+        Upload({ItemEntry(ITEMS + 1, 1, "one_too_many"), ItemEntry(ITEMS + 2, 1, "item_1")});
     EXPECT_EQ(CurrentIndex(answer), ITEMS + 2);
     const json balances = Helper(answer, "base_inventory")["balances"];
     EXPECT_EQ(balances.size(), ITEMS);

@@ -164,8 +164,9 @@ TEST(RequestDeadlineTest, APeerThatNeverFinishesItsRequestIsCutOff) {
     };
     const Case cases[] = {
         {"Head", SLOW_HEAD},
-        {"Body", "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                 "application/json\r\nContent-Length: 100000\r\n\r\n{\"install_id\": \""},
+        {"Body",
+         "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+         "application/json\r\nContent-Length: 100000\r\n\r\n{\"install_id\": \""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -267,16 +268,16 @@ TEST_P(HeadLimitTest, AHeadPastTheConnectionMemoryIsRefused) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HeadLimitTest,
-    ::testing::Values(
-        HeadCase{"ManyHeaderLines",
-                 "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
-                     Repeat("X-Pad: " + std::string(100, 'a') + "\r\n", 2000) + "\r\n",
-                 431},
-        HeadCase{"OneLongHeader",
-                 "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " + std::string(200000, 'a') +
-                     "\r\n\r\n",
-                 431},
-        HeadCase{"RequestLineWithoutAnEnd", "GET /" + std::string(200000, 'a'), 414}),
+    ::testing::Values(HeadCase{"ManyHeaderLines",
+                               "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n" +
+                                   Repeat("X-Pad: " + std::string(100, 'a') + "\r\n", 2000) +
+                                   "\r\n",
+                               431},
+                      HeadCase{"OneLongHeader",
+                               "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nX-Pad: " +
+                                   std::string(200000, 'a') + "\r\n\r\n",
+                               431},
+                      HeadCase{"RequestLineWithoutAnEnd", "GET /" + std::string(200000, 'a'), 414}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
 // The flood is cut off at the connection's memory limit: neither the flood nor what the
@@ -343,10 +344,10 @@ TEST(BodyLimitTest, AnOversizedBodyIsRefusedFromItsLengthAlone) {
     ASSERT_TRUE(service.Start(QuietOptions()));
     for (const char* expect : {"", "Expect: 100-continue\r\n"}) {
         SCOPED_TRACE(expect);
-        const std::string head =
-            std::string("POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                        "application/json\r\nContent-Length: 10000000\r\n") +
-            expect + "\r\n";
+        const std::string head = std::string(
+                                     "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                     "application/json\r\nContent-Length: 10000000\r\n") +
+                                 expect + "\r\n";
         const std::string answer = AnswerWhileTrickling(service.Port(), head);
         EXPECT_EQ(answer.rfind("HTTP/1.1 413", 0), 0u) << answer.substr(0, 80);
         const std::size_t bodyStart = answer.find("\r\n\r\n");

@@ -196,8 +196,9 @@ TEST(DataFolderTest, AFolderThatAlreadyExistsIsMadeOwnerOnly) {
     TempDir dir;
     const fs::path data = dir.Path() / "data";
     fs::create_directories(data);
-    fs::permissions(data, fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
-                              fs::perms::others_read | fs::perms::others_exec,
+    fs::permissions(data,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
                     fs::perm_options::replace);
     Backend::ServiceOptions options;
     options.dataDir = data;

@@ -164,9 +164,8 @@ TEST(BodyLimitTest, TheHandlerRefusesABodyOverTheLimitWhateverTheServerLetThroug
     for (const Case& c : {Case{"/users", body, 200}, Case{"/users", body + " ", 413},
                           Case{"/_admin/faults", body + " ", 413}}) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()) + " bytes");
-        const Backend::HttpAnswer answer =
-            handler.Handle({"POST", c.path, c.path, c.body, "127.0.0.1", "application/json",
-                            "127.0.0.1"});
+        const Backend::HttpAnswer answer = handler.Handle(
+            {"POST", c.path, c.path, c.body, "127.0.0.1", "application/json", "127.0.0.1"});
         EXPECT_EQ(answer.status, c.status) << answer.body;
         if (c.status == 413) {
             EXPECT_EQ(json::parse(answer.body)["status"], 413);
@@ -254,10 +253,11 @@ TEST_F(SafetyTest, PeerTextInTheLogCannotStartALineOfItsOwn) {
     Restart(options);
     const Player player = m_client.CreatePlayer();
     const std::string forged = "2026-01-01T00:00:00.000Z police-backend info: forged";
-    EXPECT_EQ(Http::Request("GET", m_client.Address("no-such%0A" + Client::FormEscape(
-                                                                       forged, SpaceStyle::PERCENT)))
-                  .status,
-              404);
+    EXPECT_EQ(
+        Http::Request(
+            "GET", m_client.Address("no-such%0A" + Client::FormEscape(forged, SpaceStyle::PERCENT)))
+            .status,
+        404);
     const ordered_json entry = {
         {"mutation_index", 1},
         {"object_type", "bank"},
@@ -286,12 +286,9 @@ TEST(LoggerTest, ControlCharactersAreWrittenAsEscapes) {
         std::string logged;
     };
     const Case cases[] = {
-        {"plain text", "plain text"},
-        {"a\nb", "a\\nb"},
-        {"a\r\nb\tc", "a\\r\\nb\\tc"},
-        {std::string("nul\0bell\a", 9), "nul\\x00bell\\x07"},
-        {"del\x7f", "del\\x7f"},
-        {"back\\slash", "back\\\\slash"},
+        {"plain text", "plain text"},   {"a\nb", "a\\nb"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},  {std::string("nul\0bell\a", 9), "nul\\x00bell\\x07"},
+        {"del\x7f", "del\\x7f"},        {"back\\slash", "back\\\\slash"},
         {"caf\xc3\xa9", "caf\xc3\xa9"},
     };
     for (const Case& c : cases) {
@@ -305,13 +302,13 @@ TEST(AdminHostTest, OnlyNamesOfThisMachineCount) {
         const char* host;
         bool loopback;
     };
-    for (const Case& c : {Case{"127.0.0.1", true}, Case{"127.0.0.1:8080", true},
-                          Case{"127.1.2.3", true}, Case{"localhost", true},
-                          Case{"LocalHost:743", true}, Case{"[::1]", true}, Case{"[::1]:743", true},
-                          Case{"evil.example", false}, Case{"evil.example:8080", false},
-                          Case{"127.0.0.1.evil.example", false}, Case{"localhost.evil", false},
-                          Case{"10.0.0.7", false}, Case{"[::2]:80", false},
-                          Case{"[::1]evil", false}, Case{"", false}}) {
+    for (const Case& c :
+         {Case{"127.0.0.1", true}, Case{"127.0.0.1:8080", true}, Case{"127.1.2.3", true},
+          Case{"localhost", true}, Case{"LocalHost:743", true}, Case{"[::1]", true},
+          Case{"[::1]:743", true}, Case{"evil.example", false}, Case{"evil.example:8080", false},
+          Case{"127.0.0.1.evil.example", false}, Case{"localhost.evil", false},
+          Case{"10.0.0.7", false}, Case{"[::2]:80", false}, Case{"[::1]evil", false},
+          Case{"", false}}) {
         SCOPED_TRACE(c.host);
         EXPECT_EQ(Backend::RequestHandler::IsLoopbackHost(c.host), c.loopback);
     }

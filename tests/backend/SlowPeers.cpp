@@ -78,7 +78,8 @@ void SlowPeers::Drip() {
                 closed[i] = true;
                 continue;
             }
-            if (!m_drip.empty() && ::send(m_sockets[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+            if (!m_drip.empty() &&
+                ::send(m_sockets[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
                 errno != EAGAIN && errno != EWOULDBLOCK) {
                 closed[i] = true;
                 continue;

@@ -91,10 +91,10 @@ TEST_F(UnsignedLimitTest, EachAddressHasARationOfUnsignedCalls) {
     EXPECT_EQ(refused.Body()["status"], 429);
     EXPECT_EQ(TypedEvents("{\"event_info_type\": \"x\"}").status, 429);
     const std::string body = ClientJson::Write(Creation("install-4"));
-    const std::string raw = Http::Raw(
-        m_service.Port(), "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
-                          "application/json\r\nContent-Length: " +
-                              std::to_string(body.size()) + "\r\n\r\n" + body);
+    const std::string raw = Http::Raw(m_service.Port(),
+                                      "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: "
+                                      "application/json\r\nContent-Length: " +
+                                          std::to_string(body.size()) + "\r\n\r\n" + body);
     EXPECT_EQ(raw.rfind("HTTP/1.1 429", 0), 0u) << raw.substr(0, 80);
     EXPECT_NE(raw.find("Retry-After: "), std::string::npos) << raw.substr(0, 300);
     EXPECT_EQ(m_service.Data().Players().size(), 2u);
