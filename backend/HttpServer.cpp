@@ -209,12 +209,14 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
 
     const auto fn = [](auto* function) { return reinterpret_cast<intptr_t>(function); };
     std::vector<MHD_OptionItem> items = {
+        // First, so that the library's messages about the later options come here too.
+        {MHD_OPTION_EXTERNAL_LOGGER, fn(&HttpServerCallbacks::OnLibraryMessage), this},
         {MHD_OPTION_SOCK_ADDR, 0, &address},
         {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options.limits.listenBacklog),
          nullptr},
-        // The cap is kept in Accept: the library's own limit is split among its threads, and a
-        // thread at its share stops taking connections, which leaves them waiting in the
-        // backlog. Set above the cap, it only guards against a miscount.
+        // The cap is kept in Accept, over all threads: the library splits its own limit among
+        // its threads, so one thread could turn peers away while others have room. Set above
+        // the cap, it only guards against a miscount.
         {MHD_OPTION_CONNECTION_LIMIT,
          static_cast<intptr_t>(options.limits.maxConnections + options.limits.maxConnections / 2 +
                                16 * std::max<unsigned>(options.limits.eventThreads, 1)),
@@ -227,13 +229,12 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         {MHD_OPTION_URI_LOG_CALLBACK, fn(&HttpServerCallbacks::OnUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, fn(&HttpServerCallbacks::OnCompleted), this},
         {MHD_OPTION_NOTIFY_CONNECTION, fn(&HttpServerCallbacks::OnConnection), this},
-        {MHD_OPTION_EXTERNAL_LOGGER, fn(&HttpServerCallbacks::OnLibraryMessage), this},
     };
     if (tls) {
         items.push_back(
-            {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(options.tlsCertPem.c_str())});
+            {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_options.tlsCertPem.c_str())});
         items.push_back(
-            {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(options.tlsKeyPem.c_str())});
+            {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_options.tlsKeyPem.c_str())});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
 
@@ -344,6 +345,10 @@ void HttpServer::WatchDeadlines() {
 
 void HttpServer::LibraryMessage(const char* text) {
     std::string_view line(text);
+    // The library quotes the page it answers with; the status says enough.
+    if (const std::size_t page = line.find(" ('<"); page != std::string_view::npos) {
+        line = line.substr(0, page);
+    }
     while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
         line.remove_suffix(1);
     // A flood of peers can make the library say the same thing thousands of times a second.

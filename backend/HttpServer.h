@@ -106,7 +106,8 @@ private:
     std::atomic<bool> m_stopping{false};
     int m_port = 0;
 
-    // Connections still reading their request, by deadline watch.
+    // Connections still reading their request, for the deadline watch, and the count of all
+    // open ones.
     mutable std::mutex m_connectionsMutex;
     std::condition_variable m_watchWake;
     std::map<MHD_Connection*, Connection*> m_connections;
