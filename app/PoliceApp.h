@@ -5,6 +5,9 @@
 
 namespace App {
 
+// Exit codes of `police` besides 0 (EXIT_INTERRUPTED_AGAIN: Interrupts.h).
+constexpr int EXIT_SAVE_FAILED = 1;
+
 struct RunOptions {
     std::optional<long long> frames;  // none: run until interrupted or asked to quit
     double dt = 1.0 / 60.0;
@@ -18,8 +21,11 @@ struct RunOptions {
 // Parses the command line and runs the chosen command; returns the exit code.
 int Main(int argc, char** argv);
 
-// The game's main job: boots the opening scene and steps frames until done,
-// then sends pause and quit and saves the preferences.
+// The game's main job: boots the opening scene and runs frames until done
+// (N frames stepped by dt as fast as they go; without N, in real time on the
+// wall clock until interrupted or asked to quit), then leaves (pause and quit
+// notices), tears the world down and makes the last save of the preferences.
+// Returns 0, or EXIT_SAVE_FAILED when that save failed.
 int Run(const RunOptions& options);
 
 // Registers the component types packaged scenes may name.

@@ -38,12 +38,19 @@ class RoutineScheduler;
 // just before its OnDisable. From a Destroy() call on it (or on its object or
 // one above) until the end of the frame, when it goes, it gets no
 // OnFirstFrame, no updates and no routine steps.
+//
+// Only GameObject::AddComponent (and the files and templates built through
+// it) makes a working component. One constructed any other way is refused:
+// logged, never alive, handles to it read null, its object queries throw
+// MissingReferenceError and its other members do nothing.
 class Component : public Object {
 public:
     ~Component() override;
 
-    GameObject& gameObject() const { return *m_gameObject; }
+    // Throw MissingReferenceError on a component made outside AddComponent.
+    GameObject& gameObject() const { return m_gameObject ? *m_gameObject : Unattached(); }
     Transform& transform() const;
+    // Empty on a component made outside AddComponent.
     const std::string& name() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
@@ -94,6 +101,14 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
+    // Hierarchy notices, to components whose OnCreate ran, enabled or not,
+    // at once (those of destroyed children: at the end of the destroy pass).
+    // The parent of its object, or of one above it, changed:
+    virtual void OnTransformParentChanged() {}
+    // The list of its object's children changed: one added (made under it
+    // or moved there), removed (moved away or destroyed) or reordered.
+    virtual void OnTransformChildrenChanged() {}
+
 protected:
     Component();
 
@@ -101,6 +116,8 @@ private:
     friend class GameObject;
     friend class detail::World;
     friend class detail::RoutineScheduler;
+
+    [[noreturn]] static GameObject& Unattached();
 
     GameObject* m_gameObject;
     bool m_enabled = true;
@@ -119,3 +136,7 @@ private:
 };
 
 }  // namespace Engine
+
+// The members above that need the object (name, transform, the component
+// queries) are defined there; a component file needs no other include.
+#include "platform/engine/GameObject.h"

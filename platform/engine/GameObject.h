@@ -22,16 +22,20 @@ enum CallbackBits : std::uint8_t {
     CALLS_UPDATE = 1,
     CALLS_FIXED_UPDATE = 2,
     CALLS_LATE_UPDATE = 4,
+    CALLS_PARENT_CHANGED = 8,
+    CALLS_CHILDREN_CHANGED = 16,
 };
 
-// Which per-frame hooks T overrides, decided at compile time so the frame
-// loop only visits components that need it.
+// Which per-frame hooks and hierarchy notices T overrides, decided at compile
+// time so the frame loop and the notices only visit components that need it.
 template <class T>
 constexpr std::uint8_t CallbackMaskOf() {
     static_assert(
         requires { &T::OnUpdate; } && requires { &T::OnFixedUpdate; } &&
-            requires { &T::OnLateUpdate; },
-        "override OnUpdate, OnFixedUpdate and OnLateUpdate as public members");
+            requires { &T::OnLateUpdate; } && requires { &T::OnTransformParentChanged; } &&
+            requires { &T::OnTransformChildrenChanged; },
+        "override OnUpdate, OnFixedUpdate, OnLateUpdate, OnTransformParentChanged and "
+        "OnTransformChildrenChanged as public members");
     std::uint8_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
         mask |= CALLS_UPDATE;
@@ -39,6 +43,10 @@ constexpr std::uint8_t CallbackMaskOf() {
         mask |= CALLS_FIXED_UPDATE;
     if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
         mask |= CALLS_LATE_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&T::OnTransformParentChanged), void (Component::*)()>)
+        mask |= CALLS_PARENT_CHANGED;
+    if constexpr (!std::is_same_v<decltype(&T::OnTransformChildrenChanged), void (Component::*)()>)
+        mask |= CALLS_CHILDREN_CHANGED;
     return mask;
 }
 
@@ -72,6 +80,16 @@ public:
 
     // New active object under `parent` (or at the top level of the active scene).
     static GameObject* Create(std::string name = DEFAULT_NAME, GameObject* parent = nullptr);
+    // The same, with a transform made by `maker` (Transform::Make<T>, or
+    // another object's transform().maker() for a copy of the same kind).
+    static GameObject* Create(std::string name, GameObject* parent, Transform::Maker maker);
+    // The same, with a T (a Transform subclass such as the UI's rect
+    // transform) as its transform, in place of a plain one.
+    template <class T>
+    static GameObject* CreateWithTransform(std::string name = DEFAULT_NAME,
+                                           GameObject* parent = nullptr) {
+        return Create(std::move(name), parent, &Transform::Make<T>);
+    }
 
     ~GameObject() override;
 
@@ -91,6 +109,11 @@ public:
 
     Transform& transform() { return m_transform; }
     const Transform& transform() const { return m_transform; }
+    // The transform as a T (e.g. the UI's rect transform), or null when it is not one.
+    template <class T>
+    T* transformAs() const {
+        return dynamic_cast<T*>(&m_transform);
+    }
     GameObject* parent() const;
     void SetParent(GameObject* parent, bool worldPositionStays = true);
 
@@ -143,6 +166,13 @@ public:
     static void Destroy(const Ref<T>& object) {
         Destroy(static_cast<Object*>(object.Get()));
     }
+    // The same, at the end of the frame in which `delaySeconds` of scaled
+    // time have passed (0 or less: this frame). Until then it runs as usual.
+    static void Destroy(Object* object, float delaySeconds);
+    template <class T>
+    static void Destroy(const Ref<T>& object, float delaySeconds) {
+        Destroy(static_cast<Object*>(object.Get()), delaySeconds);
+    }
     // The same, now. Safe inside callbacks: memory is freed once the
     // outermost engine call returns.
     static void DestroyImmediate(Object* object);
@@ -159,7 +189,7 @@ private:
     friend class Transform;
     friend class detail::World;
 
-    GameObject(std::string name, int scene);
+    GameObject(std::string name, int scene, Transform::Maker maker);
     // Takes ownership; runs OnCreate/OnEnable when active. False when it did not survive.
     bool Attach(std::unique_ptr<Component> component, std::uint8_t callbacks);
     bool AcceptsComponents() const;
@@ -176,7 +206,8 @@ private:
     bool m_destroying = false;
     int m_scene = 0;
     std::int32_t m_worldIndex = -1;
-    Transform m_transform;
+    std::unique_ptr<Transform> m_ownTransform;
+    Transform& m_transform;  // *m_ownTransform, for as long as the object lives
     std::vector<std::unique_ptr<Component>> m_components;
 };
 
@@ -271,39 +302,45 @@ std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
     return out;
 }
 
-// Component's forwarding members (need GameObject complete).
+// Component's forwarding members (need GameObject complete). A component
+// made outside AddComponent has no object: queries find nothing.
+namespace detail {
+const std::string& NoName();
+}
+
 inline Transform& Component::transform() const {
-    return m_gameObject->transform();
+    return gameObject().transform();
 }
 inline const std::string& Component::name() const {
-    return m_gameObject->name();
+    return m_gameObject ? m_gameObject->name() : detail::NoName();
 }
 inline const std::string& Component::tag() const {
-    return m_gameObject->tag();
+    return m_gameObject ? m_gameObject->tag() : detail::NoName();
 }
 inline bool Component::CompareTag(std::string_view tag) const {
-    return m_gameObject->CompareTag(tag);
+    return m_gameObject && m_gameObject->CompareTag(tag);
 }
 
 template <class T>
 T* Component::GetComponent() const {
-    return m_gameObject->GetComponent<T>();
+    return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
 }
 template <class T>
 std::vector<T*> Component::GetComponents() const {
-    return m_gameObject->GetComponents<T>();
+    return m_gameObject ? m_gameObject->GetComponents<T>() : std::vector<T*>();
 }
 template <class T>
 T* Component::GetComponentInParent(bool includeInactive) const {
-    return m_gameObject->GetComponentInParent<T>(includeInactive);
+    return m_gameObject ? m_gameObject->GetComponentInParent<T>(includeInactive) : nullptr;
 }
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
-    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+    return m_gameObject ? m_gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
 }
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return m_gameObject->GetComponentsInChildren<T>(includeInactive);
+    return m_gameObject ? m_gameObject->GetComponentsInChildren<T>(includeInactive)
+                        : std::vector<T*>();
 }
 
 }  // namespace Engine
