@@ -4,6 +4,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 
+#include <new>
+
 namespace Engine {
 
 namespace {
@@ -28,14 +30,25 @@ GameObject* FindByPath(std::string_view path) {
 }  // namespace
 
 GameObject::GameObject(std::string name, int scene, Transform::Maker maker)
-    : m_name(std::move(name)),
-      m_scene(scene),
-      m_ownTransform(maker(Transform::Key{}, *this)),
-      m_transform(*m_ownTransform) {
+    : m_transform(MakeTransform(maker)), m_name(std::move(name)), m_scene(scene) {
     m_transform.m_maker = maker;
 }
 
-GameObject::~GameObject() = default;
+Transform& GameObject::MakeTransform(Transform::Maker maker) {
+    if (maker == &Transform::Make<Transform>)
+        return *new (m_plainTransform) Transform(Transform::Key{}, *this);
+    m_otherTransform = maker(Transform::Key{}, *this).release();
+    return *m_otherTransform;
+}
+
+GameObject::~GameObject() {
+    m_components.clear();  // they may still look at the transform
+    if (m_otherTransform) {
+        delete m_otherTransform;
+    } else {
+        m_transform.~Transform();
+    }
+}
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
     return Create(std::move(name), parent, &Transform::Make<Transform>);

@@ -6,8 +6,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -73,7 +75,7 @@ private:
 // and a list of components. The engine owns it; hold Ref<GameObject> to keep
 // pointing at one. Raw pointers returned by queries are good for the current
 // call only.
-class GameObject final : public Object {
+class alignas(64) GameObject final : public Object {
 public:
     static constexpr const char* DEFAULT_NAME = "GameObject";
     static constexpr const char* UNTAGGED = "Untagged";
@@ -107,8 +109,13 @@ public:
     bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
-    Transform& transform() { return m_transform; }
-    const Transform& transform() const { return m_transform; }
+    // Predicted to be the plain transform in the object, so reaching it waits
+    // for no load (every move of every object comes this way).
+    Transform& transform() { return m_otherTransform ? *m_otherTransform : PlainTransform(); }
+    const Transform& transform() const {
+        return m_otherTransform ? *m_otherTransform
+                                : const_cast<GameObject*>(this)->PlainTransform();
+    }
     // The transform as a T (e.g. the UI's rect transform), or null when it is not one.
     template <class T>
     T* transformAs() const {
@@ -190,6 +197,7 @@ private:
     friend class detail::World;
 
     GameObject(std::string name, int scene, Transform::Maker maker);
+    Transform& MakeTransform(Transform::Maker maker);
     // Takes ownership; runs OnCreate/OnEnable when active. False when it did not survive.
     bool Attach(std::unique_ptr<Component> component, std::uint8_t callbacks);
     bool AcceptsComponents() const;
@@ -197,6 +205,16 @@ private:
     template <class T>
     void CollectInChildren(bool includeInactive, std::vector<T*>& out, bool firstOnly) const;
 
+    Transform& PlainTransform() {
+        return *std::launder(reinterpret_cast<Transform*>(m_plainTransform));
+    }
+
+    // A plain transform lives in the object, first, on its first cache line
+    // with what a move touches; one of a subclass (m_otherTransform, owned)
+    // on its own.
+    Transform* m_otherTransform = nullptr;
+    alignas(Transform) std::byte m_plainTransform[sizeof(Transform)];
+    Transform& m_transform;  // whichever it is, for the engine's own use
     std::string m_name;
     std::string m_tag = UNTAGGED;
     int m_layer = 0;
@@ -206,9 +224,7 @@ private:
     bool m_destroying = false;
     int m_scene = 0;
     std::int32_t m_worldIndex = -1;
-    std::unique_ptr<Transform> m_ownTransform;
-    Transform& m_transform;  // *m_ownTransform, for as long as the object lives
-    std::vector<std::unique_ptr<Component>> m_components;
+    std::vector<std::unique_ptr<Component>> m_components;  // go before the transform
 };
 
 template <class T, class... A>

@@ -10,6 +10,10 @@ namespace Engine {
 // wall-clock option it runs in real time instead (Host.h): for `police`
 // running until stopped, and for tests that wait on real I/O with RunUntil.
 // Any clock a test injects with SetClock drives it the same way.
+//
+// Network time-outs never use its real time: stepped, that is the sum of the
+// steps (600 frames are 10 s of it in a few milliseconds). They are measured
+// on the wall clock, Time::wallClock() (see Time.h).
 class HeadlessHost final : public Host {
 public:
     static constexpr double DEFAULT_DELTA_TIME = 1.0 / 60.0;

@@ -18,6 +18,18 @@ Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
     return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)};
 }
 
+// a * b for two affine matrices (last row 0 0 0 1): a third of the work of a full product.
+void AffineProduct(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out) {
+    for (int i = 0; i < 3; ++i) {
+        const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2];
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j];
+        out.m[i][3] += a.m[i][3];
+    }
+    out.m[3][0] = out.m[3][1] = out.m[3][2] = 0.0f;
+    out.m[3][3] = 1.0f;
+}
+
 }  // namespace
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -91,7 +103,7 @@ void Transform::UpdateWorld() const {
     const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
     if (m_parent) {
         m_parent->UpdateWorld();
-        m_localToWorld = m_parent->m_localToWorld * local;
+        AffineProduct(m_parent->m_localToWorld, local, m_localToWorld);
         m_worldRotation = m_parent->m_worldRotation * m_localRotation;
     } else {
         m_localToWorld = local;

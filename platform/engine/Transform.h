@@ -178,20 +178,22 @@ private:
     // Counts changes process-wide, so hasChanged compares against the parents'.
     static inline std::uint64_t s_changeClock = 0;
 
-    GameObject* m_gameObject;
-    Maker m_maker = &Make<Transform>;
-    Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
+    // What a per-frame move touches comes first: with the object's link to it,
+    // on the object's first cache line (see GameObject).
+    std::uint64_t m_changedAt = ++s_changeClock;
     Vector3 m_localPosition;
-    Quaternion m_localRotation;
-    Vector3 m_localScale = Vector3::one();
     // A stale transform has only stale ones below it.
     mutable bool m_worldStale = true;
     bool m_pruneQueued = false;  // destroyed children wait in m_children until the pass ends
-    mutable Matrix4x4 m_localToWorld;
-    mutable Quaternion m_worldRotation;
-    std::uint64_t m_changedAt = ++s_changeClock;
+    GameObject* m_gameObject;
+    Quaternion m_localRotation;
+    Vector3 m_localScale = Vector3::one();
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Maker m_maker = &Make<Transform>;
     std::uint64_t m_clearedAt = 0;
+    mutable Quaternion m_worldRotation;
+    mutable Matrix4x4 m_localToWorld;
 };
 
 }  // namespace Engine
