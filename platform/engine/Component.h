@@ -37,12 +37,14 @@ class RoutineScheduler;
 // Routines it started stop when it is disabled, deactivated or destroyed,
 // just before its OnDisable. From a Destroy() call on it (or on its object or
 // one above) until the end of the frame, when it goes, it gets no
-// OnFirstFrame, no updates and no routine steps.
+// OnFirstFrame, no updates and no routine steps. The hierarchy and
+// application notices come when they happen, from OnCreate on.
 //
 // Only GameObject::AddComponent (and the files and templates built through
 // it) makes a working component. One constructed any other way is refused:
-// logged, never alive, handles to it read null, its object queries throw
-// MissingReferenceError and its other members do nothing.
+// logged, never alive, handles to it read null, gameObject() and transform()
+// throw MissingReferenceError, its queries find nothing and its other
+// members do nothing.
 class Component : public Object {
 public:
     ~Component() override;
