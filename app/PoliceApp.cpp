@@ -7,6 +7,7 @@
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
+#include "game/GameTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
 #include "platform/device/Log.h"
@@ -59,6 +60,7 @@ void RegisterComponents() {
     ZBMarket::RegisterMarketTypes();
     ZBAds::RegisterAdsTypes();
     ZBXPromo::RegisterPromotionTypes();
+    RegisterGameTypes();
     RegisterAppTypes();
 }
 
