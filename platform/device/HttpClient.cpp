@@ -326,12 +326,14 @@ bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
     }
 
     const auto body = r.requestBody();
+    bool sendsBody = false;
     if (r.method() == "HEAD") {
         ok = Set(e, CURLOPT_NOBODY, 1L);
     } else if (r.method() == "GET" && body.empty()) {
         ok = Set(e, CURLOPT_HTTPGET, 1L);
     } else {
         // The body goes as it is; the request keeps it alive while in flight.
+        sendsBody = true;
         static const char EMPTY[] = "";
         const char* data = body.empty() ? EMPTY : reinterpret_cast<const char*>(body.data());
         ok = Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
@@ -346,10 +348,13 @@ bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
         // "Name;" sends a header with an empty value ("Name:" would remove it).
         if (!AddHeader(value.empty() ? name + ";" : name + ": " + value)) return false;
     }
-    // No waiting for "100 Continue"; and a raw body is not a form.
+    // No waiting for "100 Continue"; and a raw body is not a form (libcurl
+    // would label one so): untyped bytes, or no type for no bytes.
     if (!AddHeader("Expect:")) return false;
-    if (!hasContentType && !body.empty() && !AddHeader("Content-Type: application/octet-stream"))
+    if (sendsBody && !hasContentType &&
+        !AddHeader(body.empty() ? "Content-Type:" : "Content-Type: application/octet-stream")) {
         return false;
+    }
     return Set(e, CURLOPT_HTTPHEADER, headers);
 }
 
