@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace App {
 
@@ -13,6 +14,11 @@ struct RunOptions {
     // "" starts the stand-in backend in-process; "off" runs without one; else a base URL.
     std::string backend;
     std::string openingScene = "Boot";
+    // The phone to pretend to be: a profile file, then single key=value settings over it.
+    std::string deviceProfile;
+    std::vector<std::string> deviceSettings;
+    // Trusted CA certificates for HTTPS instead of the system's (a local test backend).
+    std::string caFile;
 };
 
 // Parses the command line and runs the chosen command; returns the exit code.
