@@ -37,6 +37,11 @@ bool IsHeaderValue(std::string_view text) {
     return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
 }
 
+// Query strings can carry signatures and tokens: logs get the address without them.
+std::string_view WithoutQuery(std::string_view url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
 std::string_view Trim(std::string_view text) {
     while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
         text.remove_prefix(1);
@@ -183,7 +188,8 @@ HttpRequest::~HttpRequest() = default;
 
 bool HttpRequest::CanConfigure(const char* what) const {
     if (m_state == State::Created) return true;
-    Log::Warning(CATEGORY, "{} of {} {} after it was sent; ignored", what, m_method, m_url);
+    Log::Warning(CATEGORY, "{} of {} {} after it was sent; ignored", what, m_method,
+                 WithoutQuery(m_url));
     return false;
 }
 
@@ -266,7 +272,8 @@ void HttpRequest::Cancel() {
 }
 
 void HttpRequest::Transfer::Fail(HttpRequest& request, std::string error) {
-    Log::Warning(CATEGORY, "{} {} not sent: {}", request.method(), request.url(), error);
+    Log::Warning(CATEGORY, "{} {} not sent: {}", request.method(), WithoutQuery(request.url()),
+                 error);
     request.m_error = std::move(error);
     request.m_state = State::Done;
 }
@@ -308,6 +315,7 @@ bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
         Set(e, CURLOPT_REDIR_PROTOCOLS_STR, PROTOCOLS) && Set(e, CURLOPT_FOLLOWLOCATION, 1L) &&
         Set(e, CURLOPT_MAXREDIRS, HttpClient::MAX_REDIRECTS) &&
         Set(e, CURLOPT_SSL_VERIFYPEER, 1L) && Set(e, CURLOPT_SSL_VERIFYHOST, 2L) &&
+        Set(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
         Set(e, CURLOPT_CONNECTTIMEOUT, HttpClient::CONNECT_TIMEOUT_SECONDS) &&
         Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
         Set(e, CURLOPT_LOW_SPEED_TIME, HttpClient::STALL_SECONDS) &&
@@ -370,8 +378,8 @@ std::string HttpRequest::Transfer::ErrorText(CURLcode code) const {
 void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
     if (!request) return;
     if (request->m_state != HttpRequest::State::Created) {
-        Log::Warning(CATEGORY, "{} {} was already sent; ignored", request->method(),
-                     request->url());
+        Log::Warning(CATEGORY, "{} {} was already sent or cancelled; ignored", request->method(),
+                     WithoutQuery(request->url()));
         return;
     }
     auto& state = Transfers();
@@ -451,7 +459,7 @@ void HttpClient::Poll() {
             completion(*request);
         } catch (const std::exception& e) {
             Log::Error(CATEGORY, "completion of {} {} failed: {}", request->method(),
-                       request->url(), e.what());
+                       WithoutQuery(request->url()), e.what());
         }
     }
     state.polling = false;

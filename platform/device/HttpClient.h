@@ -123,8 +123,9 @@ private:
 // in the order they ended. A completion therefore never runs inside Send and
 // always on the polling thread. Main thread only.
 //
-// TLS certificates and host names are always verified; only the trusted CA
-// set can be changed (SetCaFile). Only http and https are spoken, redirects
+// TLS (1.2 or newer) certificates and host names are always verified; only
+// the trusted CA set can be changed (SetCaFile). Log lines name addresses
+// without their query, which may carry signatures. Only http and https are spoken, redirects
 // included; signals are never used (CURLOPT_NOSIGNAL).
 class HttpClient {
 public:

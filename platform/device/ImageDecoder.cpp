@@ -27,6 +27,7 @@
 #pragma GCC diagnostic ignored "-Wtype-limits"
 #include <stb_image.h>
 #pragma GCC diagnostic pop
+static_assert(STBI_MAX_DIMENSIONS == Platform::ImageLimits::HARD_MAX_SIDE);
 
 namespace Platform {
 

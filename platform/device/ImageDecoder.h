@@ -33,6 +33,8 @@ struct ImageLimits {
     static constexpr std::size_t DEFAULT_MAX_BYTES = 16u * 1024 * 1024;
     static constexpr int DEFAULT_MAX_SIDE = 8192;
     static constexpr std::uint64_t DEFAULT_MAX_PIXELS = 4096u * 4096u;
+    // Wider or taller pictures are refused whatever the limits say.
+    static constexpr int HARD_MAX_SIDE = 1 << 14;
 
     std::size_t maxBytes = DEFAULT_MAX_BYTES;
     int maxSide = DEFAULT_MAX_SIDE;

@@ -194,7 +194,7 @@ TEST_F(HttpClientTest, CancelEndsAtOnceAndCompletesOnTheNextPoll) {
     LogCapture log;
     HttpClient::Send(unsent);
     EXPECT_EQ(HttpClient::InFlight(), 0u);
-    EXPECT_TRUE(log.Contains("already sent"));
+    EXPECT_TRUE(log.Contains("already sent or cancelled"));
 }
 
 TEST_F(HttpClientTest, ProgressFollowsTheBodyAndTheLimitStopsALongAnswer) {
@@ -250,11 +250,13 @@ TEST_F(HttpClientTest, HeadersThatCouldSmuggleLinesAreRefusedBeforeSending) {
         Finish(request);
         EXPECT_THAT(request->error(), ::testing::HasSubstr("invalid")) << name;
     }
-    auto badMethod = HttpClient::Send("GET /x HTTP/1.1\r\n", m_server->Url("/echo"));
+    auto badMethod =
+        HttpClient::Send("GET /x HTTP/1.1\r\n", m_server->Url("/echo?request_data_hash=SECRET"));
     Finish(badMethod);
     EXPECT_EQ(badMethod->error(), "invalid method");
     EXPECT_EQ(m_served.load(), 0);
     EXPECT_TRUE(log.Contains("not sent"));
+    EXPECT_FALSE(log.Contains("SECRET"));
 }
 
 TEST_F(HttpClientTest, CompletionsRunInTheOrderTheExchangesEndedAndMaySendMore) {
