@@ -65,6 +65,7 @@ protected:
     }
     void TearDown() override {
         HttpClient::Reset();
+        if (m_server) m_server->Stop();
         m_server.reset();
         DeviceFixture::TearDown();
     }
@@ -329,6 +330,7 @@ protected:
     }
     void TearDown() override {
         HttpClient::Reset();
+        if (m_server) m_server->Stop();
         m_server.reset();
         DeviceFixture::TearDown();
     }

@@ -95,7 +95,10 @@ public:
         for (int i = 0; i < 5000 && !m_server->is_running(); ++i)
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
     }
-    ~LoopbackServer() {
+    ~LoopbackServer() { Stop(); }
+    // Lets waiting handlers finish, then stops serving; handlers may still use
+    // this object until it returns.
+    void Stop() {
         OpenGate();
         m_server->stop();
         if (m_thread.joinable()) m_thread.join();
