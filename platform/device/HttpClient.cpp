@@ -90,6 +90,9 @@ struct HttpRequest::Transfer {
         HttpRequest& request = *self->request;
         const size_t n = size * count;
         std::string_view line(data, n);
+        long status = 0;
+        if (curl_easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+            request.m_responseCode = status;
         if (line.rfind("HTTP/", 0) == 0) {
             // A new response (after a redirect or an interim 1xx): start over.
             request.m_responseHeaders.clear();
@@ -262,6 +265,8 @@ void HttpRequest::Cancel() {
             state.Detach(*this);
             m_cancelled = true;
             m_error = CANCELLED;
+            m_responseCode = 0;
+            m_responseBody.clear();
             m_state = State::Done;
             state.End(*this);
             return;
@@ -417,6 +422,10 @@ void HttpClient::Poll() {
     auto& state = Transfers();
     if (state.polling) return;  // a completion that polls again
     state.polling = true;
+    struct PollingScope {
+        bool& polling;
+        ~PollingScope() { polling = false; }
+    } scope{state.polling};
 
     if (state.multi && !state.active.empty()) {
         int running = 0;
@@ -437,8 +446,10 @@ void HttpClient::Poll() {
             if (code != CURLE_OK) {
                 request.m_error = transfer->ErrorText(code);
                 request.m_timedOut = code == CURLE_OPERATION_TIMEDOUT;
-                // A broken-off exchange has no status of its own.
+                // A broken-off exchange has no status or body of its own: a
+                // caller must not take part of a body for the whole.
                 request.m_responseCode = 0;
+                request.m_responseBody.clear();
             }
             request.m_state = HttpRequest::State::Done;
             state.Detach(request);  // the message is not read after this
@@ -462,7 +473,6 @@ void HttpClient::Poll() {
                        WithoutQuery(request->url()), e.what());
         }
     }
-    state.polling = false;
 }
 
 std::size_t HttpClient::InFlight() {

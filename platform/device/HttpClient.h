@@ -17,9 +17,9 @@ namespace Platform {
 // came back (read on the main thread while it runs and after it is done).
 //
 // A transport failure (no connection, TLS refused, time-out, cancelled) is an
-// error text with response code 0. An HTTP status of any value, 404 and 500
-// included, is a completed exchange with that code and no error text: the
-// caller decides what a status means.
+// error text with response code 0 and no body, even when part of one came. An HTTP status of any
+// value, 404 and 500 included, is a completed exchange with that code and no error text: the caller
+// decides what a status means.
 class HttpRequest {
 public:
     using Header = std::pair<std::string, std::string>;

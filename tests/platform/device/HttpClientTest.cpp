@@ -200,11 +200,20 @@ TEST_F(HttpClientTest, CancelEndsAtOnceAndCompletesOnTheNextPoll) {
 
 TEST_F(HttpClientTest, ProgressFollowsTheBodyAndTheLimitStopsALongAnswer) {
     auto request = Get("/big");
-    ASSERT_TRUE(PollUntil([&] { return request->bytesReceived() >= BIG_BODY / 2; }));
+    auto cancelled = Get("/big");
+    ASSERT_TRUE(PollUntil([&] {
+        return request->bytesReceived() >= BIG_BODY / 2 &&
+               cancelled->bytesReceived() >= BIG_BODY / 2;
+    }));
     EXPECT_EQ(request->contentLength(), static_cast<int64_t>(BIG_BODY));
     EXPECT_GT(request->downloadProgress(), 0.0f);
     EXPECT_LT(request->downloadProgress(), 1.0f);
+    EXPECT_EQ(request->responseCode(), 200);
     EXPECT_FALSE(request->isDone());
+    // Half a body is no body.
+    cancelled->Cancel();
+    EXPECT_TRUE(cancelled->body().empty());
+    EXPECT_EQ(cancelled->responseCode(), 0);
     m_server->OpenGate();
     Finish(request);
     EXPECT_EQ(request->body().size(), BIG_BODY);
@@ -215,7 +224,8 @@ TEST_F(HttpClientTest, ProgressFollowsTheBodyAndTheLimitStopsALongAnswer) {
     HttpClient::Send(limited);
     Finish(limited);
     EXPECT_THAT(limited->error(), ::testing::HasSubstr("larger than 1000"));
-    EXPECT_LE(limited->body().size(), 1000u);
+    EXPECT_TRUE(limited->body().empty());
+    EXPECT_EQ(limited->responseCode(), 0);
 }
 
 TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebAddresses) {
