@@ -2,7 +2,9 @@
 
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
+#include "platform/device/PluginCallError.h"
 
+#include <algorithm>
 #include <deque>
 #include <mutex>
 
@@ -144,6 +146,35 @@ bool Device::RecordCall(std::string name, std::vector<std::string> args) {
     const bool fails = state.profile.Fails(name);
     state.calls.push_back({std::move(name), std::move(args), fails});
     return fails;
+}
+
+void Device::CallPlugin(std::string_view className, std::string_view method,
+                        std::vector<std::string> args) {
+    std::string name(className);
+    if (!method.empty()) name = fmt::format("{}.{}", className, method);
+    if (RecordCall(name, std::move(args))) {
+        throw PluginCallError(fmt::format("plug-in call {} failed", name));
+    }
+}
+
+namespace {
+
+bool Holds(const DeviceProfile& p, std::string_view permission) {
+    return std::find(p.grantedPermissions.begin(), p.grantedPermissions.end(), permission) !=
+           p.grantedPermissions.end();
+}
+
+}  // namespace
+
+bool Device::HoldsPermission(std::string_view permission) {
+    return Read([&](const DeviceProfile& p) { return Holds(p, permission); });
+}
+
+void Device::AnswerPermissionRequest(std::string_view permission) {
+    EditProfile([&](DeviceProfile& p) {
+        if (p.grantOnRequest && !Holds(p, permission))
+            p.grantedPermissions.emplace_back(permission);
+    });
 }
 
 void Device::Reset() {

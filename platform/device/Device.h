@@ -65,6 +65,15 @@ public:
     static void ClearCalls();
     // Records one call; true when the profile says it fails.
     static bool RecordCall(std::string name, std::vector<std::string> args = {});
+    // A plug-in call ("Class" or "Class.method"): recorded, and PluginCallError
+    // thrown when the profile makes it fail.
+    static void CallPlugin(std::string_view className, std::string_view method = {},
+                           std::vector<std::string> args = {});
+
+    // Runtime permissions held, and the "user" answering a request for one
+    // (granted when the profile's grantOnRequest is set).
+    static bool HoldsPermission(std::string_view permission);
+    static void AnswerPermissionRequest(std::string_view permission);
 
     // Default profile, no calls, no pending answers.
     static void Reset();

@@ -1,8 +1,9 @@
 #include "platform/device/Device.h"
 
 #include "DeviceTestSupport.h"
-#include "platform/device/DevicePlugins.h"
-#include "platform/device/RuntimePermissions.h"
+#include "platform/device/DeviceLocation.h"
+#include "platform/device/DevicePermissions.h"
+#include "platform/device/Permissions.h"
 #include "platform/device/Screen.h"
 
 #include <gmock/gmock.h>
@@ -25,8 +26,8 @@ using Platform::DeviceCall;
 using Platform::DeviceLocation;
 using Platform::DevicePermissions;
 using Platform::DeviceProfile;
+using Platform::Permissions;
 using Platform::PluginCallError;
-using Platform::RuntimePermissions;
 using ::testing::ElementsAre;
 
 class DeviceTest : public DeviceFixture {};
@@ -175,14 +176,14 @@ TEST_F(DeviceTest, PermissionDialogsAreAnsweredByTheProfile) {
 
     // Refusing user: asked, nothing changes.
     location->RequestWriteExternalStoragePermission("Title", "Body", "OK");
-    RuntimePermissions::RequestUserPermission(storage);
+    Permissions::RequestUserPermission(storage);
     EXPECT_FALSE(location->CheckWriteExternalPermission());
-    EXPECT_FALSE(RuntimePermissions::HasUserAuthorizedPermission(storage));
+    EXPECT_FALSE(Permissions::HasUserAuthorizedPermission(storage));
 
     // Granting user.
     Device::EditProfile([](DeviceProfile& p) { p.grantOnRequest = true; });
-    RuntimePermissions::RequestUserPermission(storage);
-    EXPECT_TRUE(RuntimePermissions::HasUserAuthorizedPermission(storage));
+    Permissions::RequestUserPermission(storage);
+    EXPECT_TRUE(Permissions::HasUserAuthorizedPermission(storage));
     EXPECT_TRUE(permissions->CheckPermission(storage));
     EXPECT_FALSE(location->CheckWriteExternalPermission());  // the plug-in asks its own dialog
     location->RequestWriteExternalStoragePermission("Title", "Body", "OK");
@@ -195,7 +196,7 @@ TEST_F(DeviceTest, PermissionDialogsAreAnsweredByTheProfile) {
     EXPECT_EQ(calls[2], (DeviceCall{"DeviceLocation.RequestWriteExternalStoragePermission",
                                     {"Title", "Body", "OK"},
                                     false}));
-    EXPECT_EQ(calls[3], (DeviceCall{"RuntimePermissions.RequestUserPermission", {storage}, false}));
+    EXPECT_EQ(calls[3], (DeviceCall{"Permissions.RequestUserPermission", {storage}, false}));
 }
 
 }  // namespace
