@@ -55,9 +55,9 @@ public:
     // error text). False (and no answer) without a callback.
     static bool RequestAdvertisingIdentifierAsync(AdvertisingIdentifierCallback callback);
 
-    // The device layer's once-a-frame step, for the engine's start-of-frame
-    // phase: HTTP transfers and their completions (HttpClient::Poll), then the
-    // device answers asked for before this call.
+    // The device layer's once-a-frame step, run by the engine's start-of-frame
+    // phase (Engine::DevicePoll): HTTP transfers and their completions
+    // (HttpClient::Poll), then the device answers asked for before this call.
     static void Poll();
 
     // What the stand-ins were asked, oldest first.
