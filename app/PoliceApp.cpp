@@ -1,41 +1,37 @@
 #include "app/PoliceApp.h"
 
-#include "app/LifecycleLogger.h"
+#include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
+#include "app/AppTypes.h"
+#include "app/Interrupts.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
+#include "core/CoreTypes.h"
+#include "game/GameTypes.h"
+#include "gdpr/GDPRTypes.h"
+#include "market/MarketTypes.h"
+#include "platform/device/Device.h"
+#include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "promotion/PromotionTypes.h"
+#include "server/ServerTypes.h"
+#include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 namespace App {
 
 namespace {
-
-std::atomic<bool> s_interrupted{false};
-
-extern "C" void OnSignal(int) {
-    s_interrupted.store(true);
-}
-
-void InstallSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // Keeps the embedded stand-in backend for the length of a run.
 std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
@@ -53,16 +49,43 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     return service;
 }
 
+// The device profile of the run; a bad file or setting is logged and the
+// defaults stand for it.
+void ConfigureDevice(const RunOptions& options) {
+    Platform::DeviceProfile profile;
+    if (!options.deviceProfile.empty()) profile.LoadFile(options.deviceProfile);
+    for (const auto& setting : options.deviceSettings)
+        profile.ApplySetting(setting);
+    Platform::Log::Info("app", "device {}, language {}, region {}, network {}", profile.deviceModel,
+                        profile.language, profile.country,
+                        Platform::ToString(profile.reachability));
+    Platform::Device::SetProfile(std::move(profile));
+    if (!options.caFile.empty()) Platform::HttpClient::SetCaFile(options.caFile);
+}
+
 }  // namespace
 
 void RegisterComponents() {
-    LifecycleLogger::RegisterType();
+    // Each layer's registration function, lowest first.
+    Engine::RegisterEngineTypes();
+    ZBCore::RegisterCoreTypes();
+    ZBServer::RegisterServerTypes();
+    ZBGameSettings::RegisterSettingsTypes();
+    ZBAnalytics::RegisterAnalyticsTypes();
+    ZBGDPR::RegisterGDPRTypes();
+    ZBMarket::RegisterMarketTypes();
+    ZBAds::RegisterAdsTypes();
+    ZBXPromo::RegisterPromotionTypes();
+    RegisterGameTypes();
+    RegisterAppTypes();
 }
 
 int Run(const RunOptions& options) {
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
-    InstallSignalHandlers();
+    ConfigureDevice(options);
+    ClearInterrupted();
+    InstallInterruptHandlers();
 
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
@@ -83,25 +106,25 @@ int Run(const RunOptions& options) {
     Engine::HeadlessHost host(options.dt);
     // A bounded run goes as fast as it can; an open-ended one keeps to real
     // time instead of spinning a core.
-    const auto frameTime = std::chrono::duration<double>(options.dt);
-    auto nextFrame = std::chrono::steady_clock::now();
-    long long frames = 0;
-    while (!s_interrupted.load() && !Engine::Application::quitRequested()) {
-        if (options.frames && frames >= *options.frames) break;
-        host.Step();
-        ++frames;
-        if (!options.frames) {
-            nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
-            std::this_thread::sleep_until(nextFrame);
-        }
+    if (!options.frames) host.UseWallClock();
+    host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
+    if (options.afterFrames) options.afterFrames();
+    if (Interrupted()) {
+        Platform::Log::Info("app", "interrupted after {} frames", Engine::Time::frameCount());
     }
-    if (s_interrupted.load()) Platform::Log::Info("app", "interrupted after {} frames", frames);
 
-    // Leaving the app: the same notices a phone sends when the game is closed.
-    host.Pause(true);
-    host.Quit();
-    Platform::Prefs::Save();
+    // Leaving the app: the notices a phone sends when the game is closed, then
+    // the world goes while everything it uses still lives, then the last save.
+    host.SetClock(nullptr);
+    host.Shutdown();
+    const bool saved = Platform::Prefs::Save();
+    // Transfers still running end here, before the backend they may talk to.
+    Platform::HttpClient::Shutdown();
     if (backend) backend->Stop();
+    if (!saved) {
+        Platform::Log::Error("app", "the last save of the preferences failed");
+        return EXIT_SAVE_FAILED;
+    }
     return 0;
 }
 
@@ -120,10 +143,21 @@ int Main(int argc, char** argv) {
     cli.add_flag("--log", run.log, "Print log lines to standard error");
     cli.add_option("--backend", run.backend,
                    "Backend base URL, or 'off' (default: start the stand-in in-process)");
+    cli.add_option("--device-profile", run.deviceProfile,
+                   "JSON file of the phone to pretend to be (default: a desktop)");
+    cli.add_option("--device", run.deviceSettings,
+                   "One device setting KEY=VALUE over the profile (repeatable)")
+        ->expected(1)
+        ->take_all();
+    cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS");
 
     std::string prefsDataDir;
-    CLI::App* prefs = cli.add_subcommand("prefs", "Print every saved preference as JSON lines");
+    PrefsDumpOptions dumpOptions;
+    CLI::App* prefs = cli.add_subcommand(
+        "prefs", "Print every saved preference as JSON lines (read-only; secrets redacted)");
     prefs->add_option("--data-dir", prefsDataDir, "Read the saves under DIR");
+    prefs->add_flag("--show-secrets", dumpOptions.showSecrets,
+                    "Print secret values (creation key, access tokens) as they are");
 
     try {
         cli.parse(argc, argv);
@@ -133,8 +167,8 @@ int Main(int argc, char** argv) {
 
     if (prefs->parsed()) {
         if (!prefsDataDir.empty()) Platform::Paths::SetDataDir(prefsDataDir);
-        DumpPrefs(std::cout);
-        return 0;
+        return DumpPrefs(Platform::Paths::PersistentDataLocation() / Platform::Prefs::FILE_NAME,
+                         std::cout, std::cerr, dumpOptions);
     }
     if (frames >= 0) run.frames = frames;
     return Run(run);

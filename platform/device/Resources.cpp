@@ -2,6 +2,8 @@
 
 #include "platform/device/Log.h"
 
+#include <nlohmann/json.hpp>
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -82,6 +84,19 @@ std::optional<fs::path> ResolveNoCase(const fs::path& dir, const std::vector<std
         }
     }
     return std::nullopt;
+}
+
+// Every folder the '/'-separated parts name, in any letter case, exact spellings first.
+void FoldersNoCase(const fs::path& dir, const std::vector<std::string>& parts, size_t index,
+                   std::vector<fs::path>& out) {
+    if (index == parts.size()) {
+        out.push_back(dir);
+        return;
+    }
+    std::error_code ec;
+    for (const auto& candidate : EntriesNoCase(dir, parts[index])) {
+        if (fs::is_directory(candidate, ec)) FoldersNoCase(candidate, parts, index + 1, out);
+    }
 }
 
 std::optional<std::string> ReadText(const fs::path& file) {
@@ -173,6 +188,32 @@ std::optional<nlohmann::json> Resources::LoadJson(std::string_view path) {
                      file->string(), e.what());
         return std::nullopt;
     }
+}
+
+std::vector<std::string> Resources::List(std::string_view folder) {
+    if ((!folder.empty() && folder.front() == '/') || folder.find('\\') != std::string_view::npos ||
+        folder.find('\0') != std::string_view::npos) {
+        return {};
+    }
+    const auto parts = Split(folder);
+    for (const auto& part : parts) {
+        if (part == "." || part == "..") return {};
+    }
+    const fs::path root = Root();
+    std::vector<fs::path> folders;
+    FoldersNoCase(root, parts, 0, folders);
+    std::vector<std::string> out;
+    for (const fs::path& dir : folders) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(dir, ec), end; !ec && it != end;
+             it.increment(ec)) {
+            if (!IsRegularFile(it->path())) continue;
+            out.push_back(it->path().lexically_relative(root).generic_string());
+        }
+    }
+    std::sort(out.begin(), out.end());
+    out.erase(std::unique(out.begin(), out.end()), out.end());
+    return out;
 }
 
 }  // namespace Platform

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <nlohmann/json.hpp>
+#include <nlohmann/json_fwd.hpp>
 
 #include <cstdint>
 #include <filesystem>
@@ -33,6 +33,11 @@ public:
     static std::optional<std::vector<std::uint8_t>> LoadBytes(std::string_view path);
     // Parsed JSON data asset; a damaged file logs its path and the parse error.
     static std::optional<nlohmann::json> LoadJson(std::string_view path);
+
+    // Packaged paths of the files under a folder ("" is the root), at any
+    // depth, sorted, '/'-separated and with their extensions, ready for the
+    // loaders above. The folder is matched as paths are; none when missing.
+    static std::vector<std::string> List(std::string_view folder);
 
     // Back to the default root (POLICE_RESOURCES_DIR, else the build's resources folder).
     static void Reset();

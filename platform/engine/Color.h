@@ -2,7 +2,7 @@
 
 #include "platform/engine/Mathf.h"
 
-#include <ostream>
+#include <iosfwd>
 
 namespace Engine {
 
@@ -38,8 +38,7 @@ struct Color {
     friend bool operator!=(const Color& x, const Color& y) { return !(x == y); }
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Color& c) {
-    return os << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
-}
+// Readable text for test failures and logs (MathText.cpp).
+std::ostream& operator<<(std::ostream& os, const Color& c);
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Templates.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <map>
@@ -15,6 +16,8 @@ namespace {
 struct Registry {
     std::map<std::string, std::unique_ptr<ComponentType>, std::less<>> byName;
     std::unordered_map<std::type_index, std::string> nameOfType;
+    std::map<std::string, std::unique_ptr<DataType>, std::less<>> dataByName;
+    std::unordered_map<std::type_index, std::string> nameOfDataType;
 };
 
 Registry& TheRegistry() {
@@ -100,7 +103,30 @@ bool FieldCodec<TemplateRef>::Read(const nlohmann::json& in, TemplateRef& out, F
     return true;
 }
 
+namespace detail {
+
+bool ArgFail(const CallArg& arg, std::size_t index, const char* wanted, std::string& error) {
+    error = fmt::format("argument {} is {}, not {}", index + 1, DescribeCallArg(arg), wanted);
+    return false;
+}
+
+}  // namespace detail
+
 const FieldBinding* ComponentType::FindField(std::string_view fieldName) const {
+    for (const auto& f : fields) {
+        if (f.name == fieldName) return &f;
+    }
+    return nullptr;
+}
+
+const MethodBinding* ComponentType::FindMethod(std::string_view methodName) const {
+    for (const auto& m : methods) {
+        if (m.name == methodName) return &m;
+    }
+    return nullptr;
+}
+
+const DataFieldBinding* DataType::FindField(std::string_view fieldName) const {
     for (const auto& f : fields) {
         if (f.name == fieldName) return &f;
     }
@@ -143,6 +169,67 @@ const ComponentType* ComponentRegistry::Find(std::string_view name) {
     return it == r.byName.end() ? nullptr : it->second.get();
 }
 
+const ComponentType* ComponentRegistry::TypeOf(const Component& component) {
+    return FindByType(std::type_index(typeid(component)));
+}
+
+const ComponentType* ComponentRegistry::FindByType(std::type_index type) {
+    const Registry& r = TheRegistry();
+    auto it = r.nameOfType.find(type);
+    return it == r.nameOfType.end() ? nullptr : Find(it->second);
+}
+
+const MethodBinding* ComponentRegistry::FindMethod(const Component& component,
+                                                   std::string_view name) {
+    const ComponentType* type = TypeOf(component);
+    return type ? type->FindMethod(name) : nullptr;
+}
+
+DataType& ComponentRegistry::AddData(std::string name, std::type_index type) {
+    Registry& r = TheRegistry();
+    auto it = r.dataByName.find(name);
+    if (it != r.dataByName.end()) {
+        Platform::Log::Warning("engine", "data type '{}' registered again; the new one replaces it",
+                               name);
+        const std::type_index old = it->second->type;
+        r.dataByName.erase(it);
+        if (auto n = r.nameOfDataType.find(old); n != r.nameOfDataType.end() && n->second == name) {
+            r.nameOfDataType.erase(n);
+            for (const auto& [otherName, other] : r.dataByName) {
+                if (other->type == old) {
+                    r.nameOfDataType.emplace(old, otherName);
+                    break;
+                }
+            }
+        }
+    }
+    auto entry = std::make_unique<DataType>();
+    entry->name = name;
+    entry->type = type;
+    DataType& ref = *entry;
+    r.nameOfDataType.emplace(type, name);
+    r.dataByName.emplace(std::move(name), std::move(entry));
+    return ref;
+}
+
+const DataType* ComponentRegistry::FindData(std::string_view name) {
+    const Registry& r = TheRegistry();
+    auto it = r.dataByName.find(name);
+    return it == r.dataByName.end() ? nullptr : it->second.get();
+}
+
+const DataType* ComponentRegistry::FindData(std::type_index type) {
+    const Registry& r = TheRegistry();
+    auto it = r.nameOfDataType.find(type);
+    return it == r.nameOfDataType.end() ? nullptr : FindData(it->second);
+}
+
+std::string ComponentRegistry::DataNameOf(std::type_index type) {
+    const Registry& r = TheRegistry();
+    auto it = r.nameOfDataType.find(type);
+    return it == r.nameOfDataType.end() ? std::string() : it->second;
+}
+
 std::string ComponentRegistry::NameOf(const Component& component) {
     return NameOf(std::type_index(typeid(component)));
 }
@@ -169,13 +256,17 @@ void ComponentRegistry::Reset() {
     Registry& r = TheRegistry();
     r.byName.clear();
     r.nameOfType.clear();
+    r.dataByName.clear();
+    r.nameOfDataType.clear();
     for (auto* registration : StaticRegistrations())
         registration();
 }
 
 void ComponentRegistry::AddStaticRegistration(void (*registration)()) {
     if (!registration) return;
-    StaticRegistrations().push_back(registration);
+    auto& list = StaticRegistrations();
+    if (std::find(list.begin(), list.end(), registration) != list.end()) return;
+    list.push_back(registration);
     registration();
 }
 

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "platform/engine/CloneMap.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/FieldContext.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/PersistentCall.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TemplateRef.h"
@@ -18,6 +20,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeindex>
 #include <vector>
 
 namespace Engine {
@@ -191,7 +194,7 @@ struct FieldCodec<TemplateRef> {
 // A link to an object of the same file: {"ref": "Root/Child"} for a
 // GameObject, plus "component": "RegisteredName" for a component (without
 // it, the first component of the field's type on that object). null clears.
-// Set once the whole file is built.
+// Set once the file (or the template inside a file) is built.
 template <class T>
 struct FieldCodec<Ref<T>> {
     static bool Read(const nlohmann::json& in, Ref<T>& out, FieldContext& ctx) {
@@ -255,6 +258,99 @@ private:
             }
             out = Ref<T>(found);
         }
+    }
+};
+
+// A call for later: {"target": {"ref": ...[, "component": ...]}, "method":
+// "Name"[, "args": [...]]} (PersistentCall.h). The target is set once the
+// whole file is built; a component target without that method is logged.
+template <>
+struct FieldCodec<PersistentCall> {
+    static bool Read(const nlohmann::json& in, PersistentCall& out, FieldContext& ctx);
+};
+
+// A list of such calls: [{...}, {...}].
+template <>
+struct FieldCodec<PersistentCallList> {
+    static bool Read(const nlohmann::json& in, PersistentCallList& out, FieldContext& ctx);
+};
+
+namespace detail {
+// Through the data type registered for `type` (ComponentRegistry::RegisterData).
+bool ReadDataStruct(std::type_index type, void* out, const nlohmann::json& in, FieldContext& ctx);
+void CopyDataStruct(std::type_index type, const void* from, void* to, const CloneMap& map);
+}  // namespace detail
+
+// Makes a registered data type readable as a field of a component or of
+// another data type: inline as an object of its fields ({"speed": 2}, missing
+// ones keep their value), or as the path of a data asset file of that type
+// ("Configs/Gameplay"), whose fields are read in. Opt in beside the
+// registration:
+//
+//     template <>
+//     struct Engine::FieldCodec<StageData> : Engine::DataFieldCodec<StageData> {};
+template <class T>
+struct DataFieldCodec {
+    static constexpr bool DATA_STRUCT = true;
+    static bool Read(const nlohmann::json& in, T& out, FieldContext& ctx) {
+        return detail::ReadDataStruct(std::type_index(typeid(T)), &out, in, ctx);
+    }
+};
+
+// Copies one field from an original component to its copy
+// (GameObject::Instantiate): links into the copied tree go to the copies,
+// everything else is copied as it is. REMAPS says whether a value can hold
+// links at all.
+template <class T>
+struct FieldCopy {
+    static constexpr bool REMAPS = requires { FieldCodec<T>::DATA_STRUCT; };
+    static void Copy(const T& from, T& to, const CloneMap& map) {
+        if constexpr (REMAPS) {
+            detail::CopyDataStruct(std::type_index(typeid(T)), &from, &to, map);
+        } else {
+            to = from;
+        }
+    }
+};
+
+template <class T>
+struct FieldCopy<Ref<T>> {
+    static constexpr bool REMAPS = true;
+    static void Copy(const Ref<T>& from, Ref<T>& to, const CloneMap& map) { to = map.Remap(from); }
+};
+
+template <class T>
+struct FieldCopy<std::vector<T>> {
+    static constexpr bool REMAPS = FieldCopy<T>::REMAPS;
+    static void Copy(const std::vector<T>& from, std::vector<T>& to, const CloneMap& map) {
+        if constexpr (REMAPS) {
+            to.clear();
+            to.resize(from.size());
+            for (std::size_t i = 0; i < from.size(); ++i)
+                FieldCopy<T>::Copy(from[i], to[i], map);
+        } else {
+            to = from;
+        }
+    }
+};
+
+template <>
+struct FieldCopy<PersistentCall> {
+    static constexpr bool REMAPS = true;
+    static void Copy(const PersistentCall& from, PersistentCall& to, const CloneMap& map) {
+        to = from;
+        to.target = map.Remap(from.target);
+        for (CallArg& arg : to.args) {
+            if (auto* link = std::get_if<Ref<Object>>(&arg)) *link = map.Remap(*link);
+        }
+    }
+};
+
+template <>
+struct FieldCopy<PersistentCallList> {
+    static constexpr bool REMAPS = true;
+    static void Copy(const PersistentCallList& from, PersistentCallList& to, const CloneMap& map) {
+        FieldCopy<std::vector<PersistentCall>>::Copy(from.calls, to.calls, map);
     }
 };
 

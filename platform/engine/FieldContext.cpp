@@ -17,7 +17,25 @@ void FieldContext::Warn(std::string_view message) const {
 }
 
 void FieldContext::Defer(std::function<void()> resolve) {
-    m_deferred.push_back(Deferred{std::move(resolve), m_scope});
+    m_deferred.push_back(Deferred{std::move(resolve), m_scope, m_owner, m_field});
+}
+
+void FieldContext::DropDeferred(const void* owner, const void* field) {
+    if (!owner) return;
+    for (Deferred& d : m_deferred) {
+        if (d.owner == owner && d.field == field) d.resolve = nullptr;
+    }
+}
+
+FieldContext::Target::Target(FieldContext& ctx, const void* owner, const void* field)
+    : m_ctx(ctx), m_owner(ctx.m_owner), m_field(ctx.m_field) {
+    ctx.m_owner = owner;
+    ctx.m_field = field;
+}
+
+FieldContext::Target::~Target() {
+    m_ctx.m_owner = m_owner;
+    m_ctx.m_field = m_field;
 }
 
 void FieldContext::RunDeferred() {
@@ -30,6 +48,18 @@ void FieldContext::RunDeferred() {
     }
     m_scope = current;
     m_deferred.clear();
+}
+
+void FieldContext::RunDeferredOfScope() {
+    const std::size_t scope = m_scope;
+    for (std::size_t i = 0; i < m_deferred.size(); ++i) {
+        if (m_deferred[i].scope != scope) continue;
+        auto fn = std::move(m_deferred[i].resolve);
+        m_deferred[i].resolve = nullptr;
+        if (fn) fn();
+        m_scope = scope;
+    }
+    std::erase_if(m_deferred, [](const Deferred& d) { return !d.resolve; });
 }
 
 void FieldContext::AddRoot(GameObject& root) {

@@ -29,9 +29,34 @@ public:
     void Warn(std::string_view message) const;
 
     // Runs after the whole file is built (in the order deferred), with the
-    // lookup scope that was current when it was deferred.
+    // lookup scope that was current when it was deferred, unless its scope
+    // ran it first (RunDeferredOfScope).
     void Defer(std::function<void()> resolve);
     void RunDeferred();
+    // Runs (and forgets) those deferred in the current lookup scope: a
+    // template's links are set once it is built, before the outer file's
+    // overrides change it.
+    void RunDeferredOfScope();
+
+    // Before a field is read again (an override): the links its earlier value
+    // still waits for are dropped, rather than set later into memory that the
+    // new value has replaced.
+    void DropDeferred(const void* owner, const void* field);
+
+    // Names the field being read (its owner and its binding) while it lives,
+    // for DropDeferred.
+    class Target {
+    public:
+        Target(FieldContext& ctx, const void* owner, const void* field);
+        ~Target();
+        Target(const Target&) = delete;
+        Target& operator=(const Target&) = delete;
+
+    private:
+        FieldContext& m_ctx;
+        const void* m_owner;
+        const void* m_field;
+    };
 
     // Object at a '/'-separated path whose first name is one of the current
     // scope's top-level objects; null if none.
@@ -77,6 +102,8 @@ private:
     struct Deferred {
         std::function<void()> resolve;
         std::size_t scope;
+        const void* owner;
+        const void* field;
     };
 
     std::string m_source;
@@ -84,6 +111,8 @@ private:
     std::vector<Deferred> m_deferred;
     std::vector<std::vector<Root>> m_scopes;  // [0]: the file's own top-level objects
     std::size_t m_scope = 0;
+    const void* m_owner = nullptr;  // the field being read (Target)
+    const void* m_field = nullptr;
 };
 
 }  // namespace Engine

@@ -64,6 +64,14 @@ void ObjectBuilder::Finish() {
     m_roots.clear();
 }
 
+bool ObjectBuilder::FinishHeld() {
+    World::Scope scope;
+    m_context.RunDeferred();
+    const bool active = m_roots.empty() || m_roots.front().active;
+    m_roots.clear();
+    return active;
+}
+
 GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* parent, int scene,
                                      const std::string& parentPath, int depth) {
     if (auto it = node.find("template"); it != node.end()) {
@@ -99,6 +107,7 @@ GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* par
                 --m_templateNesting;
                 m_templateFiles.pop_back();
                 if (object) m_context.AddRoot(*object);
+                m_context.RunDeferredOfScope();
             }
             if (!object) return nullptr;
             // The keys of this node override the template's root; its lists add to it.
@@ -106,6 +115,7 @@ GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* par
             const std::string path = ChildPath(parentPath, object->name());
             AddComponents(node, *object, path);
             BuildChildren(node, *object, scene, path, depth);
+            ApplyOverrides(node, *object, path);
             return object;
         }
     }
@@ -223,25 +233,118 @@ void ObjectBuilder::AddComponents(const nlohmann::json& node, GameObject& object
             bool enabled = true;
             if (FieldCodec<bool>::Read(*it, enabled, m_context)) component->SetEnabled(enabled);
         }
-        auto fields = entry.find("fields");
-        if (fields == entry.end()) continue;
-        if (!fields->is_object()) {
-            m_context.Fail("\"fields\" must be a JSON object");
+        if (auto fields = entry.find("fields"); fields != entry.end())
+            ReadFields(*fields, *type, *component, componentWhere, false);
+    }
+}
+
+void ObjectBuilder::ReadFields(const nlohmann::json& fields, const ComponentType& type,
+                               Component& component, const std::string& where, bool again) {
+    m_context.SetWhere(where);
+    if (!fields.is_object()) {
+        m_context.Fail("\"fields\" must be a JSON object");
+        return;
+    }
+    for (auto f = fields.begin(); f != fields.end(); ++f) {
+        m_context.SetWhere(fmt::format("{}.{}", where, f.key()));
+        const FieldBinding* binding = type.FindField(f.key());
+        if (!binding) {
+            m_context.Fail(fmt::format("{} has no field '{}'; skipped", type.name, f.key()));
             continue;
         }
-        for (auto f = fields->begin(); f != fields->end(); ++f) {
-            m_context.SetWhere(fmt::format("{}.{}", componentWhere, f.key()));
-            const FieldBinding* binding = type->FindField(f.key());
-            if (!binding) {
-                m_context.Fail(fmt::format("{} has no field '{}'; skipped", typeName, f.key()));
+        if (again) m_context.DropDeferred(&component, binding);
+        const FieldContext::Target target(m_context, &component, binding);
+        try {
+            binding->read(component, f.value(), m_context);
+        } catch (const std::exception& e) {
+            m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
+        }
+    }
+}
+
+void ObjectBuilder::ApplyOverrides(const nlohmann::json& node, GameObject& object,
+                                   const std::string& path) {
+    auto list = node.find("overrides");
+    if (list == node.end()) return;
+    const std::string where = fmt::format("{}: {}", m_context.source(), path);
+    m_context.SetWhere(where);
+    if (!list->is_array()) {
+        m_context.Fail("\"overrides\" must be a list");
+        return;
+    }
+    for (std::size_t i = 0; i < list->size(); ++i) {
+        const nlohmann::json& entry = (*list)[i];
+        const std::string at = fmt::format("{} overrides[{}]", where, i);
+        m_context.SetWhere(at);
+        if (!entry.is_object()) {
+            m_context.Fail("an override must be a JSON object; skipped");
+            continue;
+        }
+        // The object it changes: by path from the template's top ("" or none: the top).
+        std::string target;
+        if (auto it = entry.find("path"); it != entry.end()) {
+            if (!it->is_string()) {
+                m_context.Fail("\"path\" must be a '/'-separated path; skipped");
                 continue;
             }
-            try {
-                binding->read(*component, f.value(), m_context);
-            } catch (const std::exception& e) {
-                m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
-            }
+            target = it->get<std::string>();
         }
+        GameObject* g = &object;
+        if (!target.empty()) {
+            Transform* t = object.transform().Find(target);
+            if (!t) {
+                m_context.Fail(fmt::format("no object '{}' in the template; skipped", target));
+                continue;
+            }
+            g = &t->gameObject();
+        }
+        const std::string objectPath = target.empty() ? path : ChildPath(path, target);
+        // Object keys (name, tag, layer, active, placement), as on any object.
+        ApplyProperties(entry, *g, objectPath);
+        m_context.SetWhere(at);
+        auto typeIt = entry.find("component");
+        if (typeIt == entry.end()) {
+            if (entry.contains("fields") || entry.contains("enabled"))
+                m_context.Fail("\"fields\" and \"enabled\" need a \"component\"; skipped");
+            continue;
+        }
+        if (!typeIt->is_string()) {
+            m_context.Fail("\"component\" must be a registered type name; skipped");
+            continue;
+        }
+        const std::string typeName = typeIt->get<std::string>();
+        const ComponentType* type = ComponentRegistry::Find(typeName);
+        if (!type) {
+            m_context.Fail(fmt::format("unknown component type '{}'; skipped", typeName));
+            continue;
+        }
+        std::size_t index = 0;
+        if (auto it = entry.find("index");
+            it != entry.end() && !FieldCodec<std::size_t>::Read(*it, index, m_context)) {
+            continue;
+        }
+        // The index-th component of that type there, in the order they were added.
+        Component* component = nullptr;
+        std::size_t seen = 0;
+        for (std::size_t k = 0; k < g->componentCount() && !component; ++k) {
+            Component* c = g->GetComponentAt(k);
+            if (c && ComponentRegistry::IsRegisteredAs(*c, typeName) && seen++ == index)
+                component = c;
+        }
+        if (!component) {
+            m_context.Fail(fmt::format("no {} [{}] on '{}' to override; skipped", typeName, index,
+                                       objectPath));
+            continue;
+        }
+        const std::string componentWhere =
+            fmt::format("{}: {} [{}]", m_context.source(), objectPath, typeName);
+        m_context.SetWhere(componentWhere);
+        if (auto it = entry.find("enabled"); it != entry.end()) {
+            bool enabled = true;
+            if (FieldCodec<bool>::Read(*it, enabled, m_context)) component->SetEnabled(enabled);
+        }
+        if (auto fields = entry.find("fields"); fields != entry.end())
+            ReadFields(*fields, *type, *component, componentWhere, true);
     }
 }
 

@@ -6,13 +6,16 @@
 #include <nlohmann/json.hpp>
 
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace Engine {
 class GameObject;
-}
+class Component;
+struct ComponentType;
+}  // namespace Engine
 
 namespace Engine::detail {
 
@@ -23,6 +26,9 @@ struct TemplateFile {
 };
 // Null (logged) when missing, damaged or not one object.
 std::shared_ptr<const TemplateFile> LoadTemplate(std::string_view path);
+// For the root of a template model (Templates::Model): the active flag its
+// file gives it (the model itself is held inactive). Nothing for any other object.
+std::optional<bool> ModelRootActive(const GameObject& object);
 
 // Builds object trees from scene and template files (format in Templates.h).
 // Trees are held inactive while built. Finish sets the references, gives
@@ -38,12 +44,22 @@ public:
     GameObject* Build(const nlohmann::json& node, GameObject* parent, int scene,
                       std::string_view templateFile = {});
     void Finish();
+    // For a model: sets the references and leaves every tree held inactive,
+    // running no callbacks. Returns the active flag the first tree's file
+    // gives its top object.
+    bool FinishHeld();
 
 private:
     GameObject* BuildNode(const nlohmann::json& node, GameObject* parent, int scene,
                           const std::string& path, int depth);
     void ApplyProperties(const nlohmann::json& node, GameObject& object, const std::string& path);
     void AddComponents(const nlohmann::json& node, GameObject& object, const std::string& path);
+    // Reads a "fields" object into the component; `again` when an earlier key
+    // of the file may have read the same fields (overrides).
+    void ReadFields(const nlohmann::json& fields, const ComponentType& type, Component& component,
+                    const std::string& where, bool again);
+    // The "overrides" of a node built from a template whose top is `object`.
+    void ApplyOverrides(const nlohmann::json& node, GameObject& object, const std::string& path);
     void BuildChildren(const nlohmann::json& node, GameObject& object, int scene,
                        const std::string& path, int depth);
 

@@ -2,7 +2,7 @@
 
 #include "platform/engine/Vector3.h"
 
-#include <ostream>
+#include <iosfwd>
 
 namespace Engine {
 
@@ -67,8 +67,7 @@ struct Quaternion {
     friend bool operator!=(const Quaternion& a, const Quaternion& b) { return !(a == b); }
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
-    return os << '(' << q.x << ", " << q.y << ", " << q.z << ", " << q.w << ')';
-}
+// Readable text for test failures and logs (MathText.cpp).
+std::ostream& operator<<(std::ostream& os, const Quaternion& q);
 
 }  // namespace Engine

@@ -35,4 +35,10 @@ private:
     int m_handle = 0;
 };
 
+namespace detail {
+// Scene handle of template models (Templates::Model): never a loaded scene,
+// so nothing that walks scenes, finds objects or sends notices reaches them.
+inline constexpr int MODEL_SCENE = -1;
+}  // namespace detail
+
 }  // namespace Engine

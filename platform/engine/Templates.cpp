@@ -6,10 +6,14 @@
 #include "platform/engine/ObjectBuilder.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/TemplateRef.h"
+#include "platform/engine/TypeName.h"
 #include "platform/engine/World.h"
 
+#include <cstdint>
 #include <map>
 #include <memory>
+#include <optional>
+#include <unordered_map>
 
 namespace Engine {
 
@@ -17,6 +21,10 @@ namespace {
 
 // Parsed files by the path asked for; templates are instantiated again and again.
 std::map<std::string, std::shared_ptr<const detail::TemplateFile>, std::less<>> s_cache;
+
+// Template models by the file read, and the active flag each root's file gives it.
+std::map<std::string, Ref<GameObject>, std::less<>> s_models;
+std::unordered_map<std::uint64_t, bool> s_modelRootActive;  // by the root's instance id
 
 }  // namespace
 
@@ -40,6 +48,17 @@ std::shared_ptr<const TemplateFile> LoadTemplate(std::string_view path) {
         std::make_shared<const TemplateFile>(TemplateFile{std::move(*json), file->string()});
     s_cache.emplace(std::string(path), shared);
     return shared;
+}
+
+std::optional<bool> ModelRootActive(const GameObject& object) {
+    auto it = s_modelRootActive.find(object.instanceId());
+    if (it == s_modelRootActive.end()) return std::nullopt;
+    return it->second;
+}
+
+void ReportNoModelComponent(std::string_view path, const std::type_info& type) {
+    Platform::Log::Error("engine", "template '{}' has no {} on its top object", std::string(path),
+                         TypeFullName(type));
 }
 
 }  // namespace detail
@@ -79,6 +98,24 @@ GameObject* Templates::Instantiate(std::string_view path, const Vector3& positio
     return Build(path, parent, &position, &rotation);
 }
 
+GameObject* Templates::Model(std::string_view path) {
+    auto tpl = detail::LoadTemplate(path);
+    if (!tpl) return nullptr;
+    if (auto it = s_models.find(tpl->file); it != s_models.end()) {
+        if (GameObject* g = it->second.Get()) return g;
+        s_models.erase(it);  // destroyed by someone: built again
+    }
+    detail::World::Scope scope;
+    detail::ObjectBuilder builder{std::string(path)};
+    const Ref<GameObject> root = builder.Build(tpl->json, nullptr, detail::MODEL_SCENE, tpl->file);
+    const bool active = builder.FinishHeld();
+    GameObject* g = root.Get();
+    if (!g) return nullptr;
+    s_models.emplace(tpl->file, root);
+    s_modelRootActive[g->instanceId()] = active;
+    return g;
+}
+
 bool Templates::Exists(std::string_view path) {
     return Platform::Resources::Exists(path);
 }
@@ -90,6 +127,8 @@ void Templates::UnloadUnusedAssets() {
 
 void Templates::Reset() {
     s_cache.clear();
+    s_models.clear();
+    s_modelRootActive.clear();
 }
 
 GameObject* TemplateRef::Instantiate(GameObject* parent) const {

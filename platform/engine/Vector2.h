@@ -4,7 +4,7 @@
 #include "platform/engine/Vector3.h"
 
 #include <cmath>
-#include <ostream>
+#include <iosfwd>
 
 namespace Engine {
 
@@ -105,8 +105,7 @@ struct Vector2 {
     }
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Vector2& v) {
-    return os << '(' << v.x << ", " << v.y << ')';
-}
+// Readable text for test failures and logs (MathText.cpp).
+std::ostream& operator<<(std::ostream& os, const Vector2& v);
 
 }  // namespace Engine

@@ -3,7 +3,7 @@
 #include "platform/engine/Mathf.h"
 
 #include <cmath>
-#include <ostream>
+#include <iosfwd>
 
 namespace Engine {
 
@@ -123,8 +123,7 @@ struct Vector3 {
     }
 };
 
-inline std::ostream& operator<<(std::ostream& os, const Vector3& v) {
-    return os << '(' << v.x << ", " << v.y << ", " << v.z << ')';
-}
+// Readable text for test failures and logs (MathText.cpp).
+std::ostream& operator<<(std::ostream& os, const Vector3& v);
 
 }  // namespace Engine

@@ -2,6 +2,8 @@
 
 #include "tests/platform/device/DeviceTestSupport.h"
 
+#include <nlohmann/json.hpp>
+
 namespace {
 
 using namespace DeviceTest;
@@ -94,6 +96,26 @@ TEST_F(ResourcesTest, DamagedJsonIsLoggedWithItsFile) {
 
     EXPECT_FALSE(Resources::LoadJson("Configs/Missing").has_value());
     EXPECT_EQ(log.Lines().size(), 1u) << "a missing resource is the caller's to report";
+}
+
+TEST_F(ResourcesTest, ListsAFolderAtAnyDepthInEveryLetterCase) {
+    using Paths = std::vector<std::string>;
+    // Both spellings of the folder are listed, each file with its own spelling.
+    EXPECT_EQ(Resources::List("prefabs/popups"),
+              (Paths{"Prefabs/PopUps/PopUpSettings.json", "Prefabs/Popups/Legacy.json"}));
+    EXPECT_EQ(Resources::List("Prefabs"), Resources::List("prefabs/"));
+    EXPECT_EQ(Resources::List("CONFIGS"),
+              (Paths{"Configs/Broken.json", "Configs/Config.json", "Configs/Notes.txt"}));
+    for (const std::string& path : Resources::List("")) {
+        SCOPED_TRACE(path);
+        EXPECT_TRUE(Resources::Exists(path)) << "each listed path loads as it stands";
+    }
+    EXPECT_EQ(Resources::List("").size(), 6u);
+    EXPECT_TRUE(Resources::List("Nothing").empty());
+    EXPECT_TRUE(Resources::List("Configs/Notes.txt").empty()) << "a file is not a folder";
+    EXPECT_TRUE(Resources::List("..").empty());
+    EXPECT_TRUE(Resources::List("Configs/../..").empty());
+    EXPECT_TRUE(Resources::List(FIXTURES.string()).empty());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #include "TestProbe.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/EngineTypes.h"
 #include "platform/engine/FieldCodec.h"
 #include "platform/engine/FieldContext.h"
 
@@ -147,6 +148,28 @@ TEST_F(RegistryTest, TypeKnownByTwoNamesKeepsItsFirstName) {
     EXPECT_EQ(ComponentRegistry::NameOf<Renamed>(), "Test.NewName");
     EXPECT_EQ(ComponentRegistry::NameOf<Other>(), "Test.OldName");
     EXPECT_EQ(ComponentRegistry::NameOf(*made), "Test.NewName");
+}
+
+int s_layerRuns = 0;
+struct Layered : Component {};
+void RegisterLayer() {
+    ++s_layerRuns;
+    ComponentRegistry::Register<Layered>("Test.Layered");
+}
+
+TEST_F(RegistryTest, LayerRegistrationIsKeptOnceAndLastsAcrossResets) {
+    ComponentRegistry::AddStaticRegistration(&RegisterLayer);
+    ComponentRegistry::AddStaticRegistration(&RegisterLayer);
+    EXPECT_NE(ComponentRegistry::Find("Test.Layered"), nullptr);
+    const int before = s_layerRuns;
+    HeadlessHost::Reset();
+    EXPECT_EQ(s_layerRuns - before, 1) << "added twice, kept once";
+    EXPECT_NE(ComponentRegistry::Find("Test.Layered"), nullptr);
+
+    const auto names = ComponentRegistry::Names();
+    Engine::RegisterEngineTypes();
+    Engine::RegisterEngineTypes();
+    EXPECT_EQ(ComponentRegistry::Names(), names);
 }
 
 }  // namespace

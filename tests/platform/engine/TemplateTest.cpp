@@ -1,6 +1,7 @@
 #include "EngineTestSupport.h"
 #include "TestProbe.h"
 
+#include "platform/engine/Application.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Templates.h"
 
@@ -193,5 +194,144 @@ INSTANTIATE_TEST_SUITE_P(Loops, TemplateLoopTest,
                              LoopCase{"Prefabs/LoopA", "A(B(GameObject,GameObject))", 2},
                              LoopCase{"Prefabs/LoopB", "B(A(GameObject),GameObject)", 2},
                              LoopCase{"Prefabs/Toolbar", "Toolbar(Ok(Label))", 0}));
+
+}  // namespace
+
+namespace {
+
+// Probes of an object by label, in the order they were added.
+const Probe* ProbeLabelled(const GameObject& g, const std::string& label) {
+    for (const Probe* p : g.GetComponents<Probe>()) {
+        if (p->m_label == label) return p;
+    }
+    return nullptr;
+}
+
+std::vector<std::string> PathsOf(const std::vector<Ref<GameObject>>& links) {
+    std::vector<std::string> out;
+    for (const auto& ref : links)
+        out.push_back(ref ? PathOf(ref.Get()) : std::string("null"));
+    return out;
+}
+
+TEST_F(TemplateTest, ModelIsBuiltOnceAndNeverActivated) {
+    Probe* model = Templates::Model<Probe>("Prefabs/ModelScreen");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->m_label, "screen");
+    ASSERT_TRUE(model->m_target) << "its links are set";
+    EXPECT_EQ(model->m_target->m_label, "title");
+    EXPECT_TRUE(Journal::Lines().empty()) << "no callback ran on it";
+    GameObject& root = model->gameObject();
+    EXPECT_FALSE(root.activeSelf());
+    EXPECT_FALSE(root.scene().IsValid());
+    EXPECT_EQ(Templates::Model("prefabs/MODELSCREEN"), &root) << "one model per file";
+
+    // Nothing that walks the scenes finds it.
+    EXPECT_EQ(GameObject::Find("Screen"), nullptr);
+    EXPECT_TRUE(GameObject::FindObjectsOfType<Probe>(true).empty());
+    EXPECT_EQ(GameObject::FindObjectOfType<Probe>(true), nullptr);
+    EXPECT_EQ(SceneManager::GetActiveScene().rootCount(), 0u);
+    host.RunFrames(2);
+    Application::SendPause(true);
+    EXPECT_TRUE(Journal::Lines().empty());
+}
+
+TEST_F(TemplateTest, CopyOfAModelTakesTheActiveFlagItsFileGives) {
+    GameObject* canvas = GameObject::Create("Canvas");
+    // The screen's file says inactive: its copy waits to be switched on.
+    GameObject* screen = GameObject::Instantiate(*Templates::Model("Prefabs/ModelScreen"), canvas);
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(screen->parent(), canvas);
+    EXPECT_FALSE(screen->activeSelf());
+    EXPECT_TRUE(Journal::Lines().empty());
+    screen->SetActive(true);
+    EXPECT_THAT(Journal::Lines(), ElementsAre("screen:OnCreate target=title", "screen:OnEnable",
+                                              "title:OnCreate target=none", "title:OnEnable"));
+    EXPECT_EQ(&screen->GetComponent<Probe>()->m_target->gameObject(),
+              &screen->transform().Find("Title")->gameObject())
+        << "the copy links to its own child";
+
+    // The button's file says nothing: active, so its callbacks run at once.
+    Journal::Clear();
+    Probe* button = GameObject::Instantiate(*Templates::Model<Probe>("Prefabs/Button"), canvas);
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->gameObject().activeInHierarchy());
+    EXPECT_EQ(button->gameObject().transform().localScale(), Vector3(2, 2, 2));
+    EXPECT_THAT(Journal::Lines(), ElementsAre("button:OnCreate target=none", "button:OnEnable"));
+    EXPECT_FALSE(Templates::Model("Prefabs/Button")->activeSelf()) << "the model stays held";
+}
+
+TEST_F(TemplateTest, ModelThatCannotBeHadIsNullAndLogged) {
+    struct Absent : Component {};
+    Platform::LogCapture log;
+    EXPECT_EQ(Templates::Model("Prefabs/Nothing"), nullptr);
+    EXPECT_TRUE(log.Contains("template 'Prefabs/Nothing' is not packaged"));
+    EXPECT_EQ(Templates::Model<Absent>("Prefabs/Button"), nullptr);
+    EXPECT_TRUE(log.Contains("template 'Prefabs/Button' has no"));
+    EXPECT_EQ(Templates::Model("Scenes/EngineMain"), nullptr);
+}
+
+TEST_F(TemplateTest, ModelDestroyedOrResetIsBuiltAgain) {
+    const Ref<GameObject> first(Templates::Model("Prefabs/Button"));
+    ASSERT_TRUE(first);
+    GameObject::DestroyImmediate(first);
+    const Ref<GameObject> second(Templates::Model("Prefabs/Button"));
+    ASSERT_TRUE(second);
+    HeadlessHost::Reset();
+    EXPECT_FALSE(second);
+    EXPECT_NE(Templates::Model("Prefabs/Button"), nullptr);
+}
+
+TEST_F(TemplateTest, OverridesChangeTheTemplatesObjectsAndComponents) {
+    Platform::LogCapture log;
+    SceneManager::LoadScene("Overrides");
+    host.Step();
+    ASSERT_TRUE(SceneManager::IsLoaded("Overrides"));
+    GameObject* ace = GameObject::Find("Table/Ace");
+    ASSERT_NE(ace, nullptr);
+
+    // The root's component: fields replaced, with links written in the scene;
+    // the link the scene left alone keeps the template's.
+    const Probe* card = ProbeLabelled(*ace, "ace");
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(ace->GetComponents<Probe>().size(), 1u) << "overridden, not added";
+    EXPECT_EQ(PathsOf(card->m_objects),
+              (std::vector<std::string>{"Table/Ace/Icon", "Table/Spare", "null"}));
+    ASSERT_TRUE(card->m_target);
+    EXPECT_EQ(card->m_target->m_label, "title");
+
+    // A child's second component, by index.
+    GameObject& title = ace->transform().Find("Title")->gameObject();
+    const Probe* second = ProbeLabelled(title, "second title");
+    ASSERT_NE(second, nullptr);
+    EXPECT_FALSE(second->enabled());
+    EXPECT_EQ(second->m_count, 5);
+    EXPECT_EQ(ProbeLabelled(title, "title")->m_count, 1);
+
+    // Object keys, and the same field overridden twice: the last one stands whole.
+    GameObject& icon = ace->transform().Find("Icon")->gameObject();
+    EXPECT_FALSE(icon.activeSelf());
+    EXPECT_EQ(icon.transform().localPosition(), Vector3(1, 2, 3));
+    EXPECT_EQ(PathsOf(icon.GetComponent<Probe>()->m_objects),
+              (std::vector<std::string>{"Table/Spare", "Table/Ace", "Table"}));
+
+    // Overrides nest: the template's own first, then the scene's.
+    const Probe* deckTitle = ProbeLabelled(*GameObject::Find("Table/Pile/Top/Title"), "deck title");
+    ASSERT_NE(deckTitle, nullptr);
+    EXPECT_EQ(deckTitle->m_count, 9);
+
+    // Callbacks saw the overridden values; the inactive icon waits.
+    EXPECT_THAT(Journal::Matching("ace:"),
+                ElementsAre("ace:OnCreate target=title", "ace:OnEnable"));
+    EXPECT_EQ(Journal::Matching("icon:OnCreate").size(), 1u) << "the pile's icon only";
+
+    // What could not be applied is logged and skipped.
+    EXPECT_TRUE(log.Contains(
+        "Scenes/Overrides: Table/Ace overrides[5]: no object 'Nowhere' in the template"));
+    EXPECT_TRUE(log.Contains("no Test.Probe [3] on 'Table/Ace/Icon' to override"));
+    EXPECT_TRUE(
+        log.Contains("Table/Ace/Icon [Test.Probe].m_missing: Test.Probe has no field 'm_missing'"));
+    EXPECT_TRUE(log.Contains("\"fields\" and \"enabled\" need a \"component\""));
+}
 
 }  // namespace
