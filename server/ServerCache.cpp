@@ -2,13 +2,13 @@
 
 #include "core/Debugger.h"
 #include "core/Utils/Application.h"
+#include "core/Utils/CoroutineHelper.h"
 #include "core/Utils/WaitForThreadedTask.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/device/Resources.h"
-#include "platform/engine/RoutineRunner.h"
 #include "server/JSON.h"
 #include "server/ServerObjectFactory.h"
 
@@ -463,9 +463,12 @@ bool ServerCache::WriteOutSerializeCache(bool threaded) {
     m_fileToLoad = 1;
     const fs::path folder = Platform::Paths::PersistentDataPath();
     if (threaded) {
-        Engine::RoutineRunner::Run(
-            EnumProcesFileCacheWrite(folder, snapshot.Serialize(), m_cacheWriteLock));
-        return true;
+        ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
+        if (runner) {
+            runner->Run(EnumProcesFileCacheWrite(folder, snapshot.Serialize(), m_cacheWriteLock));
+            return true;
+        }
+        // Quitting: no routine runs any more, so the file step runs here.
     }
     if (ProcessFileCacheWrite(folder, snapshot)) return true;
     const std::string vendorId = m_server ? m_server->GetVendorId() : std::string();
