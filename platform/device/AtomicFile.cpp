@@ -86,10 +86,19 @@ bool WriteImpl(const fs::path& path, const char* data, size_t size,
     int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail("close", errno);
-    if (previous && ::rename(path.c_str(), previous->c_str()) != 0 && errno != ENOENT) {
-        return fail("keeping the previous file", errno);
+    bool kept = false;
+    if (previous) {
+        kept = ::rename(path.c_str(), previous->c_str()) == 0;
+        if (!kept && errno != ENOENT) return fail("keeping the previous file", errno);
     }
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno);
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        if (!kept) return fail("rename", error);
+        ::unlink(temp.c_str());
+        Log::Error("file", "cannot write {}: rename failed: {}; the old file is now {}",
+                   path.string(), Describe(error), previous->string());
+        return false;
+    }
     if (int error = SyncFolder(folder); error != 0) {
         Log::Warning("file", "wrote {} but could not flush its folder: {}", path.string(),
                      Describe(error));
