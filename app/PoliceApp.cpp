@@ -21,6 +21,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "promotion/PromotionTypes.h"
+#include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
 
@@ -87,11 +88,14 @@ int Run(const RunOptions& options) {
     ClearInterrupted();
     InstallInterruptHandlers();
 
+    // The backend client's live and test addresses both name the backend of this run.
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
         backend = StartEmbeddedBackend();
+        if (backend) ZBServer::ServerBuildSettings::SetBaseURIs(backend->BaseUrl());
     } else if (options.backend != "off") {
         Platform::Log::Info("app", "backend at {}", options.backend);
+        ZBServer::ServerBuildSettings::SetBaseURIs(options.backend);
     }
 
     RegisterComponents();
