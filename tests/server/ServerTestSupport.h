@@ -172,9 +172,13 @@ protected:
     }
 
     // Answers the service gave to `method path` ("GET /bank"), dropped connections included.
-    int Calls(const std::string& methodAndPath) {
+    int Calls(const std::string& methodAndPath) { return LogLines(methodAndPath + " -> "); }
+    // Those answered with `status`.
+    int CallsAnswered(const std::string& methodAndPath, int status) {
+        return LogLines(methodAndPath + " -> " + std::to_string(status));
+    }
+    int LogLines(const std::string& needle) {
         std::lock_guard lock(m_logMutex);
-        const std::string needle = methodAndPath + " -> ";
         return static_cast<int>(std::count_if(m_log.begin(), m_log.end(), [&](const auto& line) {
             return line.find(needle) != std::string::npos;
         }));
