@@ -32,23 +32,24 @@ TEST_P(BaseOptionsTest, WritesTheCommonArguments) {
 
 INSTANTIATE_TEST_SUITE_P(
     Options, BaseOptionsTest,
-    ::testing::Values(
-        OptionsCase{"Defaults", [](ZBServer::BaseOptions&) {},
-                    R"({"limit":1000, "sort_by":"new"})"},
-        OptionsCase{"NoSort", [](ZBServer::BaseOptions& o) { o.sortBy.reset(); }, R"({"limit":1000})"},
-        OptionsCase{"SizesFromZero",
-                    [](ZBServer::BaseOptions& o) {
-                        o.hitsSize = 0;
-                        o.orderSize = 3;
-                        o.limit = 5;
-                    },
-                    R"({"limit":5, "sort_by":"new", "hits_size":0, "order_size":3})"},
-        OptionsCase{"QueryAndFilter",
-                    [](ZBServer::BaseOptions& o) {
-                        o.queryText = "q";
-                        o.filterBy = "f";
-                    },
-                    R"({"limit":1000, "sort_by":"new", "query_text":"q", "filter_by":"f"})"}),
+    ::testing::Values(OptionsCase{"Defaults", [](ZBServer::BaseOptions&) {},
+                                  R"({"limit":1000, "sort_by":"new"})"},
+                      OptionsCase{"NoSort", [](ZBServer::BaseOptions& o) { o.sortBy.reset(); },
+                                  R"({"limit":1000})"},
+                      OptionsCase{"SizesFromZero",
+                                  [](ZBServer::BaseOptions& o) {
+                                      o.hitsSize = 0;
+                                      o.orderSize = 3;
+                                      o.limit = 5;
+                                  },
+                                  R"({"limit":5, "sort_by":"new", "hits_size":0, "order_size":3})"},
+                      OptionsCase{
+                          "QueryAndFilter",
+                          [](ZBServer::BaseOptions& o) {
+                              o.queryText = "q";
+                              o.filterBy = "f";
+                          },
+                          R"({"limit":1000, "sort_by":"new", "query_text":"q", "filter_by":"f"})"}),
     [](const ::testing::TestParamInfo<OptionsCase>& info) { return std::string(info.param.name); });
 
 class SettingsService : public ZBServer::BaseServer {

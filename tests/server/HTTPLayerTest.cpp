@@ -65,8 +65,8 @@ TEST_F(HTTPLayerTest, HeaderNamesAreTrimmedAndLowerCasedAndTheLastValueIsSent) {
     EXPECT_EQ(request->GetHeader("content-type"), "text/plain");
     EXPECT_EQ(request->GetHeader("x-token"), "first");
     EXPECT_THAT(request->GetHeaders("x-token"), ElementsAre("first", "second"));
-    EXPECT_THAT(request->GetHeaders(), ElementsAre("content-type: text/plain",
-                                                    "x-token: first", "x-token: second"));
+    EXPECT_THAT(request->GetHeaders(),
+                ElementsAre("content-type: text/plain", "x-token: first", "x-token: second"));
     EXPECT_EQ(request->GetHeader("absent"), "");
     EXPECT_THAT(request->GetHeaders("absent"), IsEmpty());
     request->SetHeader("x-token", "only");
@@ -119,9 +119,8 @@ TEST_F(HTTPLayerTest, TheCallbackComesOneFrameAfterTheExchangeEndedAtTheEarliest
     auto request = std::make_shared<HTTP::Request>("GET", m_server->Url("/hello"));
     std::int64_t doneFrame = -1;
     std::int64_t calledFrame = -1;
-    request->Send([&](const std::shared_ptr<HTTP::Request>&) {
-        calledFrame = Engine::Time::frameCount();
-    });
+    request->Send(
+        [&](const std::shared_ptr<HTTP::Request>&) { calledFrame = Engine::Time::frameCount(); });
     ASSERT_TRUE(RunUntil([&] {
         if (doneFrame < 0 && request->webRequest->isDone()) doneFrame = Engine::Time::frameCount();
         return calledFrame >= 0;

@@ -129,8 +129,9 @@ TEST_F(ServerTransportTest, ThePlayerIdIsEscapedInTheAddressAndItsQuery) {
     Queue(request, "escaped");
     ASSERT_TRUE(RunUntil([&] { return Answered("escaped"); }));
     ASSERT_EQ(m_sent.size(), 1u);
-    EXPECT_EQ(m_sent[0].uri, m_service.BaseUrl() +
-                                 "users/p%26x%3D1%2F..%2Fa%20b?auth_player_id=p%26x%3D1%2F..%2Fa+b");
+    EXPECT_EQ(
+        m_sent[0].uri,
+        m_service.BaseUrl() + "users/p%26x%3D1%2F..%2Fa%20b?auth_player_id=p%26x%3D1%2F..%2Fa+b");
     EXPECT_THAT(m_callbacks.What(), ElementsAre("error:escaped"));  // no such player
 }
 
@@ -178,14 +179,15 @@ TEST_P(ErrorAnswerTest, ReachesTheErrorCallbacks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ErrorAnswerTest,
-    ::testing::Values(
-        ErrorAnswerCase{"EmptyBody", R"({"endpoint": "bank", "kind": "empty_body"})", "", 200,
-                        "OK"},
-        ErrorAnswerCase{"MalformedBody", R"({"endpoint": "bank", "kind": "malformed_body"})", "",
-                        200, "OK"},
-        ErrorAnswerCase{"UnknownPlayer", "", "nobody", 401, "unknown player"},
-        ErrorAnswerCase{"ServerError", R"({"endpoint": "bank", "kind": "status", "status": 500})",
-                        "", 500, "fault switch"}),
+    ::testing::Values(ErrorAnswerCase{"EmptyBody", R"({"endpoint": "bank", "kind": "empty_body"})",
+                                      "", 200, "OK"},
+                      ErrorAnswerCase{"MalformedBody",
+                                      R"({"endpoint": "bank", "kind": "malformed_body"})", "", 200,
+                                      "OK"},
+                      ErrorAnswerCase{"UnknownPlayer", "", "nobody", 401, "unknown player"},
+                      ErrorAnswerCase{"ServerError",
+                                      R"({"endpoint": "bank", "kind": "status", "status": 500})",
+                                      "", 500, "fault switch"}),
     [](const ::testing::TestParamInfo<ErrorAnswerCase>& info) {
         return std::string(info.param.name);
     });
@@ -266,8 +268,8 @@ TEST_P(EnvelopeTest, FailsTheEntryInsteadOfLeavingItInProgress) {
 INSTANTIATE_TEST_SUITE_P(
     Envelopes, EnvelopeTest,
     ::testing::Values(
-        EnvelopeCase{"NoStatus", R"({"response": "{\"resources\": {}}"})", -1,
-                     "Malformed response", false},
+        EnvelopeCase{"NoStatus", R"({"response": "{\"resources\": {}}"})", -1, "Malformed response",
+                     false},
         EnvelopeCase{"NoResources", R"({"response": "{\"status\": {\"code\": 200}}"})", -1,
                      "Malformed response", false},
         EnvelopeCase{"ResponseNotText", R"({"response": {"status": {}, "resources": {}}})", -1,
@@ -275,15 +277,18 @@ INSTANTIATE_TEST_SUITE_P(
         EnvelopeCase{"ResponseNotJson", R"({"response": "not json"})", -1, "Malformed response",
                      false},
         EnvelopeCase{"NoResponse", R"({"other": 1})", -1, "Malformed response", false},
-        EnvelopeCase{"CodeZero",
-                     R"({"response": "{\"status\": {\"code\": 0, \"message\": \"zero\"}, \"resources\": {}}"})",
-                     -1, "zero", false},
-        EnvelopeCase{"MessageWithoutCode",
-                     R"({"response": "{\"status\": {\"message\": \"nope\"}, \"resources\": {\"a\": 1}}"})",
-                     -1, "nope", true},
-        EnvelopeCase{"EnvelopeError",
-                     R"({"response": "{\"status\": {\"code\": 409, \"message\": \"taken\"}, \"resources\": {}}"})",
-                     409, "taken", true},
+        EnvelopeCase{
+            "CodeZero",
+            R"({"response": "{\"status\": {\"code\": 0, \"message\": \"zero\"}, \"resources\": {}}"})",
+            -1, "zero", false},
+        EnvelopeCase{
+            "MessageWithoutCode",
+            R"({"response": "{\"status\": {\"message\": \"nope\"}, \"resources\": {\"a\": 1}}"})",
+            -1, "nope", true},
+        EnvelopeCase{
+            "EnvelopeError",
+            R"({"response": "{\"status\": {\"code\": 409, \"message\": \"taken\"}, \"resources\": {}}"})",
+            409, "taken", true},
         EnvelopeCase{"ErrorForm", R"({"message": "go away", "status": 403})", 403, "go away",
                      false}),
     [](const ::testing::TestParamInfo<EnvelopeCase>& info) {
@@ -359,8 +364,7 @@ TEST_P(MaintenanceTest, HoldsWithAGrowingBackOffAndThenTriesAgain) {
     EXPECT_THAT(m_callbacks.What(), ElementsAre("finished:held"));
 
     // After a success the hold starts over at its first length.
-    AddFault(R"({"endpoint": "bank", "kind": "status", "status": )" + std::to_string(status) +
-             "}");
+    AddFault(R"({"endpoint": "bank", "kind": "status", "status": )" + std::to_string(status) + "}");
     Queue(Get("bank", {{"n", JsonValue(2)}}), "again");
     ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
     const double start = m_now;
@@ -378,8 +382,8 @@ class FinalStatusTest : public BackendClientFixture, public ::testing::WithParam
 
 TEST_P(FinalStatusTest, StopsSendingForTheRestOfTheRun) {
     MakeServer();
-    AddFault(R"({"endpoint": "bank", "kind": "status", "status": )" +
-             std::to_string(GetParam()) + "}");
+    AddFault(R"({"endpoint": "bank", "kind": "status", "status": )" + std::to_string(GetParam()) +
+             "}");
     const std::string key = Queue(Get("bank"), "stopped");
     ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
     Queue(Get("bank", {{"n", JsonValue(2)}}), "later");
@@ -421,10 +425,14 @@ TEST(ShouldFreezeRequestsTest, FreezesOnlyOnATrueValue) {
         bool frozen;
     };
     const Case cases[] = {
-        {R"({"freeze_requests": true})", true},   {R"({"freeze_requests": 1})", true},
-        {R"({"freeze_requests": "true"})", true}, {R"({"freeze_requests": false})", false},
-        {R"({"freeze_requests": 0})", false},     {R"({"freeze_requests": "false"})", false},
-        {R"({"freeze_requests": null})", false},  {R"({"other": true})", false},
+        {R"({"freeze_requests": true})", true},
+        {R"({"freeze_requests": 1})", true},
+        {R"({"freeze_requests": "true"})", true},
+        {R"({"freeze_requests": false})", false},
+        {R"({"freeze_requests": 0})", false},
+        {R"({"freeze_requests": "false"})", false},
+        {R"({"freeze_requests": null})", false},
+        {R"({"other": true})", false},
         {"[1]", false},
     };
     Server server;
@@ -560,9 +568,8 @@ TEST_F(ServerTransportTest, AResponseTimeOutFailsTheEntryAndTheLateAnswerIsDropp
     MakeServer();
     AddFault(R"({"endpoint": "bank", "kind": "delay", "delay_ms": 1500})");
     const std::string key = Queue(Get("bank"), "slow", 0, 2.0f);
-    ASSERT_TRUE(RunUntil([&] {
-        return m_server->GetQueueItem(key)->status == QueueStatus::IN_PROGRESS;
-    }));
+    ASSERT_TRUE(
+        RunUntil([&] { return m_server->GetQueueItem(key)->status == QueueStatus::IN_PROGRESS; }));
     RunFor(0.2);
     EXPECT_FALSE(Answered("slow"));
     m_now += 2.0;
