@@ -181,6 +181,26 @@ public:
     void InitialiseCache();
     void WriteOutCache(bool threaded) override;
     ServerCache& GetServerCache() { return *m_cache; }
+    // The cached record (its raw table applied on first access); null when absent or not a T.
+    ServerCache::DocumentPtr GetObjectFromCache(std::string_view id) const {
+        return m_cache ? m_cache->GetObjectFromCache(id) : nullptr;
+    }
+    template <class T>
+    std::shared_ptr<T> GetObjectFromCache(std::string_view id) const {
+        return std::dynamic_pointer_cast<T>(GetObjectFromCache(id));
+    }
+    bool RemoveServerObject(const ServerCache::Document& document) {
+        return m_cache && m_cache->RemoveServerObject(document);
+    }
+    void SetCacheItemImportant(std::string_view id, bool important) {
+        if (m_cache) m_cache->SetCacheItemImportant(id, important);
+    }
+    void ClearCache() {
+        if (m_cache) m_cache->Clear();
+    }
+    void NukeLocalCache() {
+        if (m_cache) m_cache->NukeLocalCache();
+    }
     template <class T>
     void RegisterProjectServerObject(const std::string& name) {
         ServerObjectFactory::RegisterType<T>(name);
