@@ -2,6 +2,7 @@
 
 #include "gameplay/PatternMovement.h"
 #include "platform/device/Log.h"
+#include "platform/engine/GameObject.h"
 
 namespace ZBGameplay {
 
