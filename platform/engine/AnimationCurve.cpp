@@ -25,7 +25,8 @@ int AnimationCurve::AddKey(const Keyframe& key) {
     const auto at = std::upper_bound(
         m_keys.begin(), m_keys.end(), key.time,
         [](float time, const Keyframe& k) { return time < k.time; });
-    return static_cast<int>(m_keys.insert(at, key) - m_keys.begin());
+    const auto inserted = m_keys.insert(at, key);
+    return static_cast<int>(inserted - m_keys.begin());
 }
 
 float AnimationCurve::Wrap(float time, float start, float span, CurveWrapMode mode) {
