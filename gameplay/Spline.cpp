@@ -308,15 +308,19 @@ void Spline::ComputeDistribution() {
     if (n <= 0) return;
     const float total = GetLengthApproximately(0.0f, 1.0f, DISTRIBUTION_ACCURACY);
     const float s = 1.0f / static_cast<float>(n);
+    // All points in one place: no length to share out (what the sum finds is
+    // rounding), so the curves share t equally.
+    const bool flat = std::all_of(m_points.begin(), m_points.end(),
+                                  [this](const Vector3& p) { return p == m_points.front(); });
+    const bool measured = !flat && total > 0.0f && std::isfinite(total);
     m_segmentDistribution.resize(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
-        // All points equal: no length to share out, so the curves share t equally.
         m_segmentDistribution[k] =
-            total > 0.0f && std::isfinite(total)
-                ? GetLengthApproximately(s * static_cast<float>(k), s * static_cast<float>(k + 1),
-                                         DISTRIBUTION_ACCURACY) /
-                      total
-                : s;
+            measured ? GetLengthApproximately(s * static_cast<float>(k),
+                                              s * static_cast<float>(k + 1),
+                                              DISTRIBUTION_ACCURACY) /
+                           total
+                     : s;
     }
     m_cumulativeDistribution.resize(m_segmentDistribution.size());
     float running = 0.0f;

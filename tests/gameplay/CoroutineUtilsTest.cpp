@@ -50,7 +50,6 @@ protected:
         return host->StartRoutine(std::move(routine));
     }
 
-    Engine::HeadlessHost frames{0.25};
     Host* host = nullptr;
     GameObject* mover = nullptr;
     std::vector<float> xs;  // x of each value sent
