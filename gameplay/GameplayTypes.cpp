@@ -56,6 +56,7 @@ void PatternMovement::RegisterType() {
 
 void Pattern::RegisterType() {
     Engine::ComponentRegistry::Register<Pattern>(TYPE_NAME)
+        .Field("m_current", &Pattern::m_current)
         .Field("m_backWards", &Pattern::m_backWards)
         .Field("m_speedMultiplier", &Pattern::m_speedMultiplier)
         .Field("m_timeOffset", &Pattern::m_timeOffset)
