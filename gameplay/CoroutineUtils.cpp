@@ -9,6 +9,7 @@
 #include "platform/engine/Transform.h"
 
 #include <cmath>
+#include <cstdint>
 #include <utility>
 #include <variant>
 
@@ -22,7 +23,8 @@ using Engine::Vector3;
 using Callback = CoroutineUtils::Callback;
 using VectorCallback = CoroutineUtils::VectorCallback;
 using EaseFunction = ZBEase::EaseFunction;
-using Ease = std::variant<ZBEase::Type, CoroutineUtils::Curve>;
+// A type of the table or a curve: the easing is taken from it on the first step.
+using EaseSource = std::variant<ZBEase::Type, CoroutineUtils::Curve>;
 
 constexpr const char* LOG = "gameplay";
 
@@ -46,27 +48,36 @@ Color Interpolate(const Color& a, const Color& b, float e, bool clamp) {
     return clamp ? Color::Lerp(a, b, e) : Color::LerpUnclamped(a, b, e);
 }
 
-// The object a tween moves, held weakly.
-class ObjectTarget {
+// The easing function, looked up once per tween. The table's functions are
+// called directly (one indirect call a step, not two), curves through the
+// function object.
+class Ease {
 public:
-    ObjectTarget(Engine::Transform& transform, const char* member)
-        : m_object(transform.gameObject()), m_member(member) {}
-
-    // The transform, or null (logged) once the object is gone.
-    Engine::Transform* Get() const {
-        Engine::GameObject* object = m_object.Get();
-        if (object) return &object->transform();
-        Platform::Log::Warning(LOG, "{}: the object was destroyed; the tween ends unfinished",
-                               m_member);
-        return nullptr;
+    explicit Ease(const EaseSource& source)
+        : m_function(std::visit([](const auto& s) { return ZBEase::GetEase(s); }, source)) {
+        if (auto* plain = m_function.target<float (*)(float)>()) m_plain = *plain;
     }
+    float operator()(float x) const { return m_plain ? m_plain(x) : m_function(x); }
+    // The table's function itself, or null for a curve.
+    float (*plain() const)(float) { return m_plain; }
 
 private:
-    Engine::Ref<Engine::GameObject> m_object;
-    const char* m_member;
+    float (*m_plain)(float) = nullptr;
+    EaseFunction m_function;
 };
 
-enum class Property { Position, LocalPosition, LocalScale };
+void ReportGone(const char* member) {
+    Platform::Log::Warning(LOG, "{}: the object was destroyed; the tween ends unfinished", member);
+}
+
+// The transform of a weakly held object, or null (logged) once it is gone.
+Engine::Transform* Alive(const Engine::Ref<Engine::GameObject>& object, const char* member) {
+    if (Engine::GameObject* g = object.Get()) return &g->transform();
+    ReportGone(member);
+    return nullptr;
+}
+
+enum class Property : std::uint8_t { Position, LocalPosition, LocalScale };
 
 void Write(Engine::Transform& transform, Property property, const Vector3& value) {
     switch (property) {
@@ -82,41 +93,72 @@ void Write(Engine::Transform& transform, Property property, const Vector3& value
     }
 }
 
-// The duration loop of the object kinds: each step writes the value and sends
-// it; the end writes `end` exactly and calls back.
-Engine::Routine ObjectDurationLoop(ObjectTarget target, Property property, Vector3 start,
-                                   Vector3 end, float duration, EaseFunction function,
-                                   VectorCallback onValueChanged, Callback finishedCallback,
-                                   bool clamp, bool unscaledTime) {
+// What the object kinds' duration loop reads every step, kept together at the
+// head of the routine's frame, before the callbacks: with thousands running,
+// the cache lines a step touches are most of its cost.
+struct ObjectSteps {
+    Engine::Ref<Engine::GameObject> object;
+    // Its transform, used only while the handle says the object lives: read
+    // ahead, so its cache line loads while the handle is checked.
+    Engine::Transform* transform = nullptr;
+    Vector3 start;
+    Vector3 end;
+    float duration = 0.0f;
     float elapsed = 0.0f;
-    while (elapsed <= duration) {
-        Engine::Transform* transform = target.Get();
-        if (!transform) co_return;
-        elapsed += FrameDelta(unscaledTime);
-        const float e = function(Progress(elapsed, duration, clamp));
-        if (std::isfinite(e)) {
-            const Vector3 value = Interpolate(start, end, e, clamp);
-            Write(*transform, property, value);
-            if (onValueChanged) onValueChanged(value);
-        }
+    float (*plainEase)(float) = nullptr;  // a function of the table, called directly
+    Property property = Property::Position;
+    bool clamp = true;
+    bool unscaledTime = false;
+    bool sends = false;  // there is an onValueChanged
+};
+
+// One step of the object kinds' duration loop; false (nothing done) once the
+// object is gone. A plain function: its temporaries stay out of the frame.
+bool StepObject(ObjectSteps& steps, const Ease& ease, const VectorCallback& onValueChanged) {
+    __builtin_prefetch(steps.transform, 1);  // a hint only: never faults, even once freed
+    if (!steps.object) return false;
+    steps.elapsed += FrameDelta(steps.unscaledTime);
+    const float t = Progress(steps.elapsed, steps.duration, steps.clamp);
+    const float e = steps.plainEase ? steps.plainEase(t) : ease(t);
+    if (std::isfinite(e)) {
+        const Vector3 value = Interpolate(steps.start, steps.end, e, steps.clamp);
+        Write(*steps.transform, steps.property, value);
+        if (steps.sends) onValueChanged(value);
+    }
+    return true;
+}
+
+// The duration loop of the object kinds (MoveTo, MoveToLocal, ScaleTo): each
+// step writes the value, then sends it; the end writes `end` exactly and calls
+// back. One routine per tween: the easing is taken on its first step, where
+// a hand-over to a nested routine would cost a second frame.
+Engine::Routine ObjectDurationLoop(ObjectSteps steps, EaseSource source,
+                                   VectorCallback onValueChanged, Callback finishedCallback,
+                                   const char* member) {
+    const Ease ease(source);
+    steps.plainEase = ease.plain();
+    steps.sends = static_cast<bool>(onValueChanged);
+    while (steps.elapsed <= steps.duration) {
+        if (!StepObject(steps, ease, onValueChanged)) break;
         Engine::NextFrame next;
         co_await next;
     }
-    Engine::Transform* transform = target.Get();
+    Engine::Transform* transform = Alive(steps.object, member);
     if (!transform) co_return;
-    Write(*transform, property, end);
+    Write(*transform, steps.property, steps.end);
     if (finishedCallback) finishedCallback();
 }
 
 // The duration loop of the value kinds: the end sends nothing more.
 template <class V>
-Engine::Routine ValueDurationLoop(V start, V end, float duration, EaseFunction function,
+Engine::Routine ValueDurationLoop(V start, V end, float duration, EaseSource source,
                                   std::function<void(V)> valueChangedCallback,
                                   Callback finishedCallback, bool clamp, bool unscaledTime) {
+    const Ease ease(source);
     float elapsed = 0.0f;
     while (elapsed <= duration) {
         elapsed += FrameDelta(unscaledTime);
-        const float e = function(Progress(elapsed, duration, clamp));
+        const float e = ease(Progress(elapsed, duration, clamp));
         if (std::isfinite(e) && valueChangedCallback)
             valueChangedCallback(Interpolate(start, end, e, clamp));
         Engine::NextFrame next;
@@ -125,30 +167,13 @@ Engine::Routine ValueDurationLoop(V start, V end, float duration, EaseFunction f
     if (finishedCallback) finishedCallback();
 }
 
-Engine::Routine MoveToInternal(bool isLocal, ObjectTarget target, Vector3 origin, Vector3 goal,
-                               float duration, EaseFunction function,
-                               VectorCallback onValueChanged, Callback finishedCallback,
-                               bool clamp, bool unscaledTime) {
-    return ObjectDurationLoop(std::move(target),
-                              isLocal ? Property::LocalPosition : Property::Position, origin, goal,
-                              duration, std::move(function), std::move(onValueChanged),
-                              std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine ScaleToInternal(ObjectTarget target, Vector3 startScale, Vector3 endScale,
-                                float duration, EaseFunction function,
-                                VectorCallback onValueChanged, Callback finishedCallback,
-                                bool clamp, bool unscaledTime) {
-    return ObjectDurationLoop(std::move(target), Property::LocalScale, startScale, endScale,
-                              duration, std::move(function), std::move(onValueChanged),
-                              std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine RotateToInternal(bool isLocal, ObjectTarget target, Vector3 targetRot,
-                                 float duration, EaseFunction function,
+Engine::Routine RotateToInternal(bool isLocal, Engine::Ref<Engine::GameObject> object,
+                                 Vector3 targetRot, float duration, EaseSource source,
                                  VectorCallback onValueChanged, Callback finishedCallback,
                                  bool clamp, bool unscaledTime) {
-    Engine::Transform* transform = target.Get();
+    const char* member = isLocal ? "RotateToLocal" : "RotateTo";
+    const Ease ease(source);
+    Engine::Transform* transform = Alive(object, member);
     if (!transform) co_return;
     const Quaternion start = isLocal ? transform->localRotation() : transform->rotation();
     const Quaternion end = Quaternion::Euler(targetRot);
@@ -159,7 +184,7 @@ Engine::Routine RotateToInternal(bool isLocal, ObjectTarget target, Vector3 targ
         // progress lies past 1, where the circular easings have no value.
         float t = time / duration;
         if (clamp) t = Engine::Mathf::Clamp01(t);
-        const float e = function(t);
+        const float e = ease(t);
         if (std::isfinite(e)) {
             const Quaternion rotation =
                 clamp ? Quaternion::Lerp(start, end, e) : Quaternion::LerpUnclamped(start, end, e);
@@ -172,7 +197,7 @@ Engine::Routine RotateToInternal(bool isLocal, ObjectTarget target, Vector3 targ
         }
         Engine::NextFrame next;
         co_await next;
-        transform = target.Get();
+        transform = Alive(object, member);
         if (!transform) co_return;
     }
     if (isLocal) {
@@ -183,23 +208,25 @@ Engine::Routine RotateToInternal(bool isLocal, ObjectTarget target, Vector3 targ
     if (finishedCallback) finishedCallback();
 }
 
-Engine::Routine RotateInternal(ObjectTarget target, Vector3 targetRot, float rotationSpeed,
-                               EaseFunction function, VectorCallback onValueChanged,
-                               Callback finishedCallback, bool unscaledTime) {
-    Engine::Transform* transform = target.Get();
+Engine::Routine RotateInternal(Engine::Ref<Engine::GameObject> object, Vector3 targetRot,
+                               float rotationSpeed, EaseSource source,
+                               VectorCallback onValueChanged, Callback finishedCallback,
+                               bool unscaledTime) {
+    const Ease ease(source);
+    Engine::Transform* transform = Alive(object, "Rotate");
     if (!transform) co_return;
     const Quaternion from = transform->rotation();
     const Quaternion to = Quaternion::Euler(targetRot);
     float t = 0.0f;
     for (;;) {
-        const float e = function(t);
+        const float e = ease(t);
         if (std::isfinite(e)) {
             transform->SetRotation(Quaternion::Slerp(from, to, e));
             if (onValueChanged) onValueChanged(transform->eulerAngles());
         }
         Engine::NextFrame next;
         co_await next;
-        transform = target.Get();
+        transform = Alive(object, "Rotate");
         if (!transform) co_return;
         t += FrameDelta(unscaledTime) * rotationSpeed;
         if (t >= 1.0f) break;
@@ -208,14 +235,35 @@ Engine::Routine RotateInternal(ObjectTarget target, Vector3 targetRot, float rot
     if (finishedCallback) finishedCallback();
 }
 
-// Hand-over: the easing is taken on the routine's first step, then the
-// internal routine runs nested, its first step in the same step.
-template <class Start>
-Engine::Routine HandOver(Ease ease, Start start) {
-    EaseFunction function =
-        std::visit([](const auto& source) { return ZBEase::GetEase(source); }, ease);
-    Engine::Routine inner = start(std::move(function));
-    co_await inner;
+Engine::Routine MoveToInternal(bool isLocal, Engine::Transform& transform, Vector3 origin,
+                               Vector3 target, float duration, EaseSource source,
+                               VectorCallback onValueChanged, Callback finishedCallback, bool clamp,
+                               bool unscaledTime) {
+    return ObjectDurationLoop({.object = transform.gameObject(),
+                               .transform = &transform,
+                               .start = origin,
+                               .end = target,
+                               .duration = duration,
+                               .property = isLocal ? Property::LocalPosition : Property::Position,
+                               .clamp = clamp,
+                               .unscaledTime = unscaledTime},
+                              std::move(source), std::move(onValueChanged),
+                              std::move(finishedCallback), isLocal ? "MoveToLocal" : "MoveTo");
+}
+
+Engine::Routine ScaleToInternal(Engine::Transform& transform, Vector3 startScale, Vector3 endScale,
+                                float duration, EaseSource source, VectorCallback onValueChanged,
+                                Callback finishedCallback, bool clamp, bool unscaledTime) {
+    return ObjectDurationLoop({.object = transform.gameObject(),
+                               .transform = &transform,
+                               .start = startScale,
+                               .end = endScale,
+                               .duration = duration,
+                               .property = Property::LocalScale,
+                               .clamp = clamp,
+                               .unscaledTime = unscaledTime},
+                              std::move(source), std::move(onValueChanged),
+                              std::move(finishedCallback), "ScaleTo");
 }
 
 }  // namespace
@@ -250,99 +298,20 @@ Engine::Routine CoroutineUtils::WaitForEndOfFrame(Callback finishedCallback) {
 
 // Objects.
 
-namespace {
-
-Engine::Routine MoveToMember(bool isLocal, Engine::Transform& transform, Vector3 origin,
-                             Vector3 target, float duration, Ease ease,
-                             VectorCallback onValueChanged, Callback finishedCallback, bool clamp,
-                             bool unscaledTime) {
-    return HandOver(std::move(ease),
-                    [isLocal, object = ObjectTarget(transform, isLocal ? "MoveToLocal" : "MoveTo"),
-                     origin, target, duration, onValueChanged = std::move(onValueChanged),
-                     finishedCallback = std::move(finishedCallback), clamp,
-                     unscaledTime](EaseFunction function) mutable {
-                        return MoveToInternal(isLocal, std::move(object), origin, target, duration,
-                                              std::move(function), std::move(onValueChanged),
-                                              std::move(finishedCallback), clamp, unscaledTime);
-                    });
+Engine::Routine CoroutineUtils::MoveTo(Engine::Transform& transform, Vector3 origin, Vector3 target,
+                                       float duration, Type type, VectorCallback onValueChanged,
+                                       Callback finishedCallback, bool clamp, bool unscaledTime) {
+    return MoveToInternal(false, transform, origin, target, duration, type,
+                          std::move(onValueChanged), std::move(finishedCallback), clamp,
+                          unscaledTime);
 }
 
-Engine::Routine ScaleToMember(Engine::Transform& transform, Vector3 startScale, Vector3 endScale,
-                              float duration, Ease ease, VectorCallback onValueChanged,
-                              Callback finishedCallback, bool clamp, bool unscaledTime) {
-    return HandOver(std::move(ease),
-                    [object = ObjectTarget(transform, "ScaleTo"), startScale, endScale, duration,
-                     onValueChanged = std::move(onValueChanged),
-                     finishedCallback = std::move(finishedCallback), clamp,
-                     unscaledTime](EaseFunction function) mutable {
-                        return ScaleToInternal(std::move(object), startScale, endScale, duration,
-                                               std::move(function), std::move(onValueChanged),
-                                               std::move(finishedCallback), clamp, unscaledTime);
-                    });
-}
-
-Engine::Routine RotateToMember(bool isLocal, Engine::Transform& transform, Vector3 targetRot,
-                               float duration, Ease ease, VectorCallback onValueChanged,
-                               Callback finishedCallback, bool clamp, bool unscaledTime) {
-    return HandOver(
-        std::move(ease),
-        [isLocal, object = ObjectTarget(transform, isLocal ? "RotateToLocal" : "RotateTo"),
-         targetRot, duration, onValueChanged = std::move(onValueChanged),
-         finishedCallback = std::move(finishedCallback), clamp,
-         unscaledTime](EaseFunction function) mutable {
-            return RotateToInternal(isLocal, std::move(object), targetRot, duration,
-                                    std::move(function), std::move(onValueChanged),
-                                    std::move(finishedCallback), clamp, unscaledTime);
-        });
-}
-
-Engine::Routine RotateMember(Engine::Transform& transform, Vector3 targetRot, float rotationSpeed,
-                             Ease ease, VectorCallback onValueChanged, Callback finishedCallback,
-                             bool unscaledTime) {
-    return HandOver(std::move(ease),
-                    [object = ObjectTarget(transform, "Rotate"), targetRot, rotationSpeed,
-                     onValueChanged = std::move(onValueChanged),
-                     finishedCallback = std::move(finishedCallback),
-                     unscaledTime](EaseFunction function) mutable {
-                        return RotateInternal(std::move(object), targetRot, rotationSpeed,
-                                              std::move(function), std::move(onValueChanged),
-                                              std::move(finishedCallback), unscaledTime);
-                    });
-}
-
-template <class V>
-Engine::Routine LerpMember(V start, V end, float duration, Ease ease,
-                           std::function<void(V)> valueChangedCallback, Callback finishedCallback,
-                           bool clamp, bool unscaledTime) {
-    return HandOver(std::move(ease),
-                    [start, end, duration, valueChangedCallback = std::move(valueChangedCallback),
-                     finishedCallback = std::move(finishedCallback), clamp,
-                     unscaledTime](EaseFunction function) mutable {
-                        return ValueDurationLoop<V>(start, end, duration, std::move(function),
-                                                    std::move(valueChangedCallback),
-                                                    std::move(finishedCallback), clamp,
-                                                    unscaledTime);
-                    });
-}
-
-}  // namespace
-
-Engine::Routine CoroutineUtils::MoveTo(Engine::Transform& transform, Vector3 origin,
-                                       Vector3 target, float duration, Type type,
-                                       VectorCallback onValueChanged, Callback finishedCallback,
-                                       bool clamp, bool unscaledTime) {
-    return MoveToMember(false, transform, origin, target, duration, type,
-                        std::move(onValueChanged), std::move(finishedCallback), clamp,
-                        unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::MoveTo(Engine::Transform& transform, Vector3 origin,
-                                       Vector3 target, float duration, Curve curve,
-                                       VectorCallback onValueChanged, Callback finishedCallback,
-                                       bool clamp, bool unscaledTime) {
-    return MoveToMember(false, transform, origin, target, duration, std::move(curve),
-                        std::move(onValueChanged), std::move(finishedCallback), clamp,
-                        unscaledTime);
+Engine::Routine CoroutineUtils::MoveTo(Engine::Transform& transform, Vector3 origin, Vector3 target,
+                                       float duration, Curve curve, VectorCallback onValueChanged,
+                                       Callback finishedCallback, bool clamp, bool unscaledTime) {
+    return MoveToInternal(false, transform, origin, target, duration, std::move(curve),
+                          std::move(onValueChanged), std::move(finishedCallback), clamp,
+                          unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::MoveToLocal(Engine::Transform& transform, Vector3 origin,
@@ -350,8 +319,9 @@ Engine::Routine CoroutineUtils::MoveToLocal(Engine::Transform& transform, Vector
                                             VectorCallback onValueChanged,
                                             Callback finishedCallback, bool clamp,
                                             bool unscaledTime) {
-    return MoveToMember(true, transform, origin, target, duration, type, std::move(onValueChanged),
-                        std::move(finishedCallback), clamp, unscaledTime);
+    return MoveToInternal(true, transform, origin, target, duration, type,
+                          std::move(onValueChanged), std::move(finishedCallback), clamp,
+                          unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::MoveToLocal(Engine::Transform& transform, Vector3 origin,
@@ -359,44 +329,43 @@ Engine::Routine CoroutineUtils::MoveToLocal(Engine::Transform& transform, Vector
                                             VectorCallback onValueChanged,
                                             Callback finishedCallback, bool clamp,
                                             bool unscaledTime) {
-    return MoveToMember(true, transform, origin, target, duration, std::move(curve),
-                        std::move(onValueChanged), std::move(finishedCallback), clamp,
-                        unscaledTime);
+    return MoveToInternal(true, transform, origin, target, duration, std::move(curve),
+                          std::move(onValueChanged), std::move(finishedCallback), clamp,
+                          unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::ScaleTo(Engine::Transform& transform, Vector3 startScale,
                                         Vector3 endScale, float duration, Type type,
                                         VectorCallback onValueChanged, Callback finishedCallback,
                                         bool clamp, bool unscaledTime) {
-    return ScaleToMember(transform, startScale, endScale, duration, type,
-                         std::move(onValueChanged), std::move(finishedCallback), clamp,
-                         unscaledTime);
+    return ScaleToInternal(transform, startScale, endScale, duration, type,
+                           std::move(onValueChanged), std::move(finishedCallback), clamp,
+                           unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::ScaleTo(Engine::Transform& transform, Vector3 startScale,
                                         Vector3 endScale, float duration, Curve curve,
                                         VectorCallback onValueChanged, Callback finishedCallback,
                                         bool clamp, bool unscaledTime) {
-    return ScaleToMember(transform, startScale, endScale, duration, std::move(curve),
-                         std::move(onValueChanged), std::move(finishedCallback), clamp,
-                         unscaledTime);
+    return ScaleToInternal(transform, startScale, endScale, duration, std::move(curve),
+                           std::move(onValueChanged), std::move(finishedCallback), clamp,
+                           unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::RotateTo(Engine::Transform& transform, Vector3 targetRot,
                                          float duration, Type type, VectorCallback onValueChanged,
-                                         Callback finishedCallback, bool clamp,
-                                         bool unscaledTime) {
-    return RotateToMember(false, transform, targetRot, duration, type, std::move(onValueChanged),
-                          std::move(finishedCallback), clamp, unscaledTime);
+                                         Callback finishedCallback, bool clamp, bool unscaledTime) {
+    return RotateToInternal(false, transform.gameObject(), targetRot, duration, type,
+                            std::move(onValueChanged), std::move(finishedCallback), clamp,
+                            unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::RotateTo(Engine::Transform& transform, Vector3 targetRot,
-                                         float duration, Curve curve,
-                                         VectorCallback onValueChanged, Callback finishedCallback,
-                                         bool clamp, bool unscaledTime) {
-    return RotateToMember(false, transform, targetRot, duration, std::move(curve),
-                          std::move(onValueChanged), std::move(finishedCallback), clamp,
-                          unscaledTime);
+                                         float duration, Curve curve, VectorCallback onValueChanged,
+                                         Callback finishedCallback, bool clamp, bool unscaledTime) {
+    return RotateToInternal(false, transform.gameObject(), targetRot, duration, std::move(curve),
+                            std::move(onValueChanged), std::move(finishedCallback), clamp,
+                            unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::RotateToLocal(Engine::Transform& transform, Vector3 targetRot,
@@ -404,8 +373,9 @@ Engine::Routine CoroutineUtils::RotateToLocal(Engine::Transform& transform, Vect
                                               VectorCallback onValueChanged,
                                               Callback finishedCallback, bool clamp,
                                               bool unscaledTime) {
-    return RotateToMember(true, transform, targetRot, duration, type, std::move(onValueChanged),
-                          std::move(finishedCallback), clamp, unscaledTime);
+    return RotateToInternal(true, transform.gameObject(), targetRot, duration, type,
+                            std::move(onValueChanged), std::move(finishedCallback), clamp,
+                            unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::RotateToLocal(Engine::Transform& transform, Vector3 targetRot,
@@ -413,25 +383,25 @@ Engine::Routine CoroutineUtils::RotateToLocal(Engine::Transform& transform, Vect
                                               VectorCallback onValueChanged,
                                               Callback finishedCallback, bool clamp,
                                               bool unscaledTime) {
-    return RotateToMember(true, transform, targetRot, duration, std::move(curve),
-                          std::move(onValueChanged), std::move(finishedCallback), clamp,
-                          unscaledTime);
+    return RotateToInternal(true, transform.gameObject(), targetRot, duration, std::move(curve),
+                            std::move(onValueChanged), std::move(finishedCallback), clamp,
+                            unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::Rotate(Engine::Transform& transform, Vector3 targetRot,
                                        float rotationSpeed, Type type,
                                        VectorCallback onValueChanged, Callback finishedCallback,
                                        bool unscaledTime) {
-    return RotateMember(transform, targetRot, rotationSpeed, type, std::move(onValueChanged),
-                        std::move(finishedCallback), unscaledTime);
+    return RotateInternal(transform.gameObject(), targetRot, rotationSpeed, type,
+                          std::move(onValueChanged), std::move(finishedCallback), unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::Rotate(Engine::Transform& transform, Vector3 targetRot,
                                        float rotationSpeed, Curve curve,
                                        VectorCallback onValueChanged, Callback finishedCallback,
                                        bool unscaledTime) {
-    return RotateMember(transform, targetRot, rotationSpeed, std::move(curve),
-                        std::move(onValueChanged), std::move(finishedCallback), unscaledTime);
+    return RotateInternal(transform.gameObject(), targetRot, rotationSpeed, std::move(curve),
+                          std::move(onValueChanged), std::move(finishedCallback), unscaledTime);
 }
 
 // Values.
@@ -440,53 +410,54 @@ Engine::Routine CoroutineUtils::LerpFloat(float startValue, float endValue, floa
                                           FloatCallback valueChangedCallback,
                                           Callback finishedCallback, Type type, bool clamp,
                                           bool unscaledTime) {
-    return LerpMember<float>(startValue, endValue, duration, type, std::move(valueChangedCallback),
-                             std::move(finishedCallback), clamp, unscaledTime);
+    return ValueDurationLoop<float>(startValue, endValue, duration, type,
+                                    std::move(valueChangedCallback), std::move(finishedCallback),
+                                    clamp, unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::LerpFloat(float startValue, float endValue, float duration,
                                           FloatCallback valueChangedCallback,
                                           Callback finishedCallback, Curve curve, bool clamp,
                                           bool unscaledTime) {
-    return LerpMember<float>(startValue, endValue, duration, std::move(curve),
-                             std::move(valueChangedCallback), std::move(finishedCallback), clamp,
-                             unscaledTime);
+    return ValueDurationLoop<float>(startValue, endValue, duration, std::move(curve),
+                                    std::move(valueChangedCallback), std::move(finishedCallback),
+                                    clamp, unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::LerpVector(Vector3 startValue, Vector3 endValue, float duration,
                                            VectorCallback valueChangedCallback, Type type,
                                            Callback finishedCallback, bool clamp,
                                            bool unscaledTime) {
-    return LerpMember<Vector3>(startValue, endValue, duration, type,
-                               std::move(valueChangedCallback), std::move(finishedCallback), clamp,
-                               unscaledTime);
+    return ValueDurationLoop<Vector3>(startValue, endValue, duration, type,
+                                      std::move(valueChangedCallback), std::move(finishedCallback),
+                                      clamp, unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::LerpVector(Vector3 startValue, Vector3 endValue, float duration,
                                            VectorCallback valueChangedCallback, Curve curve,
                                            Callback finishedCallback, bool clamp,
                                            bool unscaledTime) {
-    return LerpMember<Vector3>(startValue, endValue, duration, std::move(curve),
-                               std::move(valueChangedCallback), std::move(finishedCallback), clamp,
-                               unscaledTime);
+    return ValueDurationLoop<Vector3>(startValue, endValue, duration, std::move(curve),
+                                      std::move(valueChangedCallback), std::move(finishedCallback),
+                                      clamp, unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::LerpColour(Color startColour, Color endColour, float duration,
                                            ColourCallback valueChangedCallback, Type type,
                                            Callback finishedCallback, bool clamp,
                                            bool unscaledTime) {
-    return LerpMember<Color>(startColour, endColour, duration, type,
-                             std::move(valueChangedCallback), std::move(finishedCallback), clamp,
-                             unscaledTime);
+    return ValueDurationLoop<Color>(startColour, endColour, duration, type,
+                                    std::move(valueChangedCallback), std::move(finishedCallback),
+                                    clamp, unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::LerpColour(Color startColour, Color endColour, float duration,
                                            ColourCallback valueChangedCallback, Curve curve,
                                            Callback finishedCallback, bool clamp,
                                            bool unscaledTime) {
-    return LerpMember<Color>(startColour, endColour, duration, std::move(curve),
-                             std::move(valueChangedCallback), std::move(finishedCallback), clamp,
-                             unscaledTime);
+    return ValueDurationLoop<Color>(startColour, endColour, duration, std::move(curve),
+                                    std::move(valueChangedCallback), std::move(finishedCallback),
+                                    clamp, unscaledTime);
 }
 
 Engine::Routine CoroutineUtils::LerpAlpha(Color color, float startAlpha, float endAlpha,

@@ -56,8 +56,8 @@ public:
 
     // World position from origin to target.
     static Engine::Routine MoveTo(Engine::Transform& transform, Engine::Vector3 origin,
-                                  Engine::Vector3 target, float duration,
-                                  Type type = Type::LINEAR, VectorCallback onValueChanged = {},
+                                  Engine::Vector3 target, float duration, Type type = Type::LINEAR,
+                                  VectorCallback onValueChanged = {},
                                   Callback finishedCallback = {}, bool clamp = true,
                                   bool unscaledTime = false);
     static Engine::Routine MoveTo(Engine::Transform& transform, Engine::Vector3 origin,
@@ -68,8 +68,7 @@ public:
     // Local position.
     static Engine::Routine MoveToLocal(Engine::Transform& transform, Engine::Vector3 origin,
                                        Engine::Vector3 target, float duration,
-                                       Type type = Type::LINEAR,
-                                       VectorCallback onValueChanged = {},
+                                       Type type = Type::LINEAR, VectorCallback onValueChanged = {},
                                        Callback finishedCallback = {}, bool clamp = true,
                                        bool unscaledTime = false);
     static Engine::Routine MoveToLocal(Engine::Transform& transform, Engine::Vector3 origin,
@@ -97,8 +96,7 @@ public:
                                     Callback finishedCallback = {}, bool clamp = true,
                                     bool unscaledTime = false);
     static Engine::Routine RotateTo(Engine::Transform& transform, Engine::Vector3 targetRot,
-                                    float duration, Curve curve,
-                                    VectorCallback onValueChanged = {},
+                                    float duration, Curve curve, VectorCallback onValueChanged = {},
                                     Callback finishedCallback = {}, bool clamp = true,
                                     bool unscaledTime = false);
     // Local rotation.
@@ -133,9 +131,8 @@ public:
                                      Callback finishedCallback = {}, Type type = Type::LINEAR,
                                      bool clamp = true, bool unscaledTime = false);
     static Engine::Routine LerpFloat(float startValue, float endValue, float duration,
-                                     FloatCallback valueChangedCallback,
-                                     Callback finishedCallback, Curve curve, bool clamp = true,
-                                     bool unscaledTime = false);
+                                     FloatCallback valueChangedCallback, Callback finishedCallback,
+                                     Curve curve, bool clamp = true, bool unscaledTime = false);
     static Engine::Routine LerpVector(Engine::Vector3 startValue, Engine::Vector3 endValue,
                                       float duration, VectorCallback valueChangedCallback,
                                       Type type = Type::LINEAR, Callback finishedCallback = {},
@@ -155,8 +152,8 @@ public:
     // LerpColour from (r, g, b, startAlpha) to (r, g, b, endAlpha) of `color`.
     static Engine::Routine LerpAlpha(Engine::Color color, float startAlpha, float endAlpha,
                                      float duration, ColourCallback valueChangedCallback,
-                                     Curve curve, Callback finishedCallback = {},
-                                     bool clamp = true, bool unscaledTime = false);
+                                     Curve curve, Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
     static Engine::Routine LerpAlpha(Engine::Color color, float startAlpha, float endAlpha,
                                      float duration, ColourCallback valueChangedCallback,
                                      Type type = Type::LINEAR, Callback finishedCallback = {},

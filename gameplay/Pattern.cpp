@@ -57,9 +57,8 @@ void Pattern::Advance() {
         const float duration = movement ? movement->Duration() : 0.0f;
         if (!movement || !(duration > 0.0f)) {
             if (++idle >= round) {
-                Platform::Log::Warning("gameplay",
-                                       "pattern on '{}' has no movement that lasts; it stops",
-                                       name());
+                Platform::Log::Warning(
+                    "gameplay", "pattern on '{}' has no movement that lasts; it stops", name());
                 return;
             }
         } else {

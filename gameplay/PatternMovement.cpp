@@ -32,12 +32,18 @@ public:
 Vector3 UpHint(const Engine::Transform& axes, PatternMovement::DirectionVector direction) {
     using D = PatternMovement::DirectionVector;
     switch (direction) {
-        case D::UP: return axes.up();
-        case D::DOWN: return -axes.up();
-        case D::FORWARD: return axes.forward();
-        case D::BACKWARD: return -axes.forward();
-        case D::LEFT: return -axes.right();
-        case D::RIGHT: return axes.right();
+        case D::UP:
+            return axes.up();
+        case D::DOWN:
+            return -axes.up();
+        case D::FORWARD:
+            return axes.forward();
+        case D::BACKWARD:
+            return -axes.forward();
+        case D::LEFT:
+            return -axes.right();
+        case D::RIGHT:
+            return axes.right();
     }
     return Vector3::zero();
 }
@@ -155,8 +161,8 @@ void PatternMovement::Apply(TYPE type, float local) {
         return;
     }
     const float e = m_curve->Evaluate(ratio);
-    const Vector3 value =
-        m_internalReversed ? Vector3::Lerp(m_end, m_initial, e) : Vector3::Lerp(m_initial, m_end, e);
+    const Vector3 value = m_internalReversed ? Vector3::Lerp(m_end, m_initial, e)
+                                             : Vector3::Lerp(m_initial, m_end, e);
     switch (type) {
         case TYPE::ROTATION:
             moved.SetLocalRotation(Engine::Quaternion::Euler(value));
@@ -165,8 +171,8 @@ void PatternMovement::Apply(TYPE type, float local) {
             moved.SetLocalScale(value);
             break;
         case TYPE::POSITION:
-            moved.SetLocalPosition(moved.parent() ? InParentScale(value, moved.parent()->lossyScale())
-                                                  : value);
+            moved.SetLocalPosition(
+                moved.parent() ? InParentScale(value, moved.parent()->lossyScale()) : value);
             break;
         case TYPE::SPLINE:
         case TYPE::DELAY:
@@ -182,7 +188,8 @@ void PatternMovement::Orient(float s) {
 }
 
 PatternMovement::TYPE PatternMovement::EffectiveType() const {
-    const bool missing = (m_type != TYPE::DELAY && !m_curve) || (m_type == TYPE::SPLINE && !m_spline);
+    const bool missing =
+        (m_type != TYPE::DELAY && !m_curve) || (m_type == TYPE::SPLINE && !m_spline);
     if (!missing) return m_type;
     if (!m_reportedMissing) {
         m_reportedMissing = true;

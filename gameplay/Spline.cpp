@@ -25,8 +25,8 @@ Vector3 Bezier(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Ve
     return u * u * u * p0 + 3.0f * u * u * t * p1 + 3.0f * u * t * t * p2 + t * t * t * p3;
 }
 
-Vector3 BezierDerivative(const Vector3& p0, const Vector3& p1, const Vector3& p2,
-                         const Vector3& p3, float t) {
+Vector3 BezierDerivative(const Vector3& p0, const Vector3& p1, const Vector3& p2, const Vector3& p3,
+                         float t) {
     t = Engine::Mathf::Clamp01(t);
     const float u = 1.0f - t;
     return 3.0f * u * u * (p1 - p0) + 6.0f * u * t * (p2 - p1) + 3.0f * t * t * (p3 - p2);
@@ -49,8 +49,10 @@ void Spline::OnCreate() {
     }
     const std::size_t endPoints = static_cast<std::size_t>(std::max(CurveCount(), 0)) + 1;
     if (count >= 4 && m_modes.size() != endPoints) {
-        Platform::Log::Warning(LOG, "spline on '{}' has {} point modes for {} end points; "
-                               "missing ones are Free", name(), m_modes.size(), endPoints);
+        Platform::Log::Warning(LOG,
+                               "spline on '{}' has {} point modes for {} end points; "
+                               "missing ones are Free",
+                               name(), m_modes.size(), endPoints);
         m_modes.resize(endPoints, BezierControlPointMode::Free);
     }
     ComputeDistribution();
@@ -282,7 +284,8 @@ void Spline::AddPointAtIndex(int point) {
     // keeps its own.
     const BezierControlPointMode last =
         m_modes.empty() ? BezierControlPointMode::Free : m_modes.back();
-    const auto at = static_cast<std::size_t>(std::min<int>(point, static_cast<int>(m_modes.size())));
+    const auto at =
+        static_cast<std::size_t>(std::min<int>(point, static_cast<int>(m_modes.size())));
     m_modes.insert(m_modes.begin() + static_cast<std::ptrdiff_t>(at), last);
     EnforceMode(ControlPointCount() - 4);
     if (m_loop) {
@@ -315,12 +318,11 @@ void Spline::ComputeDistribution() {
     const bool measured = !flat && total > 0.0f && std::isfinite(total);
     m_segmentDistribution.resize(static_cast<std::size_t>(n));
     for (int k = 0; k < n; ++k) {
-        m_segmentDistribution[k] =
-            measured ? GetLengthApproximately(s * static_cast<float>(k),
-                                              s * static_cast<float>(k + 1),
-                                              DISTRIBUTION_ACCURACY) /
-                           total
-                     : s;
+        m_segmentDistribution[k] = measured ? GetLengthApproximately(s * static_cast<float>(k),
+                                                                     s * static_cast<float>(k + 1),
+                                                                     DISTRIBUTION_ACCURACY) /
+                                                  total
+                                            : s;
     }
     m_cumulativeDistribution.resize(m_segmentDistribution.size());
     float running = 0.0f;

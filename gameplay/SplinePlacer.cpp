@@ -14,12 +14,18 @@ namespace {
 Engine::Vector3 UpHint(const Engine::Transform& axes, SplinePlacer::DirectionVector direction) {
     using D = SplinePlacer::DirectionVector;
     switch (direction) {
-        case D::UP: return axes.up();
-        case D::DOWN: return -axes.up();
-        case D::FORWARD: return axes.forward();
-        case D::BACKWARD: return -axes.forward();
-        case D::LEFT: return -axes.right();
-        case D::RIGHT: return axes.right();
+        case D::UP:
+            return axes.up();
+        case D::DOWN:
+            return -axes.up();
+        case D::FORWARD:
+            return axes.forward();
+        case D::BACKWARD:
+            return -axes.forward();
+        case D::LEFT:
+            return -axes.right();
+        case D::RIGHT:
+            return axes.right();
     }
     return Engine::Vector3::zero();
 }

@@ -23,37 +23,68 @@ constexpr float IN_OUT_BACK_2_C2_PLUS_1 = IN_OUT_BACK_C2_PLUS_1 * 2.0f;
 
 ZBEase::EaseFunction ZBEase::GetEase(Type type) {
     switch (type) {
-        case Type::IN_SINE: return &EaseInSine;
-        case Type::OUT_SINE: return &EaseOutSine;
-        case Type::IN_OUT_SINE: return &EaseInOutSine;
-        case Type::IN_BACK: return &EaseInBack;
-        case Type::OUT_BACK: return &EaseOutBack;
-        case Type::IN_OUT_BACK: return &EaseInOutBack;
-        case Type::IN_QUAD: return &EaseInQuad;
-        case Type::OUT_QUAD: return &EaseOutQuad;
-        case Type::IN_OUT_QUAD: return &EaseInOutQuad;
-        case Type::IN_CUBIC: return &EaseInCubic;
-        case Type::OUT_CUBIC: return &EaseOutCubic;
-        case Type::IN_OUT_CUBIC: return &EaseInOutCubic;
-        case Type::IN_QUART: return &EaseInQuart;
-        case Type::OUT_QUART: return &EaseOutQuart;
-        case Type::IN_OUT_QUART: return &EaseInOutQuart;
-        case Type::IN_QUINT: return &EaseInQuint;
-        case Type::OUT_QUINT: return &EaseOutQuint;
-        case Type::IN_OUT_QUINT: return &EaseInOutQuint;
-        case Type::IN_EXPO: return &EaseInExpo;
-        case Type::OUT_EXPO: return &EaseOutExpo;
-        case Type::IN_OUT_EXPO: return &EaseInOutExpo;
-        case Type::IN_CIRC: return &EaseInCirc;
-        case Type::OUT_CIRC: return &EaseOutCirc;
-        case Type::IN_OUT_CIRC: return &EaseInOutCirc;
-        case Type::IN_ELASTIC: return &EaseInElastic;
-        case Type::OUT_ELASTIC: return &EaseOutElastic;
-        case Type::IN_OUT_ELASTIC: return &EaseInOutElastic;
-        case Type::IN_BOUNCE: return &EaseInBounce;
-        case Type::OUT_BOUNCE: return &EaseOutBounce;
-        case Type::IN_OUT_BOUNCE: return &EaseInOutBounce;
-        case Type::LINEAR: break;
+        case Type::IN_SINE:
+            return &EaseInSine;
+        case Type::OUT_SINE:
+            return &EaseOutSine;
+        case Type::IN_OUT_SINE:
+            return &EaseInOutSine;
+        case Type::IN_BACK:
+            return &EaseInBack;
+        case Type::OUT_BACK:
+            return &EaseOutBack;
+        case Type::IN_OUT_BACK:
+            return &EaseInOutBack;
+        case Type::IN_QUAD:
+            return &EaseInQuad;
+        case Type::OUT_QUAD:
+            return &EaseOutQuad;
+        case Type::IN_OUT_QUAD:
+            return &EaseInOutQuad;
+        case Type::IN_CUBIC:
+            return &EaseInCubic;
+        case Type::OUT_CUBIC:
+            return &EaseOutCubic;
+        case Type::IN_OUT_CUBIC:
+            return &EaseInOutCubic;
+        case Type::IN_QUART:
+            return &EaseInQuart;
+        case Type::OUT_QUART:
+            return &EaseOutQuart;
+        case Type::IN_OUT_QUART:
+            return &EaseInOutQuart;
+        case Type::IN_QUINT:
+            return &EaseInQuint;
+        case Type::OUT_QUINT:
+            return &EaseOutQuint;
+        case Type::IN_OUT_QUINT:
+            return &EaseInOutQuint;
+        case Type::IN_EXPO:
+            return &EaseInExpo;
+        case Type::OUT_EXPO:
+            return &EaseOutExpo;
+        case Type::IN_OUT_EXPO:
+            return &EaseInOutExpo;
+        case Type::IN_CIRC:
+            return &EaseInCirc;
+        case Type::OUT_CIRC:
+            return &EaseOutCirc;
+        case Type::IN_OUT_CIRC:
+            return &EaseInOutCirc;
+        case Type::IN_ELASTIC:
+            return &EaseInElastic;
+        case Type::OUT_ELASTIC:
+            return &EaseOutElastic;
+        case Type::IN_OUT_ELASTIC:
+            return &EaseInOutElastic;
+        case Type::IN_BOUNCE:
+            return &EaseInBounce;
+        case Type::OUT_BOUNCE:
+            return &EaseOutBounce;
+        case Type::IN_OUT_BOUNCE:
+            return &EaseInOutBounce;
+        case Type::LINEAR:
+            break;
     }
     return &Linear;
 }
@@ -207,7 +238,8 @@ float ZBEase::EaseOutElastic(float x) {
 float ZBEase::EaseInOutElastic(float x) {
     if (x == 0.0f) return 0.0f;
     if (x == 1.0f) return 1.0f;
-    if (x < 0.5f) return -0.5f * std::exp2(20.0f * x - 10.0f) * std::sin((20.0f * x - 11.125f) * C5);
+    if (x < 0.5f)
+        return -0.5f * std::exp2(20.0f * x - 10.0f) * std::sin((20.0f * x - 11.125f) * C5);
     return 0.5f * std::exp2(10.0f - 20.0f * x) * std::sin((20.0f * x - 11.125f) * C5) + 1.0f;
 }
 
