@@ -22,9 +22,8 @@ void AnimationCurve::SetKeys(std::vector<Keyframe> keys) {
 }
 
 int AnimationCurve::AddKey(const Keyframe& key) {
-    const auto at = std::upper_bound(
-        m_keys.begin(), m_keys.end(), key.time,
-        [](float time, const Keyframe& k) { return time < k.time; });
+    const auto at = std::upper_bound(m_keys.begin(), m_keys.end(), key.time,
+                                     [](float time, const Keyframe& k) { return time < k.time; });
     const auto inserted = m_keys.insert(at, key);
     return static_cast<int>(inserted - m_keys.begin());
 }

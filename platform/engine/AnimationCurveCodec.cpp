@@ -47,8 +47,7 @@ bool ReadWrapMode(const nlohmann::json& in, CurveWrapMode& out, FieldContext& ct
                 return true;
             }
         }
-        return ctx.Fail(
-            fmt::format("unknown wrap mode '{}' (Clamp, Loop or PingPong)", name));
+        return ctx.Fail(fmt::format("unknown wrap mode '{}' (Clamp, Loop or PingPong)", name));
     }
     int number = 0;
     if (!FieldCodec<int>::Read(in, number, ctx)) return false;
@@ -89,8 +88,8 @@ bool FieldCodec<AnimationCurve>::Read(const nlohmann::json& in, AnimationCurve& 
         }
     }
     if (!keys->is_array())
-        return ctx.Fail(
-            fmt::format("expected a curve (a list of keys), found {}", detail::JsonTypeName(*keys)));
+        return ctx.Fail(fmt::format("expected a curve (a list of keys), found {}",
+                                    detail::JsonTypeName(*keys)));
     std::vector<Keyframe> read(keys->size());
     for (std::size_t i = 0; i < keys->size(); ++i) {
         FieldContext::Nested at(ctx, fmt::format(".keys[{}]", i));

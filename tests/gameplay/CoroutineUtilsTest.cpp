@@ -162,16 +162,19 @@ TEST_P(LerpFloatSteps, SendsTheseValuesAndCallsBackOnThatStep) {
 INSTANTIATE_TEST_SUITE_P(
     Tweens, LerpFloatSteps,
     ::testing::Values(
-        LerpCase{"clamp off at 0.3 s goes past the end and never sends it", 1.0f, 0.3, false,
-                 {3, 6, 9, 12}, 5},
+        LerpCase{"clamp off at 0.3 s goes past the end and never sends it",
+                 1.0f,
+                 0.3,
+                 false,
+                 {3, 6, 9, 12},
+                 5},
         LerpCase{"clamp on at 0.3 s stops at the end value", 1.0f, 0.3, true, {3, 6, 9, 10}, 5},
         LerpCase{"exact quarters", 1.0f, 0.25, true, {2.5f, 5, 7.5f, 10, 10}, 6},
-        LerpCase{"zero duration with clamp on: end value, then the end", 0.0f, 0.25, true, {10},
-                 2},
-        LerpCase{"zero duration with clamp off counts as full progress", 0.0f, 0.25, false,
-                 {10}, 2},
-        LerpCase{"negative duration sends nothing and calls back at once", -1.0f, 0.25, true,
-                 {}, 1}),
+        LerpCase{"zero duration with clamp on: end value, then the end", 0.0f, 0.25, true, {10}, 2},
+        LerpCase{
+            "zero duration with clamp off counts as full progress", 0.0f, 0.25, false, {10}, 2},
+        LerpCase{
+            "negative duration sends nothing and calls back at once", -1.0f, 0.25, true, {}, 1}),
     [](const ::testing::TestParamInfo<LerpCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p)
@@ -185,8 +188,8 @@ TEST_F(TweenTest, ZeroDurationOnAStoppedClockSendsTheEndValueAndWaitsForTheClock
     Engine::Time::SetTimeScale(0.0f);
     frames.Step(0.25);
     host->StartRoutine(CoroutineUtils::LerpFloat(
-        0.0f, 10.0f, 0.0f, [&](float v) { sent.push_back(v); }, [&] { ++finished; },
-        Type::LINEAR, false));
+        0.0f, 10.0f, 0.0f, [&](float v) { sent.push_back(v); }, [&] { ++finished; }, Type::LINEAR,
+        false));
     frames.RunFrames(3);
     EXPECT_THAT(sent, ElementsAre(10, 10, 10, 10)) << "no NaN or infinity while time stands still";
     EXPECT_EQ(finished, 0);
@@ -351,17 +354,17 @@ TEST_F(TweenTest, LocalKindsWriteLocalValuesUnderAParent) {
     parent->transform().SetLocalScale(Vector3(2, 2, 2));
     mover->transform().SetParent(&parent->transform(), false);
     frames.Step(0.5);
-    host->StartRoutine(CoroutineUtils::MoveToLocal(mover->transform(), Vector3(0, 0, 0),
-                                                   Vector3(1, 0, 0), 1.0f));
-    host->StartRoutine(CoroutineUtils::ScaleTo(mover->transform(), Vector3(1, 1, 1),
-                                               Vector3(3, 3, 3), 1.0f));
+    host->StartRoutine(
+        CoroutineUtils::MoveToLocal(mover->transform(), Vector3(0, 0, 0), Vector3(1, 0, 0), 1.0f));
+    host->StartRoutine(
+        CoroutineUtils::ScaleTo(mover->transform(), Vector3(1, 1, 1), Vector3(3, 3, 3), 1.0f));
     EXPECT_FLOAT_EQ(mover->transform().localPosition().x, 0.5f);
     EXPECT_FLOAT_EQ(mover->transform().position().x, 11.0f);
     EXPECT_FLOAT_EQ(mover->transform().localScale().y, 2.0f);
 
     GameObject* other = GameObject::Create("Other", parent);
-    host->StartRoutine(CoroutineUtils::MoveTo(other->transform(), Vector3(0, 0, 0),
-                                              Vector3(4, 0, 0), 1.0f));
+    host->StartRoutine(
+        CoroutineUtils::MoveTo(other->transform(), Vector3(0, 0, 0), Vector3(4, 0, 0), 1.0f));
     EXPECT_FLOAT_EQ(other->transform().position().x, 2.0f) << "MoveTo writes the world position";
 }
 
@@ -427,8 +430,8 @@ TEST_F(TweenTest, TweensRunOnTheSharedRunnerWithoutTheirCaller) {
 }
 
 TEST_F(TweenTest, NothingMovesUntilTheRoutineIsStarted) {
-    Engine::Routine routine = CoroutineUtils::MoveTo(mover->transform(), Vector3(5, 0, 0),
-                                                     Vector3(9, 0, 0), 1.0f);
+    Engine::Routine routine =
+        CoroutineUtils::MoveTo(mover->transform(), Vector3(5, 0, 0), Vector3(9, 0, 0), 1.0f);
     frames.RunFrames(3);
     EXPECT_EQ(mover->transform().position(), Vector3::zero());
     host->StartRoutine(std::move(routine));

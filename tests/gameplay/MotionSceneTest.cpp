@@ -53,7 +53,8 @@ TEST_F(MotionSceneTest, ASplineAPlacerAPatternAndAMovementRunFromTheFile) {
     }
     ASSERT_EQ(markers.size(), 4u);
     for (std::size_t i = 0; i < markers.size(); ++i) {
-        EXPECT_EQ(markers[i]->position(), Vector3(10, 0, 0) + along * (1.5f * static_cast<float>(i)))
+        EXPECT_EQ(markers[i]->position(),
+                  Vector3(10, 0, 0) + along * (1.5f * static_cast<float>(i)))
             << i;
         EXPECT_EQ(markers[i]->forward(), along) << i;
     }

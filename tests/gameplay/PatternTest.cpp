@@ -22,11 +22,11 @@ using Engine::Quaternion;
 using Engine::Vector3;
 using GameplayTest::Build;
 using GameplayTest::SetFields;
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
 using ZBGameplay::Pattern;
 using ZBGameplay::PatternMovement;
 using ZBGameplay::Spline;
-using ::testing::ElementsAre;
-using ::testing::ElementsAreArray;
 
 namespace {
 
@@ -61,7 +61,7 @@ struct PassCase {
     int loops;
     bool pingpong;
     int frames;
-    std::vector<float> ratios;      // after each frame
+    std::vector<float> ratios;       // after each frame
     std::vector<int> callbackAfter;  // frames after which the callback came
 };
 
@@ -75,9 +75,10 @@ class PatternMovementPasses : public PatternMovementTest,
 TEST_P(PatternMovementPasses, RatiosAndTheCallbackAtHalfASecondPerFrame) {
     const PassCase& c = GetParam();
     PatternMovement& movement = Build<PatternMovement>(
-        "Mover", PositionMovement(2.0f, ", \"m_initialTime\": " + std::to_string(c.initialTime) +
-                                            ", \"m_loops\": " + std::to_string(c.loops) +
-                                            ", \"m_pingpong\": " + (c.pingpong ? "true" : "false")));
+        "Mover",
+        PositionMovement(2.0f, ", \"m_initialTime\": " + std::to_string(c.initialTime) +
+                                   ", \"m_loops\": " + std::to_string(c.loops) +
+                                   ", \"m_pingpong\": " + (c.pingpong ? "true" : "false")));
     movement.Play(Record());
     std::vector<int> callbackAfter;
     std::vector<float> ratios;
@@ -97,19 +98,37 @@ TEST_P(PatternMovementPasses, RatiosAndTheCallbackAtHalfASecondPerFrame) {
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, PatternMovementPasses,
-    ::testing::Values(
-        PassCase{"one pass", 0, 0, false, 6, {0.25f, 0.5f, 0.75f, 1, 1, 1}, {4}},
-        PassCase{"a start phase wraps round and ends where it began", 0.5f, 0, false, 5,
-                 {0.5f, 0.75f, 1, 0.25f, 0.25f}, {4}},
-        PassCase{"two repeats with ping-pong: there, back, there", 0, 2, true, 12,
-                 {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1},
-                 {12}},
-        PassCase{"two repeats without ping-pong", 0, 2, false, 8,
-                 {0.25f, 0.5f, 0.75f, 1, 0.25f, 0.5f, 0.75f, 1}, {}},
-        PassCase{"negative repeats never call back", 0, -1, true, 16,
-                 {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1, 0.75f,
-                  0.5f, 0.25f, 0},
-                 {}}),
+    ::testing::Values(PassCase{"one pass", 0, 0, false, 6, {0.25f, 0.5f, 0.75f, 1, 1, 1}, {4}},
+                      PassCase{"a start phase wraps round and ends where it began",
+                               0.5f,
+                               0,
+                               false,
+                               5,
+                               {0.5f, 0.75f, 1, 0.25f, 0.25f},
+                               {4}},
+                      PassCase{
+                          "two repeats with ping-pong: there, back, there",
+                          0,
+                          2,
+                          true,
+                          12,
+                          {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1},
+                          {12}},
+                      PassCase{"two repeats without ping-pong",
+                               0,
+                               2,
+                               false,
+                               8,
+                               {0.25f, 0.5f, 0.75f, 1, 0.25f, 0.5f, 0.75f, 1},
+                               {}},
+                      PassCase{"negative repeats never call back",
+                               0,
+                               -1,
+                               true,
+                               16,
+                               {0.25f, 0.5f, 0.75f, 1, 0.75f, 0.5f, 0.25f, 0, 0.25f, 0.5f, 0.75f, 1,
+                                0.75f, 0.5f, 0.25f, 0},
+                               {}}),
     [](const ::testing::TestParamInfo<PassCase>& info) {
         std::string name;
         for (const char* p = info.param.name; *p; ++p)
@@ -144,11 +163,13 @@ TEST_F(PatternMovementTest, ItStartsByItselfWithItsOffsetAndCallsBackTheOvershoo
 
 TEST_F(PatternMovementTest, RotationAndScaleMovementsWriteTheirProperty) {
     PatternMovement& turn = Build<PatternMovement>(
-        "Turn", std::string(R"({"m_type": 1, "m_initial": [0, 0, 0], "m_end": [0, 90, 0], "m_curve": )") +
-                    LINEAR_CURVE + R"(, "m_duration": 1})");
+        "Turn",
+        std::string(R"({"m_type": 1, "m_initial": [0, 0, 0], "m_end": [0, 90, 0], "m_curve": )") +
+            LINEAR_CURVE + R"(, "m_duration": 1})");
     PatternMovement& grow = Build<PatternMovement>(
-        "Grow", std::string(R"({"m_type": 2, "m_initial": [1, 1, 1], "m_end": [3, 3, 3], "m_curve": )") +
-                    LINEAR_CURVE + R"(, "m_duration": 1})");
+        "Grow",
+        std::string(R"({"m_type": 2, "m_initial": [1, 1, 1], "m_end": [3, 3, 3], "m_curve": )") +
+            LINEAR_CURVE + R"(, "m_duration": 1})");
     turn.Play({});
     grow.Play({});
     frames.Step(0.5);
@@ -176,11 +197,11 @@ TEST_F(PatternMovementTest, APositionUnderAScaledParentIsWrittenInItsUnits) {
 
 TEST_F(PatternMovementTest, WithoutItsCurveOrSplineItOnlyWaits) {
     Platform::LogCapture log;
-    PatternMovement& noCurve = Build<PatternMovement>(
-        "NoCurve", R"({"m_type": 3, "m_end": [5, 5, 5], "m_duration": 1})");
-    PatternMovement& noSpline = Build<PatternMovement>(
-        "NoSpline", std::string(R"({"m_type": 4, "m_curve": )") + LINEAR_CURVE +
-                        R"(, "m_duration": 1})");
+    PatternMovement& noCurve =
+        Build<PatternMovement>("NoCurve", R"({"m_type": 3, "m_end": [5, 5, 5], "m_duration": 1})");
+    PatternMovement& noSpline =
+        Build<PatternMovement>("NoSpline", std::string(R"({"m_type": 4, "m_curve": )") +
+                                               LINEAR_CURVE + R"(, "m_duration": 1})");
     noCurve.Play(Record());
     noSpline.Play(Record());
     Run(noCurve.transform(), 4, 0.25);
@@ -210,7 +231,8 @@ TEST_F(PatternMovementTest, AlongASplineItStandsOnTheCurveAndFacesAlongItInTheWo
     track->AddComponent<Spline>();
     PatternMovement& movement = Build<PatternMovement>(
         "Rider",
-        std::string(R"({"m_type": 4, "m_spline": {"ref": "Track"}, "m_orientateToSplineDirection": true, "m_curve": )") +
+        std::string(
+            R"({"m_type": 4, "m_spline": {"ref": "Track"}, "m_orientateToSplineDirection": true, "m_curve": )") +
             LINEAR_CURVE + R"(, "m_duration": 1})",
         {track}, track);
     movement.Play({});
@@ -261,11 +283,11 @@ protected:
             targets.push_back(target);
             PatternMovement* movement = object->AddComponent<PatternMovement>();
             movements.push_back(movement);
-            EXPECT_TRUE(SetFields(*movement,
-                                  PositionMovement(durations[i],
-                                                   R"(, "m_MovementTransform": {"ref": "T)" +
-                                                       std::to_string(i) + "\"}" + movementExtra),
-                                  {target}));
+            EXPECT_TRUE(SetFields(
+                *movement,
+                PositionMovement(durations[i], R"(, "m_MovementTransform": {"ref": "T)" +
+                                                   std::to_string(i) + "\"}" + movementExtra),
+                {target}));
         }
         Pattern* pattern = object->AddComponent<Pattern>();
         EXPECT_TRUE(SetFields(*pattern, patternFields));
@@ -315,8 +337,9 @@ TEST_F(PatternTest, ForwardsItWrapsToTheFirstAndKeepsExactTime) {
 }
 
 TEST_F(PatternTest, UnderAPatternMovementsDoNotStartRepeatOrOffsetThemselves) {
-    MakePattern(R"({"m_playOnStart": false})", {1},
-                R"(, "m_playAtStart": true, "m_loops": 3, "m_timeOffset": 0.5, "m_pingpong": true)");
+    MakePattern(
+        R"({"m_playOnStart": false})", {1},
+        R"(, "m_playAtStart": true, "m_loops": 3, "m_timeOffset": 0.5, "m_pingpong": true)");
     EXPECT_EQ(movements[0]->PlayAtStart(), false);
     EXPECT_EQ(movements[0]->Loops(), 0);
     EXPECT_TRUE(Played(3, 0.5).empty());
@@ -348,8 +371,9 @@ TEST_F(PatternTest, ANegativeOffsetRestartsTheSameMovementInEitherDirection) {
 
     targets.clear();
     movements.clear();
-    MakePattern(R"({"m_timeOffset": -0.5, "m_current": 2, "m_backWards": true, "m_pingpong": true})",
-                {1, 1, 1});
+    MakePattern(
+        R"({"m_timeOffset": -0.5, "m_current": 2, "m_backWards": true, "m_pingpong": true})",
+        {1, 1, 1});
     frames.Step(0.1);
     // Backwards from 2 the walk reaches 1 and starts it 0.5 s in.
     EXPECT_NEAR(targets[1]->transform().localPosition().x, 0.4f, 1e-5f);

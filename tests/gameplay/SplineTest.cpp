@@ -71,18 +71,18 @@ INSTANTIATE_TEST_SUITE_P(
     Splines, SplinePoints,
     ::testing::Values(
         PointCase{"one curve at 1 is the last point", AlongX({0, 1, 2, 3}), false, 1.0f, {3, 0, 0}},
-        PointCase{"one curve past 1 is the last point", AlongX({0, 1, 2, 3}), false, 2.0f,
-                  {3, 0, 0}},
-        PointCase{"one curve below 0 is the first point", AlongX({0, 1, 2, 3}), false, -1.0f,
-                  {0, 0, 0}},
+        PointCase{
+            "one curve past 1 is the last point", AlongX({0, 1, 2, 3}), false, 2.0f, {3, 0, 0}},
+        PointCase{
+            "one curve below 0 is the first point", AlongX({0, 1, 2, 3}), false, -1.0f, {0, 0, 0}},
         PointCase{"two curves at one half start the second", SEVEN, false, 0.5f, {2, 1, 0}},
         PointCase{"two curves at 1", SEVEN, false, 1.0f, {4, 0, 0}},
-        PointCase{"by length: the short curve ends a quarter in", SHORT_LONG, true, 0.25f,
-                  {1, 0, 0}},
-        PointCase{"by length: the middle of the long curve", SHORT_LONG, true, 0.625f,
-                  {2.5f, 0, 0}},
-        PointCase{"by parameter: the short curve ends half way", SHORT_LONG, false, 0.5f,
-                  {1, 0, 0}},
+        PointCase{
+            "by length: the short curve ends a quarter in", SHORT_LONG, true, 0.25f, {1, 0, 0}},
+        PointCase{
+            "by length: the middle of the long curve", SHORT_LONG, true, 0.625f, {2.5f, 0, 0}},
+        PointCase{
+            "by parameter: the short curve ends half way", SHORT_LONG, false, 0.5f, {1, 0, 0}},
         PointCase{"by length at 1", SHORT_LONG, true, 1.0f, {4, 0, 0}},
         PointCase{"by length at 0", SHORT_LONG, true, 0.0f, {0, 0, 0}}),
     [](const ::testing::TestParamInfo<PointCase>& info) {
@@ -137,8 +137,8 @@ TEST_F(SplineTest, VelocityIsTheDerivativeWhereverTheObjectStands) {
     // The Reset line's evenly spaced points: a constant derivative of 3 along x.
     EXPECT_EQ(spline.GetVelocity(0.5f), Vector3(3, 0, 0));
     EXPECT_EQ(spline.GetWorldVelocity(0.5f), Quaternion::Euler(0, 90, 0) * Vector3(3, 0, 0));
-    EXPECT_EQ(spline.GetWorldPoint(0.0f), Vector3(5, 0, 0) + Quaternion::Euler(0, 90, 0) *
-                                                               Vector3(1, 0, 0));
+    EXPECT_EQ(spline.GetWorldPoint(0.0f),
+              Vector3(5, 0, 0) + Quaternion::Euler(0, 90, 0) * Vector3(1, 0, 0));
     EXPECT_EQ(spline.GetPoint(0.0f), Vector3(1, 0, 0)) << "a local spline gives local points";
 }
 
@@ -162,7 +162,8 @@ TEST_F(SplineTest, AlignedKeepsTheOppositeLengthAndMirroredReflects) {
         Spline& spline = Build<Spline>(
             "Spline", "{\"m_points\": [[0,0,0],[1,0,0],[2,1,0],[3,0,0],[5,0,0],[6,1,0],[7,0,0]]}");
         spline.SetControlPointMode(3, mode);
-        const float length = Vector3::Distance(spline.GetControlPoint(3), spline.GetControlPoint(4));
+        const float length =
+            Vector3::Distance(spline.GetControlPoint(3), spline.GetControlPoint(4));
         spline.SetControlPoint(2, Vector3(2, 2, 0));
         const Vector3 middle = spline.GetControlPoint(3);
         const Vector3 edited = spline.GetControlPoint(2) - middle;
@@ -178,10 +179,12 @@ TEST_F(SplineTest, AlignedKeepsTheOppositeLengthAndMirroredReflects) {
 }
 
 TEST_F(SplineTest, AnInsertedEndPointTakesItsModeAtItsOwnPlace) {
-    Spline& spline = Build<Spline>("Spline", "{\"m_points\": " + SEVEN + ", \"m_modes\": [0, 2, 1]}");
+    Spline& spline =
+        Build<Spline>("Spline", "{\"m_points\": " + SEVEN + ", \"m_modes\": [0, 2, 1]}");
     spline.AddPointAtIndex(1);
     ASSERT_EQ(spline.ControlPointCount(), 10);
-    EXPECT_EQ(spline.GetControlPoint(3), Vector3(1, 0.5f, 0)) << "halfway between end points 0 and 3";
+    EXPECT_EQ(spline.GetControlPoint(3), Vector3(1, 0.5f, 0))
+        << "halfway between end points 0 and 3";
     EXPECT_EQ(spline.GetControlPoint(2), Vector3(0, 0.5f, 0));
     EXPECT_EQ(spline.GetControlPoint(4), Vector3(2, 0.5f, 0));
     EXPECT_EQ(spline.GetControlPoint(6), Vector3(2, 1, 0)) << "the old end point moved along";
@@ -205,8 +208,8 @@ TEST_F(SplineTest, ByLengthTheBinarySearchFindsTheCurveALinearWalkWould) {
         x += step;
     }
     points += "]";
-    Spline& spline =
-        Build<Spline>("Spline", "{\"m_points\": " + points + ", \"m_distributedEvaluation\": true}");
+    Spline& spline = Build<Spline>(
+        "Spline", "{\"m_points\": " + points + ", \"m_distributedEvaluation\": true}");
     const std::vector<float>& d = spline.SegmentDistribution();
     ASSERT_EQ(d.size(), 40u);
     for (int i = 0; i <= 200; ++i) {
@@ -226,16 +229,17 @@ TEST_F(SplineTest, ByLengthTheBinarySearchFindsTheCurveALinearWalkWould) {
 }
 
 TEST_F(SplineTest, AZeroLengthSplineSharesEquallyAndEvaluatesFinite) {
-    Spline& spline = Build<Spline>(
-        "Spline", "{\"m_points\": [[1,1,1],[1,1,1],[1,1,1],[1,1,1],[1,1,1],[1,1,1],[1,1,1]], "
-                  "\"m_distributedEvaluation\": true}");
+    Spline& spline =
+        Build<Spline>("Spline",
+                      "{\"m_points\": [[1,1,1],[1,1,1],[1,1,1],[1,1,1],[1,1,1],[1,1,1],[1,1,1]], "
+                      "\"m_distributedEvaluation\": true}");
     EXPECT_THAT(spline.SegmentDistribution(), ElementsAre(0.5f, 0.5f));
     for (float t : {0.0f, 0.3f, 0.5f, 1.0f})
         EXPECT_EQ(spline.GetPoint(t), Vector3(1, 1, 1)) << t;
     // A first curve of no length inside a longer spline.
-    Spline& flatStart = Build<Spline>(
-        "FlatStart", "{\"m_points\": " + AlongX({0, 0, 0, 0, 1, 2, 3}) +
-                         ", \"m_distributedEvaluation\": true}");
+    Spline& flatStart =
+        Build<Spline>("FlatStart", "{\"m_points\": " + AlongX({0, 0, 0, 0, 1, 2, 3}) +
+                                       ", \"m_distributedEvaluation\": true}");
     EXPECT_TRUE(Finite(flatStart.GetPoint(0.0f)));
     EXPECT_NEAR(flatStart.GetPoint(0.5f).x, 1.5f, 1e-5f);
 }
@@ -260,8 +264,8 @@ TEST_F(SplineTest, InWorldSpacePointsAreConvertedAndClosingKeepsTheFirstPoint) {
     object->SetActive(false);
     object->transform().SetPosition(Vector3(10, 0, 0));
     Spline& spline = *object->AddComponent<Spline>();
-    ASSERT_TRUE(GameplayTest::SetFields(spline, "{\"m_isInWorldSpace\": true, \"m_points\": " +
-                                                    SEVEN + "}"));
+    ASSERT_TRUE(GameplayTest::SetFields(
+        spline, "{\"m_isInWorldSpace\": true, \"m_points\": " + SEVEN + "}"));
     object->SetActive(true);
     EXPECT_EQ(spline.GetPoint(0.0f), Vector3(10, 0, 0));
     spline.SetControlPoint(6, Vector3(14, 2, 0));

@@ -37,34 +37,56 @@ double OutBounce(double x) {
 double Reference(Type type, double x) {
     const double b = 2 - 2 * x;
     switch (type) {
-        case Type::LINEAR: return x;
-        case Type::IN_SINE: return 1 - std::cos(x * PI / 2);
-        case Type::OUT_SINE: return std::sin(x * PI / 2);
-        case Type::IN_OUT_SINE: return -(std::cos(PI * x) - 1) / 2;
-        case Type::IN_BACK: return C3 * x * x * x - C1 * x * x;
-        case Type::OUT_BACK: return 1 + C3 * std::pow(x - 1, 3) + C1 * std::pow(x - 1, 2);
+        case Type::LINEAR:
+            return x;
+        case Type::IN_SINE:
+            return 1 - std::cos(x * PI / 2);
+        case Type::OUT_SINE:
+            return std::sin(x * PI / 2);
+        case Type::IN_OUT_SINE:
+            return -(std::cos(PI * x) - 1) / 2;
+        case Type::IN_BACK:
+            return C3 * x * x * x - C1 * x * x;
+        case Type::OUT_BACK:
+            return 1 + C3 * std::pow(x - 1, 3) + C1 * std::pow(x - 1, 2);
         case Type::IN_OUT_BACK:
             return x < 0.5 ? std::pow(2 * x, 2) * ((C2 + 1) * 2 * x - C2) / 2
                            : (std::pow(2 * x - 2, 2) * ((C2 + 1) * (x * 2 - 2) + C2) + 2) / 2;
-        case Type::IN_QUAD: return x * x;
-        case Type::OUT_QUAD: return 1 - (1 - x) * (1 - x);
-        case Type::IN_OUT_QUAD: return x < 0.5 ? 2 * x * x : 1 - std::pow(b, 2) / 2;
-        case Type::IN_CUBIC: return std::pow(x, 3);
-        case Type::OUT_CUBIC: return 1 - std::pow(1 - x, 3);
-        case Type::IN_OUT_CUBIC: return x < 0.5 ? 4 * std::pow(x, 3) : 1 - std::pow(b, 3) / 2;
-        case Type::IN_QUART: return std::pow(x, 4);
-        case Type::OUT_QUART: return 1 - std::pow(1 - x, 4);
-        case Type::IN_OUT_QUART: return x < 0.5 ? 8 * std::pow(x, 4) : 1 - std::pow(b, 4) / 2;
-        case Type::IN_QUINT: return std::pow(x, 5);
-        case Type::OUT_QUINT: return 1 - std::pow(1 - x, 5);
-        case Type::IN_OUT_QUINT: return x < 0.5 ? 16 * std::pow(x, 5) : 1 - std::pow(b, 5) / 2;
-        case Type::IN_EXPO: return x == 0 ? 0 : std::pow(2, 10 * x - 10);
-        case Type::OUT_EXPO: return x == 1 ? 1 : 1 - std::pow(2, -10 * x);
+        case Type::IN_QUAD:
+            return x * x;
+        case Type::OUT_QUAD:
+            return 1 - (1 - x) * (1 - x);
+        case Type::IN_OUT_QUAD:
+            return x < 0.5 ? 2 * x * x : 1 - std::pow(b, 2) / 2;
+        case Type::IN_CUBIC:
+            return std::pow(x, 3);
+        case Type::OUT_CUBIC:
+            return 1 - std::pow(1 - x, 3);
+        case Type::IN_OUT_CUBIC:
+            return x < 0.5 ? 4 * std::pow(x, 3) : 1 - std::pow(b, 3) / 2;
+        case Type::IN_QUART:
+            return std::pow(x, 4);
+        case Type::OUT_QUART:
+            return 1 - std::pow(1 - x, 4);
+        case Type::IN_OUT_QUART:
+            return x < 0.5 ? 8 * std::pow(x, 4) : 1 - std::pow(b, 4) / 2;
+        case Type::IN_QUINT:
+            return std::pow(x, 5);
+        case Type::OUT_QUINT:
+            return 1 - std::pow(1 - x, 5);
+        case Type::IN_OUT_QUINT:
+            return x < 0.5 ? 16 * std::pow(x, 5) : 1 - std::pow(b, 5) / 2;
+        case Type::IN_EXPO:
+            return x == 0 ? 0 : std::pow(2, 10 * x - 10);
+        case Type::OUT_EXPO:
+            return x == 1 ? 1 : 1 - std::pow(2, -10 * x);
         case Type::IN_OUT_EXPO:
             if (x == 0 || x == 1) return x;
             return x < 0.5 ? std::pow(2, 20 * x - 10) / 2 : (2 - std::pow(2, -20 * x + 10)) / 2;
-        case Type::IN_CIRC: return 1 - std::sqrt(1 - x * x);
-        case Type::OUT_CIRC: return std::sqrt(1 - std::pow(x - 1, 2));
+        case Type::IN_CIRC:
+            return 1 - std::sqrt(1 - x * x);
+        case Type::OUT_CIRC:
+            return std::sqrt(1 - std::pow(x - 1, 2));
         case Type::IN_OUT_CIRC:
             return x < 0.5 ? (1 - std::sqrt(1 - std::pow(2 * x, 2))) / 2
                            : (std::sqrt(1 - std::pow(b, 2)) + 1) / 2;
@@ -78,8 +100,10 @@ double Reference(Type type, double x) {
             if (x == 0 || x == 1) return x;
             return x < 0.5 ? -(std::pow(2, 20 * x - 10) * std::sin((20 * x - 11.125) * C5)) / 2
                            : std::pow(2, -20 * x + 10) * std::sin((20 * x - 11.125) * C5) / 2 + 1;
-        case Type::IN_BOUNCE: return 1 - OutBounce(1 - x);
-        case Type::OUT_BOUNCE: return OutBounce(x);
+        case Type::IN_BOUNCE:
+            return 1 - OutBounce(1 - x);
+        case Type::OUT_BOUNCE:
+            return OutBounce(x);
         case Type::IN_OUT_BOUNCE:
             return x < 0.5 ? (1 - OutBounce(1 - 2 * x)) / 2 : (1 + OutBounce(2 * x - 1)) / 2;
     }
@@ -147,9 +171,9 @@ TEST_P(EaseTable, GetEaseGivesTheFunctionOfItsType) {
 TEST_P(EaseTable, MatchesItsFormulaInDoublePrecision) {
     const EaseCase& c = GetParam();
     // Both halves, the quarters, bounce breakpoints and points near the ends.
-    const float points[] = {0.0f,  0.01f, 0.1f,  0.2f, 0.25f, 0.3f,  0.3636f, 0.37f, 0.42f,
-                            0.49f, 0.5f,  0.51f, 0.58f, 0.6f, 0.7272f, 0.73f, 0.75f, 0.8f,
-                            0.9f,  0.9090f, 0.91f, 0.95f, 0.99f, 1.0f};
+    const float points[] = {0.0f,  0.01f, 0.1f, 0.2f,    0.25f, 0.3f,  0.3636f, 0.37f,
+                            0.42f, 0.49f, 0.5f, 0.51f,   0.58f, 0.6f,  0.7272f, 0.73f,
+                            0.75f, 0.8f,  0.9f, 0.9090f, 0.91f, 0.95f, 0.99f,   1.0f};
     for (float x : points) {
         EXPECT_NEAR(c.function(x), Reference(c.type, x), 1e-6) << "x = " << x;
     }
@@ -209,8 +233,8 @@ TEST(ZBEase, BackOvershootsAndElasticSwingsBothWays) {
     float high = 1.0f;
     for (int i = 1; i < 100; ++i) {
         const float x = static_cast<float>(i) / 100.0f;
-        for (auto f : {&ZBEase::EaseInElastic, &ZBEase::EaseOutElastic,
-                       &ZBEase::EaseInOutElastic}) {
+        for (auto f :
+             {&ZBEase::EaseInElastic, &ZBEase::EaseOutElastic, &ZBEase::EaseInOutElastic}) {
             low = std::min(low, f(x));
             high = std::max(high, f(x));
         }

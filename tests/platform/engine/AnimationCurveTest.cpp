@@ -76,16 +76,14 @@ TEST_P(AnimationCurveWrap, OutsideItsKeys) {
 
 INSTANTIATE_TEST_SUITE_P(
     Curves, AnimationCurveWrap,
-    ::testing::Values(WrapCase{"clamp before", CurveWrapMode::Clamp, CurveWrapMode::Loop, -5, 0},
-                      WrapCase{"clamp after", CurveWrapMode::Loop, CurveWrapMode::Clamp, 9, 4},
-                      WrapCase{"loop after", CurveWrapMode::Clamp, CurveWrapMode::Loop, 3.5f, 1},
-                      WrapCase{"loop before", CurveWrapMode::Loop, CurveWrapMode::Clamp, 0.5f, 3},
-                      WrapCase{"ping-pong after", CurveWrapMode::Clamp, CurveWrapMode::PingPong,
-                               3.5f, 3},
-                      WrapCase{"ping-pong twice over", CurveWrapMode::Clamp,
-                               CurveWrapMode::PingPong, 5.5f, 1},
-                      WrapCase{"ping-pong before", CurveWrapMode::PingPong, CurveWrapMode::Clamp,
-                               0.5f, 1}));
+    ::testing::Values(
+        WrapCase{"clamp before", CurveWrapMode::Clamp, CurveWrapMode::Loop, -5, 0},
+        WrapCase{"clamp after", CurveWrapMode::Loop, CurveWrapMode::Clamp, 9, 4},
+        WrapCase{"loop after", CurveWrapMode::Clamp, CurveWrapMode::Loop, 3.5f, 1},
+        WrapCase{"loop before", CurveWrapMode::Loop, CurveWrapMode::Clamp, 0.5f, 3},
+        WrapCase{"ping-pong after", CurveWrapMode::Clamp, CurveWrapMode::PingPong, 3.5f, 3},
+        WrapCase{"ping-pong twice over", CurveWrapMode::Clamp, CurveWrapMode::PingPong, 5.5f, 1},
+        WrapCase{"ping-pong before", CurveWrapMode::PingPong, CurveWrapMode::Clamp, 0.5f, 1}));
 
 TEST(AnimationCurve, FewKeysEqualTimesAndStepsGiveFiniteValues) {
     EXPECT_EQ(AnimationCurve().Evaluate(0.5f), 0.0f);
@@ -112,8 +110,8 @@ TEST(AnimationCurveCodec, ReadsKeysInEitherFormAndWrapModesByNameOrNumber) {
     EXPECT_EQ(curve.preWrapMode(), CurveWrapMode::Loop);
     EXPECT_EQ(curve.postWrapMode(), CurveWrapMode::PingPong);
 
-    ASSERT_TRUE(FieldCodec<AnimationCurve>::Read(nlohmann::json::parse("[[0, 0], [1, 1]]"),
-                                                 curve, ctx));
+    ASSERT_TRUE(
+        FieldCodec<AnimationCurve>::Read(nlohmann::json::parse("[[0, 0], [1, 1]]"), curve, ctx));
     EXPECT_EQ(curve.length(), 2);
     EXPECT_EQ(curve.postWrapMode(), CurveWrapMode::Clamp) << "a bare list is a new curve";
 }
@@ -122,10 +120,9 @@ TEST(AnimationCurveCodec, ABadCurveIsLoggedAndLeavesTheFieldAsItWas) {
     FieldContext ctx("test");
     auto curve = std::make_shared<AnimationCurve>(AnimationCurve::Linear(0, 0, 1, 1));
     const std::shared_ptr<AnimationCurve> before = curve;
-    for (const char* text :
-         {R"({"keys": [[0]]})", R"({"keys": [[0, "a"]]})", R"({"keys": 3})", R"("curve")",
-          R"({"keys": [], "postWrapMode": "Bounce"})", R"({"keys": [], "preWrapMode": 7})",
-          R"({"wrap": 1})"}) {
+    for (const char* text : {R"({"keys": [[0]]})", R"({"keys": [[0, "a"]]})", R"({"keys": 3})",
+                             R"("curve")", R"({"keys": [], "postWrapMode": "Bounce"})",
+                             R"({"keys": [], "preWrapMode": 7})", R"({"wrap": 1})"}) {
         Platform::LogCapture log;
         EXPECT_FALSE(FieldCodec<std::shared_ptr<AnimationCurve>>::Read(nlohmann::json::parse(text),
                                                                        curve, ctx))
