@@ -2,18 +2,20 @@
 // out of the component files.
 #include "app/AppTypes.h"
 
-#include "app/LifecycleLogger.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace App {
 
-void LifecycleLogger::RegisterType() {
-    Engine::ComponentRegistry::Register<LifecycleLogger>(TYPE_NAME).Field(
-        "m_logEveryUpdates", &LifecycleLogger::m_logEveryUpdates);
+namespace {
+
+void RegisterNow() {
+    // The app places no component types of its own in packaged files.
 }
 
+}  // namespace
+
 void RegisterAppTypes() {
-    Engine::ComponentRegistry::AddStaticRegistration(&LifecycleLogger::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
 }
 
 }  // namespace App

@@ -1,8 +1,15 @@
 #include "app/PoliceApp.h"
 
+#include "ads/AdsTypes.h"
+#include "analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
+#include "app/Interrupts.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
+#include "core/CoreTypes.h"
+#include "game/GameTypes.h"
+#include "gdpr/GDPRTypes.h"
+#include "market/MarketTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
@@ -10,33 +17,19 @@
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Time.h"
+#include "promotion/PromotionTypes.h"
+#include "server/ServerTypes.h"
+#include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>
 
-#include <atomic>
-#include <chrono>
-#include <csignal>
 #include <iostream>
 #include <memory>
-#include <thread>
 
 namespace App {
 
 namespace {
-
-std::atomic<bool> s_interrupted{false};
-
-extern "C" void OnSignal(int) {
-    s_interrupted.store(true);
-}
-
-void InstallSignalHandlers() {
-    struct sigaction action {};
-    action.sa_handler = OnSignal;
-    sigemptyset(&action.sa_mask);
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
-}
 
 // Keeps the embedded stand-in backend for the length of a run.
 std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
@@ -59,13 +52,23 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
 void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
+    ZBCore::RegisterCoreTypes();
+    ZBServer::RegisterServerTypes();
+    ZBGameSettings::RegisterSettingsTypes();
+    ZBAnalytics::RegisterAnalyticsTypes();
+    ZBGDPR::RegisterGDPRTypes();
+    ZBMarket::RegisterMarketTypes();
+    ZBAds::RegisterAdsTypes();
+    ZBXPromo::RegisterPromotionTypes();
+    RegisterGameTypes();
     RegisterAppTypes();
 }
 
 int Run(const RunOptions& options) {
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
-    InstallSignalHandlers();
+    ClearInterrupted();
+    InstallInterruptHandlers();
 
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
@@ -86,25 +89,23 @@ int Run(const RunOptions& options) {
     Engine::HeadlessHost host(options.dt);
     // A bounded run goes as fast as it can; an open-ended one keeps to real
     // time instead of spinning a core.
-    const auto frameTime = std::chrono::duration<double>(options.dt);
-    auto nextFrame = std::chrono::steady_clock::now();
-    long long frames = 0;
-    while (!s_interrupted.load() && !Engine::Application::quitRequested()) {
-        if (options.frames && frames >= *options.frames) break;
-        host.Step();
-        ++frames;
-        if (!options.frames) {
-            nextFrame += std::chrono::duration_cast<std::chrono::steady_clock::duration>(frameTime);
-            std::this_thread::sleep_until(nextFrame);
-        }
+    if (!options.frames) host.UseWallClock();
+    host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
+    if (options.afterFrames) options.afterFrames();
+    if (Interrupted()) {
+        Platform::Log::Info("app", "interrupted after {} frames", Engine::Time::frameCount());
     }
-    if (s_interrupted.load()) Platform::Log::Info("app", "interrupted after {} frames", frames);
 
-    // Leaving the app: the same notices a phone sends when the game is closed.
-    host.Pause(true);
-    host.Quit();
-    Platform::Prefs::Save();
+    // Leaving the app: the notices a phone sends when the game is closed, then
+    // the world goes while everything it uses still lives, then the last save.
+    host.SetClock(nullptr);
+    host.Shutdown();
+    const bool saved = Platform::Prefs::Save();
     if (backend) backend->Stop();
+    if (!saved) {
+        Platform::Log::Error("app", "the last save of the preferences failed");
+        return EXIT_SAVE_FAILED;
+    }
     return 0;
 }
 
@@ -125,8 +126,12 @@ int Main(int argc, char** argv) {
                    "Backend base URL, or 'off' (default: start the stand-in in-process)");
 
     std::string prefsDataDir;
-    CLI::App* prefs = cli.add_subcommand("prefs", "Print every saved preference as JSON lines");
+    PrefsDumpOptions dumpOptions;
+    CLI::App* prefs = cli.add_subcommand(
+        "prefs", "Print every saved preference as JSON lines (read-only; secrets redacted)");
     prefs->add_option("--data-dir", prefsDataDir, "Read the saves under DIR");
+    prefs->add_flag("--show-secrets", dumpOptions.showSecrets,
+                    "Print secret values (creation key, access tokens) as they are");
 
     try {
         cli.parse(argc, argv);
@@ -136,8 +141,8 @@ int Main(int argc, char** argv) {
 
     if (prefs->parsed()) {
         if (!prefsDataDir.empty()) Platform::Paths::SetDataDir(prefsDataDir);
-        DumpPrefs(std::cout);
-        return 0;
+        return DumpPrefs(Platform::Paths::PersistentDataLocation() / Platform::Prefs::FILE_NAME,
+                         std::cout, std::cerr, dumpOptions);
     }
     if (frames >= 0) run.frames = frames;
     return Run(run);

@@ -1,9 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 
 namespace App {
+
+// Exit codes of `police` besides 0 (EXIT_INTERRUPTED_AGAIN: Interrupts.h).
+constexpr int EXIT_SAVE_FAILED = 1;
 
 struct RunOptions {
     std::optional<long long> frames;  // none: run until interrupted or asked to quit
@@ -13,17 +17,24 @@ struct RunOptions {
     // "" starts the stand-in backend in-process; "off" runs without one; else a base URL.
     std::string backend;
     std::string openingScene = "Boot";
+    // Called after the last frame, before the world is torn down, so a caller
+    // (a test) can look at the running game.
+    std::function<void()> afterFrames;
 };
 
 // Parses the command line and runs the chosen command; returns the exit code.
 int Main(int argc, char** argv);
 
-// The game's main job: boots the opening scene and steps frames until done,
-// then sends pause and quit and saves the preferences.
+// The game's main job: boots the opening scene and runs frames until done
+// (N frames stepped by dt as fast as they go; without N, in real time on the
+// wall clock until interrupted or asked to quit), then leaves (pause and quit
+// notices), tears the world down and makes the last save of the preferences.
+// Returns 0, or EXIT_SAVE_FAILED when that save failed.
 int Run(const RunOptions& options);
 
-// Registers the types packaged files may name: every layer's registration
-// function (Engine::RegisterEngineTypes, RegisterAppTypes, ...).
+// Registers the types packaged files may name and the services the start-up
+// object builds: every layer's registration function (Engine::RegisterEngineTypes,
+// ZBCore::RegisterCoreTypes, ..., RegisterAppTypes).
 void RegisterComponents();
 
 }  // namespace App

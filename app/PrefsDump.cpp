@@ -1,6 +1,7 @@
 #include "app/PrefsDump.h"
 
 #include "platform/device/Prefs.h"
+#include "platform/device/SecretPrefs.h"
 
 #include <fmt/format.h>
 #include <nlohmann/json.hpp>
@@ -11,9 +12,10 @@ namespace App {
 
 namespace {
 
-std::string JsonText(const std::string& text) {
+std::string JsonText(std::string_view text) {
     // Replace rather than throw on bytes that are not UTF-8: this is a viewer.
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return nlohmann::json(std::string(text))
+        .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
 std::string JsonValue(const Platform::Prefs::Value& value) {
@@ -27,11 +29,26 @@ std::string JsonValue(const Platform::Prefs::Value& value) {
 
 }  // namespace
 
-void DumpPrefs(std::ostream& out) {
-    for (const auto& entry : Platform::Prefs::Entries()) {
-        out << "{\"key\":" << JsonText(entry.key) << ",\"type\":\""
-            << Platform::ToString(entry.type) << "\",\"value\":" << JsonValue(entry.value) << "}\n";
+int DumpPrefs(const std::filesystem::path& storeFile, std::ostream& out, std::ostream& messages,
+              const PrefsDumpOptions& options) {
+    using Status = Platform::Prefs::Snapshot::Status;
+    const Platform::Prefs::Snapshot snapshot = Platform::Prefs::ReadFile(storeFile);
+    if (snapshot.status == Status::Missing) {
+        messages << "no preferences store yet at " << storeFile.string() << "\n";
+        return 0;
     }
+    if (snapshot.status == Status::Unreadable) {
+        messages << "cannot read the preferences store " << storeFile.string() << ": "
+                 << snapshot.problem << "\n";
+        return 1;
+    }
+    for (const auto& entry : snapshot.entries) {
+        const bool hide = !options.showSecrets && Platform::IsSecretPrefKey(entry.key);
+        out << "{\"key\":" << JsonText(entry.key) << ",\"type\":\""
+            << Platform::ToString(entry.type) << "\",\"value\":"
+            << (hide ? JsonText(Platform::REDACTED_VALUE) : JsonValue(entry.value)) << "}\n";
+    }
+    return 0;
 }
 
 }  // namespace App

@@ -104,11 +104,14 @@ void Content::LoadAll() {
 std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
     const FamilyFile& entry = FileOf(family);
     const std::filesystem::path path = m_dir / entry.file;
+    // Read under the lock: reads then follow one another, so a text read later is never
+    // older than one read before it. Two requests each reading outside it could have the
+    // one that read the old text stamp it after the new one, serving it as the newer.
+    std::lock_guard lock(m_mutex);
     std::string text;
     const bool present = ReadFile(path, text);
     const std::string hash = present ? Crypto::Sha256Hex(text) : std::string("missing");
 
-    std::lock_guard lock(m_mutex);
     auto found = m_cache.find(family);
     if (found != m_cache.end() && found->second.hash == hash) return found->second.resources;
 

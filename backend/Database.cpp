@@ -109,8 +109,8 @@ bool Statement::IsNull(int column) const {
     return sqlite3_column_type(m_stmt, column) == SQLITE_NULL;
 }
 
-Transaction::Transaction(Database& db) : m_db(db) {
-    m_db.Exec("BEGIN IMMEDIATE");
+Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
+    m_db.Exec(mode == WRITE ? "BEGIN IMMEDIATE" : "BEGIN");
 }
 
 Transaction::~Transaction() {

@@ -64,9 +64,12 @@ private:
 };
 
 // BEGIN IMMEDIATE .. COMMIT; rolls back when left without Commit (an exception on the way).
+// A READ transaction (plain BEGIN) only makes several reads see one moment; it is left
+// without Commit.
 class Transaction {
 public:
-    explicit Transaction(Database& db);
+    enum Mode { WRITE, READ };
+    explicit Transaction(Database& db, Mode mode = WRITE);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;

@@ -6,6 +6,7 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <climits>
 #include <cstdint>
@@ -90,11 +91,33 @@ std::optional<json> Endpoints::StartingBalances() {
     return balances;
 }
 
+std::optional<std::set<std::string>> Endpoints::CurrencyCodes() {
+    const auto currencies = m_content.Get(ContentFamily::CURRENCIES);
+    if (!currencies->valid) return std::nullopt;
+    std::set<std::string> codes;
+    for (const auto& [id, currency] : currencies->hits.items()) {
+        const auto code = currency.find("code");
+        if (code != currency.end() && code->is_string()) codes.insert(code->get<std::string>());
+    }
+    return codes;
+}
+
 Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
     const json* installField = request.Field("install_id");
     if (installField == nullptr || !installField->is_string() ||
         installField->get<std::string>().empty()) {
         return BadArgument("install_id must be a non-empty text");
+    }
+    // Anyone may create players, so what one keeps is bounded.
+    for (const char* key : {"install_id", "locale", "vendor_id"}) {
+        if (request.Text(key).size() > MAX_CREATION_TEXT) {
+            return BadArgument(fmt::format("{} is longer than {} bytes", key, MAX_CREATION_TEXT));
+        }
+    }
+    if (const json* groups = request.Field("client_ab_groups");
+        groups && groups->is_object() && DumpJson(*groups).size() > MAX_AB_GROUPS_BYTES) {
+        return BadArgument(
+            fmt::format("client_ab_groups is longer than {} bytes", MAX_AB_GROUPS_BYTES));
     }
     const std::string installId = installField->get<std::string>();
     const std::string requestData = request.Text("request_data");
@@ -312,8 +335,10 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
                 return BadArgument(where + ": parameters must be an object");
             }
             const auto type = params->find("type");
-            if (type == params->end() || !type->is_string()) {
-                return BadArgument(where + ": type must be a text");
+            if (type == params->end() || !type->is_string() ||
+                type->get<std::string>().size() > MAX_CODE_LENGTH) {
+                return BadArgument(fmt::format("{}: type must be a text of at most {} bytes", where,
+                                               MAX_CODE_LENGTH));
             }
             entry.type = type->get<std::string>();
             const auto amount =
@@ -327,8 +352,11 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
             entry.description = description.value_or("");
             const char* codeKey = entry.bank ? "currency_code" : "item_code";
             const auto code = params->find(codeKey);
-            if (code == params->end() || !code->is_string() || code->get<std::string>().empty()) {
-                return BadArgument(fmt::format("{}: {} must be a non-empty text", where, codeKey));
+            if (code == params->end() || !code->is_string() || code->get<std::string>().empty() ||
+                code->get<std::string>().size() > MAX_CODE_LENGTH) {
+                return BadArgument(
+                    fmt::format("{}: {} must be a non-empty text of at most {} bytes", where,
+                                codeKey, MAX_CODE_LENGTH));
             }
             entry.code = code->get<std::string>();
             if (entry.type != "transaction") {
@@ -336,6 +364,7 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
                     fmt::format("player {}: journal entry {} has unknown type \"{}\"; "
                                 "acknowledged without a change",
                                 caller.playerId, entry.index, entry.type));
+                entry.applies = false;
             }
             entries.push_back(std::move(entry));
         }
@@ -353,10 +382,36 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
         }
     }
 
+    // A bank holds the catalogue's currencies only. An entry for another code is still
+    // acknowledged (refused, it would come back with every upload) but changes nothing.
+    const bool anyBankEntry =
+        std::any_of(entries.begin(), entries.end(), [](const MutationEntry& e) { return e.bank; });
+    if (anyBankEntry) {
+        const auto codes = CurrencyCodes();
+        if (!codes) {
+            m_log.Error("no readable currencies content; journal upload refused");
+            return Reply::Error(500, "cannot apply the journal now");
+        }
+        for (MutationEntry& entry : entries) {
+            if (!entry.bank || !entry.applies || codes->count(entry.code) > 0) continue;
+            m_log.Warn(
+                fmt::format("player {}: journal entry {} names currency \"{}\", which "
+                            "the catalogue does not have; acknowledged without a change",
+                            caller.playerId, entry.index, entry.code));
+            entry.applies = false;
+        }
+    }
+
     // Everything in the answer comes from the upload's own transaction: read afterwards, a
     // concurrent upload could pair this index with another upload's stamps or balances.
-    const MutationResult result =
-        m_store.ApplyMutations(caller.playerId, std::move(entries), MAX_RECORDS);
+    const MutationResult result = m_store.ApplyMutations(caller.playerId, std::move(entries),
+                                                         MAX_RECORDS, MAX_INVENTORY_CODES);
+    if (result.overInventoryCodes > 0) {
+        m_log.Warn(
+            fmt::format("player {}: {} journal entries name an item past the {} different "
+                        "items an inventory holds; acknowledged without a change",
+                        caller.playerId, result.overInventoryCodes, MAX_INVENTORY_CODES));
+    }
 
     json resources = Envelope::Resources();
     const std::string id = MutationsId(caller.playerId);
@@ -477,7 +532,11 @@ Reply Endpoints::AnalyticsEvents(const Caller& caller) {
 }
 
 Reply Endpoints::TypedEvents(const std::string& body) {
-    // The body size is already bounded, so splitting without a count limit is cheap.
+    if (body.size() > MAX_TYPED_EVENTS_BYTES) {
+        return Reply::Error(
+            413, fmt::format("the event records are longer than {} bytes", MAX_TYPED_EVENTS_BYTES));
+    }
+    // The body size is bounded, so splitting without a count limit is cheap.
     const auto pieces = JsonStream::SplitObjects(body, SIZE_MAX);
     if (!pieces) return Reply::Error(400, "the body is not a run of JSON objects");
     if (pieces->size() > MAX_RECORDS) return TooMany("event records", MAX_RECORDS);
@@ -487,6 +546,10 @@ Reply Endpoints::TypedEvents(const std::string& body) {
         const json parsed = ParseJson(piece);
         if (parsed.is_discarded() || !parsed.is_object()) {
             return Reply::Error(400, "an event record is not a JSON object");
+        }
+        if (piece.size() > MAX_TYPED_EVENT_BYTES) {
+            return Reply::Error(
+                413, fmt::format("an event record is longer than {} bytes", MAX_TYPED_EVENT_BYTES));
         }
         records.emplace_back(piece);
     }

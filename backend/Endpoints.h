@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include <optional>
+#include <set>
 #include <string>
 
 namespace Backend {
@@ -29,6 +30,17 @@ public:
     static constexpr std::size_t MAX_RECORDS = 1000;
     static constexpr std::size_t MAX_CONSENTS = 100;
     static constexpr std::size_t MAX_PLAYER_IDS = 100;
+    // What the player creation, which anyone may send, stores: each text, and the A/B
+    // groups as JSON text.
+    static constexpr std::size_t MAX_CREATION_TEXT = 256;
+    static constexpr std::size_t MAX_AB_GROUPS_BYTES = 4096;
+    // A journal entry's "type" and currency or item code.
+    static constexpr std::size_t MAX_CODE_LENGTH = 64;
+    // Different item codes one inventory holds; entries for further ones change nothing.
+    static constexpr std::size_t MAX_INVENTORY_CODES = 1000;
+    // The typed-event upload, which needs no signature: the whole batch and each record.
+    static constexpr std::size_t MAX_TYPED_EVENTS_BYTES = 2 * 1024 * 1024;
+    static constexpr std::size_t MAX_TYPED_EVENT_BYTES = 64 * 1024;
 
     Endpoints(Store& store, Content& content, Logger& log);
 
@@ -64,6 +76,7 @@ private:
                                           const DocumentRow& inventory);
     // Nullopt when no good version of the currencies was ever read.
     std::optional<nlohmann::json> StartingBalances();
+    std::optional<std::set<std::string>> CurrencyCodes();
 
     Store& m_store;
     Content& m_content;

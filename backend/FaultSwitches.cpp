@@ -18,6 +18,7 @@ constexpr KindEntry KINDS[] = {
     {FaultKind::MALFORMED_BODY, "malformed_body"},
     {FaultKind::FREEZE, "freeze_requests"},
     {FaultKind::DELAY, "delay"},
+    {FaultKind::DROP_CONNECTION, "drop_connection"},
 };
 
 bool Matches(const Fault& fault, const std::string& method, const std::string& endpoint) {

@@ -12,11 +12,12 @@
 namespace Backend {
 
 enum class FaultKind {
-    STATUS,          // answer with `status` and an error body
-    EMPTY_BODY,      // HTTP 200, no body
-    MALFORMED_BODY,  // HTTP 200, a body that is not JSON
-    FREEZE,          // the normal answer, with "freeze_requests" in "extra_data"
-    DELAY,           // wait `delayMs`, then go on
+    STATUS,           // answer with `status` and an error body
+    EMPTY_BODY,       // HTTP 200, no body
+    MALFORMED_BODY,   // HTTP 200, a body that is not JSON
+    FREEZE,           // the normal answer, with "freeze_requests" in "extra_data"
+    DELAY,            // wait `delayMs`, then go on
+    DROP_CONNECTION,  // close the connection with no answer at all
 };
 
 struct Fault {
@@ -35,7 +36,7 @@ struct Fault {
 // What the matching switches ask of one request.
 struct FaultPlan {
     int delayMs = 0;
-    std::optional<Fault> answer;  // STATUS, EMPTY_BODY or MALFORMED_BODY
+    std::optional<Fault> answer;  // STATUS, EMPTY_BODY, MALFORMED_BODY or DROP_CONNECTION
     bool freeze = false;          // a freeze switch is first: TakeFreeze once the answer is known
 };
 

@@ -5,6 +5,12 @@
 namespace Backend {
 
 nlohmann::json ParseJson(std::string_view text, std::string* error) {
+    // The parser takes a NUL byte for the end of the text and would ignore what follows it;
+    // JSON has no raw NUL anywhere (inside a string it is written \u0000).
+    if (const std::size_t nul = text.find('\0'); nul != std::string_view::npos) {
+        if (error != nullptr) *error = fmt::format("a NUL byte at offset {}", nul);
+        return nlohmann::json(nlohmann::json::value_t::discarded);
+    }
     using Event = nlohmann::json::parse_event_t;
     bool tooDeep = false;
     // The parser itself keeps its nesting on the heap; the callback only has to stop the

@@ -17,8 +17,9 @@ inline std::string DumpJson(const nlohmann::json& value) {
     return value.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-// A discarded value (is_discarded()) when the text is not JSON or nests objects and lists
-// more than MAX_JSON_DEPTH deep; `error`, when given, then says why. Never throws.
+// A discarded value (is_discarded()) when the text is not JSON (a raw NUL byte anywhere
+// included) or nests objects and lists more than MAX_JSON_DEPTH deep; `error`, when given,
+// then says why. Never throws.
 nlohmann::json ParseJson(std::string_view text, std::string* error = nullptr);
 
 }  // namespace Backend

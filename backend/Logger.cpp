@@ -10,6 +10,28 @@ namespace Backend {
 
 Logger::Logger(Sink sink) : m_sink(std::move(sink)) {}
 
+std::string Logger::Escape(std::string_view message) {
+    std::string out;
+    out.reserve(message.size());
+    for (const char c : message) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\\') {
+            out += "\\\\";
+        } else if (c == '\n') {
+            out += "\\n";
+        } else if (c == '\r') {
+            out += "\\r";
+        } else if (c == '\t') {
+            out += "\\t";
+        } else if (u < 0x20 || u == 0x7f) {
+            out += fmt::format("\\x{:02x}", u);
+        } else {
+            out.push_back(c);
+        }
+    }
+    return out;
+}
+
 void Logger::Info(std::string_view message) {
     Write("info", message);
 }
@@ -31,7 +53,7 @@ void Logger::Write(std::string_view level, std::string_view message) {
     char stamp[32];
     std::strftime(stamp, sizeof stamp, "%Y-%m-%dT%H:%M:%S", &utc);
     const std::string line =
-        fmt::format("{}.{:03}Z police-backend {}: {}", stamp, millis, level, message);
+        fmt::format("{}.{:03}Z police-backend {}: {}", stamp, millis, level, Escape(message));
 
     std::lock_guard lock(m_mutex);
     if (m_sink) {

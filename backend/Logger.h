@@ -9,6 +9,8 @@ namespace Backend {
 
 // One line per event, to a sink chosen by the host (stderr by default). Lines never carry
 // creation keys, signatures or request queries: callers pass only what is safe to show.
+// Messages often quote what a peer sent (a path, a journal entry's type), so line breaks and
+// other control characters in them are written as escapes: a peer cannot add a line.
 class Logger {
 public:
     using Sink = std::function<void(std::string_view line)>;
@@ -18,6 +20,9 @@ public:
     void Info(std::string_view message);
     void Warn(std::string_view message);
     void Error(std::string_view message);
+
+    // "\n" for a line feed, "\x01" for other control characters, "\\" for a backslash.
+    static std::string Escape(std::string_view message);
 
 private:
     void Write(std::string_view level, std::string_view message);

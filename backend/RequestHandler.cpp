@@ -6,6 +6,9 @@
 
 #include <fmt/format.h>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <cctype>
 #include <chrono>
 #include <string_view>
@@ -101,8 +104,8 @@ struct RequestHandler::Route {
     ContentFamily family = ContentFamily::SETTINGS;
 };
 
-HttpAnswer RequestHandler::Handle(const HttpCall& call) {
-    static const std::vector<Route> ROUTES = {
+const std::vector<RequestHandler::Route>& RequestHandler::Routes() {
+    static const std::vector<RequestHandler::Route> ROUTES = {
         {"POST", {"users"}, "users", Action::CREATE_PLAYER},
         {"GET", {"users", "*"}, "users", Action::GET_PLAYER},
         {"PUT", {"users", "*"}, "users", Action::UPDATE_PLAYER},
@@ -129,19 +132,22 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         {"POST", {"analytics_events"}, "analytics_events", Action::ANALYTICS},
         {"POST", {"zembra-uat-events"}, "zembra-uat-events", Action::TYPED_EVENTS},
     };
+    return ROUTES;
+}
 
+HttpAnswer RequestHandler::Handle(const HttpCall& call) {
     // The server refuses longer bodies before reading them; this also covers a body that
     // grew past the limit on the way in.
     if (call.body.size() > m_maxBodyBytes) {
         return {413, Envelope::OuterError(413, "request body too large")};
     }
-    if (call.path == "/_admin" || call.path.rfind("/_admin/", 0) == 0) return Admin(call);
+    if (IsAdmin(call)) return Admin(call);
 
     const std::vector<std::string> segments = Segments(call.path);
     const Route* route = nullptr;
     bool pathKnown = false;
     std::string objectId;
-    for (const Route& candidate : ROUTES) {
+    for (const Route& candidate : Routes()) {
         if (candidate.pattern.size() != segments.size()) continue;
         bool match = true;
         std::string id;
@@ -170,6 +176,11 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
     if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
     if (plan.answer) {
         switch (plan.answer->kind) {
+            case FaultKind::DROP_CONNECTION: {
+                HttpAnswer dropped;
+                dropped.dropConnection = true;
+                return dropped;
+            }
             case FaultKind::EMPTY_BODY:
                 return {200, ""};
             case FaultKind::MALFORMED_BODY:
@@ -177,6 +188,19 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
             default:
                 return {plan.answer->status,
                         Envelope::OuterError(plan.answer->status, StatusText(plan.answer->status))};
+        }
+    }
+
+    // What needs no signature is what anyone can send: each address gets a ration.
+    if (route->action == Action::CREATE_PLAYER || route->action == Action::TYPED_EVENTS) {
+        std::chrono::seconds retryAfter{0};
+        if (!m_unsignedLimiter.Allow(call.remoteAddr, call.body.size(), retryAfter)) {
+            m_log.Warn(fmt::format("{} {} from {}: over the rate limit for unsigned calls",
+                                   call.method, call.path, call.remoteAddr));
+            HttpAnswer limited{429,
+                               Envelope::OuterError(429, "too many requests; try again later")};
+            limited.headers.emplace_back("Retry-After", std::to_string(retryAfter.count()));
+            return limited;
         }
     }
 
@@ -196,16 +220,57 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
 }
 
 RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
-                               std::size_t maxBodyBytes)
+                               std::size_t maxBodyBytes, RateLimits unsignedLimits)
     : m_store(store),
       m_faults(faults),
       m_log(log),
       m_maxBodyBytes(maxBodyBytes),
+      m_unsignedLimiter(unsignedLimits),
       m_endpoints(store, content, log) {}
+
+bool RequestHandler::IsAdmin(const HttpCall& call) {
+    return call.path == "/_admin" || call.path.rfind("/_admin/", 0) == 0;
+}
 
 bool RequestHandler::IsLoopback(const std::string& address) {
     return address.rfind("127.", 0) == 0 || address == "::1" ||
            address.rfind("::ffff:127.", 0) == 0;
+}
+
+bool RequestHandler::IsLoopbackHost(const std::string& host) {
+    std::string name = host;
+    if (!name.empty() && name.front() == '[') {
+        const std::size_t close = name.find(']');
+        if (close == std::string::npos) return false;
+        const std::string rest = name.substr(close + 1);
+        if (!rest.empty() && rest.front() != ':') return false;
+        name = name.substr(1, close - 1);
+    } else if (const std::size_t colon = name.find(':');
+               colon != std::string::npos && name.find(':', colon + 1) == std::string::npos) {
+        name.resize(colon);
+    }
+    for (char& c : name)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (name == "localhost" || name == "localhost.") return true;
+    in_addr v4{};
+    if (inet_pton(AF_INET, name.c_str(), &v4) == 1) return (ntohl(v4.s_addr) >> 24) == 127;
+    in6_addr v6{};
+    if (inet_pton(AF_INET6, name.c_str(), &v6) == 1) {
+        if (IN6_IS_ADDR_LOOPBACK(&v6)) return true;
+        return IN6_IS_ADDR_V4MAPPED(&v6) && v6.s6_addr[12] == 127;
+    }
+    return false;
+}
+
+bool RequestHandler::CanFire(const Fault& fault) {
+    const bool anyEndpoint = fault.endpoint.empty() || fault.endpoint == "*";
+    for (const Route& route : Routes()) {
+        if ((anyEndpoint || fault.endpoint == route.endpoint) &&
+            (fault.method.empty() || fault.method == route.method)) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool RequestHandler::IsJsonContentType(const std::string& contentType) {
@@ -327,6 +392,14 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
         m_log.Warn(fmt::format("admin call from {} refused", call.remoteAddr));
         return {403, Envelope::OuterError(403, "admin calls are accepted from this machine only")};
     }
+    // A page of another site can be made to resolve to this machine (DNS rebinding); its
+    // requests then come from here but name the page's host.
+    if (!call.host.empty() && !IsLoopbackHost(call.host)) {
+        m_log.Warn(fmt::format("admin call for host \"{}\" refused", call.host));
+        return {403,
+                Envelope::OuterError(
+                    403, "admin calls must address this machine by 127.0.0.1, ::1 or localhost")};
+    }
     // A web page can send a form or text POST to any address without asking first; a JSON
     // POST it cannot, so that keeps pages in a browser on this machine from setting faults.
     if (call.method == "POST" && !IsJsonContentType(call.contentType)) {
@@ -355,6 +428,13 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
             for (const json& item : items) {
                 auto fault = Fault::FromJson(item, error);
                 if (!fault) return {400, Envelope::OuterError(400, error)};
+                if (!CanFire(*fault)) {
+                    return {400,
+                            Envelope::OuterError(
+                                400, fmt::format("no {}request goes to endpoint \"{}\"",
+                                                 fault->method.empty() ? "" : fault->method + " ",
+                                                 fault->endpoint))};
+                }
                 faults.push_back(*fault);
             }
             for (const Fault& fault : faults) {

@@ -4,11 +4,14 @@
 #include "backend/Endpoints.h"
 #include "backend/FaultSwitches.h"
 #include "backend/Logger.h"
+#include "backend/RateLimiter.h"
 #include "backend/Store.h"
 
 #include <cstddef>
 #include <string>
+#include <utility>
 #include <variant>
+#include <vector>
 
 namespace Backend {
 
@@ -19,11 +22,17 @@ struct HttpCall {
     std::string body;
     std::string remoteAddr;
     std::string contentType;  // the "Content-Type" header as received
+    std::string host;         // the "Host" header as received
 };
 
 struct HttpAnswer {
+    HttpAnswer() = default;
+    HttpAnswer(int status, std::string body) : status(status), body(std::move(body)) {}
+
     int status = 200;
     std::string body;
+    bool dropConnection = false;  // close the connection without an answer
+    std::vector<std::pair<std::string, std::string>> headers;
 };
 
 // Routing, fault switches, signature checks and the wire form, independent of the HTTP
@@ -31,16 +40,25 @@ struct HttpAnswer {
 class RequestHandler {
 public:
     RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
-                   std::size_t maxBodyBytes);
+                   std::size_t maxBodyBytes, RateLimits unsignedLimits = {});
 
     HttpAnswer Handle(const HttpCall& call);
 
+    // Admin calls: answered at once, never behind the requests a delay switch holds.
+    static bool IsAdmin(const HttpCall& call);
     static bool IsLoopback(const std::string& address);
+    // A "Host" header naming this machine ("127.0.0.1:8080", "localhost", "[::1]:743"); a page
+    // served under another name that was made to point here gives its own name.
+    static bool IsLoopbackHost(const std::string& host);
+    // Whether any request can meet the switch: a switch for an endpoint or method the
+    // service does not have would be kept and never fire.
+    static bool CanFire(const Fault& fault);
     // "application/json", in any case, with or without parameters ("; charset=utf-8").
     static bool IsJsonContentType(const std::string& contentType);
 
 private:
     struct Route;
+    static const std::vector<Route>& Routes();
 
     HttpAnswer Admin(const HttpCall& call);
     Reply Dispatch(const Route& route, const HttpCall& call, const std::string& objectId);
@@ -50,6 +68,7 @@ private:
     FaultSwitches& m_faults;
     Logger& m_log;
     std::size_t m_maxBodyBytes;
+    RateLimiter m_unsignedLimiter;
     Endpoints m_endpoints;
 };
 

@@ -1,79 +1,73 @@
 #include "backend/Service.h"
 
 #include "backend/Content.h"
-#include "backend/Envelope.h"
 #include "backend/RequestHandler.h"
-#include "backend/WorkerPool.h"
-
-#include <httplib.h>
 
 #include <fmt/format.h>
 
-#include <algorithm>
-#include <cctype>
-#include <chrono>
-#include <string_view>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
-#include <sys/socket.h>
+#include <fstream>
+#include <sstream>
 
 namespace Backend {
 
 namespace {
 
-const char* ErrorText(int status) {
-    switch (status) {
-        case 400:
-            return "malformed request";
-        case 404:
-            return "unknown endpoint";
-        case 405:
-            return "method not allowed";
-        case 411:
-            return "a request body needs a Content-Length";
-        case 413:
-            return "request body too large";
-        case 414:
-            return "request address too long";
-        case 415:
-            return "unsupported media type";
-        default:
-            return "request failed";
+// The folder holds the creation keys. A folder that exists already is narrowed to its owner
+// too, unless it is not this user's own or is a shared one such as /tmp.
+void MakePrivateDir(const std::filesystem::path& dir, Logger& log) {
+    namespace fs = std::filesystem;
+    if (!fs::exists(dir)) {
+        fs::create_directories(dir);
+        fs::permissions(dir, fs::perms::owner_all, fs::perm_options::replace);
+        return;
+    }
+    struct stat info {};
+    if (::stat(dir.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return;
+    if ((info.st_mode & (S_IRWXG | S_IRWXO)) == 0) return;
+    if (info.st_uid != ::geteuid() || (info.st_mode & S_ISVTX) != 0) {
+        log.Warn(
+            fmt::format("the data folder {} is open to other users; the database itself is "
+                        "owner-only",
+                        dir.string()));
+        return;
+    }
+    if (::chmod(dir.c_str(), info.st_mode & (S_IRWXU | S_ISGID)) == 0) {
+        log.Info(fmt::format("made the data folder {} owner-only", dir.string()));
     }
 }
 
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) ==
-                      std::tolower(static_cast<unsigned char>(y));
-           });
+bool ReadText(const std::filesystem::path& path, std::string& out) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) return false;
+    std::ostringstream buffer;
+    buffer << in.rdbuf();
+    out = buffer.str();
+    return !in.bad() && !out.empty();
 }
 
-// Refuses, before any of the body is read, what the length limit cannot see: a chunked body
-// has no length to check, a body without a length is read until the peer closes, and a
-// compressed one is inflated past it. Null: go on.
-const char* RefusedTransfer(const httplib::Request& req, int& status) {
-    if (req.has_header("Transfer-Encoding")) {
-        status = 411;
-        return "send the body with a Content-Length, not in chunks";
+// Each connection is a file descriptor: the cap needs as many, and a few for the rest. The
+// soft limit is raised as far as the hard one allows; past that the cap comes down.
+unsigned FitConnectionsToFileLimit(unsigned wanted, Logger& log) {
+    constexpr rlim_t SPARE = 256;
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return wanted;
+    const rlim_t needed = static_cast<rlim_t>(wanted) + SPARE;
+    if (limit.rlim_cur < needed) {
+        rlimit raised = limit;
+        raised.rlim_cur =
+            limit.rlim_max == RLIM_INFINITY ? needed : std::min(needed, limit.rlim_max);
+        if (setrlimit(RLIMIT_NOFILE, &raised) == 0) limit = raised;
     }
-    const bool takesBody = req.method == "POST" || req.method == "PUT" || req.method == "PATCH";
-    if (takesBody && !req.has_header("Content-Length")) {
-        status = 411;
-        return "a request body needs a Content-Length";
-    }
-    const std::string encoding = req.get_header_value("Content-Encoding");
-    if (!encoding.empty() && !EqualsIgnoringCase(encoding, "identity")) {
-        status = 415;
-        return "compressed request bodies are not accepted";
-    }
-    return nullptr;
-}
-
-void MakePrivateDir(const std::filesystem::path& dir) {
-    if (std::filesystem::exists(dir)) return;
-    std::filesystem::create_directories(dir);
-    std::filesystem::permissions(dir, std::filesystem::perms::owner_all,
-                                 std::filesystem::perm_options::replace);
+    if (limit.rlim_cur >= needed) return wanted;
+    const unsigned fits = limit.rlim_cur > 2 * SPARE ? static_cast<unsigned>(limit.rlim_cur - SPARE)
+                                                     : static_cast<unsigned>(limit.rlim_cur / 2);
+    log.Warn(fmt::format("open files are limited to {}; at most {} connections at once",
+                         static_cast<unsigned long long>(limit.rlim_cur), fits));
+    return fits;
 }
 
 }  // namespace
@@ -104,7 +98,7 @@ std::filesystem::path Service::PrepareContent(const std::filesystem::path& dataD
                                  target.string(), shipped.string()));
             return target;
         }
-        MakePrivateDir(dataDir);
+        MakePrivateDir(dataDir, log);
         // Copy beside, then rename: a half-made copy never passes for the content folder.
         const fs::path staging = dataDir / "content.partial";
         fs::remove_all(staging);
@@ -132,7 +126,7 @@ bool Service::Start(const ServiceOptions& options) {
     try {
         std::string databasePath;
         if (!options.dataDir.empty()) {
-            MakePrivateDir(options.dataDir);
+            MakePrivateDir(options.dataDir, *m_log);
             databasePath = (options.dataDir / DATABASE_FILE).string();
         }
         m_store.Open(databasePath);
@@ -150,9 +144,17 @@ bool Service::Start(const ServiceOptions& options) {
         *m_log);
     m_log->Info(fmt::format("serving content from {}", options.contentDir.string()));
     m_content->LoadAll();
-    m_handler = std::make_unique<RequestHandler>(m_store, *m_content, m_faults, *m_log,
-                                                 options.maxBodyBytes);
 
+    m_handler = std::make_unique<RequestHandler>(m_store, *m_content, m_faults, *m_log,
+                                                 options.maxBodyBytes, options.unsignedCalls);
+
+    HttpServerOptions http;
+    http.host = options.host;
+    http.port = options.port;
+    http.maxBodyBytes = options.maxBodyBytes;
+    http.logRequests = options.logRequests;
+    http.limits = options.connections;
+    http.limits.maxConnections = FitConnectionsToFileLimit(http.limits.maxConnections, *m_log);
     m_tls = !options.tlsCert.empty() || !options.tlsKey.empty();
     if (m_tls) {
         if (options.tlsCert.empty() || options.tlsKey.empty()) {
@@ -160,110 +162,25 @@ bool Service::Start(const ServiceOptions& options) {
             Shutdown();
             return false;
         }
-        auto server =
-            std::make_unique<httplib::SSLServer>(options.tlsCert.c_str(), options.tlsKey.c_str());
-        if (!server->is_valid()) {
-            m_log->Error(fmt::format("cannot use the certificate {} with the key {}",
+        if (!ReadText(options.tlsCert, http.tlsCertPem) ||
+            !ReadText(options.tlsKey, http.tlsKeyPem)) {
+            m_log->Error(fmt::format("cannot read the certificate {} or the key {}",
                                      options.tlsCert.string(), options.tlsKey.string()));
             Shutdown();
             return false;
         }
-        m_server = std::move(server);
-    } else {
-        m_server = std::make_unique<httplib::Server>();
     }
 
-    httplib::Server& server = *m_server;
-    // The library's default also sets SO_REUSEPORT, which lets a second service bind the same
-    // port and silently take half of the requests; a taken port must fail instead.
-    server.set_socket_options([](int sock) {
-        int yes = 1;
-        setsockopt(sock, SOL_SOCKET, SO_REUSEADDR, &yes, sizeof(yes));
-    });
-    server.new_task_queue = [] { return new WorkerPool(READY_WORKERS, MAX_WORKERS); };
-    server.set_payload_max_length(options.maxBodyBytes);
-    server.set_pre_routing_handler([](const httplib::Request& req, httplib::Response& res) {
-        int status = 0;
-        const char* refusal = RefusedTransfer(req, status);
-        if (refusal == nullptr) return httplib::Server::HandlerResponse::Unhandled;
-        res.status = status;
-        res.set_content(Envelope::OuterError(status, refusal), "application/json");
-        return httplib::Server::HandlerResponse::Handled;
-    });
-    // One request per connection: a refused body is left unread, and the bytes after it
-    // must not be taken for the next request.
-    server.set_keep_alive_max_count(1);
-    // A connection that sends nothing holds a worker, and Stop, for up to this long.
-    server.set_keep_alive_timeout(1);
-    server.set_read_timeout(5);
-    server.set_error_handler([](const httplib::Request&, httplib::Response& res) {
-        if (res.body.empty()) {
-            res.set_content(Envelope::OuterError(res.status, ErrorText(res.status)),
-                            "application/json");
-        }
-    });
-    server.set_exception_handler(
-        [this](const httplib::Request& req, httplib::Response& res, std::exception_ptr error) {
-            std::string what = "unknown error";
-            try {
-                if (error) std::rethrow_exception(error);
-            } catch (const std::exception& e) {
-                what = e.what();
-            } catch (...) {
-            }
-            m_log->Error(fmt::format("{} {} failed: {}", req.method, req.path, what));
-            res.status = 500;
-            res.set_content(Envelope::OuterError(500, "internal error"), "application/json");
-        });
-    if (options.logRequests) {
-        // The path only: queries carry install ids and signatures.
-        server.set_logger([this](const httplib::Request& req, const httplib::Response& res) {
-            m_log->Info(fmt::format("{} {} -> {}", req.method, req.path, res.status));
-        });
-    }
-    const auto handle = [this](const httplib::Request& req, httplib::Response& res) {
-        const HttpAnswer answer =
-            m_handler->Handle(HttpCall{req.method, req.path, req.target, req.body, req.remote_addr,
-                                       req.get_header_value("Content-Type")});
-        res.status = answer.status;
-        if (answer.body.empty()) {
-            res.body.clear();
-        } else {
-            res.set_content(answer.body, "application/json");
-        }
-    };
-    server.Get(".*", handle);
-    server.Post(".*", handle);
-    server.Put(".*", handle);
-    server.Delete(".*", handle);
-    server.Patch(".*", handle);
-
-    if (options.port == 0) {
-        m_port = server.bind_to_any_port(options.host);
-    } else {
-        m_port = server.bind_to_port(options.host, options.port) ? options.port : -1;
-    }
-    if (m_port <= 0) {
-        m_log->Error(fmt::format("cannot listen on {}:{}", options.host, options.port));
-        m_port = 0;
+    m_server = std::make_unique<HttpServer>(*m_log);
+    RequestHandler& handler = *m_handler;
+    const bool started = m_server->Start(
+        http, [&handler](const HttpCall& call) { return handler.Handle(call); },
+        [](const HttpCall& call) { return RequestHandler::IsAdmin(call); });
+    if (!started) {
         Shutdown();
         return false;
     }
-
-    auto listenDone = std::make_shared<std::atomic<bool>>(false);
-    m_thread = std::thread([&server, listenDone] {
-        server.listen_after_bind();
-        *listenDone = true;
-    });
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (!server.is_running() && !*listenDone && std::chrono::steady_clock::now() < deadline) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    if (!server.is_running()) {
-        m_log->Error("the server did not start listening");
-        Shutdown();
-        return false;
-    }
+    m_port = m_server->Port();
     m_running = true;
     m_log->Info(fmt::format("serving on {}", BaseUrl()));
     return true;
@@ -275,11 +192,18 @@ void Service::Stop() {
     if (m_log) m_log->Info("stopped");
 }
 
+std::size_t Service::OpenConnections() const {
+    return m_server ? m_server->OpenConnections() : 0;
+}
+
+std::size_t Service::RefusedConnections() const {
+    return m_server ? m_server->RefusedConnections() : 0;
+}
+
 void Service::Shutdown() {
-    // Requests sleeping in a delay switch would hold the join back.
+    // Requests sleeping in a delay switch would hold the stop back.
     m_faults.SetStopping(true);
-    if (m_server) m_server->stop();
-    if (m_thread.joinable()) m_thread.join();
+    if (m_server) m_server->Stop();
     m_server.reset();
     m_handler.reset();
     m_content.reset();

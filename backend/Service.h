@@ -1,7 +1,9 @@
 #pragma once
 
 #include "backend/FaultSwitches.h"
+#include "backend/HttpServer.h"
 #include "backend/Logger.h"
+#include "backend/RateLimiter.h"
 #include "backend/Store.h"
 
 #include <atomic>
@@ -9,11 +11,6 @@
 #include <filesystem>
 #include <memory>
 #include <string>
-#include <thread>
-
-namespace httplib {
-class Server;
-}
 
 namespace Backend {
 
@@ -30,9 +27,11 @@ struct ServiceOptions {
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
     bool logRequests = false;  // one line per request (method, path, status)
     Logger::Sink logSink;      // empty: stderr
+    ConnectionLimits connections;
+    RateLimits unsignedCalls;  // per address, for the calls that need no signature
 };
 
-// The stand-in backend: an HTTP(S) server on its own thread, answering the backend calls
+// The stand-in backend: an HTTP(S) server on threads of its own, answering the backend calls
 // from SQLite and the content files. Start and Stop may be called again and again.
 class Service {
 public:
@@ -46,7 +45,8 @@ public:
     // Returns once connections are accepted; false (with a log line) when the address, the
     // certificate or the database cannot be used.
     bool Start(const ServiceOptions& options);
-    // Stops accepting, finishes the requests in flight and joins the server thread.
+    // Stops accepting, finishes the requests being answered, cuts off peers still sending
+    // and joins the server's threads; it does not wait for any peer.
     void Stop();
     bool IsRunning() const { return m_running; }
 
@@ -63,9 +63,14 @@ public:
     static std::filesystem::path PrepareContent(const std::filesystem::path& dataDir,
                                                 const std::filesystem::path& shipped, Logger& log);
 
+    // Connections open now, and those closed at once for the cap since Start (for tests and
+    // tools); 0 while stopped.
+    std::size_t OpenConnections() const;
+    std::size_t RefusedConnections() const;
+
     // Worker threads the HTTP server keeps ready, and the most it starts under load.
-    static constexpr std::size_t READY_WORKERS = 4;
-    static constexpr std::size_t MAX_WORKERS = 128;
+    static constexpr std::size_t READY_WORKERS = ConnectionLimits{}.readyWorkers;
+    static constexpr std::size_t MAX_WORKERS = ConnectionLimits{}.maxWorkers;
 
 private:
     void Shutdown();
@@ -76,8 +81,7 @@ private:
     FaultSwitches m_faults;
     std::unique_ptr<Content> m_content;
     std::unique_ptr<RequestHandler> m_handler;
-    std::unique_ptr<httplib::Server> m_server;
-    std::thread m_thread;
+    std::unique_ptr<HttpServer> m_server;
     std::atomic<bool> m_running{false};
     int m_port = 0;
     bool m_tls = false;

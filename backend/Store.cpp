@@ -47,8 +47,52 @@ constexpr const char* PLAYER_COLUMNS =
 
 }  // namespace
 
+// A connection to read on, for as long as it lives: an idle reader (or a new one) for a
+// database file, the writer under its lock for an in-memory one.
+class Store::Reader {
+public:
+    explicit Reader(Store& store) : m_store(store) {
+        if (store.m_path.empty()) {
+            m_lock = std::unique_lock(store.m_mutex);
+            return;
+        }
+        {
+            std::lock_guard lock(store.m_readersMutex);
+            if (!store.m_readers.empty()) {
+                m_own = std::move(store.m_readers.back());
+                store.m_readers.pop_back();
+                return;
+            }
+        }
+        m_own = std::make_unique<Database>();
+        m_own->Open(store.m_path);
+        m_own->Exec("PRAGMA query_only=ON");
+    }
+    ~Reader() {
+        if (!m_own) return;
+        std::lock_guard lock(m_store.m_readersMutex);
+        if (m_store.m_readers.size() < KEPT_READERS && !m_store.m_path.empty()) {
+            m_store.m_readers.push_back(std::move(m_own));
+        }
+    }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+
+    Database& Db() const { return m_own ? *m_own : m_store.m_db; }
+
+private:
+    Store& m_store;
+    std::unique_lock<std::mutex> m_lock;
+    std::unique_ptr<Database> m_own;
+};
+
 void Store::Open(const std::string& path) {
     std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard readers(m_readersMutex);
+        m_readers.clear();
+    }
+    m_path.clear();
     if (!path.empty()) {
         // Create it owner-only before SQLite does; the WAL and shm files inherit the mode.
         const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
@@ -56,16 +100,29 @@ void Store::Open(const std::string& path) {
     }
     m_db.Open(path);
     m_db.Exec("PRAGMA journal_mode=WAL");
-    m_db.Exec("PRAGMA synchronous=NORMAL");
+    // An answered journal upload must survive a power cut: NORMAL may lose the last commits.
+    m_db.Exec("PRAGMA synchronous=FULL");
     m_db.Exec("PRAGMA foreign_keys=ON");
     CreateSchema();
     Statement st(m_db, "SELECT value FROM meta WHERE key = 'last_stamp'");
     m_lastStamp = st.Step() ? st.Int(0) : 0;
+    m_path = path;
 }
 
 void Store::Close() {
     std::lock_guard lock(m_mutex);
+    {
+        std::lock_guard readers(m_readersMutex);
+        m_readers.clear();
+    }
+    m_path.clear();
     m_db.Close();
+}
+
+int Store::SyncMode() {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db, "PRAGMA synchronous");
+    return st.Step() ? static_cast<int>(st.Int(0)) : -1;
 }
 
 void Store::CreateSchema() {
@@ -136,13 +193,19 @@ std::int64_t Store::NextStamp() {
 }
 
 std::int64_t Store::ContentStamp(const std::string& family, const std::string& hash) {
+    {
+        Reader reader(*this);
+        Statement st(reader.Db(), "SELECT hash, stamp FROM content_versions WHERE family = ?1");
+        st.Bind(1, family);
+        if (st.Step() && st.Text(0) == hash) return st.Int(1);
+    }
     std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
     {
         Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");
         st.Bind(1, family);
         if (st.Step() && st.Text(0) == hash) return st.Int(1);
     }
-    Transaction tx(m_db);
     const std::int64_t stamp = NextStampLocked();
     Statement st(m_db,
                  "INSERT INTO content_versions (family, hash, stamp) VALUES (?1, ?2, ?3) "
@@ -153,8 +216,8 @@ std::int64_t Store::ContentStamp(const std::string& family, const std::string& h
 }
 
 std::optional<PlayerRow> Store::FindPlayer(const std::string& id) {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db, std::string(PLAYER_COLUMNS) + "WHERE id = ?1");
+    Reader reader(*this);
+    Statement st(reader.Db(), std::string(PLAYER_COLUMNS) + "WHERE id = ?1");
     st.Bind(1, id);
     if (!st.Step()) return std::nullopt;
     return ReadPlayer(st);
@@ -162,9 +225,9 @@ std::optional<PlayerRow> Store::FindPlayer(const std::string& id) {
 
 std::optional<PlayerRow> Store::FindPlayerByCreation(const std::string& installId,
                                                      const std::string& fingerprint) {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db, std::string(PLAYER_COLUMNS) +
-                           "WHERE install_id = ?1 AND creation_fingerprint = ?2 LIMIT 1");
+    Reader reader(*this);
+    Statement st(reader.Db(), std::string(PLAYER_COLUMNS) +
+                                  "WHERE install_id = ?1 AND creation_fingerprint = ?2 LIMIT 1");
     st.Bind(1, installId).Bind(2, fingerprint);
     if (!st.Step()) return std::nullopt;
     return ReadPlayer(st);
@@ -210,6 +273,7 @@ bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
 std::optional<nlohmann::json> Store::UpdatePlayer(
     const std::string& id, const std::function<bool(nlohmann::json&)>& change) {
     std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
     nlohmann::json record;
     {
         Statement st(m_db, "SELECT record FROM players WHERE id = ?1");
@@ -218,7 +282,6 @@ std::optional<nlohmann::json> Store::UpdatePlayer(
         record = ParseOr(st.Text(0), nlohmann::json::object());
     }
     if (!change(record)) return record;
-    Transaction tx(m_db);
     record["updated_on"] = NextStampLocked();
     Statement st(m_db, "UPDATE players SET record = ?2 WHERE id = ?1");
     st.Bind(1, id).Bind(2, DumpJson(record)).Run();
@@ -255,19 +318,32 @@ void Store::SaveBalancesLocked(const char* table, const std::string& playerId,
         .Run();
 }
 
+std::optional<DocumentRow> Store::ReadBalances(const char* table, const std::string& playerId) {
+    Reader reader(*this);
+    Statement st(reader.Db(), std::string("SELECT balances, created_on, updated_on FROM ") + table +
+                                  " WHERE player_id = ?1");
+    st.Bind(1, playerId);
+    if (!st.Step()) return std::nullopt;
+    nlohmann::json balances = ParseOr(st.Text(0), nlohmann::json::object());
+    if (!balances.is_object()) balances = nlohmann::json::object();
+    return DocumentRow{std::move(balances), st.Int(1), st.Int(2)};
+}
+
 DocumentRow Store::Bank(const std::string& playerId) {
+    if (auto row = ReadBalances(BANKS, playerId)) return std::move(*row);
     std::lock_guard lock(m_mutex);
     return BalancesLocked(BANKS, playerId);
 }
 
 DocumentRow Store::Inventory(const std::string& playerId) {
+    if (auto row = ReadBalances(INVENTORIES, playerId)) return std::move(*row);
     std::lock_guard lock(m_mutex);
     return BalancesLocked(INVENTORIES, playerId);
 }
 
 DocumentRow Store::MutationState(const std::string& playerId) {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db,
+    Reader reader(*this);
+    Statement st(reader.Db(),
                  "SELECT current_index, created_on, updated_on FROM mutation_states WHERE "
                  "player_id = ?1");
     st.Bind(1, playerId);
@@ -276,7 +352,8 @@ DocumentRow Store::MutationState(const std::string& playerId) {
 }
 
 MutationResult Store::ApplyMutations(const std::string& playerId,
-                                     std::vector<MutationEntry> entries, std::size_t maxApplied) {
+                                     std::vector<MutationEntry> entries, std::size_t maxApplied,
+                                     std::size_t maxInventoryCodes) {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db);
     MutationResult result;
@@ -308,8 +385,14 @@ MutationResult Store::ApplyMutations(const std::string& playerId,
     for (const MutationEntry& entry : entries) {
         if (static_cast<std::size_t>(result.applied) >= maxApplied) break;
         if (entry.index <= result.currentIndex) continue;
-        if (entry.type == "transaction") {
-            DocumentRow& doc = entry.bank ? result.bank : result.inventory;
+        DocumentRow& doc = entry.bank ? result.bank : result.inventory;
+        bool applies = entry.applies && entry.type == "transaction";
+        if (applies && !entry.bank && !doc.body.contains(entry.code) &&
+            doc.body.size() >= maxInventoryCodes) {
+            ++result.overInventoryCodes;
+            applies = false;
+        }
+        if (applies) {
             const std::int64_t old = doc.body.value(entry.code, 0);
             doc.body[entry.code] = SaturatedAdd(old, entry.amount);
             (entry.bank ? result.bankChanged : result.inventoryChanged) = true;
@@ -354,8 +437,8 @@ MutationResult Store::ApplyMutations(const std::string& playerId,
 }
 
 std::vector<int> Store::AppliedMutationIndexes(const std::string& playerId) {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db,
+    Reader reader(*this);
+    Statement st(reader.Db(),
                  "SELECT mutation_index FROM applied_mutations WHERE player_id = ?1 ORDER BY "
                  "mutation_index");
     st.Bind(1, playerId);
@@ -403,10 +486,12 @@ bool Store::UpsertConsents(const std::string& playerId,
 }
 
 std::optional<DocumentRow> Store::ConsentRecord(const std::string& playerId) {
-    std::lock_guard lock(m_mutex);
+    // One read transaction for both: the stamps and the list belong to one moment.
+    Reader reader(*this);
+    Transaction tx(reader.Db(), Transaction::READ);
     DocumentRow row;
     {
-        Statement st(m_db,
+        Statement st(reader.Db(),
                      "SELECT created_on, updated_on FROM consent_records WHERE player_id = ?1");
         st.Bind(1, playerId);
         if (!st.Step()) return std::nullopt;
@@ -414,7 +499,7 @@ std::optional<DocumentRow> Store::ConsentRecord(const std::string& playerId) {
         row.updatedOn = st.Int(1);
     }
     row.body = nlohmann::json::array();
-    for (const ConsentElement& element : ConsentsLocked(playerId)) {
+    for (const ConsentElement& element : ConsentsOn(reader.Db(), playerId)) {
         row.body.push_back({{"consent_id", element.consentId},
                             {"status", element.status},
                             {"device_time", element.deviceTime}});
@@ -423,12 +508,12 @@ std::optional<DocumentRow> Store::ConsentRecord(const std::string& playerId) {
 }
 
 std::vector<ConsentElement> Store::Consents(const std::string& playerId) {
-    std::lock_guard lock(m_mutex);
-    return ConsentsLocked(playerId);
+    Reader reader(*this);
+    return ConsentsOn(reader.Db(), playerId);
 }
 
-std::vector<ConsentElement> Store::ConsentsLocked(const std::string& playerId) {
-    Statement st(m_db,
+std::vector<ConsentElement> Store::ConsentsOn(const Database& db, const std::string& playerId) {
+    Statement st(db,
                  "SELECT consent_id, status, device_time FROM consents WHERE player_id = ?1 "
                  "ORDER BY consent_id");
     st.Bind(1, playerId);
@@ -507,8 +592,8 @@ void Store::AddTypedEvents(const std::vector<std::string>& records) {
 }
 
 std::vector<PlayerRow> Store::Players() {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db, std::string(PLAYER_COLUMNS) + "ORDER BY rowid");
+    Reader reader(*this);
+    Statement st(reader.Db(), std::string(PLAYER_COLUMNS) + "ORDER BY rowid");
     std::vector<PlayerRow> out;
     while (st.Step())
         out.push_back(ReadPlayer(st));
@@ -516,8 +601,8 @@ std::vector<PlayerRow> Store::Players() {
 }
 
 std::vector<AnalyticsEventRow> Store::AnalyticsEvents() {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db,
+    Reader reader(*this);
+    Statement st(reader.Db(),
                  "SELECT player_id, event_type, event, force_record FROM analytics_events ORDER BY "
                  "id");
     std::vector<AnalyticsEventRow> out;
@@ -528,8 +613,8 @@ std::vector<AnalyticsEventRow> Store::AnalyticsEvents() {
 }
 
 std::vector<ImpressionRow> Store::Impressions() {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db,
+    Reader reader(*this);
+    Statement st(reader.Db(),
                  "SELECT player_id, vendor_id, ildr_response, device_time_ms, client_unique_id "
                  "FROM ad_impressions ORDER BY id");
     std::vector<ImpressionRow> out;
@@ -539,8 +624,8 @@ std::vector<ImpressionRow> Store::Impressions() {
 }
 
 std::vector<std::string> Store::TypedEvents() {
-    std::lock_guard lock(m_mutex);
-    Statement st(m_db, "SELECT record FROM typed_events ORDER BY id");
+    Reader reader(*this);
+    Statement st(reader.Db(), "SELECT record FROM typed_events ORDER BY id");
     std::vector<std::string> out;
     while (st.Step())
         out.push_back(st.Text(0));

@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -37,6 +38,7 @@ struct MutationEntry {
     int amount = 0;
     std::string description;
     std::string code;
+    bool applies = true;  // false: acknowledged and kept, but no balance changes
 };
 
 // What one journal upload left behind, all read in the upload's own transaction, so the
@@ -44,6 +46,7 @@ struct MutationEntry {
 struct MutationResult {
     int currentIndex = 0;
     int applied = 0;
+    int overInventoryCodes = 0;  // entries for a new item in a full inventory
     bool bankChanged = false;
     bool inventoryChanged = false;
     DocumentRow state;  // the journal state's stamps (body unused)
@@ -72,8 +75,11 @@ struct ImpressionRow {
     std::string clientUniqueId;
 };
 
-// Everything the service keeps, in one SQLite database (WAL). All calls are serialised by
-// one lock, and every change of several rows runs in one transaction. Errors throw StoreError.
+// Everything the service keeps, in one SQLite database (WAL). Changes are serialised by one
+// lock on one connection, and every change of several rows runs in one transaction; reads of
+// a database file run on connections of their own, so they never wait for a change (they see
+// the last one committed). An in-memory database has the one connection for both. Errors
+// throw StoreError.
 class Store {
 public:
     Store() = default;
@@ -106,9 +112,10 @@ public:
     DocumentRow Inventory(const std::string& playerId);
     DocumentRow MutationState(const std::string& playerId);  // body: current index (int)
     // Applies, in index order, at most `maxApplied` of the entries past the last applied
-    // index; later ones wait for the next upload.
+    // index; later ones wait for the next upload. An inventory takes at most
+    // `maxInventoryCodes` different items.
     MutationResult ApplyMutations(const std::string& playerId, std::vector<MutationEntry> entries,
-                                  std::size_t maxApplied);
+                                  std::size_t maxApplied, std::size_t maxInventoryCodes = SIZE_MAX);
     std::vector<int> AppliedMutationIndexes(const std::string& playerId);
 
     // True when something changed (a new consent id, or a later answer for a known one).
@@ -130,18 +137,33 @@ public:
     std::vector<ImpressionRow> Impressions();
     std::vector<std::string> TypedEvents();
 
+    // The writer connection's "PRAGMA synchronous" (2: FULL, every commit reaches the disk).
+    int SyncMode();
+
+    // Idle read connections kept for reuse.
+    static constexpr std::size_t KEPT_READERS = 16;
+
 private:
+    class Reader;
+
     std::int64_t NextStampLocked();
-    std::vector<ConsentElement> ConsentsLocked(const std::string& playerId);
+    static std::vector<ConsentElement> ConsentsOn(const Database& db, const std::string& playerId);
     void CreateSchema();
     DocumentRow BalancesLocked(const char* table, const std::string& playerId);
     void SaveBalancesLocked(const char* table, const std::string& playerId, const DocumentRow& row);
     bool InsertReceiptLocked(const std::string& playerId, const std::string& endpoint,
                              const std::string& requestHash);
 
-    Database m_db;
+    // Reads a row of `table` on a reader; nullopt when it is missing.
+    std::optional<DocumentRow> ReadBalances(const char* table, const std::string& playerId);
+
+    Database m_db;  // the writer
     std::mutex m_mutex;
     std::int64_t m_lastStamp = 0;
+    std::string m_path;  // empty: in memory, the writer also reads
+
+    std::mutex m_readersMutex;
+    std::vector<std::unique_ptr<Database>> m_readers;
 };
 
 }  // namespace Backend

@@ -4,10 +4,12 @@
 
 namespace Backend {
 
-WorkerPool::WorkerPool(std::size_t readyThreads, std::size_t maxThreads)
-    : m_maxThreads(std::max<std::size_t>(maxThreads, 1)) {
+WorkerPool::WorkerPool(std::size_t readyThreads, std::size_t maxThreads,
+                       std::chrono::milliseconds idleTime)
+    : m_maxThreads(std::max<std::size_t>(maxThreads, 1)), m_idleTime(idleTime) {
     std::lock_guard lock(m_mutex);
-    for (std::size_t i = 0; i < std::min(readyThreads, m_maxThreads); ++i)
+    m_readyThreads = std::min(readyThreads, m_maxThreads);
+    for (std::size_t i = 0; i < m_readyThreads; ++i)
         StartThreadLocked();
 }
 
@@ -16,31 +18,48 @@ WorkerPool::~WorkerPool() {
 }
 
 void WorkerPool::StartThreadLocked() {
-    m_threads.emplace_back([this] { Work(); });
+    m_threads.emplace_back();
+    const auto self = std::prev(m_threads.end());
+    *self = std::thread([this, self] { Work(self); });
 }
 
-void WorkerPool::enqueue(std::function<void()> job) {
+void WorkerPool::JoinEnded(std::unique_lock<std::mutex>& lock) {
+    if (m_ended.empty()) return;
+    std::vector<std::thread> ended;
+    ended.swap(m_ended);
+    lock.unlock();
+    for (std::thread& thread : ended)
+        thread.join();
+    lock.lock();
+}
+
+bool WorkerPool::enqueue(std::function<void()> job) {
     {
-        std::lock_guard lock(m_mutex);
+        std::unique_lock lock(m_mutex);
+        if (m_shutdown) return false;
+        JoinEnded(lock);
         m_jobs.push_back(std::move(job));
-        if (m_jobs.size() > m_idle && m_threads.size() < m_maxThreads && !m_shutdown) {
-            StartThreadLocked();
-        }
+        if (m_jobs.size() > m_idle && m_threads.size() < m_maxThreads) StartThreadLocked();
     }
     m_ready.notify_one();
+    return true;
 }
 
 void WorkerPool::shutdown() {
-    std::vector<std::thread> threads;
+    std::list<std::thread> threads;
+    std::vector<std::thread> ended;
     {
         std::lock_guard lock(m_mutex);
         m_shutdown = true;
         threads.swap(m_threads);
+        ended.swap(m_ended);
     }
     m_ready.notify_all();
     for (std::thread& thread : threads) {
         if (thread.joinable()) thread.join();
     }
+    for (std::thread& thread : ended)
+        thread.join();
 }
 
 std::size_t WorkerPool::Threads() const {
@@ -48,19 +67,29 @@ std::size_t WorkerPool::Threads() const {
     return m_threads.size();
 }
 
-void WorkerPool::Work() {
+void WorkerPool::Work(std::list<std::thread>::iterator self) {
+    std::unique_lock lock(m_mutex);
     for (;;) {
-        std::function<void()> job;
-        {
-            std::unique_lock lock(m_mutex);
-            ++m_idle;
-            m_ready.wait(lock, [this] { return m_shutdown || !m_jobs.empty(); });
-            --m_idle;
-            if (m_jobs.empty()) return;  // shut down, nothing left to do
-            job = std::move(m_jobs.front());
-            m_jobs.pop_front();
+        ++m_idle;
+        const bool woken =
+            m_ready.wait_for(lock, m_idleTime, [this] { return m_shutdown || !m_jobs.empty(); });
+        --m_idle;
+        if (m_jobs.empty()) {
+            if (m_shutdown) return;  // shutdown joins this thread
+            // Idle past the time: a thread beyond the ready ones ends, unless shutdown has
+            // already taken the list (it then joins this thread itself).
+            if (!woken && m_threads.size() > m_readyThreads) {
+                m_ended.push_back(std::move(*self));
+                m_threads.erase(self);
+                return;
+            }
+            continue;
         }
+        std::function<void()> job = std::move(m_jobs.front());
+        m_jobs.pop_front();
+        lock.unlock();
         job();
+        lock.lock();
     }
 }
 

@@ -1,4 +1,11 @@
-// Frame cost of the engine runtime: per-frame callbacks and routines.
+// Frame cost of the engine runtime: per-frame callbacks and routines, world
+// values of deep hierarchies, destruction of wide ones.
+//
+// BM_WorldPosition_Deep reports ratios to a named baseline: walk_vs_cached is
+// the time of composing a leaf's world position by walking its parents (what
+// every read cost before world values were cached) over the time of a cached
+// read; walk_vs_moved the same walk over a read after the root moved (every
+// level stale, recomputed from the parents' matrices).
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Routine.h"
@@ -7,6 +14,8 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdint>
 #include <vector>
 
@@ -80,6 +89,20 @@ BENCHMARK(BM_Frame_Components<Idle>)
     ->Name("BM_Frame_IdleComponents")
     ->Unit(benchmark::kMicrosecond);
 
+// One frame of a busy scene: 10,000 components whose update moves their
+// transform and 10,000 routines that each resume every frame.
+void BM_Frame_UpdatesAndRoutines(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    for (int i = 0; i < COUNT; ++i)
+        Engine::GameObject::Create("Component")->AddComponent<Mover>();
+    auto* host = Engine::GameObject::Create("Routines")->AddComponent<RoutineHost>();
+    for (int i = 0; i < COUNT; ++i)
+        host->StartRoutine(EveryFrame());
+    Engine::Runtime::Frame(DT);  // first frames
+    MeasureRoutineFrames(state);
+}
+BENCHMARK(BM_Frame_UpdatesAndRoutines)->Unit(benchmark::kMicrosecond);
+
 // One frame with 10,000 routines that each resume every frame.
 void BM_Frame_RoutinesNextFrame(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
@@ -138,8 +161,9 @@ BENCHMARK(BM_Destroy_WideTree)
     ->Unit(benchmark::kMillisecond)
     ->Complexity(benchmark::oN);
 
-// Each of n children destroyed on its own (deferred), in one frame. Grows
-// with the square of n: each removal shifts the parent's ordered child list.
+// Each of n children destroyed on its own (deferred), in one frame. Should
+// grow linearly with n: the destroyed children leave the parent's list in one
+// pass at the end of the frame, not one shift of the list each.
 void BM_Destroy_EachChildInOneFrame(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
     Engine::HeadlessHost::Reset();
@@ -166,7 +190,60 @@ BENCHMARK(BM_Destroy_EachChildInOneFrame)
     ->RangeMultiplier(2)
     ->Range(5000, 20000)
     ->Unit(benchmark::kMillisecond)
-    ->Complexity();
+    ->Complexity(benchmark::oN);
+
+// A leaf's world position composed by walking up its parents: the baseline.
+Engine::Vector3 WalkedPosition(const Engine::Transform& leaf) {
+    Engine::Vector3 p = leaf.localPosition();
+    for (const Engine::Transform* t = leaf.parent(); t; t = t->parent())
+        p = t->localRotation() * Engine::Vector3::Scale(t->localScale(), p) + t->localPosition();
+    return p;
+}
+
+// World position of the leaf of a 20-deep hierarchy, read 1,000 times in each
+// of three ways (cached, after the root moved, walked); each way runs in
+// batches and its best batch counts, as json_bench does.
+void BM_WorldPosition_Deep(benchmark::State& state) {
+    constexpr int DEPTH = 20;
+    constexpr int READS = 1000;
+    Engine::HeadlessHost::Reset();
+    Engine::GameObject* parent = nullptr;
+    Engine::GameObject* root = nullptr;
+    for (int i = 0; i < DEPTH; ++i) {
+        Engine::GameObject* g = Engine::GameObject::Create("Level", parent);
+        g->transform().SetLocalPosition({1, 0.5f, 0});
+        g->transform().SetLocalEulerAngles({0, 7, 3});
+        g->transform().SetLocalScale({1.01f, 1, 1});
+        if (!root) root = g;
+        parent = g;
+    }
+    const Engine::Transform& leaf = parent->transform();
+    Engine::Transform& top = root->transform();
+    using Clock = std::chrono::steady_clock;
+    auto batch = [](auto&& read) {
+        const auto start = Clock::now();
+        for (int i = 0; i < READS; ++i)
+            read(i);
+        return std::chrono::duration<double>(Clock::now() - start).count() / READS;
+    };
+    double cached = 1e300, moved = 1e300, walked = 1e300;
+    for (auto _ : state) {
+        cached = std::min(cached, batch([&](int) { benchmark::DoNotOptimize(leaf.position()); }));
+        moved = std::min(moved, batch([&](int i) {
+                             top.SetLocalPosition({static_cast<float>(i), 0, 0});
+                             benchmark::DoNotOptimize(leaf.position());
+                         }));
+        walked =
+            std::min(walked, batch([&](int) { benchmark::DoNotOptimize(WalkedPosition(leaf)); }));
+    }
+    state.counters["cached_ns"] = cached * 1e9;
+    state.counters["moved_ns"] = moved * 1e9;
+    state.counters["walk_ns"] = walked * 1e9;
+    state.counters["walk_vs_cached"] = walked / cached;
+    state.counters["walk_vs_moved"] = walked / moved;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_WorldPosition_Deep)->Unit(benchmark::kMicrosecond);
 
 enum class LongWait { Scaled, Realtime, Routine };
 

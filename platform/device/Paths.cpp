@@ -115,6 +115,12 @@ fs::path Paths::PersistentDataPath() {
     return *s_persistent;
 }
 
+fs::path Paths::PersistentDataLocation() {
+    std::lock_guard lock(s_mutex);
+    ResolveLocked();
+    return *s_persistent;
+}
+
 fs::path Paths::TemporaryCachePath() {
     std::lock_guard lock(s_mutex);
     ResolveLocked();

@@ -19,6 +19,8 @@ public:
     static void SetDataDir(const std::filesystem::path& dir);
 
     static std::filesystem::path PersistentDataPath();
+    // Where the persistent data folder is, without creating it (for viewers).
+    static std::filesystem::path PersistentDataLocation();
     static std::filesystem::path TemporaryCachePath();
 
     // Forgets the data folder and the resolved defaults (read the environment again).

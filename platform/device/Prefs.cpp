@@ -9,6 +9,7 @@
 
 #include <fmt/chrono.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -68,6 +69,38 @@ std::string ColumnText(sqlite3_stmt* stmt, int column) {
     const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, column));
     int size = sqlite3_column_bytes(stmt, column);
     return text ? std::string(text, static_cast<size_t>(size)) : std::string();
+}
+
+// The value of a row of SQL_LOAD (columns key, type, value); nothing when unreadable.
+std::optional<Value> RowValue(sqlite3_stmt* stmt, const std::string& type) {
+    int valueType = sqlite3_column_type(stmt, 2);
+    if (type == "int" && valueType == SQLITE_INTEGER) {
+        sqlite3_int64 number = sqlite3_column_int64(stmt, 2);
+        if (number >= std::numeric_limits<std::int32_t>::min() &&
+            number <= std::numeric_limits<std::int32_t>::max()) {
+            return static_cast<std::int32_t>(number);
+        }
+    } else if (type == "float" && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
+        return static_cast<float>(sqlite3_column_double(stmt, 2));
+    } else if (type == "float" && valueType == SQLITE_NULL) {
+        return std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
+    } else if (type == "string" && valueType == SQLITE_TEXT) {
+        return ColumnText(stmt, 2);
+    }
+    return std::nullopt;
+}
+
+// A file name as an SQLite URI path: '%', '?' and '#' escaped.
+std::string UriPath(const fs::path& file) {
+    std::string out;
+    for (char c : file.string()) {
+        if (c == '%' || c == '?' || c == '#') {
+            out += fmt::format("%{:02X}", static_cast<unsigned char>(c));
+        } else {
+            out += c;
+        }
+    }
+    return out;
 }
 
 // What the process holds: the values as last loaded or saved, with the
@@ -291,21 +324,7 @@ OpenResult Store::LoadRows(ValueMap& rows) {
     while ((rc = sqlite3_step(stmt)) == SQLITE_ROW) {
         std::string key = ColumnText(stmt, 0);
         std::string type = ColumnText(stmt, 1);
-        int valueType = sqlite3_column_type(stmt, 2);
-        std::optional<Value> value;
-        if (type == "int" && valueType == SQLITE_INTEGER) {
-            sqlite3_int64 number = sqlite3_column_int64(stmt, 2);
-            if (number >= std::numeric_limits<std::int32_t>::min() &&
-                number <= std::numeric_limits<std::int32_t>::max()) {
-                value = static_cast<std::int32_t>(number);
-            }
-        } else if (type == "float" && (valueType == SQLITE_FLOAT || valueType == SQLITE_INTEGER)) {
-            value = static_cast<float>(sqlite3_column_double(stmt, 2));
-        } else if (type == "float" && valueType == SQLITE_NULL) {
-            value = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps NaN as NULL
-        } else if (type == "string" && valueType == SQLITE_TEXT) {
-            value = ColumnText(stmt, 2);
-        }
+        std::optional<Value> value = RowValue(stmt, type);
         if (!value) {
             ++skipped;
             Log::Warning(CATEGORY, "preferences store {}: skipping unreadable entry '{}' ({})",
@@ -526,6 +545,50 @@ std::vector<Prefs::Entry> Prefs::Entries() {
         entries.push_back({key, static_cast<PrefType>(value.index()), value});
     }
     return entries;
+}
+
+Prefs::Snapshot Prefs::ReadFile(const std::filesystem::path& file) {
+    Snapshot out;
+    std::error_code ec;
+    if (!fs::exists(file, ec)) return out;  // Missing
+    out.status = Snapshot::Status::Unreadable;
+    // A store whose last connection closed cleanly has no journal left: read it
+    // as immutable, so SQLite makes no -wal or -shm beside it. One with a
+    // journal (in use, or left by a crash) holds saves only the journal has:
+    // read through it.
+    fs::path wal = file;
+    wal += "-wal";
+    const bool journal = fs::exists(wal, ec);
+    const std::string uri =
+        "file:" + UriPath(file) + (journal ? "?mode=ro" : "?mode=ro&immutable=1");
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(uri.c_str(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_URI, nullptr);
+    sqlite3_stmt* stmt = nullptr;
+    if (rc == SQLITE_OK) {
+        sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
+        rc = sqlite3_prepare_v2(db, SQL_LOAD, -1, &stmt, nullptr);
+    }
+    std::vector<Entry> entries;
+    while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {
+        rc = SQLITE_OK;
+        std::string key = ColumnText(stmt, 0);
+        std::string type = ColumnText(stmt, 1);
+        if (std::optional<Value> value = RowValue(stmt, type)) {
+            const auto kind = static_cast<PrefType>(value->index());
+            entries.push_back({std::move(key), kind, std::move(*value)});
+        }
+    }
+    if (rc != SQLITE_DONE) {
+        out.problem = db ? fmt::format("{} (code {})", sqlite3_errmsg(db), rc) : sqlite3_errstr(rc);
+    }
+    sqlite3_finalize(stmt);
+    sqlite3_close_v2(db);
+    if (rc != SQLITE_DONE) return out;
+    std::sort(entries.begin(), entries.end(),
+              [](const Entry& a, const Entry& b) { return a.key < b.key; });
+    out.status = Snapshot::Status::Read;
+    out.entries = std::move(entries);
+    return out;
 }
 
 std::filesystem::path Prefs::FilePath() {

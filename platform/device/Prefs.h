@@ -58,6 +58,17 @@ public:
     // Every value, in key order.
     static std::vector<Entry> Entries();
 
+    // What a store file holds, read without touching it: for viewers. Apart
+    // from the process's own store, and never creating, changing or moving
+    // aside anything (a damaged file is only reported).
+    struct Snapshot {
+        enum class Status { Read, Missing, Unreadable };
+        Status status = Status::Missing;
+        std::vector<Entry> entries;  // in key order
+        std::string problem;         // why it was unreadable
+    };
+    static Snapshot ReadFile(const std::filesystem::path& file);
+
     // The store file (in the persistent data folder chosen at first use).
     static std::filesystem::path FilePath();
 

@@ -6,9 +6,27 @@
 
 namespace Engine {
 
-Component::Component() : m_gameObject(detail::ConstructionScope::Current()) {}
+namespace detail {
+const std::string& NoName() {
+    static const std::string none;
+    return none;
+}
+}  // namespace detail
+
+Component::Component() : m_gameObject(detail::ConstructionScope::Current()) {
+    if (m_gameObject) return;
+    Platform::Log::Error("engine",
+                         "a component was constructed outside AddComponent; refused: it has no "
+                         "object and never runs");
+    Expire();
+}
 
 Component::~Component() = default;
+
+GameObject& Component::Unattached() {
+    throw MissingReferenceError(
+        "the component was constructed outside AddComponent and has no object");
+}
 
 void Component::SetEnabled(bool enabled) {
     detail::World::Get().SetEnabled(*this, enabled);
@@ -16,6 +34,11 @@ void Component::SetEnabled(bool enabled) {
 
 RoutineHandle Component::StartRoutine(Routine routine) {
     if (!routine) return {};
+    if (!m_gameObject) {
+        Platform::Log::Warning("engine",
+                               "routine not started: the component was made outside AddComponent");
+        return {};
+    }
     if (!IsAlive() || m_destroying || m_gameObject->m_destroying) {
         Platform::Log::Warning("engine",
                                "routine not started on '{}': the component is being destroyed",

@@ -37,13 +37,22 @@ class RoutineScheduler;
 // Routines it started stop when it is disabled, deactivated or destroyed,
 // just before its OnDisable. From a Destroy() call on it (or on its object or
 // one above) until the end of the frame, when it goes, it gets no
-// OnFirstFrame, no updates and no routine steps.
+// OnFirstFrame, no updates and no routine steps. The hierarchy and
+// application notices come when they happen, from OnCreate on.
+//
+// Only GameObject::AddComponent (and the files and templates built through
+// it) makes a working component. One constructed any other way is refused:
+// logged, never alive, handles to it read null, gameObject() and transform()
+// throw MissingReferenceError, its queries find nothing and its other
+// members do nothing.
 class Component : public Object {
 public:
     ~Component() override;
 
-    GameObject& gameObject() const { return *m_gameObject; }
+    // Throw MissingReferenceError on a component made outside AddComponent.
+    GameObject& gameObject() const { return m_gameObject ? *m_gameObject : Unattached(); }
     Transform& transform() const;
+    // Empty on a component made outside AddComponent.
     const std::string& name() const;
     const std::string& tag() const;
     bool CompareTag(std::string_view tag) const;
@@ -94,6 +103,14 @@ public:
     virtual void OnApplicationPause(bool /*paused*/) {}
     virtual void OnApplicationQuit() {}
 
+    // Hierarchy notices, to components whose OnCreate ran, enabled or not,
+    // at once (those of destroyed children: at the end of the destroy pass).
+    // The parent of its object, or of one above it, changed:
+    virtual void OnTransformParentChanged() {}
+    // The list of its object's children changed: one added (made under it
+    // or moved there), removed (moved away or destroyed) or reordered.
+    virtual void OnTransformChildrenChanged() {}
+
 protected:
     Component();
 
@@ -101,6 +118,8 @@ private:
     friend class GameObject;
     friend class detail::World;
     friend class detail::RoutineScheduler;
+
+    [[noreturn]] static GameObject& Unattached();
 
     GameObject* m_gameObject;
     bool m_enabled = true;
@@ -119,3 +138,7 @@ private:
 };
 
 }  // namespace Engine
+
+// The members above that need the object (name, transform, the component
+// queries) are defined there; a component file needs no other include.
+#include "platform/engine/GameObject.h"

@@ -4,6 +4,8 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/World.h"
 
+#include <new>
+
 namespace Engine {
 
 namespace {
@@ -27,14 +29,34 @@ GameObject* FindByPath(std::string_view path) {
 
 }  // namespace
 
-GameObject::GameObject(std::string name, int scene)
-    : m_name(std::move(name)), m_scene(scene), m_transform(*this) {}
+GameObject::GameObject(std::string name, int scene, Transform::Maker maker)
+    : m_transform(MakeTransform(maker)), m_name(std::move(name)), m_scene(scene) {
+    m_transform.m_maker = maker;
+}
 
-GameObject::~GameObject() = default;
+Transform& GameObject::MakeTransform(Transform::Maker maker) {
+    if (maker == &Transform::Make<Transform>)
+        return *new (m_plainTransform) Transform(Transform::Key{}, *this);
+    m_otherTransform = maker(Transform::Key{}, *this).release();
+    return *m_otherTransform;
+}
+
+GameObject::~GameObject() {
+    m_components.clear();  // they may still look at the transform
+    if (m_otherTransform) {
+        delete m_otherTransform;
+    } else {
+        m_transform.~Transform();
+    }
+}
 
 GameObject* GameObject::Create(std::string name, GameObject* parent) {
+    return Create(std::move(name), parent, &Transform::Make<Transform>);
+}
+
+GameObject* GameObject::Create(std::string name, GameObject* parent, Transform::Maker maker) {
     const int scene = parent ? parent->m_scene : SceneManager::GetActiveScene().handle();
-    return detail::World::Get().CreateObject(std::move(name), parent, scene);
+    return detail::World::Get().CreateObject(std::move(name), parent, scene, maker);
 }
 
 void GameObject::SetLayer(int layer) {
@@ -100,6 +122,10 @@ std::vector<GameObject*> GameObject::FindGameObjectsWithTag(std::string_view tag
 
 void GameObject::Destroy(Object* object) {
     detail::World::Get().Destroy(object);
+}
+
+void GameObject::Destroy(Object* object, float delaySeconds) {
+    detail::World::Get().DestroyAfter(object, delaySeconds);
 }
 
 void GameObject::DestroyImmediate(Object* object) {

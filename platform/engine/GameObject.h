@@ -6,8 +6,10 @@
 #include "platform/engine/Scene.h"
 #include "platform/engine/Transform.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <new>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -22,16 +24,20 @@ enum CallbackBits : std::uint8_t {
     CALLS_UPDATE = 1,
     CALLS_FIXED_UPDATE = 2,
     CALLS_LATE_UPDATE = 4,
+    CALLS_PARENT_CHANGED = 8,
+    CALLS_CHILDREN_CHANGED = 16,
 };
 
-// Which per-frame hooks T overrides, decided at compile time so the frame
-// loop only visits components that need it.
+// Which per-frame hooks and hierarchy notices T overrides, decided at compile
+// time so the frame loop and the notices only visit components that need it.
 template <class T>
 constexpr std::uint8_t CallbackMaskOf() {
     static_assert(
         requires { &T::OnUpdate; } && requires { &T::OnFixedUpdate; } &&
-            requires { &T::OnLateUpdate; },
-        "override OnUpdate, OnFixedUpdate and OnLateUpdate as public members");
+            requires { &T::OnLateUpdate; } && requires { &T::OnTransformParentChanged; } &&
+            requires { &T::OnTransformChildrenChanged; },
+        "override OnUpdate, OnFixedUpdate, OnLateUpdate, OnTransformParentChanged and "
+        "OnTransformChildrenChanged as public members");
     std::uint8_t mask = 0;
     if constexpr (!std::is_same_v<decltype(&T::OnUpdate), void (Component::*)()>)
         mask |= CALLS_UPDATE;
@@ -39,6 +45,10 @@ constexpr std::uint8_t CallbackMaskOf() {
         mask |= CALLS_FIXED_UPDATE;
     if constexpr (!std::is_same_v<decltype(&T::OnLateUpdate), void (Component::*)()>)
         mask |= CALLS_LATE_UPDATE;
+    if constexpr (!std::is_same_v<decltype(&T::OnTransformParentChanged), void (Component::*)()>)
+        mask |= CALLS_PARENT_CHANGED;
+    if constexpr (!std::is_same_v<decltype(&T::OnTransformChildrenChanged), void (Component::*)()>)
+        mask |= CALLS_CHILDREN_CHANGED;
     return mask;
 }
 
@@ -69,13 +79,23 @@ private:
 // and a list of components. The engine owns it; hold Ref<GameObject> to keep
 // pointing at one. Raw pointers returned by queries are good for the current
 // call only.
-class GameObject final : public Object {
+class alignas(64) GameObject final : public Object {
 public:
     static constexpr const char* DEFAULT_NAME = "GameObject";
     static constexpr const char* UNTAGGED = "Untagged";
 
     // New active object under `parent` (or at the top level of the active scene).
     static GameObject* Create(std::string name = DEFAULT_NAME, GameObject* parent = nullptr);
+    // The same, with a transform made by `maker` (Transform::Make<T>, or
+    // another object's transform().maker() for a copy of the same kind).
+    static GameObject* Create(std::string name, GameObject* parent, Transform::Maker maker);
+    // The same, with a T (a Transform subclass such as the UI's rect
+    // transform) as its transform, in place of a plain one.
+    template <class T>
+    static GameObject* CreateWithTransform(std::string name = DEFAULT_NAME,
+                                           GameObject* parent = nullptr) {
+        return Create(std::move(name), parent, &Transform::Make<T>);
+    }
 
     ~GameObject() override;
 
@@ -93,8 +113,18 @@ public:
     bool activeInHierarchy() const { return m_activeInHierarchy; }
     void SetActive(bool active);
 
-    Transform& transform() { return m_transform; }
-    const Transform& transform() const { return m_transform; }
+    // Predicted to be the plain transform in the object, so reaching it waits
+    // for no load (every move of every object comes this way).
+    Transform& transform() { return m_otherTransform ? *m_otherTransform : PlainTransform(); }
+    const Transform& transform() const {
+        return m_otherTransform ? *m_otherTransform
+                                : const_cast<GameObject*>(this)->PlainTransform();
+    }
+    // The transform as a T (e.g. the UI's rect transform), or null when it is not one.
+    template <class T>
+    T* transformAs() const {
+        return dynamic_cast<T*>(&m_transform);
+    }
     GameObject* parent() const;
     void SetParent(GameObject* parent, bool worldPositionStays = true);
 
@@ -174,6 +204,13 @@ public:
     static void Destroy(const Ref<T>& object) {
         Destroy(static_cast<Object*>(object.Get()));
     }
+    // The same, at the end of the frame in which `delaySeconds` of scaled
+    // time have passed (0 or less: this frame). Until then it runs as usual.
+    static void Destroy(Object* object, float delaySeconds);
+    template <class T>
+    static void Destroy(const Ref<T>& object, float delaySeconds) {
+        Destroy(static_cast<Object*>(object.Get()), delaySeconds);
+    }
     // The same, now. Safe inside callbacks: memory is freed once the
     // outermost engine call returns.
     static void DestroyImmediate(Object* object);
@@ -190,7 +227,8 @@ private:
     friend class Transform;
     friend class detail::World;
 
-    GameObject(std::string name, int scene);
+    GameObject(std::string name, int scene, Transform::Maker maker);
+    Transform& MakeTransform(Transform::Maker maker);
     // Takes ownership; runs OnCreate/OnEnable when active. False when it did not survive.
     bool Attach(std::unique_ptr<Component> component, std::uint8_t callbacks);
     bool AcceptsComponents() const;
@@ -198,6 +236,16 @@ private:
     template <class T>
     void CollectInChildren(bool includeInactive, std::vector<T*>& out, bool firstOnly) const;
 
+    Transform& PlainTransform() {
+        return *std::launder(reinterpret_cast<Transform*>(m_plainTransform));
+    }
+
+    // A plain transform lives in the object, first, on its first cache line
+    // with what a move touches; one of a subclass (m_otherTransform, owned)
+    // on its own.
+    Transform* m_otherTransform = nullptr;
+    alignas(Transform) std::byte m_plainTransform[sizeof(Transform)];
+    Transform& m_transform;  // whichever it is, for the engine's own use
     std::string m_name;
     std::string m_tag = UNTAGGED;
     int m_layer = 0;
@@ -207,8 +255,7 @@ private:
     bool m_destroying = false;
     int m_scene = 0;
     std::int32_t m_worldIndex = -1;
-    Transform m_transform;
-    std::vector<std::unique_ptr<Component>> m_components;
+    std::vector<std::unique_ptr<Component>> m_components;  // go before the transform
 };
 
 template <class T, class... A>
@@ -305,39 +352,45 @@ std::vector<T*> GameObject::FindObjectsOfType(bool includeInactive) {
     return out;
 }
 
-// Component's forwarding members (need GameObject complete).
+// Component's forwarding members (need GameObject complete). A component
+// made outside AddComponent has no object: queries find nothing.
+namespace detail {
+const std::string& NoName();
+}
+
 inline Transform& Component::transform() const {
-    return m_gameObject->transform();
+    return gameObject().transform();
 }
 inline const std::string& Component::name() const {
-    return m_gameObject->name();
+    return m_gameObject ? m_gameObject->name() : detail::NoName();
 }
 inline const std::string& Component::tag() const {
-    return m_gameObject->tag();
+    return m_gameObject ? m_gameObject->tag() : detail::NoName();
 }
 inline bool Component::CompareTag(std::string_view tag) const {
-    return m_gameObject->CompareTag(tag);
+    return m_gameObject && m_gameObject->CompareTag(tag);
 }
 
 template <class T>
 T* Component::GetComponent() const {
-    return m_gameObject->GetComponent<T>();
+    return m_gameObject ? m_gameObject->GetComponent<T>() : nullptr;
 }
 template <class T>
 std::vector<T*> Component::GetComponents() const {
-    return m_gameObject->GetComponents<T>();
+    return m_gameObject ? m_gameObject->GetComponents<T>() : std::vector<T*>();
 }
 template <class T>
 T* Component::GetComponentInParent(bool includeInactive) const {
-    return m_gameObject->GetComponentInParent<T>(includeInactive);
+    return m_gameObject ? m_gameObject->GetComponentInParent<T>(includeInactive) : nullptr;
 }
 template <class T>
 T* Component::GetComponentInChildren(bool includeInactive) const {
-    return m_gameObject->GetComponentInChildren<T>(includeInactive);
+    return m_gameObject ? m_gameObject->GetComponentInChildren<T>(includeInactive) : nullptr;
 }
 template <class T>
 std::vector<T*> Component::GetComponentsInChildren(bool includeInactive) const {
-    return m_gameObject->GetComponentsInChildren<T>(includeInactive);
+    return m_gameObject ? m_gameObject->GetComponentsInChildren<T>(includeInactive)
+                        : std::vector<T*>();
 }
 
 }  // namespace Engine

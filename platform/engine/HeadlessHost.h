@@ -1,35 +1,31 @@
 #pragma once
 
+#include "platform/engine/Host.h"
+
 namespace Engine {
 
-// Drives the frame loop from a deterministic clock: each step advances
-// scaled, unscaled and real time by the step the caller chooses. Tests and
-// `police --frames` use it.
-class HeadlessHost {
+// Drives the frame loop without a window. By default it steps a
+// deterministic clock: each frame advances scaled, unscaled and real time by
+// the chosen step, and nothing waits (tests, `police --frames N`). With the
+// wall-clock option it runs in real time instead (Host.h): for `police`
+// running until stopped, and for tests that wait on real I/O with RunUntil.
+// Any clock a test injects with SetClock drives it the same way.
+//
+// Network time-outs never use its real time: stepped, that is the sum of the
+// steps (600 frames are 10 s of it in a few milliseconds). They are measured
+// on the wall clock, Time::wallClock() (see Time.h).
+class HeadlessHost final : public Host {
 public:
     static constexpr double DEFAULT_DELTA_TIME = 1.0 / 60.0;
 
-    explicit HeadlessHost(double deltaTime = DEFAULT_DELTA_TIME) : m_deltaTime(deltaTime) {}
+    explicit HeadlessHost(double deltaTime = DEFAULT_DELTA_TIME) : Host(deltaTime) {}
 
-    double deltaTime() const { return m_deltaTime; }
-    void SetDeltaTime(double deltaTime) { m_deltaTime = deltaTime; }
+    double deltaTime() const { return frameTime(); }
+    void SetDeltaTime(double deltaTime) { SetFrameTime(deltaTime); }
 
-    void Step() { Step(m_deltaTime); }
-    void Step(double deltaTime);
-    // Up to n frames. When a component asks to quit, the quit notice is sent
-    // after that frame and no further frame runs. Returns the frames run.
-    int RunFrames(int n) { return RunFrames(n, m_deltaTime); }
-    int RunFrames(int n, double deltaTime);
-
-    // Application notices.
-    void Pause(bool paused);
-    void Quit();
-
-    // Runtime::Reset.
-    static void Reset();
-
-private:
-    double m_deltaTime;
+    // Runs on the wall clock (on) or steps its own (off).
+    void UseWallClock(bool on = true) { SetClock(on ? &WallClock::Instance() : nullptr); }
+    bool usesWallClock() const { return clock() == &WallClock::Instance(); }
 };
 
 }  // namespace Engine

@@ -95,9 +95,20 @@ struct Mathf {
 
     static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
     // Halves go to the even neighbour, as the game code expects of its engine.
-    static int RoundToInt(float f) { return static_cast<int>(std::nearbyint(f)); }
-    static int FloorToInt(float f) { return static_cast<int>(std::floor(f)); }
-    static int CeilToInt(float f) { return static_cast<int>(std::ceil(f)); }
+    // The three saturate: NaN gives 0, results beyond int give INT_MIN or
+    // INT_MAX (infinities included), never an undefined cast.
+    static int RoundToInt(float f) { return SaturateToInt(std::nearbyint(f)); }
+    static int FloorToInt(float f) { return SaturateToInt(std::floor(f)); }
+    static int CeilToInt(float f) { return SaturateToInt(std::ceil(f)); }
+
+    // A whole-valued float as an int, by the rule above.
+    static int SaturateToInt(float whole) {
+        if (std::isnan(whole)) return 0;
+        // 2^31 is exact in float; every float below it converts.
+        if (whole >= 2147483648.0f) return std::numeric_limits<int>::max();
+        if (whole <= -2147483648.0f) return std::numeric_limits<int>::min();
+        return static_cast<int>(whole);
+    }
 };
 
 }  // namespace Engine

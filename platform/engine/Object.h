@@ -4,6 +4,7 @@
 
 namespace Engine {
 
+class Component;
 class Object;
 
 namespace detail {
@@ -47,6 +48,7 @@ protected:
 
 private:
     friend class detail::World;
+    friend class Component;
     // Handles read null from now on; the memory itself is freed later.
     void Expire() noexcept;
 

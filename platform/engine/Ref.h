@@ -66,13 +66,22 @@ public:
         std::swap(m_ptr, o.m_ptr);
     }
 
-    // All null handles (never set or destroyed) compare equal.
+    // Equal when both point at the same live object, whatever type each
+    // views it through (a component and an interface it implements); all
+    // null handles (never set or destroyed) compare equal.
     template <class U>
     bool operator==(const Ref<U>& o) const noexcept {
-        return static_cast<const void*>(Get()) == static_cast<const void*>(o.Get());
+        return LiveObject() == o.LiveObject();
     }
     bool operator==(std::nullptr_t) const noexcept { return Get() == nullptr; }
     bool operator==(const T* p) const noexcept { return Get() == p; }
+
+    // For sets and maps of handles (std::hash<Ref<T>>): the same for every
+    // handle to one object, through any type, and it stays so after the
+    // object is destroyed, so a set still finds the handle it holds. Two
+    // handles to different destroyed objects compare equal but hash apart:
+    // drop handles from a set when their object goes (OnDestroy).
+    std::size_t Hash() const noexcept { return std::hash<const void*>()(m_block); }
 
 private:
     template <class>
@@ -97,6 +106,8 @@ private:
         m_ptr = p;
     }
 
+    const Object* LiveObject() const noexcept { return m_block ? m_block->object : nullptr; }
+
     T& Deref() const {
         T* p = Get();
         if (!p) {
@@ -117,3 +128,8 @@ Ref<T> RefCast(const Ref<U>& r) {
 }
 
 }  // namespace Engine
+
+template <class T>
+struct std::hash<Engine::Ref<T>> {
+    std::size_t operator()(const Engine::Ref<T>& r) const noexcept { return r.Hash(); }
+};

@@ -21,17 +21,31 @@ namespace {
 bool s_inFrame = false;
 double s_fixedAccumulator = 0.0;
 
-std::vector<RuntimeSystem*>& Systems() {
-    static std::vector<RuntimeSystem*> systems;
+struct SystemEntry {
+    RuntimeSystem* system;
+    int priority;
+};
+
+// By priority, then in the order added.
+std::vector<SystemEntry>& Systems() {
+    static std::vector<SystemEntry> systems;
     return systems;
+}
+
+bool IsRegistered(const RuntimeSystem* s) {
+    const auto& systems = Systems();
+    return std::any_of(systems.begin(), systems.end(),
+                       [s](const SystemEntry& e) { return e.system == s; });
 }
 
 template <class F>
 void ForEachSystem(const char* what, F&& f) {
-    // Copied: a system may remove itself.
-    const std::vector<RuntimeSystem*> systems = Systems();
-    for (RuntimeSystem* s : systems) {
-        if (std::find(Systems().begin(), Systems().end(), s) == Systems().end()) continue;
+    if (Systems().empty()) return;
+    // Copied: a system may add or remove systems.
+    const std::vector<SystemEntry> systems = Systems();
+    for (const SystemEntry& entry : systems) {
+        RuntimeSystem* s = entry.system;
+        if (!IsRegistered(s)) continue;
         try {
             f(*s);
         } catch (const std::exception& e) {
@@ -67,12 +81,12 @@ void Runtime::Frame(double deltaTime) {
     detail::World& world = detail::World::Get();
     {
         detail::World::Scope scope;
-        Time::BeginFrame(deltaTime);
+        // The fixed steps follow the same limited step as game time.
+        s_fixedAccumulator += Time::BeginFrame(deltaTime);
+        ForEachSystem("frame start", [](RuntimeSystem& s) { s.OnFrameStart(); });
         SceneManager::ProcessPending();
         world.RunFirstFrames();
 
-        s_fixedAccumulator +=
-            std::min(static_cast<double>(Time::deltaTime()), Time::MAXIMUM_FIXED_TIME_PER_FRAME);
         const double fixed = Time::fixedDeltaTime();
         // The tolerance keeps float steps such as 0.02 + 0.02 from coming up a hair short.
         while (s_fixedAccumulator + 1e-9 >= fixed) {
@@ -86,6 +100,7 @@ void Runtime::Frame(double deltaTime) {
         world.RunList(detail::UpdateKind::Update);
         ForEachSystem("update", [](RuntimeSystem& s) { s.OnUpdate(); });
         world.routines().RunFramePhase();
+        ForEachSystem("after routines", [](RuntimeSystem& s) { s.OnAfterRoutines(); });
         world.RunList(detail::UpdateKind::LateUpdate);
         ForEachSystem("late update", [](RuntimeSystem& s) { s.OnLateUpdate(); });
         ForEachSystem("render", [](RuntimeSystem& s) { s.OnRender(); });
@@ -111,14 +126,17 @@ void Runtime::Reset() {
     ForEachSystem("reset", [](RuntimeSystem& s) { s.OnReset(); });
 }
 
-void Runtime::AddSystem(RuntimeSystem& system) {
+void Runtime::AddSystem(RuntimeSystem& system, int priority) {
+    RemoveSystem(system);
     auto& systems = Systems();
-    if (std::find(systems.begin(), systems.end(), &system) == systems.end())
-        systems.push_back(&system);
+    // After every system of the same or a lower priority.
+    const auto at = std::upper_bound(systems.begin(), systems.end(), priority,
+                                     [](int p, const SystemEntry& e) { return p < e.priority; });
+    systems.insert(at, SystemEntry{&system, priority});
 }
 
 void Runtime::RemoveSystem(RuntimeSystem& system) {
-    std::erase(Systems(), &system);
+    std::erase_if(Systems(), [&system](const SystemEntry& e) { return e.system == &system; });
 }
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 #include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectBuilder.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 
 #include <algorithm>
@@ -112,8 +113,13 @@ void UnloadNow(int handle, const SceneManager::UnloadDone& done) {
     for (int pass = 0; pass < PASSES; ++pass) {
         const std::vector<GameObject*> roots = world.RootsOfScene(handle);
         if (roots.empty()) break;
-        for (GameObject* root : roots)
+        for (GameObject* root : roots) {
+            // An earlier root's callbacks may have kept this one across scenes
+            // or put it under another object meanwhile: it is no longer ours.
+            if (!root->IsAlive() || root->transform().parent() || root->scene().handle() != handle)
+                continue;
             world.DestroyObjectNow(*root);
+        }
     }
     if (const auto left = world.RootsOfScene(handle); !left.empty()) {
         Platform::Log::Error("engine",
@@ -162,6 +168,8 @@ void LoadNow(const PendingOp& op) {
         S().active = handle;
         for (int other : others)
             UnloadNow(other, {});
+        // The new objects' callbacks already count from this load.
+        detail::MarkLevelLoaded();
     }
     {
         detail::ObjectBuilder builder(path);

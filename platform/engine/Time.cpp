@@ -2,6 +2,8 @@
 
 #include "platform/device/Log.h"
 
+#include <algorithm>
+#include <chrono>
 #include <cmath>
 
 namespace Engine {
@@ -14,7 +16,8 @@ struct Clock {
     double fixedDelta = Time::DEFAULT_FIXED_DELTA_TIME;
     double time = 0.0;
     double unscaledTime = 0.0;
-    double realtime = 0.0;  // when there is no wall-clock source
+    double levelLoadTime = 0.0;  // scaled time when the last single load finished
+    double realtime = 0.0;       // when there is no wall-clock source
     std::int64_t frameCount = 0;
     double timeScale = 1.0;
     bool inFixedStep = false;
@@ -51,6 +54,16 @@ bool Time::inFixedTimeStep() {
     return s_clock.inFixedStep;
 }
 
+double Time::timeSinceLevelLoadAsDouble() {
+    return s_clock.time - s_clock.levelLoadTime;
+}
+
+double Time::wallClock() {
+    using Seconds = std::chrono::duration<double>;
+    return std::chrono::duration_cast<Seconds>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
 double Time::realtimeSinceStartupAsDouble() {
     if (s_clock.realtimeSource) return s_clock.realtimeSource() - s_clock.realtimeOrigin;
     return s_clock.realtime;
@@ -85,17 +98,30 @@ void Time::SetRealtimeSource(std::function<double()> source) {
     }
 }
 
+bool Time::hasRealtimeSource() {
+    return static_cast<bool>(s_clock.realtimeSource);
+}
+
 void Time::Reset() {
     s_clock = Clock{};
 }
 
-void Time::BeginFrame(double unscaledDelta) {
+double Time::BeginFrame(double unscaledDelta) {
     ++s_clock.frameCount;
     s_clock.unscaledDelta = unscaledDelta;
-    s_clock.delta = unscaledDelta * s_clock.timeScale;
+    s_clock.delta = std::min(unscaledDelta * s_clock.timeScale, MAXIMUM_DELTA_TIME);
     s_clock.time += s_clock.delta;
     s_clock.unscaledTime += unscaledDelta;
     s_clock.realtime += unscaledDelta;
+    return s_clock.delta;
+}
+
+void Time::MarkLevelLoaded() {
+    s_clock.levelLoadTime = s_clock.time;
+}
+
+void detail::MarkLevelLoaded() {
+    Time::MarkLevelLoaded();
 }
 
 void Time::BeginFixedStep() {

@@ -18,6 +18,18 @@ Vector3 SafeDivide(const Vector3& a, const Vector3& b) {
     return {SafeDivide(a.x, b.x), SafeDivide(a.y, b.y), SafeDivide(a.z, b.z)};
 }
 
+// a * b for two affine matrices (last row 0 0 0 1): a third of the work of a full product.
+void AffineProduct(const Matrix4x4& a, const Matrix4x4& b, Matrix4x4& out) {
+    for (int i = 0; i < 3; ++i) {
+        const float a0 = a.m[i][0], a1 = a.m[i][1], a2 = a.m[i][2];
+        for (int j = 0; j < 4; ++j)
+            out.m[i][j] = a0 * b.m[0][j] + a1 * b.m[1][j] + a2 * b.m[2][j];
+        out.m[i][3] += a.m[i][3];
+    }
+    out.m[3][0] = out.m[3][1] = out.m[3][2] = 0.0f;
+    out.m[3][3] = 1.0f;
+}
+
 }  // namespace
 
 void Transform::SetParent(Transform* parent, bool worldPositionStays) {
@@ -43,15 +55,61 @@ void Transform::SetParent(Transform* parent, bool worldPositionStays) {
     const Vector3 worldPosition = position();
     const Quaternion worldRotation = rotation();
     const Vector3 worldScale = lossyScale();
+    Transform* const previous = m_parent;
     if (m_parent) std::erase(m_parent->m_children, this);
     m_parent = parent;
     if (parent) parent->m_children.push_back(this);
+    Changed();
     if (worldPositionStays) {
         SetPosition(worldPosition);
         SetRotation(worldRotation);
-        m_localScale = parent ? SafeDivide(worldScale, parent->lossyScale()) : worldScale;
+        SetLocalScale(parent ? SafeDivide(worldScale, parent->lossyScale()) : worldScale);
     }
-    detail::World::Get().HierarchyChanged(self);
+    detail::World::Get().Reparented(self, previous);
+}
+
+void Transform::CopyFrom(const Transform& other) {
+    m_localPosition = other.m_localPosition;
+    m_localRotation = other.m_localRotation;
+    m_localScale = other.m_localScale;
+    Changed();
+}
+
+bool Transform::hasChanged() const {
+    std::uint64_t latest = 0;
+    for (const Transform* t = this; t; t = t->m_parent)
+        latest = std::max(latest, t->m_changedAt);
+    return latest > m_clearedAt;
+}
+
+void Transform::SetHasChanged(bool changed) {
+    if (changed) {
+        m_changedAt = ++s_changeClock;
+    } else {
+        m_clearedAt = ++s_changeClock;
+    }
+}
+
+void Transform::MarkWorldStale() {
+    // Below a stale transform every one is stale already: the walk stops there.
+    m_worldStale = true;
+    for (Transform* child : m_children) {
+        if (!child->m_worldStale) child->MarkWorldStale();
+    }
+}
+
+void Transform::UpdateWorld() const {
+    if (!m_worldStale) return;
+    const Matrix4x4 local = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
+    if (m_parent) {
+        m_parent->UpdateWorld();
+        AffineProduct(m_parent->m_localToWorld, local, m_localToWorld);
+        m_worldRotation = m_parent->m_worldRotation * m_localRotation;
+    } else {
+        m_localToWorld = local;
+        m_worldRotation = m_localRotation;
+    }
+    m_worldStale = false;
 }
 
 Transform& Transform::root() {
@@ -75,7 +133,8 @@ Transform* Transform::Find(std::string_view path) const {
         if (name.empty()) continue;
         const Transform* next = nullptr;
         for (const Transform* child : current->m_children) {
-            if (child->gameObject().name() == name) {
+            // Destroyed children wait in the list until the end of the destroy pass.
+            if (child->gameObject().IsAlive() && child->gameObject().name() == name) {
                 next = child;
                 break;
             }
@@ -105,6 +164,7 @@ void Transform::SetSiblingIndex(int index) {
     std::erase(siblings, this);
     index = std::clamp(index, 0, static_cast<int>(siblings.size()));
     siblings.insert(siblings.begin() + index, this);
+    detail::World::Get().ChildrenChanged(*m_parent);
 }
 
 void Transform::SetAsLastSibling() {
@@ -112,27 +172,24 @@ void Transform::SetAsLastSibling() {
 }
 
 Vector3 Transform::position() const {
-    Vector3 p = m_localPosition;
-    for (const Transform* t = m_parent; t; t = t->m_parent) {
-        p = t->m_localRotation * Vector3::Scale(t->m_localScale, p) + t->m_localPosition;
-    }
-    return p;
+    UpdateWorld();
+    return {m_localToWorld.m[0][3], m_localToWorld.m[1][3], m_localToWorld.m[2][3]};
 }
 
 void Transform::SetPosition(const Vector3& worldPosition) {
     m_localPosition = m_parent ? m_parent->InverseTransformPoint(worldPosition) : worldPosition;
+    Changed();
 }
 
 Quaternion Transform::rotation() const {
-    Quaternion q = m_localRotation;
-    for (const Transform* t = m_parent; t; t = t->m_parent)
-        q = t->m_localRotation * q;
-    return q;
+    UpdateWorld();
+    return m_worldRotation;
 }
 
 void Transform::SetRotation(const Quaternion& worldRotation) {
     const Quaternion q = worldRotation.normalized();
     m_localRotation = m_parent ? (Quaternion::Inverse(m_parent->rotation()) * q).normalized() : q;
+    Changed();
 }
 
 void Transform::SetPositionAndRotation(const Vector3& p, const Quaternion& q) {
@@ -147,20 +204,9 @@ Vector3 Transform::lossyScale() const {
     return s;
 }
 
-Matrix4x4 Transform::localToWorldMatrix() const {
-    Matrix4x4 m = Matrix4x4::TRS(m_localPosition, m_localRotation, m_localScale);
-    for (const Transform* t = m_parent; t; t = t->m_parent) {
-        m = Matrix4x4::TRS(t->m_localPosition, t->m_localRotation, t->m_localScale) * m;
-    }
-    return m;
-}
-
 Vector3 Transform::TransformPoint(const Vector3& p) const {
-    Vector3 r = p;
-    for (const Transform* t = this; t; t = t->m_parent) {
-        r = t->m_localRotation * Vector3::Scale(t->m_localScale, r) + t->m_localPosition;
-    }
-    return r;
+    UpdateWorld();
+    return m_localToWorld.MultiplyPoint3x4(p);
 }
 
 Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
@@ -171,10 +217,8 @@ Vector3 Transform::InverseTransformPoint(const Vector3& p) const {
 }
 
 Vector3 Transform::TransformVector(const Vector3& v) const {
-    Vector3 r = v;
-    for (const Transform* t = this; t; t = t->m_parent)
-        r = t->m_localRotation * Vector3::Scale(t->m_localScale, r);
-    return r;
+    UpdateWorld();
+    return m_localToWorld.MultiplyVector(v);
 }
 
 Vector3 Transform::InverseTransformVector(const Vector3& v) const {

@@ -4,7 +4,10 @@
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
+#include <memory>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 namespace Engine {
@@ -18,14 +21,47 @@ class World;
 enum class Space { Self, World };
 
 // Position, rotation and scale of a GameObject, relative to its parent, and
-// its place in the hierarchy. World values are composed from the parents on
-// demand. Every GameObject has exactly one; it goes with its object.
+// its place in the hierarchy. Every GameObject has exactly one, made with it
+// and gone with it.
+//
+// World values come from a cached local-to-world matrix: a change of the
+// local values or of the parent marks it stale for the transform and all
+// below it, and the next read recomputes it from the parents' (cached) ones,
+// so reading world values of a still hierarchy costs no walk up the parents.
+//
+// An object may be made with a subclass as its transform in place of this
+// one (GameObject::CreateWithTransform<T>): the UI's rect transform is one.
+// A subclass takes the engine's Key in its constructor, so only the engine
+// makes transforms, overrides CopyFrom when it has values of its own, and may
+// override the two notices below, which it hears before the object's
+// components do.
 class Transform {
 public:
+    // Only the engine can make one; a subclass passes it on to this class.
+    class Key {
+        friend class GameObject;
+        friend class detail::World;
+        Key() = default;
+    };
+    // Makes the transform an object is created with.
+    using Maker = std::unique_ptr<Transform> (*)(Key, GameObject&);
+    template <class T>
+    static std::unique_ptr<Transform> Make(Key key, GameObject& owner) {
+        static_assert(std::is_base_of_v<Transform, T>, "Make<T>: T must derive from Transform");
+        return std::make_unique<T>(key, owner);
+    }
+
+    Transform(Key, GameObject& owner) : m_gameObject(&owner) {}
+    virtual ~Transform() = default;
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
     GameObject& gameObject() const { return *m_gameObject; }
+    // How this transform was made (its type), so a copy of the object gets the same kind.
+    Maker maker() const { return m_maker; }
+    // Takes the local position, rotation and scale of `other` (not its
+    // parent); a subclass adds its own values.
+    virtual void CopyFrom(const Transform& other);
 
     // Hierarchy.
     Transform* parent() const { return m_parent; }
@@ -48,19 +84,35 @@ public:
 
     // Local values.
     const Vector3& localPosition() const { return m_localPosition; }
-    void SetLocalPosition(const Vector3& p) { m_localPosition = p; }
+    void SetLocalPosition(const Vector3& p) {
+        m_localPosition = p;
+        Changed();
+    }
     const Quaternion& localRotation() const { return m_localRotation; }
-    void SetLocalRotation(const Quaternion& q) { m_localRotation = q.normalized(); }
+    void SetLocalRotation(const Quaternion& q) {
+        m_localRotation = q.normalized();
+        Changed();
+    }
     const Vector3& localScale() const { return m_localScale; }
-    void SetLocalScale(const Vector3& s) { m_localScale = s; }
+    void SetLocalScale(const Vector3& s) {
+        m_localScale = s;
+        Changed();
+    }
     Vector3 localEulerAngles() const { return m_localRotation.eulerAngles(); }
     void SetLocalEulerAngles(const Vector3& degrees) {
         m_localRotation = Quaternion::Euler(degrees);
+        Changed();
     }
     void SetLocalPositionAndRotation(const Vector3& p, const Quaternion& q) {
         SetLocalPosition(p);
         SetLocalRotation(q);
     }
+
+    // True once the local values or the parent of this transform, or of one
+    // above it, changed (set by every setter, even to the same value) since
+    // it was last set false. Starts true; the engine never clears it.
+    bool hasChanged() const;
+    void SetHasChanged(bool changed);
 
     // World values.
     Vector3 position() const;
@@ -78,7 +130,10 @@ public:
     Vector3 up() const { return rotation() * Vector3::up(); }
     void SetForward(const Vector3& direction) { SetRotation(Quaternion::LookRotation(direction)); }
 
-    Matrix4x4 localToWorldMatrix() const;
+    Matrix4x4 localToWorldMatrix() const {
+        UpdateWorld();
+        return m_localToWorld;
+    }
     Matrix4x4 worldToLocalMatrix() const { return localToWorldMatrix().inverse(); }
 
     // Points take position, rotation and scale; directions only rotation;
@@ -104,14 +159,41 @@ public:
 private:
     friend class GameObject;
     friend class detail::World;
-    explicit Transform(GameObject& owner) : m_gameObject(&owner) {}
 
-    GameObject* m_gameObject;
-    Transform* m_parent = nullptr;
-    std::vector<Transform*> m_children;
+    // Notices for subclasses, run before the object's components hear them:
+    // the parent of this transform or of one above it changed; the list of
+    // its children changed (added, removed, reordered).
+    virtual void OnTransformParentChanged() {}
+    virtual void OnTransformChildrenChanged() {}
+
+    // A local value or the parent changed: world values of this transform
+    // and all below it are stale.
+    void Changed() {
+        m_changedAt = ++s_changeClock;
+        if (!m_worldStale) MarkWorldStale();
+    }
+    void MarkWorldStale();
+    void UpdateWorld() const;
+
+    // Counts changes process-wide, so hasChanged compares against the parents'.
+    static inline std::uint64_t s_changeClock = 0;
+
+    // What a per-frame move touches comes first: with the object's link to it,
+    // on the object's first cache line (see GameObject).
+    std::uint64_t m_changedAt = ++s_changeClock;
     Vector3 m_localPosition;
+    // A stale transform has only stale ones below it.
+    mutable bool m_worldStale = true;
+    bool m_pruneQueued = false;  // destroyed children wait in m_children until the pass ends
+    GameObject* m_gameObject;
     Quaternion m_localRotation;
     Vector3 m_localScale = Vector3::one();
+    Transform* m_parent = nullptr;
+    std::vector<Transform*> m_children;
+    Maker m_maker = &Make<Transform>;
+    std::uint64_t m_clearedAt = 0;
+    mutable Quaternion m_worldRotation;
+    mutable Matrix4x4 m_localToWorld;
 };
 
 }  // namespace Engine

@@ -1,18 +1,24 @@
 #include "platform/engine/World.h"
 
 #include "platform/device/Log.h"
+#include "platform/engine/Time.h"
 
 #include <cxxabi.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
+#include <thread>
 #include <typeinfo>
 
 namespace Engine::detail {
 
 namespace {
 
-std::unique_ptr<World> s_world;
+// Deliberately a plain pointer: static destruction never destroys the world
+// (its components would outlive the statics their destructors use).
+World* s_world = nullptr;
+std::thread::id s_mainThread;
 thread_local GameObject* s_constructing = nullptr;
 
 // Marks a list or notice pass walking the vectors, which must not be compacted meanwhile.
@@ -57,8 +63,25 @@ GameObject* ConstructionScope::Current() {
     return s_constructing;
 }
 
+void AssertMainThread(const char* what) {
+#ifndef NDEBUG
+    if (std::this_thread::get_id() == s_mainThread) return;
+    Platform::Log::Error("engine", "{} used off the engine's main thread", what);
+    std::fprintf(stderr, "engine: %s used off the engine's main thread\n", what);
+    std::abort();
+#else
+    (void)what;
+#endif
+}
+
 World& World::Get() {
-    if (!s_world) s_world = std::make_unique<World>();
+    if (!s_world) {
+        s_world = new World;
+        s_mainThread = std::this_thread::get_id();
+    }
+#ifndef NDEBUG
+    AssertMainThread("the engine");
+#endif
     return *s_world;
 }
 
@@ -71,7 +94,7 @@ void World::Shutdown() {
     }
     s_world->DestroyAll();
     s_world->m_routines.StopAll();
-    s_world.reset();
+    delete std::exchange(s_world, nullptr);
 }
 
 bool World::InCall() {
@@ -116,21 +139,29 @@ void World::ReportException(const Component* c, const char* what, const char* me
 }
 
 GameObject* World::CreateObject(std::string name, GameObject* parent, int scene) {
+    return CreateObject(std::move(name), parent, scene, &Transform::Make<Transform>);
+}
+
+GameObject* World::CreateObject(std::string name, GameObject* parent, int scene,
+                                Transform::Maker maker) {
     Scope scope;
     if (parent && (!parent->IsAlive() || parent->m_destroying)) {
         Platform::Log::Warning("engine", "object '{}' not put under '{}', which is being destroyed",
                                name, parent->m_name);
         parent = nullptr;
     }
+    if (!maker) maker = &Transform::Make<Transform>;
     std::unique_ptr<GameObject> owned(
-        new GameObject(std::move(name), parent ? parent->m_scene : scene));
+        new GameObject(std::move(name), parent ? parent->m_scene : scene, maker));
     GameObject* g = owned.get();
     g->m_worldIndex = static_cast<std::int32_t>(m_objects.size());
     m_objects.push_back(std::move(owned));
+    if (typeid(g->m_transform) != typeid(Transform)) ++m_customTransforms;
     if (parent) {
         g->m_transform.m_parent = &parent->m_transform;
         parent->m_transform.m_children.push_back(&g->m_transform);
         g->m_activeInHierarchy = parent->m_activeInHierarchy;
+        ChildrenChanged(parent->m_transform);
     }
     return g;
 }
@@ -141,6 +172,8 @@ bool World::Attach(GameObject& owner, std::unique_ptr<Component> component,
     Component* c = component.get();
     c->m_gameObject = &owner;
     c->m_callbacks = callbacks;
+    if (callbacks & CALLS_PARENT_CHANGED) ++m_parentListeners;
+    if (callbacks & CALLS_CHILDREN_CHANGED) ++m_childrenListeners;
     c->m_worldIndex = static_cast<std::int32_t>(m_components.size());
     m_components.push_back(c);
     owner.m_components.push_back(std::move(component));
@@ -171,6 +204,63 @@ void World::HierarchyChanged(GameObject& object) {
     // Moved into or out of a tree that goes at the end of the frame.
     if (!m_destroyQueue.empty()) ParkTree(object, parent && IsDoomed(*parent->m_gameObject));
     RefreshHierarchy(object);
+}
+
+void World::Reparented(GameObject& object, Transform* previousParent) {
+    Scope scope;
+    HierarchyChanged(object);
+    if (!object.IsAlive()) return;
+    Transform* parent = object.m_transform.m_parent;
+    ParentChanged(object);
+    if (previousParent) ChildrenChanged(*previousParent);
+    if (parent && parent != previousParent) ChildrenChanged(*parent);
+}
+
+template <class F>
+void World::NoticeTo(GameObject& g, std::uint8_t bit, const char* what, F&& notice) {
+    std::vector<Component*> components;
+    for (const auto& c : g.m_components) {
+        if (c->m_callbacks & bit) components.push_back(c.get());
+    }
+    for (Component* c : components) {
+        if (!c->IsAlive() || !c->m_created || c->m_destroying || c->m_gameObject != &g) continue;
+        Call(*c, what, [c, &notice] { notice(*c); });
+    }
+}
+
+void World::ParentChanged(GameObject& top) {
+    if (m_parentListeners == 0 && m_customTransforms == 0) return;
+    // The moved object and all below it, parents first.
+    std::vector<GameObject*> tree{&top};
+    for (std::size_t i = 0; i < tree.size(); ++i) {
+        for (Transform* child : tree[i]->m_transform.m_children) {
+            if (child->m_gameObject->IsAlive()) tree.push_back(child->m_gameObject);
+        }
+    }
+    for (GameObject* g : tree) {
+        if (!g->IsAlive() || g->m_destroying) continue;
+        try {
+            g->m_transform.OnTransformParentChanged();
+        } catch (const std::exception& e) {
+            ReportException(nullptr, "OnTransformParentChanged of a transform", e.what());
+        }
+        NoticeTo(*g, CALLS_PARENT_CHANGED, "OnTransformParentChanged",
+                 [](Component& c) { c.OnTransformParentChanged(); });
+    }
+}
+
+void World::ChildrenChanged(Transform& parent) {
+    GameObject& g = *parent.m_gameObject;
+    if (!g.IsAlive() || g.m_destroying) return;
+    if (m_childrenListeners == 0 && typeid(parent) == typeid(Transform)) return;
+    Scope scope;
+    try {
+        parent.OnTransformChildrenChanged();
+    } catch (const std::exception& e) {
+        ReportException(nullptr, "OnTransformChildrenChanged of a transform", e.what());
+    }
+    NoticeTo(g, CALLS_CHILDREN_CHANGED, "OnTransformChildrenChanged",
+             [](Component& c) { c.OnTransformChildrenChanged(); });
 }
 
 void World::SetActiveQuietly(GameObject& root, bool active) {
@@ -316,6 +406,10 @@ void World::Delist(Component& c) {
 
 void World::ForgetComponent(Component& c) {
     Delist(c);
+    if (c.IsAlive()) {
+        if (c.m_callbacks & CALLS_PARENT_CHANGED) --m_parentListeners;
+        if (c.m_callbacks & CALLS_CHILDREN_CHANGED) --m_childrenListeners;
+    }
     if (c.m_worldIndex >= 0) {
         m_components[static_cast<std::size_t>(c.m_worldIndex)] = nullptr;
         ++m_componentHoles;
@@ -327,6 +421,7 @@ void World::ForgetComponent(Component& c) {
 }
 
 void World::ForgetObject(GameObject& g) {
+    if (g.IsAlive() && typeid(g.m_transform) != typeid(Transform)) --m_customTransforms;
     if (g.m_worldIndex >= 0) {
         auto& slot = m_objects[static_cast<std::size_t>(g.m_worldIndex)];
         m_deadObjects.push_back(std::move(slot));
@@ -354,6 +449,15 @@ void World::Destroy(Object* object) {
         a->m_destroyQueued = true;
         m_destroyQueue.emplace_back(object);
     }
+}
+
+void World::DestroyAfter(Object* object, double delaySeconds) {
+    if (!object || !object->IsAlive()) return;
+    if (!(delaySeconds > 0.0)) {  // NaN too
+        Destroy(object);
+        return;
+    }
+    m_delayedDestroys.emplace(Time::timeAsDouble() + delaySeconds, Ref<Object>(object));
 }
 
 void World::DestroyImmediate(Object* object) {
@@ -443,10 +547,8 @@ void World::DestroyObjectNow(GameObject& top) {
     }
 
     // Unlink and hand the memory to the graveyard.
-    if (Transform* parent = top.m_transform.m_parent) {
-        std::erase(parent->m_children, &top.m_transform);
-        top.m_transform.m_parent = nullptr;
-    }
+    Transform* const parent = top.m_transform.m_parent;
+    top.m_transform.m_parent = nullptr;
     for (Transform* child : leaving)
         child->m_parent = nullptr;  // going away on its own; no longer ours
     for (GameObject* g : tree) {
@@ -455,7 +557,21 @@ void World::DestroyObjectNow(GameObject& top) {
             m_deadComponents.push_back(std::move(c));
         }
         g->m_components.clear();
+        // Nothing reaches the dead through a dead one.
+        g->m_transform.m_children.clear();
         ForgetObject(*g);
+    }
+    if (!parent) return;
+    if (m_deferUnlinks > 0) {
+        // Left in the list, dead, until the pass ends: removing each child on
+        // its own would cost the whole list each time.
+        if (!parent->m_pruneQueued) {
+            parent->m_pruneQueued = true;
+            m_pruneParents.push_back(parent);
+        }
+    } else {
+        std::erase(parent->m_children, &top.m_transform);
+        ChildrenChanged(*parent);
     }
 }
 
@@ -471,6 +587,7 @@ void World::DestroyAll() {
             DestroyObjectNow(*g);
     }
     m_destroyQueue.clear();
+    m_delayedDestroys.clear();
     m_pendingStart.clear();
     DestroyAllAssets();
 }
@@ -541,9 +658,22 @@ void World::RunList(UpdateKind kind) {
     }
 }
 
+void World::StartDueDelayedDestroys() {
+    // The delay is over within rounding: delays come as floats (0.15f is a
+    // little over 0.15), frame times are sums of doubles.
+    const double now = Time::timeAsDouble() + 1e-6;
+    while (!m_delayedDestroys.empty() && m_delayedDestroys.begin()->first <= now) {
+        const Ref<Object> object = std::move(m_delayedDestroys.begin()->second);
+        m_delayedDestroys.erase(m_delayedDestroys.begin());
+        Destroy(object.Get());
+    }
+}
+
 void World::ProcessDeferredDestroys() {
+    if (!m_delayedDestroys.empty()) StartDueDelayedDestroys();
     if (m_destroyQueue.empty()) return;
     Scope scope;
+    ++m_deferUnlinks;
     // Destroy callbacks may queue more; those go in this same pass.
     for (std::size_t i = 0; i < m_destroyQueue.size(); ++i) {
         Object* o = m_destroyQueue[i].Get();
@@ -557,6 +687,22 @@ void World::ProcessDeferredDestroys() {
         }
     }
     m_destroyQueue.clear();
+    --m_deferUnlinks;
+    PruneDestroyedChildren();
+}
+
+void World::PruneDestroyedChildren() {
+    if (m_pruneParents.empty()) return;
+    // One pass per parent, then each parent that stays hears it once.
+    std::vector<Transform*> parents;
+    parents.swap(m_pruneParents);
+    for (Transform* parent : parents) {
+        parent->m_pruneQueued = false;
+        std::erase_if(parent->m_children,
+                      [](const Transform* child) { return !child->m_gameObject->IsAlive(); });
+    }
+    for (Transform* parent : parents)
+        ChildrenChanged(*parent);
 }
 
 void World::SendPause(bool paused) {

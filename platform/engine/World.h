@@ -5,6 +5,7 @@
 #include "platform/engine/RoutineScheduler.h"
 
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,9 +14,18 @@ namespace Engine::detail {
 
 enum class UpdateKind : int { Update = 0, FixedUpdate = 1, LateUpdate = 2 };
 
+// Debug builds: logs and aborts when called on a thread other than the
+// engine's main thread (the one that made the world, after each reset).
+// Release builds: nothing.
+void AssertMainThread(const char* what);
+
 // Engine internals: owns every object and component, keeps the per-frame
 // lists and runs the life-cycle transitions. Not for game code; use
 // GameObject, Component, SceneManager and Runtime.
+//
+// The world is never destroyed by static destruction: Shutdown (run by every
+// engine reset and by Host::Shutdown) tears it down while every static still
+// lives; one never shut down is left to the process's end as it was.
 class World {
 public:
     static World& Get();
@@ -41,11 +51,18 @@ public:
     };
 
     GameObject* CreateObject(std::string name, GameObject* parent, int scene);
+    GameObject* CreateObject(std::string name, GameObject* parent, int scene,
+                             Transform::Maker maker);
     bool Attach(GameObject& owner, std::unique_ptr<Component> component, std::uint8_t callbacks);
     void SetActive(GameObject& object, bool active);
     void SetEnabled(Component& component, bool enabled);
     // After a parent change: scene, pending destruction and active state of the moved subtree.
     void HierarchyChanged(GameObject& object);
+    // After a parent change: HierarchyChanged, then the notices (the moved
+    // subtree's parent changed, the old and the new parent's children).
+    void Reparented(GameObject& object, Transform* previousParent);
+    // The children-changed notice to that transform and its object's components.
+    void ChildrenChanged(Transform& parent);
     void SetSceneOfTree(GameObject& root, int scene);
 
     // For files being built: sets the active flag of a held tree and the
@@ -57,6 +74,8 @@ public:
     void RefreshTree(GameObject& root);
 
     void Destroy(Object* object);
+    // Destroy once `delaySeconds` of scaled time have passed.
+    void DestroyAfter(Object* object, double delaySeconds);
     void DestroyImmediate(Object* object);
     void DestroyObjectNow(GameObject& object);
     void DestroyComponentNow(Component& component);
@@ -107,6 +126,11 @@ private:
     // component out of first frames, updates and routine steps.
     bool IsDoomed(const GameObject& g) const;
     void ParkTree(GameObject& top, bool doomedAbove);
+    void ParentChanged(GameObject& top);
+    template <class F>
+    void NoticeTo(GameObject& g, std::uint8_t bit, const char* what, F&& notice);
+    void StartDueDelayedDestroys();
+    void PruneDestroyedChildren();
     void Park(Component& c, bool parked);
     void Enlist(Component& c);
     void Delist(Component& c);
@@ -123,6 +147,16 @@ private:
     UpdateList m_lists[3];
     std::vector<Ref<Component>> m_pendingStart;
     std::vector<Ref<Object>> m_destroyQueue;
+    std::multimap<double, Ref<Object>> m_delayedDestroys;  // by due scaled time, then asked order
+    // While the deferred destroys run, destroyed children stay in their
+    // parents' lists; these parents are pruned in one pass at the end.
+    int m_deferUnlinks = 0;
+    std::vector<Transform*> m_pruneParents;
+    // Live components that want each hierarchy notice, and transforms of a
+    // subclass (which hear them too): none, and no notice walks the tree.
+    std::size_t m_parentListeners = 0;
+    std::size_t m_childrenListeners = 0;
+    std::size_t m_customTransforms = 0;
     std::vector<std::unique_ptr<Component>> m_deadComponents;
     std::vector<std::unique_ptr<GameObject>> m_deadObjects;
     std::vector<std::unique_ptr<Asset>> m_assets;  // any order

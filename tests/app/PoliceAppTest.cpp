@@ -1,10 +1,13 @@
-#include "app/LifecycleLogger.h"
+#include "LifecycleLogger.h"
+#include "app/Interrupts.h"
 #include "app/PoliceApp.h"
+#include "core/Ziroduzi.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "support/TempDir.h"
 
@@ -16,6 +19,8 @@
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <sys/stat.h>
 
 #include <chrono>
 #include <cstdio>
@@ -49,6 +54,7 @@ protected:
 
     static void ResetAll() {
         Engine::HeadlessHost::Reset();
+        ZBCore::Ziroduzi::Reset();
         Platform::Prefs::Reset();
         Platform::Paths::Reset();
         Platform::Resources::Reset();
@@ -103,22 +109,29 @@ ProcessResult RunPolice(const std::string& arguments) {
 }
 
 TEST_F(PoliceAppTest, OpeningSceneComponentSeesTheLifeCycleInOrder) {
+    App::LifecycleLogger::RegisterType();
+    Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     Platform::LogCapture capture;
     App::RunOptions options;
     options.frames = 120;
     options.backend = "off";
+    options.openingScene = "Lifecycle";
     options.dataDir = m_dir.Path().string();
     ASSERT_EQ(App::Run(options), 0);
 
     auto lines = LifecycleLines(capture);
-    ExpectInOrder(lines, {"Bootstrap create", "Bootstrap enable", "Bootstrap first frame",
-                          "Bootstrap update 1 ", "Bootstrap update 120 ", "Bootstrap pause",
-                          "Bootstrap quit"});
+    // The kept logger goes before Run returns, with its callbacks, after the
+    // quitting event its listener heard.
+    ExpectInOrder(lines, {"Logger create", "Logger enable", "Logger first frame",
+                          "Logger update 1 ", "Logger update 120 ", "Logger pause", "Logger quit",
+                          "Logger heard the quitting event", "Logger disable", "Logger destroy"});
     EXPECT_EQ(IndexOf(lines, "update 121"), -1) << "ran more frames than asked";
+    EXPECT_EQ(Engine::GameObject::Find("Logger"), nullptr) << "nothing left for static destruction";
 }
 
 TEST_F(PoliceAppTest, PauseAndQuitReachComponentsBeforeThePreferencesAreSaved) {
     Engine::ComponentRegistry::Register<SaveOnQuit>("AppTest.SaveOnQuit");
+    App::LifecycleLogger::RegisterType();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     App::RunOptions options;
     options.frames = 3;
@@ -143,8 +156,49 @@ TEST_F(PoliceAppTest, MissingOpeningSceneIsLoggedAndTheRunStillEnds) {
     EXPECT_TRUE(capture.Contains("NoSuchScene"));
 }
 
-TEST_F(PoliceAppTest, ExecutableRunsFramesWithTheEmbeddedBackendAndExitsCleanly) {
-    auto result = RunPolice("--frames 120 --log --data-dir " + m_dir.Path().string());
+// The services the start-up object constructs, in their fixed order.
+const std::vector<std::string> STARTUP_ORDER = {"SaveDataManager",
+                                                "UseStatsManager",
+                                                "AppDelegateLoudspeaker",
+                                                "DeviceSettingsManager",
+                                                "CoreUI",
+                                                "ZBInputController",
+                                                "NetworkSettingsManager",
+                                                "ZBIDFAManager",
+                                                "WebResourcesManager",
+                                                "LocalPushNotification",
+                                                "ZBLoadManager",
+                                                "ClientABTestSystem",
+                                                "Server",
+                                                "PlayerHandler",
+                                                "GameSettingsManager",
+                                                "AnalyticsHandler",
+                                                "AnalyticsManager",
+                                                "GDPRManager",
+                                                "AttributionManager",
+                                                "TextManager",
+                                                "AdsManager",
+                                                "XPromoManager",
+                                                "CrossPromotionManager",
+                                                "CrossPromotionDisplay",
+                                                "AppDelegateLoudspeaker",
+                                                "MarketManager",
+                                                "RatingsManager",
+                                                "AudioManager",
+                                                "HapticsManager"};
+
+std::vector<std::string> Constructed(const std::vector<std::string>& lines) {
+    std::vector<std::string> out;
+    const std::string marker = "Bootstrap: constructed ";
+    for (const auto& line : lines) {
+        auto at = line.find(marker);
+        if (at != std::string::npos) out.push_back(line.substr(at + marker.size()));
+    }
+    return out;
+}
+
+TEST_F(PoliceAppTest, ExecutableNamesEachStartUpServiceInOrderAndExitsCleanly) {
+    auto result = RunPolice("--frames 60 --log --data-dir " + m_dir.Path().string());
     EXPECT_EQ(result.exitCode, 0) << result.output;
     EXPECT_NE(result.output.find("embedded backend at http://127.0.0.1:"), std::string::npos)
         << result.output;
@@ -152,8 +206,132 @@ TEST_F(PoliceAppTest, ExecutableRunsFramesWithTheEmbeddedBackendAndExitsCleanly)
     std::vector<std::string> lines;
     for (std::string line; std::getline(in, line);)
         lines.push_back(line);
-    ExpectInOrder(lines, {"Bootstrap create", "Bootstrap enable", "Bootstrap first frame",
-                          "Bootstrap update 1 ", "Bootstrap pause", "Bootstrap quit"});
+    EXPECT_EQ(Constructed(lines), STARTUP_ORDER) << result.output;
+    ExpectInOrder(lines, {"Bootstrap: start-up complete", "Bootstrap: application paused",
+                          "Bootstrap: application quitting"});
+    EXPECT_EQ(result.output.find("[warning] engine"), std::string::npos)
+        << "the opening scene loads without complaint:\n"
+        << result.output;
+}
+
+TEST_F(PoliceAppTest, ExecutableIsSilentWithoutLog) {
+    auto result = RunPolice("--frames 5 --backend off --data-dir " + m_dir.Path().string());
+    EXPECT_EQ(result.exitCode, 0);
+    EXPECT_EQ(result.output, "");
+}
+
+TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {
+    App::RegisterComponents();
+    Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
+    Platform::LogCapture capture;
+    App::RunOptions options;
+    options.frames = 3;
+    options.backend = "off";
+    options.openingScene = "BootTwice";
+    options.dataDir = m_dir.Path().string();
+    bool bootA = false;
+    bool bootB = true;
+    options.afterFrames = [&] {
+        bootA = Engine::GameObject::Find("BootA") != nullptr;
+        bootB = Engine::GameObject::Find("BootB") != nullptr;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    std::vector<std::string> messages;
+    for (const auto& line : capture.Lines())
+        messages.push_back(line.message);
+    // Once, and without an input controller: this scene sets no input interface.
+    std::vector<std::string> expected = STARTUP_ORDER;
+    std::erase(expected, "ZBInputController");
+    EXPECT_EQ(Constructed(messages), expected);
+    EXPECT_FALSE(bootB);
+    EXPECT_TRUE(bootA);
+}
+
+TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) {
+    App::RunOptions options;
+    options.frames = 2;
+    options.backend = "off";
+    options.dataDir = m_dir.Path().string();
+    bool looked = false;
+    options.afterFrames = [&] {
+        looked = true;
+        using ZBCore::Ziroduzi;
+        ASSERT_NE(Ziroduzi::Core(), nullptr);
+        EXPECT_NE(Ziroduzi::GameCore(), nullptr);
+        EXPECT_NE(Ziroduzi::Server(), nullptr);
+        EXPECT_NE(Ziroduzi::GameSettings(), nullptr);
+        EXPECT_NE(Ziroduzi::GameSettings()->GetGameSettings(), nullptr)
+            << "never absent after start-up";
+        EXPECT_NE(Ziroduzi::Analytics(), nullptr);
+        EXPECT_NE(Ziroduzi::GDPR(), nullptr);
+        EXPECT_NE(Ziroduzi::Localisation(), nullptr);
+        EXPECT_NE(Ziroduzi::CrossPromotion(), nullptr);
+        EXPECT_NE(Ziroduzi::Market(), nullptr);
+        EXPECT_NE(Ziroduzi::Rating(), nullptr);
+        EXPECT_NE(Ziroduzi::Audio(), nullptr);
+        EXPECT_NE(Ziroduzi::Haptics(), nullptr);
+        ASSERT_NE(Ziroduzi::Ads(), nullptr);
+        EXPECT_TRUE(Ziroduzi::Server()->GetIsLiveEnvironment());
+        EXPECT_EQ(Platform::Prefs::GetInt("currentServerEnviroment"), 3);
+
+        // With no provider yet, a rewarded video fails at once and an interstitial ends at once.
+        std::vector<std::string> outcomes;
+        Ziroduzi::Ads()->ShowRewardAd("level_end", [&](auto result) {
+            outcomes.push_back(
+                result == ZBCore::Ziroduzi::AdsAccess::VideoResult::Failed ? "failed" : "other");
+        });
+        Ziroduzi::Ads()->ShowInterstitialAd("level_end", [&] { outcomes.push_back("finished"); });
+        EXPECT_EQ(outcomes, (std::vector<std::string>{"failed", "finished"}));
+        EXPECT_EQ(Ziroduzi::Core()->GetUseStats()->GetNumberOfBoots(), 1);
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(looked);
+}
+
+// The opening scene's start-up object is kept across scenes and owns
+// services subscribed to the core hubs, which unsubscribe when they go. They
+// must go while the engine's statics live: under the sanitizers a late one is
+// a use after free and a failed exit.
+TEST_F(PoliceAppTest, ExecutableTearsTheWorldDownBeforeExit) {
+    auto result = RunPolice("--frames 60 --log --backend off --data-dir " + m_dir.Path().string());
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_EQ(result.output.find("AddressSanitizer"), std::string::npos) << result.output;
+    EXPECT_EQ(result.output.find("runtime error"), std::string::npos) << result.output;
+    EXPECT_NE(result.output.find("Bootstrap: application quitting"), std::string::npos)
+        << result.output;
+}
+
+TEST_F(PoliceAppTest, FailedLastSaveGivesANonZeroExit) {
+    Engine::ComponentRegistry::Register<SaveOnQuit>("AppTest.SaveOnQuit");
+    Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
+    // A folder where the store file should be: nothing can be saved.
+    fs::create_directories(m_dir.Path() / Platform::Prefs::FILE_NAME);
+    Platform::LogCapture capture;
+    App::RunOptions options;
+    options.frames = 3;
+    options.backend = "off";
+    options.openingScene = "QuitSaver";
+    options.dataDir = m_dir.Path().string();
+    EXPECT_EQ(App::Run(options), App::EXIT_SAVE_FAILED);
+    EXPECT_TRUE(capture.Contains("last save"));
+}
+
+// A shutdown that hangs: the second interrupt ends the process at once.
+TEST_F(PoliceAppTest, SecondInterruptEndsTheProcess) {
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        App::ClearInterrupted();
+        App::InstallInterruptHandlers();
+        ::raise(SIGINT);
+        if (!App::Interrupted()) ::_exit(2);  // the first only asks to stop
+        ::raise(SIGINT);
+        ::_exit(0);  // still here: nothing ended the hung shutdown
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), App::EXIT_INTERRUPTED_AGAIN);
 }
 
 TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
@@ -180,7 +358,7 @@ TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
     while (std::chrono::steady_clock::now() < deadline) {
         std::ifstream in(logFile);
         log.assign(std::istreambuf_iterator<char>(in), {});
-        if (log.find("update 1 ") != std::string::npos) break;
+        if (log.find("Bootstrap: start-up complete") != std::string::npos) break;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     ASSERT_EQ(::kill(pid, SIGTERM), 0);
@@ -192,7 +370,7 @@ TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
     std::ifstream in(logFile);
     log.assign(std::istreambuf_iterator<char>(in), {});
     EXPECT_NE(log.find("interrupted after"), std::string::npos) << log;
-    EXPECT_NE(log.find("Bootstrap quit"), std::string::npos) << log;
+    EXPECT_NE(log.find("Bootstrap: application quitting"), std::string::npos) << log;
 }
 
 TEST_F(PoliceAppTest, PrefsCommandPrintsEveryPreferenceAsJsonLines) {
@@ -223,5 +401,85 @@ TEST_F(PoliceAppTest, PrefsCommandPrintsEveryPreferenceAsJsonLines) {
     EXPECT_EQ(byKey["authPlayerId"]["type"], "string");
     EXPECT_EQ(byKey["authPlayerId"]["value"], "p-1 \"quoted\" \xc3\xa9");
 }
+
+// The viewer is read-only: it creates, changes and moves aside nothing.
+struct ViewerCase {
+    const char* label;
+    enum class Store { None, NoFolder, Saved, Damaged } store;
+    const char* extraArguments;
+    int wantExit;
+    const char* wantOutput;       // in stdout and stderr
+    const char* wantCreationKey;  // value printed for "authCreationKey" ("" when none)
+};
+
+void PrintTo(const ViewerCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+// Names and times of every file under `dir`, to see that nothing changed.
+std::map<std::string, fs::file_time_type> Snapshot(const fs::path& dir) {
+    std::map<std::string, fs::file_time_type> files;
+    std::error_code ec;
+    if (!fs::exists(dir, ec)) return files;
+    for (const auto& entry : fs::recursive_directory_iterator(dir))
+        files[entry.path().string()] = fs::last_write_time(entry.path());
+    return files;
+}
+
+class PrefsViewerTest : public PoliceAppTest, public ::testing::WithParamInterface<ViewerCase> {};
+
+TEST_P(PrefsViewerTest, ReadsWithoutTouchingTheStoreAndRedactsSecrets) {
+    const ViewerCase& c = GetParam();
+    fs::path dataDir = m_dir.Path() / "data";
+    using Store = ViewerCase::Store;
+    if (c.store != Store::NoFolder) fs::create_directories(dataDir);
+    if (c.store == Store::Saved) {
+        Platform::Paths::SetDataDir(dataDir);
+        Platform::Prefs::SetString("authCreationKey", "k-secret");
+        Platform::Prefs::SetString("facebookAccessToken", "t-secret");
+        Platform::Prefs::SetString("authPlayerId", "p-1");
+        Platform::Prefs::SetInt("stats_boot_count", 3);
+        ASSERT_TRUE(Platform::Prefs::Save());
+        Platform::Prefs::Reset();
+        Platform::Paths::Reset();
+    } else if (c.store == Store::Damaged) {
+        std::ofstream(dataDir / Platform::Prefs::FILE_NAME) << "not a database, not at all";
+    }
+    const auto before = Snapshot(m_dir.Path());
+
+    auto result = RunPolice("prefs --data-dir " + dataDir.string() + " " + c.extraArguments);
+    EXPECT_EQ(result.exitCode, c.wantExit) << result.output;
+    EXPECT_NE(result.output.find(c.wantOutput), std::string::npos) << result.output;
+    EXPECT_EQ(Snapshot(m_dir.Path()), before) << "the viewer created or changed files";
+
+    std::map<std::string, nlohmann::json> byKey;
+    std::istringstream in(result.output);
+    for (std::string line; std::getline(in, line);) {
+        auto row = nlohmann::json::parse(line, nullptr, false);
+        if (!row.is_discarded()) byKey[row.at("key").get<std::string>()] = row;
+    }
+    if (*c.wantCreationKey == '\0') {
+        EXPECT_TRUE(byKey.empty()) << result.output;
+        return;
+    }
+    EXPECT_EQ(byKey["authCreationKey"]["value"], c.wantCreationKey);
+    EXPECT_EQ(byKey["facebookAccessToken"]["value"],
+              std::string(c.wantCreationKey) == "k-secret" ? "t-secret" : "[redacted]");
+    EXPECT_EQ(byKey["authPlayerId"]["value"], "p-1") << "not a secret";
+    EXPECT_EQ(byKey["stats_boot_count"]["value"], 3);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stores, PrefsViewerTest,
+    ::testing::Values(
+        ViewerCase{"no store yet", ViewerCase::Store::None, "", 0, "no preferences store yet", ""},
+        ViewerCase{"no data folder yet", ViewerCase::Store::NoFolder, "", 0,
+                   "no preferences store yet", ""},
+        ViewerCase{"secrets redacted", ViewerCase::Store::Saved, "", 0, "\"[redacted]\"",
+                   "[redacted]"},
+        ViewerCase{"secrets shown when asked", ViewerCase::Store::Saved, "--show-secrets", 0,
+                   "k-secret", "k-secret"},
+        ViewerCase{"damaged store reported, not moved aside", ViewerCase::Store::Damaged, "", 1,
+                   "cannot read the preferences store", ""}));
 
 }  // namespace

@@ -1,10 +1,15 @@
+#include "backend/Content.h"
+#include "backend/Envelope.h"
 #include "tests/backend/BackendTestClient.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <set>
+#include <thread>
 
 namespace BackendTest {
 namespace {
@@ -373,6 +378,76 @@ TEST(ContentCopyTest, TheShippedContentIsCopiedOnceIntoTheDataFolder) {
     ASSERT_FALSE(lines.empty());
     EXPECT_NE(lines.back().find("using the content in " + content.string()), std::string::npos)
         << lines.back();
+}
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// Readers ask for the settings while the file is replaced again and again (write beside,
+// rename over, as an editor saves). Whatever each reader got, a later stamp never came with
+// an earlier text: a client comparing stamps never keeps a stale text.
+TEST(ContentEditRaceTest, ANewerStampNeverComesWithAnOlderText) {
+    TempDir dir;
+    const fs::path content = dir.Path() / "content";
+    fs::copy(POLICE_BACKEND_CONTENT_DIR, content, fs::copy_options::recursive);
+    json settings = json::parse(ReadFile(content / "settings.json"));
+    const auto save = [&](int version) {
+        settings["editVersion"] = version;
+        WriteFile(content / "settings.json.new", settings.dump());
+        fs::rename(content / "settings.json.new", content / "settings.json");
+    };
+    save(0);
+
+    Backend::Logger log([](std::string_view) {});
+    Backend::Store store;
+    store.Open("");
+    Backend::Content served(
+        content,
+        [&](const std::string& family, const std::string& hash) {
+            return store.ContentStamp(family, hash);
+        },
+        log);
+
+    constexpr int READERS = 6;
+    constexpr int VERSIONS = 300;
+    std::atomic<bool> done{false};
+    std::vector<std::vector<std::pair<std::int64_t, int>>> seen(READERS);
+    std::vector<std::thread> readers;
+    for (int r = 0; r < READERS; ++r) {
+        readers.emplace_back([&, r] {
+            while (!done) {
+                const auto got = served.Get(Backend::ContentFamily::SETTINGS);
+                const json& doc = got->helpers[Backend::Envelope::SETTINGS_ID];
+                seen[r].emplace_back(got->stamp, doc.value("editVersion", -1));
+            }
+        });
+    }
+    for (int version = 1; version <= VERSIONS; ++version)
+        save(version);
+    done = true;
+    for (std::thread& reader : readers)
+        reader.join();
+
+    std::map<std::int64_t, int> versionByStamp;
+    for (const auto& answers : seen) {
+        for (const auto& [stamp, version] : answers) {
+            const auto [at, added] = versionByStamp.emplace(stamp, version);
+            EXPECT_EQ(at->second, version) << "stamp " << stamp << " came with two texts";
+        }
+    }
+    int previous = -1;
+    for (const auto& [stamp, version] : versionByStamp) {
+        EXPECT_GE(version, previous) << "stamp " << stamp << " came with an older text";
+        previous = version;
+    }
+    EXPECT_EQ(served.Get(Backend::ContentFamily::SETTINGS)
+                  ->helpers[Backend::Envelope::SETTINGS_ID]
+                  .value("editVersion", -1),
+              VERSIONS);
+    store.Close();
 }
 
 }  // namespace

@@ -55,6 +55,9 @@ protected:
             case FaultKind::DELAY:
                 EXPECT_FALSE(Inner(result).is_discarded());
                 return elapsedMs >= c.delayMs;
+            case FaultKind::DROP_CONNECTION:
+                // No answer at all: the client sees no status.
+                return result.status == 0 && !result.error.empty();
         }
         return false;
     }
@@ -115,6 +118,8 @@ std::vector<FaultCase> AllCases() {
     cases.push_back({"FreezeAlways", FaultKind::FREEZE, 0, 0, true});
     cases.push_back({"DelayOnce", FaultKind::DELAY, 0, 300, false});
     cases.push_back({"DelayAlways", FaultKind::DELAY, 0, 300, true});
+    cases.push_back({"DropConnectionOnce", FaultKind::DROP_CONNECTION, 0, 0, false});
+    cases.push_back({"DropConnectionAlways", FaultKind::DROP_CONNECTION, 0, 0, true});
     return cases;
 }
 
@@ -295,6 +300,85 @@ TEST(FaultSwitchesTest, DelaysAddUpAndTheFirstAnsweringSwitchWins) {
     plan = switches.Take("GET", "users");
     EXPECT_FALSE(plan.answer.has_value());
     EXPECT_EQ(switches.List().size(), 2u) << "the delay for all and the POST-only switch remain";
+}
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// A switch no request can meet would be listed and never fire.
+TEST_F(FaultAdminTest, SwitchesThatCouldNeverFireAreRefused) {
+    const std::string faults = m_client.Address("_admin/faults");
+    struct Case {
+        const char* fault;
+        long status;
+    };
+    const Case cases[] = {
+        {R"({"endpoint": "no-such-endpoint", "kind": "status", "status": 503})", 400},
+        {R"({"endpoint": "bank", "method": "POST", "kind": "status", "status": 503})", 400},
+        {R"({"endpoint": "*", "method": "get", "kind": "delay", "delay_ms": 1})", 400},
+        {R"({"endpoint": "users", "method": "PUT", "kind": "status", "status": 503})", 200},
+        {R"({"endpoint": "xpromo/query", "kind": "drop_connection"})", 200},
+        {R"({"method": "POST", "kind": "freeze_requests"})", 200},
+    };
+    std::size_t added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.fault);
+        const HttpResult result = Http::Request("POST", faults, c.fault);
+        EXPECT_EQ(result.status, c.status) << result.body;
+        if (c.status == 200) ++added;
+        EXPECT_EQ(m_service.Faults().List().size(), added);
+    }
+}
+
+// The row of the switch table the client sees as status 0: no answer at all.
+TEST_F(FaultAdminTest, ADroppedConnectionIsSetOverHttpOnceOrAlways) {
+    const Player player = m_client.CreatePlayer();
+    for (const bool always : {false, true}) {
+        SCOPED_TRACE(always ? "always" : "once");
+        const std::string fault = std::string(R"({"endpoint": "bank", "kind": "drop_connection")") +
+                                  (always ? R"(, "always": true})" : "}");
+        ASSERT_EQ(Http::Request("POST", m_client.Address("_admin/faults"), fault).status, 200);
+        EXPECT_EQ(m_client.Get("currencies", player).status, 200);
+        const HttpResult dropped = m_client.Get("bank", player);
+        EXPECT_EQ(dropped.status, 0);
+        EXPECT_TRUE(dropped.body.empty());
+        EXPECT_EQ(m_client.Get("bank", player).status, always ? 0 : 200);
+        m_service.Faults().Clear();
+    }
+}
+
+// A page served under another name that resolves to this machine sends its own name as Host.
+TEST_F(FaultAdminTest, AdminCallsNamingAnotherHostAreRefused) {
+    const std::string port = std::to_string(m_service.Port());
+    const std::string fault = R"({"endpoint": "bank", "kind": "status", "status": 503})";
+    struct Case {
+        std::string host;
+        long status;
+    };
+    const Case cases[] = {
+        {"Host: evil.example", 403},
+        {"Host: evil.example:" + port, 403},
+        {"Host: 127.0.0.1.evil.example:" + port, 403},
+        {"Host: 127.0.0.1:" + port, 200},
+        {"Host: localhost:" + port, 200},
+    };
+    std::size_t added = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.host);
+        HttpOptions options;
+        options.headers = {c.host};
+        const HttpResult result =
+            Http::Request("POST", m_client.Address("_admin/faults"), fault, options);
+        EXPECT_EQ(result.status, c.status) << result.body;
+        if (c.status == 200) ++added;
+        EXPECT_EQ(m_service.Faults().List().size(), added);
+        HttpOptions list = options;
+        EXPECT_EQ(Http::Request("GET", m_client.Address("_admin/faults"), "", list).status,
+                  c.status);
+    }
 }
 
 }  // namespace

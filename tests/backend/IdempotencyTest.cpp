@@ -1,3 +1,4 @@
+#include "backend/Endpoints.h"
 #include "tests/backend/BackendTestClient.h"
 
 #include <gtest/gtest.h>
@@ -287,6 +288,62 @@ TEST_F(IdempotencyTest, TypedEventRecordsArriveConcatenatedWithoutASignature) {
     EXPECT_EQ(Http::Request("POST", m_client.Address("zembra-uat-events"), "{\"a\":1} junk").status,
               400);
     EXPECT_EQ(m_service.Data().TypedEvents().size(), 2u);
+}
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// A bank holds the catalogue's currencies only. The entry is still acknowledged: refused, it
+// would come back with every upload.
+TEST_F(IdempotencyTest, AnEntryForACurrencyTheCatalogueLacksIsAcknowledgedWithoutAChange) {
+    const json answer = Upload({BankEntry(1, 50, "diamonds"), BankEntry(2, 5)});
+    EXPECT_EQ(CurrentIndex(answer), 2);
+    const json balances = Helper(answer, "bank")["balances"];
+    EXPECT_EQ(balances["coins"], 105);
+    EXPECT_FALSE(balances.contains("diamonds"));
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id), (std::vector<int>{1, 2}));
+    EXPECT_TRUE(LogContains("\"diamonds\""));
+}
+
+TEST_F(IdempotencyTest, CodesAndTypesPastTheirLengthRefuseTheUpload) {
+    const std::string longText(Backend::Endpoints::MAX_CODE_LENGTH + 1, 'c');
+    ordered_json longType = BankEntry(2, 5);
+    longType["parameters"]["type"] = longText;
+    const ordered_json uploads[] = {
+        ordered_json::array({BankEntry(1, 5), BankEntry(2, 5, longText)}),
+        ordered_json::array({BankEntry(1, 5), ItemEntry(2, 1, longText)}),
+        ordered_json::array({BankEntry(1, 5), longType}),
+    };
+    for (const ordered_json& queue : uploads) {
+        const HttpResult result = m_client.Send("POST", "partial-online-data", m_player,
+                                                Client::Args({{"queue", queue}}));
+        EXPECT_EQ(result.status, 400) << result.body;
+    }
+    EXPECT_TRUE(m_service.Data().AppliedMutationIndexes(m_player.id).empty());
+    EXPECT_EQ(m_service.Data().Bank(m_player.id).body["coins"], 100);
+    // At the limit it is still taken.
+    const std::string atLimit(Backend::Endpoints::MAX_CODE_LENGTH, 'i');
+    const json answer = Upload(ordered_json::array({ItemEntry(1, 1, atLimit)}));
+    EXPECT_EQ(Helper(answer, "base_inventory")["balances"][atLimit], 1) << answer.dump();
+}
+
+TEST_F(IdempotencyTest, AnInventoryHoldsABoundedNumberOfDifferentItems) {
+    constexpr int ITEMS = static_cast<int>(Backend::Endpoints::MAX_INVENTORY_CODES);
+    ordered_json queue = ordered_json::array();
+    for (int i = 1; i <= ITEMS; ++i)
+        queue.push_back(ItemEntry(i, 1, "item_" + std::to_string(i)));
+    EXPECT_EQ(Helper(Upload(queue), "base_inventory")["balances"].size(), ITEMS);
+
+    const json answer =
+        Upload({ItemEntry(ITEMS + 1, 1, "one_too_many"), ItemEntry(ITEMS + 2, 1, "item_1")});
+    EXPECT_EQ(CurrentIndex(answer), ITEMS + 2);
+    const json balances = Helper(answer, "base_inventory")["balances"];
+    EXPECT_EQ(balances.size(), ITEMS);
+    EXPECT_FALSE(balances.contains("one_too_many"));
+    EXPECT_EQ(balances["item_1"], 2) << "items it holds still change";
 }
 
 }  // namespace

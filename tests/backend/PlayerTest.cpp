@@ -186,3 +186,30 @@ TEST(ServiceLifecycleTest, ABusyPortOrABrokenCertificateFailsToStart) {
 
 }  // namespace
 }  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// The folder holds the creation keys: one that existed before is narrowed to its owner too.
+TEST(DataFolderTest, AFolderThatAlreadyExistsIsMadeOwnerOnly) {
+    namespace fs = std::filesystem;
+    TempDir dir;
+    const fs::path data = dir.Path() / "data";
+    fs::create_directories(data);
+    fs::permissions(data,
+                    fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                        fs::perms::others_read | fs::perms::others_exec,
+                    fs::perm_options::replace);
+    Backend::ServiceOptions options;
+    options.dataDir = data;
+    options.logSink = [](std::string_view) {};
+    Backend::Service service;
+    ASSERT_TRUE(service.Start(options));
+    service.Stop();
+    EXPECT_EQ(fs::status(data).permissions() & (fs::perms::group_all | fs::perms::others_all),
+              fs::perms::none);
+    EXPECT_EQ(fs::status(data).permissions() & fs::perms::owner_all, fs::perms::owner_all);
+}
+
+}  // namespace
+}  // namespace BackendTest

@@ -164,8 +164,8 @@ TEST(BodyLimitTest, TheHandlerRefusesABodyOverTheLimitWhateverTheServerLetThroug
     for (const Case& c : {Case{"/users", body, 200}, Case{"/users", body + " ", 413},
                           Case{"/_admin/faults", body + " ", 413}}) {
         SCOPED_TRACE(std::string(c.path) + " " + std::to_string(c.body.size()) + " bytes");
-        const Backend::HttpAnswer answer =
-            handler.Handle({"POST", c.path, c.path, c.body, "127.0.0.1", "application/json"});
+        const Backend::HttpAnswer answer = handler.Handle(
+            {"POST", c.path, c.path, c.body, "127.0.0.1", "application/json", "127.0.0.1"});
         EXPECT_EQ(answer.status, c.status) << answer.body;
         if (c.status == 413) {
             EXPECT_EQ(json::parse(answer.body)["status"], 413);
@@ -227,6 +227,90 @@ TEST(AdminPeerTest, OnlyLoopbackPeersCount) {
           Case{"::ffff:10.0.0.1", false}, Case{"", false}}) {
         SCOPED_TRACE(c.address);
         EXPECT_EQ(Backend::RequestHandler::IsLoopback(c.address), c.loopback);
+    }
+}
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// The parser would take a NUL byte for the end of the text and ignore what follows.
+TEST_F(SafetyTest, ABodyWithANulByteIsRefused) {
+    const std::string body("{\"install_id\": \"nul\"}\0{\"install_id\": \"after\"}", 46);
+    ExpectOuterError(Http::Request("POST", m_client.Address("users"), body), 400);
+    ExpectOuterError(Http::Request("POST", m_client.Address("zembra-uat-events"), body), 400);
+    EXPECT_EQ(m_service.Data().Players().size(), 2u);
+    EXPECT_TRUE(m_service.Data().TypedEvents().empty());
+}
+
+// What a peer sends and the service logs (a path, a journal entry's type) is escaped, so it
+// cannot add a line of its own.
+TEST_F(SafetyTest, PeerTextInTheLogCannotStartALineOfItsOwn) {
+    Backend::ServiceOptions options = BaseOptions();
+    options.logRequests = true;
+    Restart(options);
+    const Player player = m_client.CreatePlayer();
+    const std::string forged = "2026-01-01T00:00:00.000Z police-backend info: forged";
+    EXPECT_EQ(
+        Http::Request(
+            "GET", m_client.Address("no-such%0A" + Client::FormEscape(forged, SpaceStyle::PERCENT)))
+            .status,
+        404);
+    const ordered_json entry = {
+        {"mutation_index", 1},
+        {"object_type", "bank"},
+        {"parameters",
+         {{"type", "gift\r\n" + forged.substr(0, 40)}, {"amount", 1}, {"currency_code", "coins"}}}};
+    EXPECT_EQ(m_client
+                  .Send("POST", "partial-online-data", player,
+                        Client::Args({{"queue", ordered_json::array({entry})}}))
+                  .status,
+              200);
+
+    bool pathLogged = false;
+    bool typeLogged = false;
+    for (const std::string& line : LogLines()) {
+        EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        pathLogged = pathLogged || line.find("/no-such\\n2026-01-01") != std::string::npos;
+        typeLogged = typeLogged || line.find("gift\\r\\n2026-01-01") != std::string::npos;
+    }
+    EXPECT_TRUE(pathLogged);
+    EXPECT_TRUE(typeLogged);
+}
+
+TEST(LoggerTest, ControlCharactersAreWrittenAsEscapes) {
+    struct Case {
+        std::string message;
+        std::string logged;
+    };
+    const Case cases[] = {
+        {"plain text", "plain text"},   {"a\nb", "a\\nb"},
+        {"a\r\nb\tc", "a\\r\\nb\\tc"},  {std::string("nul\0bell\a", 9), "nul\\x00bell\\x07"},
+        {"del\x7f", "del\\x7f"},        {"back\\slash", "back\\\\slash"},
+        {"caf\xc3\xa9", "caf\xc3\xa9"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.logged);
+        EXPECT_EQ(Backend::Logger::Escape(c.message), c.logged);
+    }
+}
+
+TEST(AdminHostTest, OnlyNamesOfThisMachineCount) {
+    struct Case {
+        const char* host;
+        bool loopback;
+    };
+    for (const Case& c :
+         {Case{"127.0.0.1", true}, Case{"127.0.0.1:8080", true}, Case{"127.1.2.3", true},
+          Case{"localhost", true}, Case{"LocalHost:743", true}, Case{"[::1]", true},
+          Case{"[::1]:743", true}, Case{"evil.example", false}, Case{"evil.example:8080", false},
+          Case{"127.0.0.1.evil.example", false}, Case{"localhost.evil", false},
+          Case{"10.0.0.7", false}, Case{"[::2]:80", false}, Case{"[::1]evil", false},
+          Case{"", false}}) {
+        SCOPED_TRACE(c.host);
+        EXPECT_EQ(Backend::RequestHandler::IsLoopbackHost(c.host), c.loopback);
     }
 }
 

@@ -6,6 +6,7 @@
 #include <condition_variable>
 #include <functional>
 #include <mutex>
+#include <thread>
 
 namespace BackendTest {
 namespace {
@@ -95,6 +96,39 @@ TEST(WorkerPoolTest, ReadyWorkersAreReusedRatherThanAdded) {
     }
     EXPECT_LT(pool.Threads(), 10u) << "not one thread per job";
     pool.shutdown();
+}
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+TEST(WorkerPoolTest, ThreadsStartedUnderLoadEndOnceIdle) {
+    Gate gate;
+    Backend::WorkerPool pool(2, 16, std::chrono::milliseconds(20));
+    for (int i = 0; i < 10; ++i)
+        pool.enqueue(gate.Job());
+    ASSERT_TRUE(gate.WaitStarted(10));
+    EXPECT_GE(pool.Threads(), 10u);
+    gate.Open();
+
+    // A bound against a hang, not a measure.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (pool.Threads() > 2 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    EXPECT_EQ(pool.Threads(), 2u) << "the ready threads stay, the rest end";
+
+    // The pool still grows again when it must.
+    Gate again;
+    for (int i = 0; i < 5; ++i)
+        pool.enqueue(again.Job());
+    ASSERT_TRUE(again.WaitStarted(5));
+    again.Open();
+    pool.shutdown();
+    EXPECT_EQ(gate.Finished(), 10);
+    EXPECT_EQ(again.Finished(), 5);
+    EXPECT_FALSE(pool.enqueue([] {})) << "nothing is taken once shut down";
 }
 
 }  // namespace

@@ -105,28 +105,29 @@ TEST_F(ApplicationTest, ResetIsRefusedInsideACallback) {
 }
 
 TEST_F(ApplicationTest, TimeFollowsTheStepAndTheScale) {
-    host.Step(0.5);
-    Time::SetTimeScale(2.0f);
+    // Steps within Time::MAXIMUM_DELTA_TIME, which limits longer ones.
     host.Step(0.25);
+    Time::SetTimeScale(2.0f);
+    host.Step(0.125);
     EXPECT_EQ(Time::frameCount(), 2);
-    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.5f);
-    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.25f);
-    EXPECT_FLOAT_EQ(Time::time(), 1.0f);
-    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.75f);
-    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 0.75f);
+    EXPECT_FLOAT_EQ(Time::deltaTime(), 0.25f);
+    EXPECT_FLOAT_EQ(Time::unscaledDeltaTime(), 0.125f);
+    EXPECT_FLOAT_EQ(Time::time(), 0.5f);
+    EXPECT_FLOAT_EQ(Time::unscaledTime(), 0.375f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 0.375f);
     Time::SetTimeScale(-1.0f);
     EXPECT_FLOAT_EQ(Time::timeScale(), 2.0f) << "refused";
     host.Step(-1.0);  // counted as no time
-    EXPECT_FLOAT_EQ(Time::time(), 1.0f);
+    EXPECT_FLOAT_EQ(Time::time(), 0.5f);
 
     // A window host feeds wall-clock time; real time carries on from where it was.
     double wall = 100.0;
     Time::SetRealtimeSource([&wall] { return wall; });
-    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 0.75f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 0.375f);
     wall += 2.0;
-    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 2.75f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 2.375f);
     Time::SetRealtimeSource(nullptr);
-    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 2.75f);
+    EXPECT_FLOAT_EQ(Time::realtimeSinceStartup(), 2.375f);
 }
 
 TEST_F(ApplicationTest, SystemsRunInTheirPhasesAndHearResets) {

@@ -316,4 +316,37 @@ TEST_F(LifecycleTest, ParentDestroyedFromTheDisableOfAChildThatGoesFirst) {
     EXPECT_EQ(GameObject::Find("P"), nullptr);
 }
 
+TEST_F(LifecycleTest, DestroyAfterADelayGoesAtTheEndOfTheFrameItIsDueIn) {
+    GameObject* object = GameObject::Create("Late");
+    object->AddComponent<FrameRecorder>();
+    GameObject* component = GameObject::Create("Host");
+    Ref<Recorder> part = component->AddComponent<Recorder>();
+    GameObject* now = GameObject::Create("Now");
+    GameObject::Destroy(object, 0.25f);  // the fixture steps 0.1 s
+    GameObject::Destroy(part, 0.15f);
+    GameObject::Destroy(now, 0.0f);
+    Ref<GameObject> late(object);
+    Ref<GameObject> atOnce(now);
+    Time::SetTimeScale(0.5f);  // scaled time: 0.05 s a frame
+    host.Step();
+    EXPECT_FALSE(atOnce) << "no delay: this frame";
+    EXPECT_TRUE(late);
+    host.RunFrames(2);  // 0.15 s
+    EXPECT_FALSE(part) << "due in the third frame";
+    EXPECT_TRUE(component->IsAlive());
+    EXPECT_TRUE(late);
+    EXPECT_EQ(Journal::Matching("Late:OnUpdate").size(), 3u) << "it runs as usual until then";
+    host.Step();  // 0.2 s
+    EXPECT_TRUE(late);
+    host.Step();  // 0.25 s
+    EXPECT_FALSE(late);
+    EXPECT_EQ(Journal::Matching("Late:OnUpdate").size(), 5u) << "including its last frame";
+
+    // Gone another way first: the delayed destroy finds nothing.
+    GameObject* early = GameObject::Create("Early");
+    GameObject::Destroy(early, 1.0f);
+    GameObject::DestroyImmediate(early);
+    host.RunFrames(30);
+}
+
 }  // namespace

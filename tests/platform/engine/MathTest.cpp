@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <ostream>
 
 using namespace Engine;
@@ -57,6 +58,46 @@ INSTANTIATE_TEST_SUITE_P(
         ScalarCase{"SmoothStep limits t", Mathf::SmoothStep(0.0f, 1.0f, 2.0f), 1.0f},
         ScalarCase{"RoundToInt halves to even", static_cast<float>(Mathf::RoundToInt(2.5f)), 2.0f},
         ScalarCase{"MoveTowardsAngle", Mathf::MoveTowardsAngle(350.0f, 20.0f, 15.0f), 365.0f}));
+
+// Float to int conversions saturate instead of casting out-of-range values.
+struct ToIntCase {
+    const char* label;
+    int (*convert)(float);
+    float input;
+    int want;
+};
+
+void PrintTo(const ToIntCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class MathfToIntTest : public ::testing::TestWithParam<ToIntCase> {};
+
+TEST_P(MathfToIntTest, Saturates) {
+    EXPECT_EQ(GetParam().convert(GetParam().input), GetParam().want);
+}
+
+constexpr float NaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float INF = std::numeric_limits<float>::infinity();
+constexpr int INT_TOP = std::numeric_limits<int>::max();
+constexpr int INT_BOTTOM = std::numeric_limits<int>::min();
+
+INSTANTIATE_TEST_SUITE_P(
+    Conversions, MathfToIntTest,
+    ::testing::Values(
+        ToIntCase{"Round in range", &Mathf::RoundToInt, -3.5f, -4},
+        ToIntCase{"Floor in range", &Mathf::FloorToInt, -0.5f, -1},
+        ToIntCase{"Ceil in range", &Mathf::CeilToInt, 0.25f, 1},
+        ToIntCase{"Round NaN", &Mathf::RoundToInt, NaN, 0},
+        ToIntCase{"Floor NaN", &Mathf::FloorToInt, NaN, 0},
+        ToIntCase{"Ceil NaN", &Mathf::CeilToInt, NaN, 0},
+        ToIntCase{"Round above int", &Mathf::RoundToInt, 3e9f, INT_TOP},
+        ToIntCase{"Floor 2^31", &Mathf::FloorToInt, 2147483648.0f, INT_TOP},
+        ToIntCase{"Ceil below int", &Mathf::CeilToInt, -3e9f, INT_BOTTOM},
+        ToIntCase{"Round -2^31 is exact", &Mathf::RoundToInt, -2147483648.0f, INT_BOTTOM},
+        ToIntCase{"Round largest float below 2^31", &Mathf::RoundToInt, 2147483520.0f, 2147483520},
+        ToIntCase{"Round +infinity", &Mathf::RoundToInt, INF, INT_TOP},
+        ToIntCase{"Floor -infinity", &Mathf::FloorToInt, -INF, INT_BOTTOM}));
 
 TEST(MathfApproximately, ScalesWithMagnitude) {
     EXPECT_TRUE(Mathf::Approximately(1.0f, 1.0f + 1e-7f));

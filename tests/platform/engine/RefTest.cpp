@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unordered_set>
+
 using namespace Engine;
 
 namespace {
@@ -68,6 +70,43 @@ TEST_F(RefTest, ConvertsUpAndCastsDownChecked) {
     GameObject::DestroyImmediate(go);
     EXPECT_FALSE(greeter);
     EXPECT_EQ(greeter, Ref<IGreeter>()) << "all null handles are equal";
+}
+
+// A second interface at a non-zero offset in the object, so a handle through it
+// points elsewhere than a handle through the component.
+struct IOther {
+    virtual ~IOther() = default;
+    virtual int Number() const = 0;
+};
+struct Both : Component, IGreeter, IOther {
+    std::string Greet() const override { return "both"; }
+    int Number() const override { return 7; }
+};
+
+TEST_F(RefTest, HandlesThroughDifferentBasesOfOneObjectAreEqualAndHashAlike) {
+    GameObject* go = GameObject::Create("A");
+    Both* both = go->AddComponent<Both>();
+    const Ref<Component> asComponent(both);
+    const Ref<IGreeter> asGreeter(both);
+    const Ref<IOther> asOther(both);
+    ASSERT_NE(static_cast<const void*>(asOther.Get()), static_cast<const void*>(asComponent.Get()))
+        << "the case needs the interface at another address";
+    EXPECT_TRUE(asComponent == asOther);
+    EXPECT_TRUE(asOther == asGreeter);
+    EXPECT_TRUE(Ref<Object>(go) == Ref<GameObject>(go));
+    EXPECT_FALSE(asComponent == Ref<GameObject>(go)) << "an object and its component differ";
+    EXPECT_EQ(asComponent.Hash(), asOther.Hash());
+    EXPECT_EQ(std::hash<Ref<IOther>>()(asOther), std::hash<Ref<Component>>()(asComponent));
+
+    // A set of handles holds one entry per object, and can drop it after it went.
+    Both* second = GameObject::Create("B")->AddComponent<Both>();
+    std::unordered_set<Ref<IOther>> set{asOther, Ref<IOther>(both), Ref<IOther>(second)};
+    EXPECT_EQ(set.size(), 2u);
+    const Ref<IOther> held(second);
+    GameObject::DestroyImmediate(&second->gameObject());
+    EXPECT_EQ(set.count(held), 1u) << "found by the handle it holds, after the object went";
+    EXPECT_EQ(set.erase(held), 1u);
+    EXPECT_EQ(set.count(asOther), 1u);
 }
 
 TEST_F(RefTest, HandlesOutliveAnEngineReset) {

@@ -358,6 +358,49 @@ INSTANTIATE_TEST_SUITE_P(
                       RemovalCase{"unloaded as the only scene", Removal::UnloadTheOnlyScene},
                       RemovalCase{"replaced by a single load", Removal::ReplaceBySingleLoad}));
 
+// An earlier root of a scene that goes keeps a later one, as a start-up
+// object keeps its service objects: the later one must survive the unload.
+struct KeepCase {
+    const char* label;
+    void (*keep)(GameObject& later, GameObject& keeper);
+};
+
+void PrintTo(const KeepCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class SceneKeepTest : public SceneTest, public ::testing::WithParamInterface<KeepCase> {};
+
+TEST_P(SceneKeepTest, RootKeptByAnEarlierRootsDestroySurvivesTheUnload) {
+    GameObject* keeper = GameObject::Create("Keeper");
+    GameObject::DontDestroyOnLoad(keeper);
+    const Scene scene = SceneManager::CreateScene("Level");
+    ASSERT_TRUE(SceneManager::SetActiveScene(scene));
+    auto* first = GameObject::Create("First")->AddComponent<EngineTest::Recorder>();
+    Ref<GameObject> later(GameObject::Create("Later"));
+    later->AddComponent<EngineTest::Recorder>();
+    const auto keep = GetParam().keep;
+    first->onDestroy = [&later, keeper, keep](EngineTest::Recorder&) {
+        if (later) keep(*later, *keeper);
+    };
+
+    ASSERT_TRUE(SceneManager::UnloadScene(scene));
+    host.Step();
+    ASSERT_TRUE(later) << "destroyed although kept";
+    EXPECT_EQ(later->scene(), SceneManager::GetPersistentScene());
+    EXPECT_THAT(Journal::Matching("Later:OnD"), IsEmpty()) << "neither disabled nor destroyed";
+}
+
+INSTANTIATE_TEST_SUITE_P(Keeps, SceneKeepTest,
+                         ::testing::Values(KeepCase{"kept across scenes",
+                                                    [](GameObject& later, GameObject&) {
+                                                        GameObject::DontDestroyOnLoad(&later);
+                                                    }},
+                                           KeepCase{"put under a kept object",
+                                                    [](GameObject& later, GameObject& keeper) {
+                                                        later.SetParent(&keeper);
+                                                    }}));
+
 TEST_F(SceneTest, UnloadOfASceneASingleLoadTookStillCallsBack) {
     for (const bool unloadFirst : {false, true}) {
         SCOPED_TRACE(unloadFirst ? "unload asked first" : "single load asked first");

@@ -1,0 +1,43 @@
+#include "ads/AdsTypes.h"
+
+#include "ads/AdsManager.h"
+#include "core/ServiceFactories.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
+
+namespace ZBAds {
+
+void AdsInterface::RegisterType() {
+    Engine::ComponentRegistry::Register<AdsInterface>(TYPE_NAME)
+        .Field("m_rewardAdBlocker", &AdsInterface::m_rewardAdBlocker)
+        .Field("m_interstitialClear", &AdsInterface::m_interstitialClear);
+}
+
+void AdsManager::RegisterType() {
+    Engine::ComponentRegistry::Register<AdsManager>(TYPE_NAME);
+}
+
+namespace {
+void RegisterNow() {
+    AdsInterface::RegisterType();
+    AdsManager::RegisterType();
+}
+}  // namespace
+
+void RegisterAdsTypes() {
+    Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
+
+    auto& f = ZBCore::ServiceFactories::Get();
+    f.addAdsManager = [](Engine::GameObject& object) -> ZBCore::Services::IAdsManager* {
+        return object.AddComponent<AdsManager>();
+    };
+    f.initialiseAdsManager = [](ZBCore::Services::IAdsManager& manager, Engine::Component* del,
+                                ZBCore::Services::IXPromoManager* xPromoManager) {
+        auto* ads = dynamic_cast<AdsManager*>(&manager);
+        if (!ads) return;
+        Engine::Ref<AdsInterface> adsInterface(dynamic_cast<AdsInterface*>(del));
+        ads->Initialise(adsInterface, adsInterface, xPromoManager);
+    };
+}
+
+}  // namespace ZBAds

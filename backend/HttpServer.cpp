@@ -1,0 +1,522 @@
+#include "backend/HttpServer.h"
+
+#include "backend/Envelope.h"
+
+#include <microhttpd.h>
+
+#include <fmt/format.h>
+
+#include <arpa/inet.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdarg>
+#include <cstdio>
+#include <cstring>
+#include <string_view>
+#include <vector>
+
+namespace Backend {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+enum Phase : int { READING, WORKING, ANSWERED };
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+int HexValue(char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+// The path part of a request target, its escapes decoded ("+" stays: it is a space only in
+// a query). A broken escape is kept as it stands.
+std::string DecodedPath(std::string_view target) {
+    if (const std::size_t scheme = target.find("://");
+        scheme != std::string_view::npos && target.front() != '/') {
+        const std::size_t slash = target.find('/', scheme + 3);
+        target = slash == std::string_view::npos ? std::string_view("/") : target.substr(slash);
+    }
+    target = target.substr(0, target.find_first_of("?#"));
+    std::string out;
+    out.reserve(target.size());
+    for (std::size_t i = 0; i < target.size(); ++i) {
+        if (target[i] == '%' && i + 2 < target.size()) {
+            const int high = HexValue(target[i + 1]);
+            const int low = HexValue(target[i + 2]);
+            if (high >= 0 && low >= 0) {
+                out.push_back(static_cast<char>(high * 16 + low));
+                i += 2;
+                continue;
+            }
+        }
+        out.push_back(target[i]);
+    }
+    return out;
+}
+
+std::string PeerAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr || info->client_addr == nullptr) return {};
+    char text[INET6_ADDRSTRLEN] = {};
+    const sockaddr* address = info->client_addr;
+    if (address->sa_family == AF_INET) {
+        inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
+                  sizeof text);
+    } else if (address->sa_family == AF_INET6) {
+        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
+                  sizeof text);
+    }
+    return text;
+}
+
+std::string HeaderValue(MHD_Connection* connection, const char* name) {
+    const char* value = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name);
+    return value == nullptr ? std::string() : std::string(value);
+}
+
+bool HasHeader(MHD_Connection* connection, const char* name) {
+    return MHD_lookup_connection_value(connection, MHD_HEADER_KIND, name) != nullptr;
+}
+
+HttpAnswer ErrorAnswer(int status, const char* message) {
+    return {status, Envelope::OuterError(status, message)};
+}
+
+}  // namespace
+
+struct HttpServer::Connection {
+    int fd = -1;
+    Clock::time_point deadline;
+    std::string target;  // the current request's target as received
+    bool watched = true;
+};
+
+struct HttpServer::Request {
+    HttpCall call;
+    bool tooLarge = false;
+    std::atomic<int> phase{READING};
+    HttpAnswer answer;
+};
+
+// The library's C callbacks, each handing on to the server.
+struct HttpServerCallbacks {
+    static MHD_Result OnAccept(void* cls, const sockaddr* /*address*/, socklen_t /*length*/) {
+        return static_cast<HttpServer*>(cls)->Accept() ? MHD_YES : MHD_NO;
+    }
+
+    static void* OnUri(void* cls, const char* uri, MHD_Connection* connection) {
+        (void)cls;
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        if (info != nullptr && info->socket_context != nullptr) {
+            static_cast<HttpServer::Connection*>(info->socket_context)->target =
+                uri != nullptr ? uri : "/";
+        }
+        return nullptr;
+    }
+
+    static MHD_Result OnAccess(void* cls, MHD_Connection* connection, const char* /*url*/,
+                               const char* method, const char* /*version*/, const char* upload,
+                               std::size_t* uploadSize, void** requestContext) {
+        return static_cast<HttpServer*>(cls)->Access(connection, method, upload, uploadSize,
+                                                     requestContext) != 0
+                   ? MHD_YES
+                   : MHD_NO;
+    }
+
+    static void OnCompleted(void* /*cls*/, MHD_Connection* /*connection*/, void** requestContext,
+                            MHD_RequestTerminationCode /*reason*/) {
+        delete static_cast<HttpServer::Request*>(*requestContext);
+        *requestContext = nullptr;
+    }
+
+    static void OnConnection(void* cls, MHD_Connection* connection, void** socketContext,
+                             MHD_ConnectionNotificationCode event) {
+        auto* server = static_cast<HttpServer*>(cls);
+        if (event == MHD_CONNECTION_NOTIFY_STARTED) {
+            server->ConnectionStarted(connection, socketContext);
+        } else {
+            server->ConnectionClosed(connection, socketContext);
+        }
+    }
+
+    static void OnLibraryMessage(void* cls, const char* format, va_list args) {
+        char text[512];
+        std::vsnprintf(text, sizeof text, format, args);
+        static_cast<HttpServer*>(cls)->LibraryMessage(text);
+    }
+};
+
+HttpServer::HttpServer(Logger& log) : m_log(log) {}
+
+HttpServer::~HttpServer() {
+    Stop();
+}
+
+std::size_t HttpServer::OpenConnections() const {
+    std::lock_guard lock(m_connectionsMutex);
+    return m_open;
+}
+
+std::size_t HttpServer::RefusedConnections() const {
+    std::lock_guard lock(m_connectionsMutex);
+    return m_refused;
+}
+
+bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick quick) {
+    Stop();
+    m_options = options;
+    m_handler = std::move(handler);
+    m_quick = std::move(quick);
+    m_stopping = false;
+
+    addrinfo hints{};
+    hints.ai_family = AF_UNSPEC;
+    hints.ai_socktype = SOCK_STREAM;
+    hints.ai_flags = AI_PASSIVE | AI_NUMERICSERV;
+    addrinfo* found = nullptr;
+    const std::string port = std::to_string(options.port);
+    const int resolved = getaddrinfo(options.host.empty() ? nullptr : options.host.c_str(),
+                                     port.c_str(), &hints, &found);
+    if (resolved != 0 || found == nullptr) {
+        m_log.Error(fmt::format("cannot listen on {}:{}: {}", options.host, options.port,
+                                gai_strerror(resolved)));
+        return false;
+    }
+    sockaddr_storage address{};
+    std::memcpy(&address, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof address));
+    const bool ipv6 = found->ai_family == AF_INET6;
+    freeaddrinfo(found);
+
+    const bool tls = !options.tlsCertPem.empty() && !options.tlsKeyPem.empty();
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    if (tls) flags |= MHD_USE_TLS;
+    if (ipv6) flags |= MHD_USE_IPv6;
+
+    const auto fn = [](auto* function) { return reinterpret_cast<intptr_t>(function); };
+    std::vector<MHD_OptionItem> items = {
+        // First, so that the library's messages about the later options come here too.
+        {MHD_OPTION_EXTERNAL_LOGGER, fn(&HttpServerCallbacks::OnLibraryMessage), this},
+        {MHD_OPTION_SOCK_ADDR, 0, &address},
+        {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options.limits.listenBacklog),
+         nullptr},
+        // The cap is kept in Accept, over all threads: the library splits its own limit among
+        // its threads, so one thread could turn peers away while others have room. Set above
+        // the cap, it only guards against a miscount.
+        {MHD_OPTION_CONNECTION_LIMIT,
+         static_cast<intptr_t>(options.limits.maxConnections + options.limits.maxConnections / 2 +
+                               16 * std::max<unsigned>(options.limits.eventThreads, 1)),
+         nullptr},
+        {MHD_OPTION_CONNECTION_MEMORY_LIMIT,
+         static_cast<intptr_t>(options.limits.connectionMemoryBytes), nullptr},
+        {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options.limits.idleSeconds), nullptr},
+        {MHD_OPTION_THREAD_POOL_SIZE,
+         static_cast<intptr_t>(std::max<unsigned>(options.limits.eventThreads, 1)), nullptr},
+        {MHD_OPTION_URI_LOG_CALLBACK, fn(&HttpServerCallbacks::OnUri), this},
+        {MHD_OPTION_NOTIFY_COMPLETED, fn(&HttpServerCallbacks::OnCompleted), this},
+        {MHD_OPTION_NOTIFY_CONNECTION, fn(&HttpServerCallbacks::OnConnection), this},
+    };
+    if (tls) {
+        items.push_back(
+            {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_options.tlsCertPem.c_str())});
+        items.push_back(
+            {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_options.tlsKeyPem.c_str())});
+    }
+    items.push_back({MHD_OPTION_END, 0, nullptr});
+
+    m_workers =
+        std::make_unique<WorkerPool>(options.limits.readyWorkers, options.limits.maxWorkers);
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        m_watchStop = false;
+        m_refused = 0;
+    }
+    m_watch = std::thread([this] { WatchDeadlines(); });
+
+    // The port comes from the address above, so the port argument is unused.
+    m_daemon = MHD_start_daemon(flags, 0, &HttpServerCallbacks::OnAccept, this,
+                                &HttpServerCallbacks::OnAccess, this, MHD_OPTION_ARRAY,
+                                items.data(), MHD_OPTION_END);
+    if (m_daemon == nullptr) {
+        m_log.Error(fmt::format("cannot listen on {}:{}{}", options.host, options.port,
+                                tls ? " (or the certificate and key are not usable)" : ""));
+        Stop();
+        return false;
+    }
+    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
+    m_port = info != nullptr ? info->port : options.port;
+    return true;
+}
+
+void HttpServer::Stop() {
+    // New requests are answered 503 on the spot from here on; those with a worker finish and
+    // wake their connections, which the library requires before it stops.
+    m_stopping = true;
+    if (m_workers) m_workers->shutdown();
+    if (m_daemon != nullptr) {
+        MHD_stop_daemon(m_daemon);
+        m_daemon = nullptr;
+    }
+    m_workers.reset();
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        m_watchStop = true;
+    }
+    m_watchWake.notify_all();
+    if (m_watch.joinable()) m_watch.join();
+    m_port = 0;
+}
+
+bool HttpServer::Accept() {
+    std::lock_guard lock(m_connectionsMutex);
+    // Threads accepting at the same moment may each let one more in: a few past the cap.
+    if (m_open < m_options.limits.maxConnections) return true;
+    ++m_refused;
+    return false;
+}
+
+void HttpServer::ConnectionStarted(MHD_Connection* connection, void** socketContext) {
+    auto* state = new Connection;
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
+    state->fd = info != nullptr ? info->connect_fd : -1;
+    state->deadline = Clock::now() + m_options.limits.requestDeadline;
+    *socketContext = state;
+    std::lock_guard lock(m_connectionsMutex);
+    m_connections.emplace(connection, state);
+    ++m_open;
+}
+
+void HttpServer::ConnectionClosed(MHD_Connection* connection, void** socketContext) {
+    auto* state = static_cast<Connection*>(*socketContext);
+    if (state == nullptr) return;
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        // The library closes the socket only after this, so the watch never touches a
+        // number the system has given to another file.
+        if (state->watched) m_connections.erase(connection);
+        --m_open;
+    }
+    delete state;
+    *socketContext = nullptr;
+}
+
+void HttpServer::Received(MHD_Connection* connection) {
+    std::lock_guard lock(m_connectionsMutex);
+    const auto found = m_connections.find(connection);
+    if (found == m_connections.end()) return;
+    found->second->watched = false;
+    m_connections.erase(found);
+}
+
+void HttpServer::WatchDeadlines() {
+    std::unique_lock lock(m_connectionsMutex);
+    while (!m_watchStop) {
+        const Clock::time_point now = Clock::now();
+        for (auto it = m_connections.begin(); it != m_connections.end();) {
+            Connection* state = it->second;
+            if (state->deadline > now) {
+                ++it;
+                continue;
+            }
+            // Ends the connection from outside the library: its next read sees the end, and
+            // it closes the connection the usual way.
+            if (state->fd >= 0) ::shutdown(state->fd, SHUT_RDWR);
+            state->watched = false;
+            it = m_connections.erase(it);
+        }
+        m_watchWake.wait_for(lock, DEADLINE_CHECK, [this] { return m_watchStop; });
+    }
+}
+
+void HttpServer::LibraryMessage(const char* text) {
+    std::string_view line(text);
+    // The library quotes the page it answers with; the status says enough.
+    if (const std::size_t page = line.find(" ('<"); page != std::string_view::npos) {
+        line = line.substr(0, page);
+    }
+    while (!line.empty() && (line.back() == '\n' || line.back() == '\r'))
+        line.remove_suffix(1);
+    // A flood of peers can make the library say the same thing thousands of times a second.
+    constexpr int PER_SECOND = 10;
+    int dropped = 0;
+    {
+        std::lock_guard lock(m_messageMutex);
+        const Clock::time_point now = Clock::now();
+        if (now - m_messageWindow >= std::chrono::seconds(1)) {
+            dropped = m_messagesDropped;
+            m_messageWindow = now;
+            m_messages = 0;
+            m_messagesDropped = 0;
+        }
+        if (++m_messages > PER_SECOND) {
+            ++m_messagesDropped;
+            return;
+        }
+    }
+    if (dropped > 0) m_log.Warn(fmt::format("http: {} more messages not shown", dropped));
+    m_log.Warn(fmt::format("http: {}", line));
+}
+
+std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
+                                                 const HttpCall& call) const {
+    // What the length limit cannot see is refused from the head: a chunked body has no
+    // length to check, and a compressed one would be inflated past it.
+    if (HasHeader(connection, "Transfer-Encoding")) {
+        return ErrorAnswer(411, "send the body with a Content-Length, not in chunks");
+    }
+    const bool takesBody = call.method == "POST" || call.method == "PUT" || call.method == "PATCH";
+    const char* length = MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+    if (takesBody && length == nullptr) {
+        return ErrorAnswer(411, "a request body needs a Content-Length");
+    }
+    const std::string encoding = HeaderValue(connection, "Content-Encoding");
+    if (!encoding.empty() && !EqualsIgnoringCase(encoding, "identity")) {
+        return ErrorAnswer(415, "compressed request bodies are not accepted");
+    }
+    // Refused before the body is read, and before "100 Continue" would invite it.
+    if (length != nullptr) {
+        char* end = nullptr;
+        const unsigned long long declared = std::strtoull(length, &end, 10);
+        if (end == length || *end != '\0' || declared > m_options.maxBodyBytes) {
+            return ErrorAnswer(413, "request body too large");
+        }
+    }
+    return std::nullopt;
+}
+
+int HttpServer::Access(MHD_Connection* connection, const char* method, const char* upload,
+                       std::size_t* uploadSize, void** requestContext) {
+    auto* request = static_cast<Request*>(*requestContext);
+    if (request == nullptr) {
+        // The head is in: nothing of the body has been read yet.
+        request = new Request;
+        *requestContext = request;
+        HttpCall& call = request->call;
+        call.method = method != nullptr ? method : "";
+        const MHD_ConnectionInfo* info =
+            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+        const auto* state =
+            info != nullptr ? static_cast<const Connection*>(info->socket_context) : nullptr;
+        call.target = state != nullptr && !state->target.empty() ? state->target : "/";
+        call.path = DecodedPath(call.target);
+        call.remoteAddr = PeerAddress(connection);
+        call.contentType = HeaderValue(connection, "Content-Type");
+        call.host = HeaderValue(connection, "Host");
+        if (auto refusal = RefuseHead(connection, call)) {
+            Received(connection);
+            return Answer(connection, *request, *refusal);
+        }
+        return 1;
+    }
+
+    if (*uploadSize > 0) {
+        // The declared length was checked; this only guards against a library that lets
+        // more through.
+        if (request->call.body.size() + *uploadSize > m_options.maxBodyBytes) {
+            request->tooLarge = true;
+        } else {
+            request->call.body.append(upload, *uploadSize);
+        }
+        *uploadSize = 0;
+        return 1;
+    }
+
+    switch (request->phase.load(std::memory_order_acquire)) {
+        case ANSWERED:
+            return Answer(connection, *request, request->answer);
+        case WORKING:
+            return 1;  // woken before the answer is in; not expected
+        default:
+            break;
+    }
+
+    Received(connection);
+    if (request->tooLarge) {
+        return Answer(connection, *request, ErrorAnswer(413, "request body too large"));
+    }
+    if (m_stopping) {
+        return Answer(connection, *request, ErrorAnswer(503, "the service is stopping"));
+    }
+    if (m_quick && m_quick(request->call)) {
+        HttpAnswer answer;
+        try {
+            answer = m_handler(request->call);
+        } catch (const std::exception& error) {
+            m_log.Error(fmt::format("{} {} failed: {}", request->call.method, request->call.path,
+                                    error.what()));
+            answer = ErrorAnswer(500, "internal error");
+        }
+        return Answer(connection, *request, answer);
+    }
+
+    // The answer is made on a worker; the connection sleeps until it is in.
+    request->phase.store(WORKING, std::memory_order_relaxed);
+    MHD_suspend_connection(connection);
+    const bool queued = m_workers->enqueue([this, connection, request] {
+        HttpAnswer answer;
+        try {
+            answer = m_handler(request->call);
+        } catch (const std::exception& error) {
+            m_log.Error(fmt::format("{} {} failed: {}", request->call.method, request->call.path,
+                                    error.what()));
+            answer = ErrorAnswer(500, "internal error");
+        }
+        request->answer = std::move(answer);
+        request->phase.store(ANSWERED, std::memory_order_release);
+        // Past this the request may be gone: the library answers and completes it.
+        MHD_resume_connection(connection);
+    });
+    if (!queued) {
+        request->answer = ErrorAnswer(503, "the service is stopping");
+        request->phase.store(ANSWERED, std::memory_order_release);
+        MHD_resume_connection(connection);
+    }
+    return 1;
+}
+
+int HttpServer::Answer(MHD_Connection* connection, const Request& request,
+                       const HttpAnswer& answer) {
+    const HttpCall& call = request.call;
+    if (answer.dropConnection) {
+        if (m_options.logRequests) {
+            m_log.Info(fmt::format("{} {} -> connection dropped", call.method, call.path));
+        }
+        return 0;  // the library closes the connection without a word
+    }
+    MHD_Response* response = MHD_create_response_from_buffer(
+        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
+    if (response == nullptr) return 0;
+    if (!answer.body.empty()) {
+        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
+    }
+    // One request per connection: a refused body is left unread, and the bytes after it
+    // must not be taken for the next request.
+    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    for (const auto& [name, value] : answer.headers)
+        MHD_add_response_header(response, name.c_str(), value.c_str());
+    const MHD_Result queued =
+        MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
+    MHD_destroy_response(response);
+    if (m_options.logRequests) {
+        // The path only: queries carry install ids and signatures.
+        m_log.Info(fmt::format("{} {} -> {}", call.method, call.path, answer.status));
+    }
+    return queued == MHD_YES ? 1 : 0;
+}
+
+}  // namespace Backend

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "core/Events/HubEvent.h"
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace ZBCore::Utils {
+
+// What the device says about itself: language, region, keyboards, storage
+// permission. The base answers fixed values; a platform variant asks the
+// device.
+class DeviceSettings {
+public:
+    struct InstalledKeyboard {
+        std::string languageID;
+        std::string languageDisplayName;
+    };
+
+    using RecievedCountryCodeNetworkDelegate = Events::HubEvent<const std::string&>;
+    using RecievedCountryCodeDelegate = Events::HubEvent<const std::string&>;
+
+    static inline RecievedCountryCodeNetworkDelegate RecievedCountryCodeNetwork;
+    static inline RecievedCountryCodeDelegate RecievedCountryCode;
+    static inline Events::HubEvent<bool> IDFAReceived;
+
+    static void SendRecievedCountryCodeNetworkEvent(const std::string& code) {
+        RecievedCountryCodeNetwork.Raise(code);
+    }
+    static void SendRecievedCountryCodeEvent(const std::string& code) {
+        RecievedCountryCode.Raise(code);
+    }
+    static void SendIDFAReceivedEvent(bool trackingEnabled) { IDFAReceived.Raise(trackingEnabled); }
+    static void Reset();
+
+    virtual ~DeviceSettings() = default;
+
+    virtual const std::vector<InstalledKeyboard>& GetKeyboards();
+    virtual std::string GetLanguageCode();
+    virtual void RequestProductLocale(const std::string& productID);
+    virtual void RequestCountryCodeFromNetwork() {}
+    virtual void RequestStoragePermision(const std::string& /*title*/, const std::string& /*body*/,
+                                         const std::string& /*okay*/) {}
+    virtual void RequestIDFA() {}
+    virtual void SetAdvertiserTrackingEnabled(bool /*trackingEnabled*/) {}
+    virtual bool IsHardIDFAAvailable() { return false; }
+    virtual bool IsSoftIDFAAvailable() { return false; }
+    virtual bool HasStoragePermission() { return false; }
+    virtual float OSVersionNumberAsFloat() { return 0.0f; }
+    virtual std::string ShortOSVersionNumber() { return {}; }
+    virtual std::string GetRegion() { return {}; }
+    virtual void HandleIDFAResponseReceived(const std::string& /*result*/) {}
+
+protected:
+    std::optional<std::vector<InstalledKeyboard>> m_keyboards;
+};
+
+// The device settings of this build: asks the device plug-in.
+class AndroidDeviceSettings final : public DeviceSettings {
+public:
+    static constexpr const char* CHINESE = "zh";
+    static constexpr const char* TRADITIONAL = "Hant";
+    static constexpr const char* TRADITIONAL_CHINESE = "zh_Hant";
+    static constexpr const char* SIMPLIFIED_CHINESE = "zh_Hans";
+
+    std::string GetLanguageCode() override;
+    void RequestProductLocale(const std::string& productID) override;
+    void RequestStoragePermision(const std::string& title, const std::string& body,
+                                 const std::string& okay) override;
+    bool HasStoragePermission() override;
+    std::string GetRegion() override;
+};
+
+}  // namespace ZBCore::Utils

@@ -1,0 +1,10 @@
+#pragma once
+
+namespace ZBGDPR {
+
+// The consent and rating layer's registration function (see
+// Engine::RegisterEngineTypes): the two interface objects and the start-up
+// entries that build the consent manager and the rate prompt.
+void RegisterGDPRTypes();
+
+}  // namespace ZBGDPR

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "core/Services/IGDPR.h"
+#include "gdpr/RatingInterface.h"
+#include "platform/engine/Ref.h"
+
+namespace ZBRating {
+
+// The rate-the-game prompt. Its rules read settings sections that are not
+// there yet, so it never shows.
+class RatingsManager final : public ZBCore::Services::IRatingsManager {
+public:
+    void TryShowRatingsPopUp() override {}
+
+    Engine::Ref<RatingInterface> m_delegate;
+};
+
+}  // namespace ZBRating

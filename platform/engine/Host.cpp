@@ -1,0 +1,133 @@
+#include "platform/engine/Host.h"
+
+#include "platform/engine/Application.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Time.h"
+
+#include <chrono>
+#include <thread>
+
+namespace Engine {
+
+namespace {
+
+// The host whose clock real time follows, if any.
+const Host* s_realTimeHost = nullptr;
+
+}  // namespace
+
+WallClock& WallClock::Instance() {
+    static WallClock clock;
+    return clock;
+}
+
+double WallClock::Now() {
+    return Time::wallClock();
+}
+
+void WallClock::SleepUntil(double seconds) {
+    const double wait = seconds - Now();
+    if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+}
+
+Host::Host(double frameTime) : m_frameTime(frameTime) {}
+
+Host::~Host() {
+    SetClock(nullptr);
+}
+
+void Host::SetClock(HostClock* clock) {
+    m_clock = clock;
+    if (clock) {
+        FeedRealTime();
+    } else if (s_realTimeHost == this) {
+        Time::SetRealtimeSource(nullptr);  // real time carries on from the steps
+        s_realTimeHost = nullptr;
+    }
+}
+
+void Host::FeedRealTime() {
+    // Again after an engine reset, which forgets the source.
+    if (s_realTimeHost == this && Time::hasRealtimeSource()) return;
+    HostClock* clock = m_clock;
+    Time::SetRealtimeSource([clock] { return clock->Now(); });
+    s_realTimeHost = this;
+}
+
+void Host::Frame(double deltaTime) {
+    if (m_clock) FeedRealTime();
+    PumpEvents();
+    Runtime::Frame(deltaTime);
+}
+
+void Host::Step(double deltaTime) {
+    Frame(deltaTime);
+}
+
+int Host::RunFrames(int n, double frameTime) {
+    return static_cast<int>(Run(n, frameTime, nullptr, nullptr));
+}
+
+bool Host::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames) {
+    bool met = false;
+    Run(maxFrames, m_frameTime, done ? &done : nullptr, &met);
+    return met;
+}
+
+std::int64_t Host::Run(std::int64_t maxFrames, double frameTime, const std::function<bool()>* done,
+                       bool* met) {
+    std::int64_t run = 0;
+    auto isDone = [done, met] {
+        if (!done || !(*done)()) return false;
+        if (met) *met = true;
+        return true;
+    };
+    // In real time: when the next frame is due and when the last one started.
+    double due = m_clock ? m_clock->Now() : 0.0;
+    double last = due;
+    while ((maxFrames < 0 || run < maxFrames) && !Application::quitRequested() && !isDone()) {
+        if (!m_clock) {
+            Frame(frameTime);
+        } else {
+            m_clock->SleepUntil(due);
+            const double now = m_clock->Now();
+            // The first frame of a run has no previous one to measure from.
+            const double step = run == 0 ? frameTime : now - last;
+            last = now;
+            due += frameTime;
+            // Started a frame or more late (a stall): the missed frames are
+            // dropped, and the next is due a frame after this one.
+            if (due <= now) due = now + frameTime;
+            Frame(step);
+        }
+        ++run;
+    }
+    if (done && !(met && *met)) isDone();
+    // Asked during a frame or before the run: the notices go out once.
+    if (Application::quitRequested()) Leave();
+    return run;
+}
+
+void Host::Pause(bool paused) {
+    Application::SendPause(paused);
+}
+
+void Host::Quit() {
+    if (!Application::IsQuitting()) Application::SendQuit();
+}
+
+void Host::Leave() {
+    if (!Application::isPaused() && !Application::IsQuitting()) Pause(true);
+    Quit();
+}
+
+void Host::Shutdown() {
+    Leave();
+    Runtime::Reset();
+}
+
+void Host::Reset() {
+    Runtime::Reset();
+}
+
+}  // namespace Engine

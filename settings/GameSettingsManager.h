@@ -1,0 +1,25 @@
+#pragma once
+
+#include "core/Services/IGameSettingsManager.h"
+#include "platform/engine/Ref.h"
+#include "settings/GameSettings.h"
+#include "settings/GameSettingsInterface.h"
+
+#include <memory>
+
+namespace ZBGameSettings {
+
+// Holds the settings document, never absent once initialised: the built-in
+// defaults until the backend answers (fetching comes with the request queue).
+class GameSettingsManager final : public ZBCore::Services::IGameSettingsManager {
+public:
+    void Initialise(Engine::Ref<GameSettingsInterface> del);
+    std::shared_ptr<GameSettings> GetGameSettings() override { return m_gameSettings; }
+    void DoOnApplicationPause(bool) override {}
+
+private:
+    Engine::Ref<GameSettingsInterface> m_delegate;
+    std::shared_ptr<GameSettings> m_gameSettings;
+};
+
+}  // namespace ZBGameSettings

@@ -1,0 +1,9 @@
+#pragma once
+
+namespace ZBGameSettings {
+
+// The settings layer's registration function (see Engine::RegisterEngineTypes):
+// its interface object and the start-up entry that builds the settings manager.
+void RegisterSettingsTypes();
+
+}  // namespace ZBGameSettings

@@ -1,0 +1,115 @@
+#include "tests/backend/SlowPeers.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <fstream>
+
+namespace BackendTest {
+
+SlowPeers::SlowPeers(int port, std::size_t count, std::string opening, std::string drip,
+                     std::chrono::milliseconds interval, std::chrono::seconds lifetime)
+    : m_drip(std::move(drip)),
+      m_interval(interval),
+      m_end(std::chrono::steady_clock::now() + lifetime) {
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    for (std::size_t i = 0; i < count; ++i) {
+        const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        if (sock < 0) break;
+        // A server that stops accepting would hold a blocking connect for minutes.
+        timeval timeout{};
+        timeout.tv_sec = 2;
+        setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        if (::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
+            ::close(sock);
+            break;
+        }
+        if (!opening.empty()) ::send(sock, opening.data(), opening.size(), MSG_NOSIGNAL);
+        m_sockets.push_back(sock);
+    }
+    m_open = m_sockets.size();
+    m_thread = std::thread([this] { Drip(); });
+}
+
+SlowPeers::~SlowPeers() {
+    Stop();
+    for (const int sock : m_sockets) {
+        if (sock >= 0) ::close(sock);
+    }
+}
+
+void SlowPeers::Stop() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stop = true;
+    }
+    m_changed.notify_all();
+    if (m_thread.joinable()) m_thread.join();
+    m_dripping = false;
+}
+
+bool SlowPeers::WaitOpenAtMost(std::size_t count, std::chrono::seconds bound) const {
+    std::unique_lock lock(m_mutex);
+    return m_changed.wait_for(lock, bound, [&] { return m_open <= count; });
+}
+
+void SlowPeers::Drip() {
+    std::vector<bool> closed(m_sockets.size(), false);
+    std::size_t at = 0;
+    std::unique_lock lock(m_mutex);
+    while (!m_stop && std::chrono::steady_clock::now() < m_end) {
+        lock.unlock();
+        const char byte = m_drip.empty() ? ' ' : m_drip[at++ % m_drip.size()];
+        std::size_t open = 0;
+        for (std::size_t i = 0; i < m_sockets.size(); ++i) {
+            if (closed[i]) continue;
+            char sink[256];
+            // An answer, an end or an error: the server is done with this peer.
+            const ssize_t got = ::recv(m_sockets[i], sink, sizeof sink, MSG_DONTWAIT);
+            if (got >= 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) {
+                closed[i] = true;
+                continue;
+            }
+            if (!m_drip.empty() &&
+                ::send(m_sockets[i], &byte, 1, MSG_NOSIGNAL | MSG_DONTWAIT) < 0 &&
+                errno != EAGAIN && errno != EWOULDBLOCK) {
+                closed[i] = true;
+                continue;
+            }
+            ++open;
+        }
+        lock.lock();
+        m_open = open;
+        m_changed.notify_all();
+        m_changed.wait_for(lock, m_interval, [this] { return m_stop; });
+    }
+    m_dripping = false;
+    m_changed.notify_all();
+}
+
+bool SlowPeers::RaiseFileLimit(std::size_t files) {
+    rlimit limit{};
+    if (getrlimit(RLIMIT_NOFILE, &limit) != 0) return false;
+    if (limit.rlim_cur >= files) return true;
+    if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < files) return false;
+    limit.rlim_cur = files;
+    return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+std::size_t ResidentBytes() {
+    std::ifstream statm("/proc/self/statm");
+    std::size_t pages = 0;
+    std::size_t resident = 0;
+    statm >> pages >> resident;
+    return resident * static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+}
+
+}  // namespace BackendTest

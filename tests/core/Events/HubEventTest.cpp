@@ -1,0 +1,264 @@
+#include "../StartupTestSupport.h"
+
+#include "core/Events/HubEvent.h"
+
+#include <gmock/gmock.h>
+
+#include <functional>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+using ::testing::ElementsAre;
+using ::testing::ElementsAreArray;
+using ::testing::IsEmpty;
+using ZBCore::Events::CoreEvents;
+using ZBCore::Events::HubEvent;
+using ZBCore::Events::SubscriberId;
+using ZBCore::Events::UIEvents;
+using ZBGameCore::Events::GameCoreEvents;
+using ZBGameCore::Events::ZBLoadEvents;
+
+namespace {
+
+std::vector<std::string> g_calls;
+
+struct Listener {
+    std::string name;
+    void Heard(int x) { g_calls.push_back(name + ":" + std::to_string(x)); }
+};
+
+struct DerivedListener : Listener {};
+
+void FreeHeard(int x) {
+    g_calls.push_back("free:" + std::to_string(x));
+}
+
+class HubEventTest : public CoreTest::StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        g_calls.clear();
+    }
+};
+
+// One script of subscribe (+name) and unsubscribe (-name) steps, then a raise.
+struct SubscriptionCase {
+    const char* title;
+    std::vector<std::string> steps;
+    std::vector<std::string> heard;
+};
+
+void PrintTo(const SubscriptionCase& c, std::ostream* os) {
+    *os << c.title;
+}
+
+class HubSubscriptionTest : public HubEventTest,
+                            public ::testing::WithParamInterface<SubscriptionCase> {};
+
+TEST_P(HubSubscriptionTest, RaisesWhatTheScriptLeft) {
+    Listener a{"a"};
+    Listener b{"b"};
+    HubEvent<int> hub;
+    for (const std::string& step : GetParam().steps) {
+        Listener* who = step[1] == 'a' ? &a : &b;
+        if (step[0] == '+')
+            hub.Subscribe(who, &Listener::Heard);
+        else
+            hub.Unsubscribe(who, &Listener::Heard);
+    }
+    hub.Raise(5);
+    EXPECT_THAT(g_calls, ElementsAreArray(GetParam().heard));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, HubSubscriptionTest,
+    ::testing::Values(
+        SubscriptionCase{"none", {}, {}},
+        SubscriptionCase{"in subscription order", {"+b", "+a"}, {"b:5", "a:5"}},
+        SubscriptionCase{"the same subscriber twice is called twice", {"+a", "+a"}, {"a:5", "a:5"}},
+        SubscriptionCase{
+            "unsubscribe removes the last occurrence", {"+a", "+b", "+a", "-a"}, {"a:5", "b:5"}},
+        SubscriptionCase{"unsubscribing twice removes both", {"+a", "+a", "-a", "-a"}, {}},
+        SubscriptionCase{"unsubscribing what is not there changes nothing", {"+b", "-a"}, {"b:5"}},
+        SubscriptionCase{
+            "another object's handler is another subscriber", {"+a", "+b", "-b"}, {"a:5"}}));
+
+TEST_F(HubEventTest, SubscribersAddedDuringARaiseWaitForTheNextOne) {
+    HubEvent<int> hub;
+    Listener late{"late"};
+    hub.Subscribe(SubscriberId::Key(this), [&](int x) {
+        g_calls.push_back("first:" + std::to_string(x));
+        hub.Subscribe(&late, &Listener::Heard);
+    });
+    hub.Raise(1);
+    EXPECT_THAT(g_calls, ElementsAre("first:1"));
+    g_calls.clear();
+    hub.Unsubscribe(SubscriberId::Key(this));
+    hub.Raise(2);
+    EXPECT_THAT(g_calls, ElementsAre("late:2"));
+}
+
+TEST_F(HubEventTest, ASubscriberRemovedDuringARaiseIsStillCalledThatTime) {
+    HubEvent<int> hub;
+    Listener second{"second"};
+    // The first removes itself and the second; both calls of this raise still happen.
+    hub.Subscribe(SubscriberId::Key(this), [&](int x) {
+        g_calls.push_back("first:" + std::to_string(x));
+        hub.Unsubscribe(SubscriberId::Key(this));
+        hub.Unsubscribe(&second, &Listener::Heard);
+    });
+    hub.Subscribe(&second, &Listener::Heard);
+    hub.Raise(1);
+    EXPECT_THAT(g_calls, ElementsAre("first:1", "second:1"));
+    EXPECT_EQ(hub.Count(), 0u);
+    g_calls.clear();
+    hub.Raise(2);
+    EXPECT_THAT(g_calls, IsEmpty());
+}
+
+TEST_F(HubEventTest, AThrowingSubscriberStopsTheRestAndReachesTheCaller) {
+    HubEvent<> hub;
+    hub.Subscribe(SubscriberId::Key(this, 1), [] { g_calls.push_back("before"); });
+    hub.Subscribe(SubscriberId::Key(this, 2), [] { throw std::runtime_error("boom"); });
+    hub.Subscribe(SubscriberId::Key(this, 3), [] { g_calls.push_back("after"); });
+    EXPECT_THROW(hub.Raise(), std::runtime_error);
+    EXPECT_THAT(g_calls, ElementsAre("before"));
+}
+
+TEST_F(HubEventTest, IdentitiesTellMethodsFunctionsAndKeysApart) {
+    HubEvent<int> hub;
+    DerivedListener derived;
+    derived.name = "derived";
+    hub.Subscribe(&derived, &Listener::Heard);  // a base-class method of a derived object
+    hub.Subscribe(&FreeHeard);
+    hub.Subscribe(SubscriberId::Key(&derived), [](int) { g_calls.push_back("key"); });
+    EXPECT_EQ(hub.Count(SubscriberId::Method(&derived, &Listener::Heard)), 1u);
+    EXPECT_EQ(hub.Count(SubscriberId::Function(&FreeHeard)), 1u);
+    EXPECT_EQ(hub.Count(SubscriberId::Key(&derived)), 1u);
+    EXPECT_EQ(hub.Count(SubscriberId::Key(&derived, 1)), 0u) << "the tag is part of a key";
+
+    EXPECT_TRUE(hub.Unsubscribe(&FreeHeard));
+    EXPECT_FALSE(hub.Unsubscribe(&FreeHeard));
+    hub.Raise(3);
+    EXPECT_THAT(g_calls, ElementsAre("derived:3", "key"));
+}
+
+TEST_F(HubEventTest, SubscriptionsFromManyThreadsAllArrive) {
+    HubEvent<> hub;
+    constexpr int THREADS = 8;
+    constexpr int EACH = 200;
+    std::vector<std::thread> threads;
+    std::vector<int> keys(THREADS);
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&hub, &keys, t] {
+            for (int i = 0; i < EACH; ++i)
+                hub.Subscribe(SubscriberId::Key(&keys[t], static_cast<std::uintptr_t>(i)), [] {});
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    EXPECT_EQ(hub.Count(), static_cast<std::size_t>(THREADS * EACH));
+}
+
+// Each Send method raises its own event with its argument, and only that one.
+struct SendCase {
+    const char* send;
+    std::function<void()> raise;
+    std::string heard;
+};
+
+void PrintTo(const SendCase& c, std::ostream* os) {
+    *os << c.send;
+}
+
+void Hear(ZBCore::Events::HubEvent<>& e, const char* name) {
+    e.Subscribe(SubscriberId::Key(&e), [name] { g_calls.push_back(name); });
+}
+void Hear(ZBCore::Events::HubEvent<bool>& e, const char* name) {
+    e.Subscribe(SubscriberId::Key(&e), [name](bool b) {
+        g_calls.push_back(std::string(name) + (b ? "(true)" : "(false)"));
+    });
+}
+void Hear(ZBCore::Events::HubEvent<int>& e, const char* name) {
+    e.Subscribe(SubscriberId::Key(&e), [name](int x) {
+        g_calls.push_back(std::string(name) + "(" + std::to_string(x) + ")");
+    });
+}
+void Hear(ZBCore::Events::HubEvent<ZBCore::PopUpBase*>& e, const char* name) {
+    e.Subscribe(SubscriberId::Key(&e), [name](ZBCore::PopUpBase* p) {
+        g_calls.push_back(std::string(name) + (p ? "(pop-up)" : "(null)"));
+    });
+}
+
+void HearEveryHub() {
+    Hear(CoreEvents::SystemBackPressed, "SystemBackPressed");
+    Hear(CoreEvents::PopupShown, "PopupShown");
+    Hear(CoreEvents::PopupClosed, "PopupClosed");
+    Hear(CoreEvents::highPriorityOnApplicationPause, "highPriorityOnApplicationPause");
+    Hear(CoreEvents::lowPriorityOnApplicationPause, "lowPriorityOnApplicationPause");
+    Hear(CoreEvents::highPriorityOnApplicationQuit, "highPriorityOnApplicationQuit");
+    Hear(CoreEvents::lowPriorityOnApplicationQuit, "lowPriorityOnApplicationQuit");
+    Hear(CoreEvents::newPlayRecorded, "newPlayRecorded");
+    Hear(CoreEvents::OnIDFACompleted, "OnIDFACompleted");
+    Hear(UIEvents::PopUpShown, "PopUpShown");
+    Hear(UIEvents::PopUpClosed, "PopUpClosed");
+    Hear(GameCoreEvents::LevelCompleted, "LevelCompleted");
+    Hear(ZBLoadEvents::LoadScreenClosedEvent, "LoadScreenClosedEvent");
+}
+
+class HubSendTest : public HubEventTest, public ::testing::WithParamInterface<SendCase> {};
+
+TEST_P(HubSendTest, RaisesOnlyItsEvent) {
+    HearEveryHub();
+    GetParam().raise();
+    EXPECT_THAT(g_calls, ElementsAre(GetParam().heard));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    CoreHubs, HubSendTest,
+    ::testing::Values(
+        SendCase{"SendSystemBackPressedEvent", [] { CoreEvents::SendSystemBackPressedEvent(); },
+                 "SystemBackPressed"},
+        SendCase{"SendPopupShownEvent", [] { CoreEvents::SendPopupShownEvent(nullptr); },
+                 "PopupShown(null)"},
+        SendCase{"SendPopupClosedEvent", [] { CoreEvents::SendPopupClosedEvent(nullptr); },
+                 "PopupClosed(null)"},
+        SendCase{"SendHighPriorityOnApplicationPauseEvent",
+                 [] { CoreEvents::SendHighPriorityOnApplicationPauseEvent(true); },
+                 "highPriorityOnApplicationPause(true)"},
+        SendCase{"SendLowPriorityOnApplicationPauseEvent",
+                 [] { CoreEvents::SendLowPriorityOnApplicationPauseEvent(false); },
+                 "lowPriorityOnApplicationPause(false)"},
+        SendCase{"SendHighPriorityOnApplicationQuitEvent",
+                 [] { CoreEvents::SendHighPriorityOnApplicationQuitEvent(); },
+                 "highPriorityOnApplicationQuit"},
+        SendCase{"SendLowPriorityOnApplicationQuitEvent",
+                 [] { CoreEvents::SendLowPriorityOnApplicationQuitEvent(); },
+                 "lowPriorityOnApplicationQuit"},
+        SendCase{"SendNewPlayRecordedEvent", [] { CoreEvents::SendNewPlayRecordedEvent(); },
+                 "newPlayRecorded"},
+        SendCase{"SendOnIDFACompleted", [] { CoreEvents::SendOnIDFACompleted(); },
+                 "OnIDFACompleted"},
+        SendCase{"SendPopUpShownEvent", [] { UIEvents::SendPopUpShownEvent(2); }, "PopUpShown(2)"},
+        SendCase{"SendPopUpClosedEvent", [] { UIEvents::SendPopUpClosedEvent(0); },
+                 "PopUpClosed(0)"},
+        SendCase{"SendLevelCompletedEvent", [] { GameCoreEvents::SendLevelCompletedEvent(); },
+                 "LevelCompleted"},
+        SendCase{"SendLoadScreenClosedEvent", [] { ZBLoadEvents::SendLoadScreenClosedEvent(); },
+                 "LoadScreenClosedEvent"}));
+
+TEST_F(HubEventTest, HubResetDropsEverySubscriber) {
+    HearEveryHub();
+    CoreEvents::Reset();
+    UIEvents::Reset();
+    GameCoreEvents::Reset();
+    ZBLoadEvents::Reset();
+    CoreEvents::SendOnIDFACompleted();
+    UIEvents::SendPopUpShownEvent(1);
+    GameCoreEvents::SendLevelCompletedEvent();
+    ZBLoadEvents::SendLoadScreenClosedEvent();
+    EXPECT_THAT(g_calls, IsEmpty());
+}
+
+}  // namespace
