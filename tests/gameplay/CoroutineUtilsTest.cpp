@@ -353,18 +353,18 @@ TEST_F(TweenTest, LocalKindsWriteLocalValuesUnderAParent) {
     parent->transform().SetPosition(Vector3(10, 0, 0));
     parent->transform().SetLocalScale(Vector3(2, 2, 2));
     mover->transform().SetParent(&parent->transform(), false);
-    frames.Step(0.5);
+    frames.Step(0.25);
     host->StartRoutine(
-        CoroutineUtils::MoveToLocal(mover->transform(), Vector3(0, 0, 0), Vector3(1, 0, 0), 1.0f));
+        CoroutineUtils::MoveToLocal(mover->transform(), Vector3(0, 0, 0), Vector3(1, 0, 0), 0.5f));
     host->StartRoutine(
-        CoroutineUtils::ScaleTo(mover->transform(), Vector3(1, 1, 1), Vector3(3, 3, 3), 1.0f));
+        CoroutineUtils::ScaleTo(mover->transform(), Vector3(1, 1, 1), Vector3(3, 3, 3), 0.5f));
     EXPECT_FLOAT_EQ(mover->transform().localPosition().x, 0.5f);
     EXPECT_FLOAT_EQ(mover->transform().position().x, 11.0f);
     EXPECT_FLOAT_EQ(mover->transform().localScale().y, 2.0f);
 
     GameObject* other = GameObject::Create("Other", parent);
     host->StartRoutine(
-        CoroutineUtils::MoveTo(other->transform(), Vector3(0, 0, 0), Vector3(4, 0, 0), 1.0f));
+        CoroutineUtils::MoveTo(other->transform(), Vector3(0, 0, 0), Vector3(4, 0, 0), 0.5f));
     EXPECT_FLOAT_EQ(other->transform().position().x, 2.0f) << "MoveTo writes the world position";
 }
 
@@ -389,14 +389,14 @@ TEST_F(TweenTest, VectorAndColourLerpsTakeTheEasingBeforeTheFinishedCallback) {
     std::vector<Vector3> vectors;
     std::vector<Color> colours;
     int vectorsDone = 0;
-    frames.Step(0.5);
+    frames.Step(0.25);
     host->StartRoutine(CoroutineUtils::LerpVector(
-        Vector3(0, 0, 0), Vector3(2, 4, 6), 1.0f, [&](Vector3 v) { vectors.push_back(v); },
+        Vector3(0, 0, 0), Vector3(2, 4, 6), 0.5f, [&](Vector3 v) { vectors.push_back(v); },
         Type::LINEAR, [&] { ++vectorsDone; }));
     host->StartRoutine(CoroutineUtils::LerpColour(
-        Color(0, 0, 0, 0), Color(1, 1, 1, 1), 1.0f, [&](Color c) { colours.push_back(c); },
+        Color(0, 0, 0, 0), Color(1, 1, 1, 1), 0.5f, [&](Color c) { colours.push_back(c); },
         Type::IN_QUAD, [&] { ++finished; }));
-    frames.RunFrames(3, 0.5);
+    frames.RunFrames(3, 0.25);
     ASSERT_EQ(vectors.size(), 3u);
     EXPECT_EQ(vectors[0], Vector3(1, 2, 3));
     EXPECT_EQ(vectors[2], Vector3(2, 4, 6));
@@ -408,11 +408,11 @@ TEST_F(TweenTest, VectorAndColourLerpsTakeTheEasingBeforeTheFinishedCallback) {
 
 TEST_F(TweenTest, AlphaOverAColourKeepsItsRedGreenAndBlue) {
     std::vector<Color> sent;
-    frames.Step(0.5);
+    frames.Step(0.25);
     host->StartRoutine(CoroutineUtils::LerpAlpha(
-        Color(0.2f, 0.4f, 0.6f, 0.9f), 1.0f, 0.0f, 1.0f, [&](Color c) { sent.push_back(c); },
+        Color(0.2f, 0.4f, 0.6f, 0.9f), 1.0f, 0.0f, 0.5f, [&](Color c) { sent.push_back(c); },
         Type::LINEAR, [&] { ++finished; }));
-    frames.RunFrames(3, 0.5);
+    frames.RunFrames(3, 0.25);
     EXPECT_THAT(sent, ElementsAre(Color(0.2f, 0.4f, 0.6f, 0.5f), Color(0.2f, 0.4f, 0.6f, 0.0f),
                                   Color(0.2f, 0.4f, 0.6f, 0.0f)));
     EXPECT_EQ(finished, 1);

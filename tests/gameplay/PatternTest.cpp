@@ -72,11 +72,11 @@ void PrintTo(const PassCase& c, std::ostream* os) {
 class PatternMovementPasses : public PatternMovementTest,
                               public ::testing::WithParamInterface<PassCase> {};
 
-TEST_P(PatternMovementPasses, RatiosAndTheCallbackAtHalfASecondPerFrame) {
+TEST_P(PatternMovementPasses, RatiosAndTheCallbackAtAQuarterPassPerFrame) {
     const PassCase& c = GetParam();
     PatternMovement& movement = Build<PatternMovement>(
         "Mover",
-        PositionMovement(2.0f, ", \"m_initialTime\": " + std::to_string(c.initialTime) +
+        PositionMovement(1.0f, ", \"m_initialTime\": " + std::to_string(c.initialTime) +
                                    ", \"m_loops\": " + std::to_string(c.loops) +
                                    ", \"m_pingpong\": " + (c.pingpong ? "true" : "false")));
     movement.Play(Record());
@@ -84,7 +84,7 @@ TEST_P(PatternMovementPasses, RatiosAndTheCallbackAtHalfASecondPerFrame) {
     std::vector<float> ratios;
     for (int i = 1; i <= c.frames; ++i) {
         const std::size_t before = leftovers.size();
-        frames.Step(0.5);
+        frames.Step(0.25);
         ratios.push_back(movement.transform().localPosition().x);
         if (leftovers.size() > before) callbackAfter.push_back(i);
     }
@@ -100,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
     Passes, PatternMovementPasses,
     ::testing::Values(PassCase{"one pass", 0, 0, false, 6, {0.25f, 0.5f, 0.75f, 1, 1, 1}, {4}},
                       PassCase{"a start phase wraps round and ends where it began",
-                               0.5f,
+                               0.25f,
                                0,
                                false,
                                5,
@@ -165,14 +165,14 @@ TEST_F(PatternMovementTest, RotationAndScaleMovementsWriteTheirProperty) {
     PatternMovement& turn = Build<PatternMovement>(
         "Turn",
         std::string(R"({"m_type": 1, "m_initial": [0, 0, 0], "m_end": [0, 90, 0], "m_curve": )") +
-            LINEAR_CURVE + R"(, "m_duration": 1})");
+            LINEAR_CURVE + R"(, "m_duration": 0.5})");
     PatternMovement& grow = Build<PatternMovement>(
         "Grow",
         std::string(R"({"m_type": 2, "m_initial": [1, 1, 1], "m_end": [3, 3, 3], "m_curve": )") +
-            LINEAR_CURVE + R"(, "m_duration": 1})");
+            LINEAR_CURVE + R"(, "m_duration": 0.5})");
     turn.Play({});
     grow.Play({});
-    frames.Step(0.5);
+    frames.Step(0.25);
     EXPECT_EQ(turn.transform().localRotation(), Quaternion::Euler(0, 45, 0));
     EXPECT_EQ(grow.transform().localScale(), Vector3(2, 2, 2));
     turn.Stop();
@@ -185,10 +185,10 @@ TEST_F(PatternMovementTest, APositionUnderAScaledParentIsWrittenInItsUnits) {
     PatternMovement& movement = Build<PatternMovement>(
         "Mover",
         std::string(R"({"m_type": 3, "m_initial": [2, 2, 2], "m_end": [4, 6, 8], "m_curve": )") +
-            LINEAR_CURVE + R"(, "m_duration": 1})",
+            LINEAR_CURVE + R"(, "m_duration": 0.25})",
         {}, parent);
     movement.Play({});
-    frames.Step(1.0);
+    frames.Step(0.25);
     EXPECT_EQ(movement.transform().localPosition(), Vector3(2, 6, 2))
         << "halved, quartered, and a zero scale left alone";
     movement.Stop(true);
@@ -233,10 +233,10 @@ TEST_F(PatternMovementTest, AlongASplineItStandsOnTheCurveAndFacesAlongItInTheWo
         "Rider",
         std::string(
             R"({"m_type": 4, "m_spline": {"ref": "Track"}, "m_orientateToSplineDirection": true, "m_curve": )") +
-            LINEAR_CURVE + R"(, "m_duration": 1})",
+            LINEAR_CURVE + R"(, "m_duration": 0.5})",
         {track}, track);
     movement.Play({});
-    frames.Step(0.5);
+    frames.Step(0.25);
     const Vector3 along = Quaternion::Euler(0, 90, 0) * Vector3(1, 0, 0);
     EXPECT_EQ(movement.transform().localPosition(), Vector3(2.5f, 0, 0));
     EXPECT_EQ(movement.transform().position(), Vector3(10, 0, 0) + along * 2.5f);
@@ -250,7 +250,7 @@ TEST_F(PatternMovementTest, AlongASplineItStandsOnTheCurveAndFacesAlongItInTheWo
 }
 
 TEST_F(PatternMovementTest, SetUpOperationsEditTheValues) {
-    PatternMovement& movement = Build<PatternMovement>("Mover", PositionMovement(1.0f));
+    PatternMovement& movement = Build<PatternMovement>("Mover", PositionMovement(0.5f));
     movement.ApplyOffset(Vector3(1, 2, 3));
     EXPECT_EQ(movement.GetStart(), Vector3(1, 2, 3));
     EXPECT_EQ(movement.GetEnd(), Vector3(2, 2, 3));
@@ -265,7 +265,7 @@ TEST_F(PatternMovementTest, SetUpOperationsEditTheValues) {
     movement.SetPositionInitial(Vector3(0, 0, 0));
     movement.SetPositionEnd(Vector3(0, 8, 0));
     movement.Play({});
-    frames.Step(0.5);
+    frames.Step(0.25);
     EXPECT_EQ(other->transform().localPosition(), Vector3(0, 4, 0)) << "the target moves";
     EXPECT_EQ(movement.transform().localPosition(), Vector3::zero());
 }
@@ -323,26 +323,26 @@ protected:
 };
 
 TEST_F(PatternTest, PingPongWalksThereAndBackPlayingTheEndsTwice) {
-    MakePattern(R"({"m_pingpong": true})", {1, 1, 1});
+    MakePattern(R"({"m_pingpong": true})", {0.5f, 0.5f, 0.5f});
     // Two frames per pass: 0, 1, 2, 2 back, 1 back, 0 back, 0, 1, 2.
-    EXPECT_THAT(Played(18, 0.5), ElementsAreArray({0, 1, 2, -3, -2, -1, 0, 1, 2}));
+    EXPECT_THAT(Played(18, 0.25), ElementsAreArray({0, 1, 2, -3, -2, -1, 0, 1, 2}));
     EXPECT_EQ(mostMovedInAFrame, 1);
 }
 
 TEST_F(PatternTest, ForwardsItWrapsToTheFirstAndKeepsExactTime) {
-    MakePattern("{}", {1, 1, 1});
+    MakePattern("{}", {0.5f, 0.5f, 0.5f});
     // One movement a frame, never two: each starts where the last overshot.
-    EXPECT_THAT(Played(10, 0.5), ElementsAreArray({0, 1, 2, 0, 1}));
+    EXPECT_THAT(Played(10, 0.25), ElementsAreArray({0, 1, 2, 0, 1}));
     EXPECT_EQ(mostMovedInAFrame, 1);
 }
 
 TEST_F(PatternTest, UnderAPatternMovementsDoNotStartRepeatOrOffsetThemselves) {
     MakePattern(
-        R"({"m_playOnStart": false})", {1},
+        R"({"m_playOnStart": false})", {0.5f},
         R"(, "m_playAtStart": true, "m_loops": 3, "m_timeOffset": 0.5, "m_pingpong": true)");
     EXPECT_EQ(movements[0]->PlayAtStart(), false);
     EXPECT_EQ(movements[0]->Loops(), 0);
-    EXPECT_TRUE(Played(3, 0.5).empty());
+    EXPECT_TRUE(Played(3, 0.25).empty());
 }
 
 TEST_F(PatternTest, ALargeOffsetSkipsWholeMovementsAndStartsInsideTheNext) {
@@ -354,14 +354,14 @@ TEST_F(PatternTest, ALargeOffsetSkipsWholeMovementsAndStartsInsideTheNext) {
 }
 
 TEST_F(PatternTest, AnOvershootStartsTheNextMovementThatFarIn) {
-    MakePattern("{}", {1, 2});
-    frames.Step(0.55);
-    frames.Step(0.55);  // the first ends 0.1 s past its end
+    MakePattern("{}", {0.5f, 1});
+    frames.Step(0.3);
+    frames.Step(0.3);  // the first ends 0.1 s past its end
     EXPECT_FLOAT_EQ(targets[0]->transform().localPosition().x, 1.0f);
     EXPECT_EQ(targets[1]->transform().localPosition(), Vector3(9, 9, 9))
         << "started within this frame: its time already counted";
-    frames.Step(0.55);
-    EXPECT_NEAR(targets[1]->transform().localPosition().x, (0.1f + 0.55f) / 2.0f, 1e-5f);
+    frames.Step(0.3);
+    EXPECT_NEAR(targets[1]->transform().localPosition().x, 0.1f + 0.3f, 1e-5f);
 }
 
 TEST_F(PatternTest, ANegativeOffsetRestartsTheSameMovementInEitherDirection) {
@@ -395,22 +395,22 @@ TEST_F(PatternTest, MovementsThatCannotPlayEndTheWalkAfterOneRound) {
 }
 
 TEST_F(PatternTest, StopAndPlayMoveOnFromTheCurrentMovement) {
-    Pattern& pattern = MakePattern(R"({"m_playOnStart": false})", {1, 1});
+    Pattern& pattern = MakePattern(R"({"m_playOnStart": false})", {0.5f, 0.5f});
     pattern.StopPattern();  // nothing played yet: nothing happens
     pattern.PlayPattern();
-    frames.Step(0.5);
+    frames.Step(0.25);
     EXPECT_FLOAT_EQ(targets[0]->transform().localPosition().x, 0.5f);
     pattern.StopPattern();
-    EXPECT_TRUE(Played(2, 0.5).empty()) << "stopped where it was";
+    EXPECT_TRUE(Played(2, 0.25).empty()) << "stopped where it was";
     EXPECT_FLOAT_EQ(targets[0]->transform().localPosition().x, 0.5f);
     pattern.PlayPattern();
-    EXPECT_THAT(Played(2, 0.5), ElementsAre(1));
+    EXPECT_THAT(Played(2, 0.25), ElementsAre(1));
 }
 
 TEST_F(PatternTest, ADestroyedMovementIsPassedOver) {
-    MakePattern("{}", {1, 1});
+    MakePattern("{}", {0.5f, 0.5f});
     GameObject::DestroyImmediate(movements[1]);
-    EXPECT_THAT(Played(6, 0.5), ElementsAre(0, 0, 0));
+    EXPECT_THAT(Played(6, 0.25), ElementsAre(0, 0, 0));
 }
 
 }  // namespace
