@@ -115,7 +115,10 @@ struct ObjectSteps {
 // One step of the object kinds' duration loop; false (nothing done) once the
 // object is gone. A plain function: its temporaries stay out of the frame.
 bool StepObject(ObjectSteps& steps, const Ease& ease, const VectorCallback& onValueChanged) {
-    __builtin_prefetch(steps.transform, 1);  // a hint only: never faults, even once freed
+    // Hints only (they never fault, even on freed memory): the transform's
+    // first two cache lines, which a write of its position reads.
+    __builtin_prefetch(steps.transform, 1);
+    __builtin_prefetch(reinterpret_cast<const char*>(steps.transform) + 64, 1);
     if (!steps.object) return false;
     steps.elapsed += FrameDelta(steps.unscaledTime);
     const float t = Progress(steps.elapsed, steps.duration, steps.clamp);
