@@ -22,6 +22,7 @@
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <limits>
@@ -34,6 +35,7 @@ constexpr int COUNT = 10000;
 constexpr double DT = 1.0 / 60.0;
 constexpr int FRAMES_PER_BATCH = 20;
 constexpr int BATCHES = 15;
+constexpr int ROUNDS = 5;
 
 struct RoutineHost : Engine::Component {};
 
@@ -115,8 +117,13 @@ void BM_Frame_MoveToTweensVsRoutines(benchmark::State& state) {
     double tweens = 0.0;
     double routines = 0.0;
     for (auto _ : state) {
-        routines = BestFrameSeconds(&StartRoutines);
-        tweens = BestFrameSeconds(&StartTweens);
+        // Taken in turns, best of each: on a shared machine the quietest
+        // stretch of each is the one to compare.
+        routines = tweens = std::numeric_limits<double>::infinity();
+        for (int round = 0; round < ROUNDS; ++round) {
+            routines = std::min(routines, BestFrameSeconds(&StartRoutines));
+            tweens = std::min(tweens, BestFrameSeconds(&StartTweens));
+        }
     }
     state.counters["routines_us"] = routines * 1e6;
     state.counters["tweens_us"] = tweens * 1e6;

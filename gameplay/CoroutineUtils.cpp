@@ -10,6 +10,7 @@
 
 #include <cmath>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <variant>
 
@@ -48,22 +49,30 @@ Color Interpolate(const Color& a, const Color& b, float e, bool clamp) {
     return clamp ? Color::Lerp(a, b, e) : Color::LerpUnclamped(a, b, e);
 }
 
-// The easing function, looked up once per tween. The table's functions are
-// called directly (one indirect call a step, not two), curves through the
-// function object.
+// The easing function, looked up once per tween (ZBEase::GetEase): a function
+// of the table, called directly (Linear not even called), or a curve,
+// evaluated as GetEase's function for it does, held shared.
 class Ease {
 public:
-    explicit Ease(const EaseSource& source)
-        : m_function(std::visit([](const auto& s) { return ZBEase::GetEase(s); }, source)) {
-        if (auto* plain = m_function.target<float (*)(float)>()) m_plain = *plain;
+    explicit Ease(const EaseSource& source) {
+        const EaseFunction function =
+            std::visit([](const auto& s) { return ZBEase::GetEase(s); }, source);
+        if (auto* plain = function.target<float (*)(float)>()) {
+            m_plain = *plain;
+            m_linear = m_plain == &ZBEase::Linear;
+        } else {
+            m_curve = std::get<CoroutineUtils::Curve>(source);
+        }
     }
-    float operator()(float x) const { return m_plain ? m_plain(x) : m_function(x); }
-    // The table's function itself, or null for a curve.
-    float (*plain() const)(float) { return m_plain; }
+    float operator()(float x) const {
+        if (m_linear) return x;
+        return m_plain ? m_plain(x) : m_curve->Evaluate(x);
+    }
 
 private:
+    bool m_linear = false;
     float (*m_plain)(float) = nullptr;
-    EaseFunction m_function;
+    CoroutineUtils::Curve m_curve;
 };
 
 void ReportGone(const char* member) {
@@ -93,28 +102,65 @@ void Write(Engine::Transform& transform, Property property, const Vector3& value
     }
 }
 
-// What the object kinds' duration loop reads every step, kept together at the
-// head of the routine's frame, before the callbacks: with thousands running,
-// the cache lines a step touches are most of its cost.
+// What an object tween needs only now and then: a curve easing and the
+// callbacks. Held apart, and only when there is a curve or a callback, so
+// that the routine's frame stays small.
+struct ObjectExtras {
+    CoroutineUtils::Curve curve;
+    VectorCallback onValueChanged;
+    Callback finishedCallback;
+};
+
+// Everything the object kinds' duration loop holds, in its frame. Thousands of
+// tweens resume one after another each frame, so a step's cost is mostly the
+// cache lines it touches (the frame's resume point comes after these fields)
+// and its few instructions: keep this small.
 struct ObjectSteps {
     Engine::Ref<Engine::GameObject> object;
     // Its transform, used only while the handle says the object lives: read
-    // ahead, so its cache line loads while the handle is checked.
+    // ahead at the start of a step, so it loads while the handle is checked.
     Engine::Transform* transform = nullptr;
     Vector3 start;
     Vector3 end;
     float duration = 0.0f;
     float elapsed = 0.0f;
-    float (*plainEase)(float) = nullptr;  // a function of the table, called directly
-    Property property = Property::Position;
+    // The easing: a function of the table, or null with a curve in `extras`
+    // (ZBEase::GetEase's function for a curve evaluates it, held shared).
+    float (*plainEase)(float) = nullptr;
+    std::unique_ptr<ObjectExtras> extras;
     bool clamp = true;
     bool unscaledTime = false;
-    bool sends = false;  // there is an onValueChanged
 };
 
+ObjectSteps MakeObjectSteps(Engine::Transform& transform, Vector3 start, Vector3 end,
+                            float duration, const EaseSource& source, VectorCallback onValueChanged,
+                            Callback finishedCallback, bool clamp, bool unscaledTime) {
+    ObjectSteps steps;
+    steps.object = transform.gameObject();
+    steps.transform = &transform;
+    steps.start = start;
+    steps.end = end;
+    steps.duration = duration;
+    steps.clamp = clamp;
+    steps.unscaledTime = unscaledTime;
+    const EaseFunction function =
+        std::visit([](const auto& s) { return ZBEase::GetEase(s); }, source);
+    CoroutineUtils::Curve curve;
+    if (auto* plain = function.target<float (*)(float)>()) {
+        steps.plainEase = *plain;
+    } else {
+        curve = std::get<CoroutineUtils::Curve>(source);
+    }
+    if (curve || onValueChanged || finishedCallback)
+        steps.extras = std::make_unique<ObjectExtras>(
+            ObjectExtras{std::move(curve), std::move(onValueChanged), std::move(finishedCallback)});
+    return steps;
+}
+
 // One step of the object kinds' duration loop; false (nothing done) once the
-// object is gone. A plain function: its temporaries stay out of the frame.
-bool StepObject(ObjectSteps& steps, const Ease& ease, const VectorCallback& onValueChanged) {
+// object is gone. Its temporaries stay out of the frame.
+template <Property P>
+[[gnu::always_inline]] inline bool StepObject(ObjectSteps& steps) {
     // Hints only (they never fault, even on freed memory): the transform's
     // first two cache lines, which a write of its position reads.
     __builtin_prefetch(steps.transform, 1);
@@ -122,34 +168,46 @@ bool StepObject(ObjectSteps& steps, const Ease& ease, const VectorCallback& onVa
     if (!steps.object) return false;
     steps.elapsed += FrameDelta(steps.unscaledTime);
     const float t = Progress(steps.elapsed, steps.duration, steps.clamp);
-    const float e = steps.plainEase ? steps.plainEase(t) : ease(t);
+    // Linear, the usual easing, is not even called.
+    const float e = steps.plainEase == &ZBEase::Linear ? t
+                    : steps.plainEase                  ? steps.plainEase(t)
+                                                       : steps.extras->curve->Evaluate(t);
     if (std::isfinite(e)) {
-        const Vector3 value = Interpolate(steps.start, steps.end, e, steps.clamp);
-        Write(*steps.transform, steps.property, value);
-        if (steps.sends) onValueChanged(value);
+        const Vector3 value = steps.clamp ? Vector3::Lerp(steps.start, steps.end, e)
+                                          : Vector3::LerpUnclamped(steps.start, steps.end, e);
+        Write(*steps.transform, P, value);
+        if (steps.extras && steps.extras->onValueChanged) steps.extras->onValueChanged(value);
     }
     return true;
 }
 
+constexpr const char* MemberOf(Property property) {
+    switch (property) {
+        case Property::Position:
+            return "MoveTo";
+        case Property::LocalPosition:
+            return "MoveToLocal";
+        case Property::LocalScale:
+            return "ScaleTo";
+    }
+    return "";
+}
+
 // The duration loop of the object kinds (MoveTo, MoveToLocal, ScaleTo): each
 // step writes the value, then sends it; the end writes `end` exactly and calls
-// back. One routine per tween: the easing is taken on its first step, where
-// a hand-over to a nested routine would cost a second frame.
-Engine::Routine ObjectDurationLoop(ObjectSteps steps, EaseSource source,
-                                   VectorCallback onValueChanged, Callback finishedCallback,
-                                   const char* member) {
-    const Ease ease(source);
-    steps.plainEase = ease.plain();
-    steps.sends = static_cast<bool>(onValueChanged);
+// back. One routine per tween: a hand-over to a nested routine would cost a
+// second frame, read on every step.
+template <Property P>
+Engine::Routine ObjectDurationLoop(ObjectSteps steps) {
     while (steps.elapsed <= steps.duration) {
-        if (!StepObject(steps, ease, onValueChanged)) break;
+        if (!StepObject<P>(steps)) break;
         Engine::NextFrame next;
         co_await next;
     }
-    Engine::Transform* transform = Alive(steps.object, member);
+    Engine::Transform* transform = Alive(steps.object, MemberOf(P));
     if (!transform) co_return;
-    Write(*transform, steps.property, steps.end);
-    if (finishedCallback) finishedCallback();
+    Write(*transform, P, steps.end);
+    if (steps.extras && steps.extras->finishedCallback) steps.extras->finishedCallback();
 }
 
 // The duration loop of the value kinds: the end sends nothing more.
@@ -242,31 +300,19 @@ Engine::Routine MoveToInternal(bool isLocal, Engine::Transform& transform, Vecto
                                Vector3 target, float duration, EaseSource source,
                                VectorCallback onValueChanged, Callback finishedCallback, bool clamp,
                                bool unscaledTime) {
-    return ObjectDurationLoop({.object = transform.gameObject(),
-                               .transform = &transform,
-                               .start = origin,
-                               .end = target,
-                               .duration = duration,
-                               .property = isLocal ? Property::LocalPosition : Property::Position,
-                               .clamp = clamp,
-                               .unscaledTime = unscaledTime},
-                              std::move(source), std::move(onValueChanged),
-                              std::move(finishedCallback), isLocal ? "MoveToLocal" : "MoveTo");
+    ObjectSteps steps =
+        MakeObjectSteps(transform, origin, target, duration, source, std::move(onValueChanged),
+                        std::move(finishedCallback), clamp, unscaledTime);
+    if (isLocal) return ObjectDurationLoop<Property::LocalPosition>(std::move(steps));
+    return ObjectDurationLoop<Property::Position>(std::move(steps));
 }
 
 Engine::Routine ScaleToInternal(Engine::Transform& transform, Vector3 startScale, Vector3 endScale,
                                 float duration, EaseSource source, VectorCallback onValueChanged,
                                 Callback finishedCallback, bool clamp, bool unscaledTime) {
-    return ObjectDurationLoop({.object = transform.gameObject(),
-                               .transform = &transform,
-                               .start = startScale,
-                               .end = endScale,
-                               .duration = duration,
-                               .property = Property::LocalScale,
-                               .clamp = clamp,
-                               .unscaledTime = unscaledTime},
-                              std::move(source), std::move(onValueChanged),
-                              std::move(finishedCallback), "ScaleTo");
+    return ObjectDurationLoop<Property::LocalScale>(MakeObjectSteps(
+        transform, startScale, endScale, duration, source, std::move(onValueChanged),
+        std::move(finishedCallback), clamp, unscaledTime));
 }
 
 }  // namespace

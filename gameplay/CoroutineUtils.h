@@ -32,10 +32,12 @@ namespace ZBGameplay {
 // An object's transform is held weakly: once the object is destroyed the tween
 // ends at its next step, logged, without writing or calling back.
 //
-// Every tween comes with an easing type or with a curve (ZBEase::GetEase),
-// taken on the routine's first step. The curve forms take the curve without a
-// default, so a call that leaves the easing out picks the type form. Arguments
-// are taken by value: a routine outlives the call that built it.
+// Every tween comes with an easing type or with a curve (ZBEase::GetEase,
+// looked up once per tween; a curve is held shared, so its edits show). The
+// curve forms take the curve without a default, so a call that leaves the
+// easing out picks the type form. Arguments are taken by value: a routine
+// outlives the call that built it. Each tween is one routine (plus one small
+// block for its callbacks or curve when it has any).
 class CoroutineUtils {
 public:
     using Callback = std::function<void()>;
