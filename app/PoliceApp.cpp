@@ -8,6 +8,7 @@
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
 #include "game/GameTypes.h"
+#include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
 #include "platform/device/Device.h"
@@ -71,6 +72,7 @@ void RegisterComponents() {
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
+    ZBGameplay::RegisterGameplayTypes();
     ZBAnalytics::RegisterAnalyticsTypes();
     ZBGDPR::RegisterGDPRTypes();
     ZBMarket::RegisterMarketTypes();
