@@ -120,7 +120,7 @@ TEST_F(CacheRoundTripTest, TheSnapshotKeepsListsAndTheirOrder) {
 // Disabled until the cache snapshot keeps an absent nested record absent: it stores records in
 // their written-back form, where an absent section is an empty table, and that reads back as a
 // section of defaults (an absent ad section comes back with every cooldown 0).
-TEST_F(CacheRoundTripTest, DISABLED_ASectionTheDocumentLackedStaysAbsentAfterARestart) {
+TEST_F(CacheRoundTripTest, ASectionTheDocumentLackedStaysAbsentAfterARestart) {
     auto received =
         ReceiveAndWrite(R"({"gameID": "dunmar", "gameplaySettings": {"baseEarnings": 7}})");
     ASSERT_NE(received, nullptr);
