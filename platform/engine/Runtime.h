@@ -35,7 +35,7 @@ public:
     // Destroys every object (disable and destroy callbacks run), stops every
     // routine and returns every engine static to its start state: time,
     // scenes, templates, the component registry (to its static
-    // registrations), application flags. Refused (logged) inside a frame or
+    // registrations), application flags, the screen. Refused (logged) inside a frame or
     // a callback.
     static void Reset();
 

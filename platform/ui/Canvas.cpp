@@ -1,0 +1,115 @@
+#include "platform/ui/Canvas.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace Engine::UI {
+
+namespace {
+
+std::vector<std::string>& SortingLayers() {
+    static std::vector<std::string> layers{Canvas::DEFAULT_SORTING_LAYER};
+    return layers;
+}
+
+Canvas* EnabledCanvasOn(const GameObject& g) {
+    for (std::size_t i = 0; i < g.componentCount(); ++i) {
+        auto* ui = dynamic_cast<UIBehaviour*>(g.GetComponentAt(i));
+        if (ui && (ui->kind() & UIBehaviour::CANVAS) && ui->enabled())
+            return static_cast<Canvas*>(ui);
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+RectTransform* UIBehaviour::rectTransform() const {
+    return IsAlive() ? gameObject().transformAs<RectTransform>() : nullptr;
+}
+
+void Canvas::OnEnable() {
+    UISystem::Instance().AddCanvas(*this);
+}
+
+void Canvas::OnDisable() {
+    UISystem::Instance().RemoveCanvas(*this);
+}
+
+bool Canvas::IsRootCanvasObject(const GameObject& object) {
+    if (!EnabledCanvasOn(object)) return false;
+    for (const Transform* t = object.transform().parent(); t; t = t->parent()) {
+        const GameObject& g = t->gameObject();
+        if (g.activeInHierarchy() && EnabledCanvasOn(g)) return false;
+    }
+    return true;
+}
+
+Canvas* Canvas::Of(const GameObject& object) {
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        if (Canvas* c = EnabledCanvasOn(t->gameObject())) return c;
+    }
+    return nullptr;
+}
+
+float Canvas::ScaleFactorOf(const GameObject& object) {
+    Canvas* root = nullptr;
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        const GameObject& g = t->gameObject();
+        if (t != &object.transform() && !g.activeInHierarchy()) continue;
+        if (Canvas* c = EnabledCanvasOn(g)) root = c;
+    }
+    if (!root) return 1.0f;
+    const auto* scaler = root->gameObject().GetComponent<CanvasScaler>();
+    return scaler && scaler->enabled() ? scaler->scaleFactor() : 1.0f;
+}
+
+bool Canvas::isRootCanvas() const {
+    return IsAlive() && IsRootCanvasObject(gameObject());
+}
+
+Canvas* Canvas::rootCanvas() const {
+    if (!IsAlive()) return nullptr;
+    Canvas* root = const_cast<Canvas*>(this);
+    for (const Transform* t = transform().parent(); t; t = t->parent()) {
+        const GameObject& g = t->gameObject();
+        if (!g.activeInHierarchy()) continue;
+        if (Canvas* c = EnabledCanvasOn(g)) root = c;
+    }
+    return root;
+}
+
+float Canvas::scaleFactor() const {
+    return IsAlive() ? ScaleFactorOf(gameObject()) : 1.0f;
+}
+
+void Canvas::SetSortingLayers(std::vector<std::string> names) {
+    if (names.empty()) names.emplace_back(DEFAULT_SORTING_LAYER);
+    SortingLayers() = std::move(names);
+}
+
+int Canvas::SortingLayerIndex(std::string_view name) {
+    const auto& layers = SortingLayers();
+    auto it = std::find(layers.begin(), layers.end(), name);
+    if (it == layers.end()) it = std::find(layers.begin(), layers.end(), DEFAULT_SORTING_LAYER);
+    return it == layers.end() ? 0 : static_cast<int>(it - layers.begin());
+}
+
+float CanvasScaler::scaleFactor() const {
+    float f = m_scaleFactor;
+    if (m_uiScaleMode == ScaleMode::ScaleWithScreenSize && m_referenceResolution.x > 0.0f &&
+        m_referenceResolution.y > 0.0f) {
+        const float logW = std::log2(static_cast<float>(Screen::width()) / m_referenceResolution.x);
+        const float logH =
+            std::log2(static_cast<float>(Screen::height()) / m_referenceResolution.y);
+        const float m = std::clamp(m_matchWidthOrHeight, 0.0f, 1.0f);
+        f = std::exp2(logW + (logH - logW) * m);
+    }
+    return std::isfinite(f) && f > 0.0f ? f : 1.0f;
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,36 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+
+#include <cstdint>
+
+namespace Engine::UI {
+
+class RectTransform;
+
+// Base of the UI toolkit's components. Each says what it is once, so the
+// layout pass finds a node's canvas, group, layout and graphic with one look
+// at each component instead of a search per kind.
+class UIBehaviour : public Component {
+public:
+    enum Kind : std::uint8_t {
+        CANVAS = 1,
+        CANVAS_GROUP = 2,
+        LAYOUT_GROUP = 4,
+        GRAPHIC = 8,
+        SELECTABLE = 16,
+        OTHER = 32,
+    };
+
+    std::uint8_t kind() const { return m_kind; }
+    // The object's rect transform, or null when it has a plain one.
+    RectTransform* rectTransform() const;
+
+protected:
+    explicit UIBehaviour(std::uint8_t kind) : m_kind(kind) {}
+
+private:
+    std::uint8_t m_kind;
+};
+
+}  // namespace Engine::UI
