@@ -11,12 +11,14 @@
 #include "market/MarketTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
+#include "platform/anim/AnimTypes.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
@@ -51,6 +53,8 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
 void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
+    Engine::RegisterAnimTypes();
+    Engine::UI::RegisterUITypes();
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
