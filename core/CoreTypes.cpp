@@ -7,7 +7,6 @@
 #include "core/Input/ZBInputController.h"
 #include "core/Interface/CoreInputInterface.h"
 #include "core/Interface/CoreUIInterface.h"
-#include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/UI/LoadingSpinnerWidget.h"
 #include "core/UI/NonDrawingGraphic.h"
 #include "core/UI/PauseTimeScale.h"
@@ -17,13 +16,14 @@
 #include "core/UI/ScreenManager.h"
 #include "core/UI/UIAnimator.h"
 #include "core/UI/ZembraCanvas.h"
+#include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettingsManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/ui/UIFieldCodecs.h"
 
 template <>
-struct Engine::FieldCodec<ZBCore::UI::UIAnimState> : Engine::DataFieldCodec<ZBCore::UI::UIAnimState> {
-};
+struct Engine::FieldCodec<ZBCore::UI::UIAnimState>
+    : Engine::DataFieldCodec<ZBCore::UI::UIAnimState> {};
 
 namespace ZBCore {
 
@@ -153,7 +153,7 @@ void ZBUserInterface::PopUpSettings::RegisterType() {
 
 void ZBUserInterface::SettingsButton::RegisterType() {
     Engine::ComponentRegistry::Register<SettingsButton>(TYPE_NAME).Method("OnPress",
-                                                                        &SettingsButton::OnPress);
+                                                                          &SettingsButton::OnPress);
 }
 
 namespace ZBCore {

@@ -37,9 +37,9 @@ Engine::Routine CloseLater(Engine::Ref<PopUpBase> popup, float seconds,
 const Engine::GameObject* PopUpBase::FindTemplate(std::string_view templatePath) {
     const Engine::GameObject* model = Engine::Templates::Model(templatePath);
     if (!model) {
-        Debugger::Error(fmt::format("PopUpBase: no pop-up template at '{}'; nothing shown",
-                                    templatePath),
-                        SharedSystems::POPUP_MANAGER);
+        Debugger::Error(
+            fmt::format("PopUpBase: no pop-up template at '{}'; nothing shown", templatePath),
+            SharedSystems::POPUP_MANAGER);
     }
     return model;
 }
@@ -51,9 +51,9 @@ PopUpBase* PopUpBase::Show(const Engine::GameObject* templateObject,
     auto* core = Ziroduzi::Core();
     Engine::Component* canvas = core ? core->GetCanvas().Get() : nullptr;
     if (!canvas) {
-        Debugger::Warning(fmt::format("PopUpBase: no core canvas; '{}' not shown",
-                                      templateObject->name()),
-                          SharedSystems::POPUP_MANAGER);
+        Debugger::Warning(
+            fmt::format("PopUpBase: no core canvas; '{}' not shown", templateObject->name()),
+            SharedSystems::POPUP_MANAGER);
         return nullptr;
     }
     const Engine::Ref<Engine::GameObject> instance(

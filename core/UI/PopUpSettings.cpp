@@ -30,7 +30,8 @@ void SendEvent(const std::string& name) {
 }
 
 void SendToggled(const std::string& name, bool on) {
-    if (auto* analytics = Ziroduzi::Analytics()) analytics->SendEvent(name, "status", on ? "on" : "off");
+    if (auto* analytics = Ziroduzi::Analytics())
+        analytics->SendEvent(name, "status", on ? "on" : "off");
 }
 
 std::string Localised(const std::string& key) {
@@ -146,8 +147,8 @@ std::string PopUpSettings::MyEscapeURL(std::string_view text) {
 
 std::string PopUpSettings::BuildEmailLink() {
     const std::string recipient = Localised("SettingsScreen.EmailRecipient");
-    const std::string subject =
-        MyEscapeURL(Format(Localised("SettingsScreen.EmailSubject"), Localised("Generic.GameName")));
+    const std::string subject = MyEscapeURL(
+        Format(Localised("SettingsScreen.EmailSubject"), Localised("Generic.GameName")));
     auto* server = Ziroduzi::Server();
     const std::string playerId = server ? server->GetPlayerID() : std::string();
     const std::string body = MyEscapeURL(Format(Localised("SettingsScreen.EmailBody"), playerId));

@@ -29,8 +29,7 @@ void Screen::OnBlackClicked() {
 
 void ScreenManager::SetRootCanvas(Engine::UI::Canvas* canvas) {
     m_canvas = canvas;
-    m_canvasScaler =
-        canvas ? canvas->GetComponent<Engine::UI::CanvasScaler>() : nullptr;
+    m_canvasScaler = canvas ? canvas->GetComponent<Engine::UI::CanvasScaler>() : nullptr;
 }
 
 Engine::Vector2 ScreenManager::GetCanvasRefResolution() const {
@@ -60,9 +59,9 @@ Screen* ScreenManager::Instantiate(Screen& screenTemplate) {
         Note(fmt::format("no root canvas for '{}'; nothing changed", screenTemplate.name()));
         return nullptr;
     }
-    Screen* screen =
-        Engine::GameObject::Instantiate(screenTemplate, &canvas->gameObject(), false);
-    if (!screen) Note(fmt::format("'{}' could not be copied; nothing changed", screenTemplate.name()));
+    Screen* screen = Engine::GameObject::Instantiate(screenTemplate, &canvas->gameObject(), false);
+    if (!screen)
+        Note(fmt::format("'{}' could not be copied; nothing changed", screenTemplate.name()));
     return screen;
 }
 
@@ -109,8 +108,8 @@ Screen* ScreenManager::ReplaceScreen(std::string_view path, bool pushBehind) {
 
 Screen* ScreenManager::ReplaceScreen(Screen& screenTemplate, bool pushBehind) {
     if (m_screenStack.empty()) {
-        Note(fmt::format("nothing to replace with '{}': the stack is empty",
-                         screenTemplate.name()));
+        Note(
+            fmt::format("nothing to replace with '{}': the stack is empty", screenTemplate.name()));
         return nullptr;
     }
     Screen* screen = Instantiate(screenTemplate);

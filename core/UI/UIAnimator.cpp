@@ -118,8 +118,8 @@ bool UIAnimator::PlayAnimation(const std::string& animationName, std::function<v
     return true;
 }
 
-void UIAnimator::PlayAnimationInternal(int state, std::function<void()> onFinished,
-                                       float startTime, float crossFade, int layer) {
+void UIAnimator::PlayAnimationInternal(int state, std::function<void()> onFinished, float startTime,
+                                       float crossFade, int layer) {
     if (state < 0) {
         if (onFinished) onFinished();
         return;
@@ -207,9 +207,8 @@ void UIAnimator::OnLateUpdate() {
             m_animStarted
                 ? Engine::Mathf::Clamp01(a->GetCurrentAnimatorStateInfo(m_layer).normalizedTime)
                 : 0.0f;
-        transform().SetLocalPosition(animated +
-                                     Engine::Vector3::Lerp(m_startPosition - animated,
-                                                           Engine::Vector3::zero(), t));
+        transform().SetLocalPosition(animated + Engine::Vector3::Lerp(m_startPosition - animated,
+                                                                      Engine::Vector3::zero(), t));
     }
 }
 

@@ -26,8 +26,7 @@ public:
     static void Register(std::string type, std::string property, Binder binder);
     // A property of the first T on the object.
     template <class T>
-    static void RegisterComponent(std::string type, std::string property,
-                                  void (*set)(T&, float)) {
+    static void RegisterComponent(std::string type, std::string property, void (*set)(T&, float)) {
         Register(std::move(type), std::move(property), [set](GameObject& g) -> Setter {
             T* c = g.GetComponent<T>();
             if (!c) return {};
@@ -38,8 +37,7 @@ public:
     }
     // A property of the object's transform when it is a T (a rect transform).
     template <class T>
-    static void RegisterTransform(std::string type, std::string property,
-                                  void (*set)(T&, float)) {
+    static void RegisterTransform(std::string type, std::string property, void (*set)(T&, float)) {
         Register(std::move(type), std::move(property), [set](GameObject& g) -> Setter {
             if (!g.transformAs<T>()) return {};
             return [ref = Ref<GameObject>(&g), set](float v) {

@@ -129,7 +129,8 @@ void Animator::Bind() {
                                                "localPosition.z"};
             std::vector<std::string> paths;
             for (const auto& b : bound) {
-                if (b.curve->type == "Transform" && b.curve->property.starts_with("localPosition.") &&
+                if (b.curve->type == "Transform" &&
+                    b.curve->property.starts_with("localPosition.") &&
                     std::find(paths.begin(), paths.end(), b.curve->path) == paths.end())
                     paths.push_back(b.curve->path);
             }
@@ -138,8 +139,9 @@ void Animator::Bind() {
                 if (!at) continue;
                 for (int axis = 0; axis < 3; ++axis) {
                     const std::string key = path + "|Transform|" + AXES[axis];
-                    const bool has = std::any_of(bound.begin(), bound.end(),
-                                                 [&key](const BoundCurve& b) { return b.key == key; });
+                    const bool has =
+                        std::any_of(bound.begin(), bound.end(),
+                                    [&key](const BoundCurve& b) { return b.key == key; });
                     if (has) continue;
                     BoundCurve b;
                     const Vector3 p = at->localPosition();
@@ -252,8 +254,9 @@ void Animator::Request(int layer, std::int32_t stateHash, float normalizedTime, 
                        bool fade) {
     const int index = ResolveLayer(layer, stateHash);
     if (index < 0) {
-        Platform::Log::Warning(LOG, "animator on '{}': no state {} in {}", name(), stateHash,
-                               layer < 0 ? std::string("any layer") : fmt::format("layer {}", layer));
+        Platform::Log::Warning(
+            LOG, "animator on '{}': no state {} in {}", name(), stateHash,
+            layer < 0 ? std::string("any layer") : fmt::format("layer {}", layer));
         return;
     }
     LayerRun& run = m_layers[static_cast<std::size_t>(index)];
@@ -475,7 +478,9 @@ void Animator::WriteCurves() {
         if (s.loop && s.length > 0.0f) return static_cast<float>(std::fmod(time, s.length));
         return static_cast<float>(std::min(time, static_cast<double>(s.length)));
     };
-    auto value = [](const BoundCurve& b, float t) { return b.curve ? b.curve->Evaluate(t) : b.held; };
+    auto value = [](const BoundCurve& b, float t) {
+        return b.curve ? b.curve->Evaluate(t) : b.held;
+    };
     for (std::size_t li = 0; li < m_layers.size() && li < m_bound.size(); ++li) {
         const LayerRun& run = m_layers[li];
         const int layer = static_cast<int>(li);
@@ -531,8 +536,8 @@ void Animator::Fire(const std::vector<Fired>& fired) {
         const AnimatorController::Event& e = *f.event;
         Transform* at = e.path.empty() ? &transform() : transform().Find(e.path);
         if (!at) {
-            Platform::Log::Warning(LOG, "{}: event '{}': no object '{}' under '{}'",
-                                   keep->source(), e.method, e.path, name());
+            Platform::Log::Warning(LOG, "{}: event '{}': no object '{}' under '{}'", keep->source(),
+                                   e.method, e.path, name());
         } else if (e.component.empty()) {
             Methods::SendMessage(at->gameObject(), e.method, e.args);
         } else {

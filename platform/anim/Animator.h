@@ -170,7 +170,8 @@ private:
     bool TryTransitions(int index);
     bool Holds(const AnimatorController::Transition& t, const LayerRun& run) const;
     void Enter(LayerRun& run, int state, float normalizedTime, bool keepIfSame);
-    void CollectEvents(int layer, int state, double from, double to, std::vector<Fired>& fired) const;
+    void CollectEvents(int layer, int state, double from, double to,
+                       std::vector<Fired>& fired) const;
     void WriteCurves();
     void Fire(const std::vector<Fired>& fired);
     float Normalized(int layer, int state, double time) const;

@@ -120,8 +120,9 @@ float AnimatorController::Curve::Evaluate(float seconds) const {
     if (keys.empty()) return 0.0f;
     if (seconds <= keys.front().first) return keys.front().second;
     if (seconds >= keys.back().first) return keys.back().second;
-    auto after = std::upper_bound(keys.begin(), keys.end(), seconds,
-                                  [](float t, const std::pair<float, float>& k) { return t < k.first; });
+    auto after =
+        std::upper_bound(keys.begin(), keys.end(), seconds,
+                         [](float t, const std::pair<float, float>& k) { return t < k.first; });
     const auto& b = *after;
     const auto& a = *(after - 1);
     const float span = b.first - a.first;
@@ -131,7 +132,8 @@ float AnimatorController::Curve::Evaluate(float seconds) const {
 
 int AnimatorController::Layer::FindState(std::int32_t hash) const {
     for (std::size_t i = 0; i < states.size(); ++i) {
-        if (states[i].nameHash == hash || states[i].fullPathHash == hash) return static_cast<int>(i);
+        if (states[i].nameHash == hash || states[i].fullPathHash == hash)
+            return static_cast<int>(i);
     }
     return -1;
 }

@@ -175,8 +175,8 @@ void ObjectBuilder::ApplyTransform(const nlohmann::json& node, GameObject& objec
         const std::string wanted = typeIt->is_string() ? typeIt->get<std::string>() : "";
         if (!type || type->name != wanted) {
             // Only a new object can be given a kind; a template's root keeps its own.
-            m_context.Fail(fmt::format("the object's transform is not a '{}'; fields skipped",
-                                       wanted));
+            m_context.Fail(
+                fmt::format("the object's transform is not a '{}'; fields skipped", wanted));
             return;
         }
     }

@@ -17,19 +17,38 @@ std::vector<std::string>& SortingLayers() {
     return layers;
 }
 
+}  // namespace
+
+// Every UI component of an object with a rect transform, as the layout pass sees them.
+const std::vector<UIBehaviour*>* UIComponentsOf(const GameObject& g) {
+    const RectTransform* rt = RectTransform::Of(const_cast<Transform*>(&g.transform()));
+    return rt ? &rt->m_ui : nullptr;
+}
+
+namespace {
+
 Canvas* EnabledCanvasOn(const GameObject& g) {
-    for (std::size_t i = 0; i < g.componentCount(); ++i) {
-        auto* ui = dynamic_cast<UIBehaviour*>(g.GetComponentAt(i));
-        if (ui && (ui->kind() & UIBehaviour::CANVAS) && ui->enabled())
-            return static_cast<Canvas*>(ui);
+    const auto* list = UIComponentsOf(g);
+    if (!list) return nullptr;
+    for (UIBehaviour* ui : *list) {
+        if (ui->kind() == UIBehaviour::CANVAS && ui->enabled()) return static_cast<Canvas*>(ui);
     }
     return nullptr;
 }
 
 }  // namespace
 
-RectTransform* UIBehaviour::rectTransform() const {
-    return IsAlive() ? gameObject().transformAs<RectTransform>() : nullptr;
+UIBehaviour::UIBehaviour(std::uint8_t kind) : m_kind(kind) {
+    // Made by AddComponent for its object (a refused component has none);
+    // the object and its transform outlive every component of it.
+    if (GameObject* owner = detail::ConstructionScope::Current()) {
+        m_rect = RectTransform::Of(&owner->transform());
+        if (m_rect) m_rect->m_ui.push_back(this);
+    }
+}
+
+UIBehaviour::~UIBehaviour() {
+    if (m_rect) std::erase(m_rect->m_ui, this);
 }
 
 void Canvas::OnEnable() {

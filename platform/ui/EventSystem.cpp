@@ -69,12 +69,9 @@ void SendTo(GameObject* object, F&& call) {
     }
 }
 
-}  // namespace
-
-Graphic* EventSystem::Raycast(const Vector2& screenPoint) {
-    UISystem& ui = UISystem::Instance();
-    ui.LayoutNow();
-    const auto& list = ui.drawList();
+// The top-most target in the draw list as the last layout left it.
+Graphic* RaycastLaidOut(const Vector2& screenPoint) {
+    const auto& list = UISystem::Instance().drawList();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Graphic* g = it->graphic.Get();
         if (!g || !g->raycastTarget() || !it->group.blocksRaycasts) continue;
@@ -84,9 +81,9 @@ Graphic* EventSystem::Raycast(const Vector2& screenPoint) {
     return nullptr;
 }
 
-void EventSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
+void Down(const Vector2& screenPoint, int pointerId) {
     detail::World::Scope scope;
-    Graphic* hit = Raycast(screenPoint);
+    Graphic* hit = RaycastLaidOut(screenPoint);
     GameObject* over = hit ? &hit->gameObject() : nullptr;
     PointerEventData data;
     data.pointerId = pointerId;
@@ -107,7 +104,7 @@ void EventSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
                                 [&data](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
 
-void EventSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
+void Up(const Vector2& screenPoint, int pointerId) {
     detail::World::Scope scope;
     auto it = Presses().find(pointerId);
     if (it == Presses().end()) return;
@@ -116,7 +113,9 @@ void EventSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
     data.position = screenPoint;
     GameObject* pressed = data.pointerPress.Get();
     SendTo<IPointerUpHandler>(pressed, [&data](IPointerUpHandler& h) { h.OnPointerUp(data); });
-    Graphic* hit = Raycast(screenPoint);
+    // Where it was released, on the same layout as the press: an up handler's
+    // changes show from the next layout on.
+    Graphic* hit = RaycastLaidOut(screenPoint);
     GameObject* over = hit ? &hit->gameObject() : nullptr;
     data.pointerCurrentRaycast = over;
     GameObject* clickTarget = HandlerObject<IPointerClickHandler>(over);
@@ -126,13 +125,31 @@ void EventSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
     }
 }
 
+}  // namespace
+
+Graphic* EventSystem::Raycast(const Vector2& screenPoint) {
+    UISystem::Instance().LayoutNow();
+    return RaycastLaidOut(screenPoint);
+}
+
+void EventSystem::PointerDown(const Vector2& screenPoint, int pointerId) {
+    UISystem::Instance().LayoutNow();
+    Down(screenPoint, pointerId);
+}
+
+void EventSystem::PointerUp(const Vector2& screenPoint, int pointerId) {
+    if (!IsPointerDown(pointerId)) return;
+    UISystem::Instance().LayoutNow();
+    Up(screenPoint, pointerId);
+}
+
 void EventSystem::Click(const Vector2& screenPoint, int pointerId) {
     PointerDown(screenPoint, pointerId);
     PointerUp(screenPoint, pointerId);
 }
 
 Vector2 EventSystem::CenterOf(const GameObject& object) {
-    const auto* rt = object.transformAs<RectTransform>();
+    const auto* rt = RectTransform::Of(const_cast<Transform*>(&object.transform()));
     if (!rt) return {-1.0f, -1.0f};
     return rt->worldRect().center();
 }
@@ -163,11 +180,13 @@ void EventSystem::DeliverQueued() {
     if (Queue().empty()) return;
     std::vector<Queued> queued;
     queued.swap(Queue());
+    // One layout for what the frame brought, as the screen showed it.
+    UISystem::Instance().LayoutNow();
     for (const Queued& q : queued) {
         if (q.down) {
-            PointerDown(q.point, q.pointerId);
+            Down(q.point, q.pointerId);
         } else {
-            PointerUp(q.point, q.pointerId);
+            Up(q.point, q.pointerId);
         }
     }
 }

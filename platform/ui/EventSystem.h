@@ -53,8 +53,11 @@ public:
 // does nothing).
 //
 // Hosts feed the pointer through the queue (delivered in the UI system's
-// update phase, after the components' updates); code and tests may deliver
-// at once. Either way the canvases are laid out first. Main thread.
+// update phase, after the components' updates): the canvases are laid out
+// once, then every queued down and up is routed on that layout, as the
+// screen showed it. Code and tests may deliver at once: each call lays the
+// canvases out first. Only UI components on rect transforms take part.
+// Main thread.
 class EventSystem {
 public:
     static void QueuePointerDown(const Vector2& screenPoint, int pointerId = 0);

@@ -25,7 +25,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Vector2& size) {
     const Transform& self = transform();
     for (int i = 0; i < self.childCount(); ++i) {
         Transform* t = self.GetChild(i);
-        auto* rt = dynamic_cast<RectTransform*>(t);
+        auto* rt = RectTransform::Of(t);
         if (rt && t->gameObject().activeSelf() && !t->gameObject().IsPendingDestroy())
             children.push_back(rt);
     }
@@ -56,8 +56,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Vector2& size) {
         !control[main] && expand[main] ? std::max(0.0f, inner[main] - used) / n : 0.0f;
     const float line = used + spare * n;
     // Distance from the start edge (left, or top) of the rectangle.
-    const float startPad =
-        static_cast<float>(m_vertical ? m_padding.top : m_padding.left);
+    const float startPad = static_cast<float>(m_vertical ? m_padding.top : m_padding.left);
     const float crossPad = static_cast<float>(m_vertical ? m_padding.left : m_padding.top);
     float at = startPad + (inner[main] - line) * align[main];
     for (std::size_t i = 0; i < children.size(); ++i) {
@@ -74,8 +73,7 @@ void HorizontalOrVerticalLayoutGroup::Arrange(const Vector2& size) {
         c->SetAnchorMin({0.0f, 1.0f});
         c->SetAnchorMax({0.0f, 1.0f});
         c->SetSizeDelta(s);
-        c->SetAnchoredPosition(
-            {x + s.x * c->pivot().x, -(y + s.y * (1.0f - c->pivot().y))});
+        c->SetAnchoredPosition({x + s.x * c->pivot().x, -(y + s.y * (1.0f - c->pivot().y))});
     }
 }
 

@@ -64,8 +64,7 @@ RectTransform::Placement RectTransform::ComputePlacement() const {
     if (Canvas::IsRootCanvasObject(gameObject())) {
         return PlaceIn({ScreenRect(), Vector2::one() * Canvas::ScaleFactorOf(gameObject())});
     }
-    if (const auto* up = dynamic_cast<const RectTransform*>(parent()))
-        return PlaceIn(up->ComputePlacement());
+    if (const auto* up = RectTransform::Of(parent())) return PlaceIn(up->ComputePlacement());
     return PlaceIn({ScreenRect(), Vector2::one()});
 }
 

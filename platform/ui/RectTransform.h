@@ -4,7 +4,16 @@
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
 
+#include <vector>
+
 namespace Engine::UI {
+
+class UIBehaviour;
+class RectTransform;
+
+// The UI components of an object with a rect transform, in the order they
+// were added; null for an object with a plain transform.
+const std::vector<UIBehaviour*>* UIComponentsOf(const GameObject& g);
 
 // The transform of every UI object: a rectangle placed inside its parent's.
 // Make an object with one through GameObject::CreateWithTransform<RectTransform>()
@@ -76,8 +85,16 @@ public:
 
     void CopyFrom(const Transform& other) override;
 
+    // The transform as a rect transform, or null (no RTTI: the layout pass asks often).
+    static RectTransform* Of(Transform* t) {
+        return t && t->maker() == &Transform::Make<RectTransform> ? static_cast<RectTransform*>(t)
+                                                                  : nullptr;
+    }
+
 private:
     friend class UISystem;
+    friend class UIBehaviour;
+    friend const std::vector<UIBehaviour*>* UIComponentsOf(const GameObject& g);
 
     Vector2 m_anchorMin{0.5f, 0.5f};
     Vector2 m_anchorMax{0.5f, 0.5f};
@@ -87,6 +104,8 @@ private:
 
     Rect m_layoutRect;
     Vector2 m_layoutScale{1.0f, 1.0f};
+    // The UI components of its object, in the order they were added.
+    std::vector<UIBehaviour*> m_ui;
 };
 
 }  // namespace Engine::UI

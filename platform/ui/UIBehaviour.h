@@ -22,15 +22,20 @@ public:
         OTHER = 32,
     };
 
+    ~UIBehaviour() override;
+
     std::uint8_t kind() const { return m_kind; }
-    // The object's rect transform, or null when it has a plain one.
-    RectTransform* rectTransform() const;
+    // The object's rect transform, or null when it has a plain one: the UI
+    // system lays out and draws only UI components on rect transforms.
+    RectTransform* rectTransform() const { return m_rect; }
 
 protected:
-    explicit UIBehaviour(std::uint8_t kind) : m_kind(kind) {}
+    // Known to its object's rect transform from here until it is freed.
+    explicit UIBehaviour(std::uint8_t kind);
 
 private:
     std::uint8_t m_kind;
+    RectTransform* m_rect = nullptr;
 };
 
 }  // namespace Engine::UI

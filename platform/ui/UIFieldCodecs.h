@@ -30,4 +30,5 @@ struct Engine::FieldCodec<Engine::UI::SpritePtr> {
 
 // {"left": 10, "right": 10, "top": 20, "bottom": 20}; missing edges keep theirs.
 template <>
-struct Engine::FieldCodec<Engine::UI::RectOffset> : Engine::DataFieldCodec<Engine::UI::RectOffset> {};
+struct Engine::FieldCodec<Engine::UI::RectOffset> : Engine::DataFieldCodec<Engine::UI::RectOffset> {
+};

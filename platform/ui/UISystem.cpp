@@ -111,63 +111,60 @@ void UISystem::LayoutNow() {
 
 void UISystem::Visit(GameObject& object, const RectTransform::Placement& parent,
                      const CanvasGroup::Effect& above, std::size_t batch, bool isRoot) {
-    // One look at each component: what this node is.
-    Canvas* canvas = nullptr;
-    bool disabledCanvas = false;
-    const CanvasGroup* group = nullptr;
-    HorizontalOrVerticalLayoutGroup* layout = nullptr;
-    for (std::size_t i = 0; i < object.componentCount(); ++i) {
-        auto* ui = dynamic_cast<UIBehaviour*>(object.GetComponentAt(i));
-        if (!ui) continue;
-        switch (ui->kind()) {
-            case UIBehaviour::CANVAS:
-                if (ui->enabled()) {
-                    canvas = static_cast<Canvas*>(ui);
-                } else {
-                    disabledCanvas = true;
-                }
-                break;
-            case UIBehaviour::CANVAS_GROUP:
-                if (ui->enabled() && !group) group = static_cast<const CanvasGroup*>(ui);
-                break;
-            case UIBehaviour::LAYOUT_GROUP:
-                if (ui->enabled() && !layout)
-                    layout = static_cast<HorizontalOrVerticalLayoutGroup*>(ui);
-                break;
-            default:
-                break;
-        }
-    }
-    if (disabledCanvas && !canvas) return;  // hidden with all it holds
-
+    RectTransform* rt = RectTransform::Of(&object.transform());
     RectTransform::Placement here = parent;
-    RectTransform* rt = object.transformAs<RectTransform>();
+    CanvasGroup::Effect effect = above;
     if (rt) {
+        // One look at each UI component: what this node is.
+        Canvas* canvas = nullptr;
+        bool disabledCanvas = false;
+        const CanvasGroup* group = nullptr;
+        HorizontalOrVerticalLayoutGroup* layout = nullptr;
+        for (UIBehaviour* ui : rt->m_ui) {
+            switch (ui->kind()) {
+                case UIBehaviour::CANVAS:
+                    if (ui->enabled()) {
+                        canvas = static_cast<Canvas*>(ui);
+                    } else {
+                        disabledCanvas = true;
+                    }
+                    break;
+                case UIBehaviour::CANVAS_GROUP:
+                    if (!group && ui->enabled()) group = static_cast<const CanvasGroup*>(ui);
+                    break;
+                case UIBehaviour::LAYOUT_GROUP:
+                    if (!layout && ui->enabled())
+                        layout = static_cast<HorizontalOrVerticalLayoutGroup*>(ui);
+                    break;
+                default:
+                    break;
+            }
+        }
+        if (disabledCanvas && !canvas) return;  // hidden with all it holds
         here = rt->PlaceIn(parent);
         rt->m_layoutRect = here.world;
         rt->m_layoutScale = here.scale;
         ++m_laidOut;
-    }
-    if (canvas && !isRoot && canvas->overrideSorting()) {
-        const std::size_t index = m_pendingNext++;
-        if (index == m_pending.size()) m_pending.emplace_back();
-        Pending& p = m_pending[index];
-        p.canvas = canvas;
-        p.sortingLayer = Canvas::SortingLayerIndex(canvas->sortingLayerName());
-        p.sortingOrder = canvas->sortingOrder();
-        batch = index;
-    }
-    CanvasGroup::Effect effect = group ? group->Apply(above) : above;
-
-    if (layout && layout->isActiveAndEnabled() && rt) {
-        layout->Arrange({SafeDivide(here.world.width, here.scale.x),
-                         SafeDivide(here.world.height, here.scale.y)});
-    }
-    for (std::size_t i = 0; i < object.componentCount(); ++i) {
-        auto* ui = dynamic_cast<UIBehaviour*>(object.GetComponentAt(i));
-        if (!ui || ui->kind() != UIBehaviour::GRAPHIC || !ui->enabled()) continue;
-        m_pending[batch].items.push_back(
-            DrawItem{Ref<Graphic>(static_cast<Graphic*>(ui)), here.world, effect, 0});
+        if (canvas && !isRoot && canvas->overrideSorting()) {
+            const std::size_t index = m_pendingNext++;
+            if (index == m_pending.size()) m_pending.emplace_back();
+            Pending& p = m_pending[index];
+            p.canvas = canvas;
+            p.sortingLayer = Canvas::SortingLayerIndex(canvas->sortingLayerName());
+            p.sortingOrder = canvas->sortingOrder();
+            batch = index;
+        }
+        if (group) effect = group->Apply(above);
+        if (layout) {
+            layout->Arrange({SafeDivide(here.world.width, here.scale.x),
+                             SafeDivide(here.world.height, here.scale.y)});
+        }
+        std::vector<DrawItem>& items = m_pending[batch].items;
+        for (UIBehaviour* ui : rt->m_ui) {
+            if (ui->kind() == UIBehaviour::GRAPHIC && ui->enabled())
+                items.push_back(
+                    DrawItem{Ref<Graphic>(static_cast<Graphic*>(ui)), here.world, effect, 0});
+        }
     }
     const Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i) {

@@ -119,8 +119,7 @@ void ColourProperties(const char* type) {
         c.b = v;
         g.SetColor(c);
     });
-    AnimatedProperties::RegisterComponent<T>(type, "color.a",
-                                             [](T& g, float v) { g.SetAlpha(v); });
+    AnimatedProperties::RegisterComponent<T>(type, "color.a", [](T& g, float v) { g.SetAlpha(v); });
 }
 
 void RegisterProperties() {
@@ -128,8 +127,8 @@ void RegisterProperties() {
         "UI.CanvasGroup", "alpha", [](CanvasGroup& g, float v) { g.SetAlpha(v); });
     ColourProperties<Image>("UI.Image");
     ColourProperties<Text>("UI.Text");
-    AnimatedProperties::RegisterComponent<Image>(
-        "UI.Image", "fillAmount", [](Image& i, float v) { i.SetFillAmount(v); });
+    AnimatedProperties::RegisterComponent<Image>("UI.Image", "fillAmount",
+                                                 [](Image& i, float v) { i.SetFillAmount(v); });
     AnimatedProperties::RegisterTransform<RectTransform>(
         "UI.RectTransform", "anchoredPosition.x", [](RectTransform& t, float v) {
             t.SetAnchoredPosition({v, t.anchoredPosition().y});
@@ -138,12 +137,14 @@ void RegisterProperties() {
         "UI.RectTransform", "anchoredPosition.y", [](RectTransform& t, float v) {
             t.SetAnchoredPosition({t.anchoredPosition().x, v});
         });
-    AnimatedProperties::RegisterTransform<RectTransform>(
-        "UI.RectTransform", "sizeDelta.x",
-        [](RectTransform& t, float v) { t.SetSizeDelta({v, t.sizeDelta().y}); });
-    AnimatedProperties::RegisterTransform<RectTransform>(
-        "UI.RectTransform", "sizeDelta.y",
-        [](RectTransform& t, float v) { t.SetSizeDelta({t.sizeDelta().x, v}); });
+    AnimatedProperties::RegisterTransform<RectTransform>("UI.RectTransform", "sizeDelta.x",
+                                                         [](RectTransform& t, float v) {
+                                                             t.SetSizeDelta({v, t.sizeDelta().y});
+                                                         });
+    AnimatedProperties::RegisterTransform<RectTransform>("UI.RectTransform", "sizeDelta.y",
+                                                         [](RectTransform& t, float v) {
+                                                             t.SetSizeDelta({t.sizeDelta().x, v});
+                                                         });
 }
 
 void RegisterNow() {

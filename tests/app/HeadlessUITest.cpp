@@ -74,11 +74,10 @@ TEST_F(HeadlessUITest, TheSettingsPopUpOverTheCoreCanvas) {
         EXPECT_TRUE(canvas->isRootCanvas());
         const bool sfxBefore = core->GetBool("SFX_ENABLED", true);
 
-        CoreEvents::PopupClosed.Subscribe(SubscriberId::Key(&journal, 1),
-                                          [&journal](ZBCore::UI::PopUpBase* p) {
-                                              journal.push_back("CoreEvents.PopupClosed " +
-                                                                p->name());
-                                          });
+        CoreEvents::PopupClosed.Subscribe(
+            SubscriberId::Key(&journal, 1), [&journal](ZBCore::UI::PopUpBase* p) {
+                journal.push_back("CoreEvents.PopupClosed " + p->name());
+            });
         UIEvents::PopUpClosed.Subscribe(SubscriberId::Key(&journal, 2), [&journal](int n) {
             journal.push_back("UIEvents.PopUpClosed " + std::to_string(n));
         });

@@ -60,17 +60,18 @@ TEST_P(UIAnimatorRefusalTest, NothingIsPlayedAndTheCallbackNeverRuns) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, UIAnimatorRefusalTest,
-    ::testing::Values(
-        RefusedCase{"not_in_its_list", {}, "Move"},
-        RefusedCase{"not_in_the_animator", {}, "Ghost"},
-        RefusedCase{"inactive_object", [](UIAnimator& a) { a.gameObject().SetActive(false); },
-                    "Zero"},
-        RefusedCase{"animator_switched_off", [](UIAnimator& a) { a.StopAnimator(); }, "Zero"}));
+    ::testing::Values(RefusedCase{"not_in_its_list", {}, "Move"},
+                      RefusedCase{"not_in_the_animator", {}, "Ghost"},
+                      RefusedCase{"inactive_object",
+                                  [](UIAnimator& a) { a.gameObject().SetActive(false); }, "Zero"},
+                      RefusedCase{"animator_switched_off", [](UIAnimator& a) { a.StopAnimator(); },
+                                  "Zero"}));
 
 TEST_F(CanvasPartsTest, AlreadyPlayingIsLeftAloneWhenAskedToCheck) {
     UIAnimator* ui = MakeAnimated({"Intro", "Idle"});
     bool called = false;
-    EXPECT_FALSE(ui->PlayAnimation("Intro", [&called] { called = true; }, 0.0f, true));
+    EXPECT_FALSE(ui->PlayAnimation(
+        "Intro", [&called] { called = true; }, 0.0f, true));
     EXPECT_TRUE(ui->PlayAnimation("Idle", {}, 0.0f, true));
     host.RunFrames(10);
     EXPECT_FALSE(called);
@@ -178,19 +179,17 @@ TEST_P(SafeAreaTest, TheCanvasKeepsToTheSafeArea) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, SafeAreaTest,
-    ::testing::Values(SafeAreaCase{"whole_screen", {0, 0, 1080, 1920}, true, true, {0, 0, 1080, 1920}},
-                      SafeAreaCase{"a_notch_at_the_top", {0, 0, 1080, 1800}, true, true,
-                                   {0, 0, 1080, 1800}},
-                      SafeAreaCase{"both_edges", {30, 100, 1020, 1720}, true, true,
-                                   {0, 100, 1080, 1720}},
-                      SafeAreaCase{"top_switched_off", {0, 100, 1080, 1720}, false, true,
-                                   {0, 100, 1080, 1820}},
-                      SafeAreaCase{"bottom_switched_off", {0, 100, 1080, 1720}, true, false,
-                                   {0, 0, 1080, 1820}}));
+    ::testing::Values(
+        SafeAreaCase{"whole_screen", {0, 0, 1080, 1920}, true, true, {0, 0, 1080, 1920}},
+        SafeAreaCase{"a_notch_at_the_top", {0, 0, 1080, 1800}, true, true, {0, 0, 1080, 1800}},
+        SafeAreaCase{"both_edges", {30, 100, 1020, 1720}, true, true, {0, 100, 1080, 1720}},
+        SafeAreaCase{"top_switched_off", {0, 100, 1080, 1720}, false, true, {0, 100, 1080, 1820}},
+        SafeAreaCase{
+            "bottom_switched_off", {0, 100, 1080, 1720}, true, false, {0, 0, 1080, 1820}}));
 
 TEST_F(CanvasPartsTest, TheBackgroundTakesItsSpriteOrHides) {
-    auto* background = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
-        "Background", m_canvas);
+    auto* background =
+        Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("Background", m_canvas);
     auto* image = background->AddComponent<Engine::UI::Image>();
     auto* fit = m_canvas->AddComponent<TestZembraCanvas>();
     fit->m_backgroundImage = image;

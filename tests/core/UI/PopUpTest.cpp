@@ -13,11 +13,11 @@
 
 #include <ostream>
 
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
 using ZBCore::UI::PopUpBase;
 using ZBCore::UI::PopUpForceConnection;
 using ZBCore::UI::PopUpInfo;
-using ::testing::ElementsAre;
-using ::testing::IsEmpty;
 
 namespace {
 
@@ -83,8 +83,8 @@ TEST_F(PopUpTest, TwoPopUpsAreCountedAndTheBackKeyClosesOnlyALoneOne) {
 }
 
 TEST_F(PopUpTest, TheOfflinePopUpIgnoresTheBackKeyAndGoesOnceOnline) {
-    auto* popup =
-        PopUpBase::ShowPopup<PopUpForceConnection>("Prefabs/Popups/ForceConnection", Callback("off"));
+    auto* popup = PopUpBase::ShowPopup<PopUpForceConnection>("Prefabs/Popups/ForceConnection",
+                                                             Callback("off"));
     ASSERT_NE(popup, nullptr);
     ZBCore::Events::CoreEvents::SendSystemBackPressedEvent();
     host.RunFrames(30);  // half a second: not looked yet
@@ -177,8 +177,8 @@ TEST_F(PopUpTest, TheRecordIsNamedByTheClassAndClosedAtOnce) {
     EXPECT_EQ(m_analytics.records[0]->type, "ZBCore.UI.PopUpInfo");
     journal.clear();
     // Its close button: the close type, then the record closed before the outro has run.
-    Engine::UI::EventSystem::Click(Engine::UI::EventSystem::CenterOf(
-        popup->transform().Find("Close")->gameObject()));
+    Engine::UI::EventSystem::Click(
+        Engine::UI::EventSystem::CenterOf(popup->transform().Find("Close")->gameObject()));
     EXPECT_THAT(journal, ElementsAre("record close type Close", "record closed 0"));
 
     // A close type already set stays.
@@ -247,15 +247,15 @@ TEST_F(SettingsPopUpTest, TheSoundToggleFlipsTheSavedSwitch) {
     EXPECT_TRUE(ZBCore::Ziroduzi::Core()->GetBool("SFX_ENABLED", false));
 
     journal.clear();
-    Engine::UI::EventSystem::Click(
-        Engine::UI::EventSystem::CenterOf(popup->transform().Find("Panel/CloseButton")->gameObject()));
+    Engine::UI::EventSystem::Click(Engine::UI::EventSystem::CenterOf(
+        popup->transform().Find("Panel/CloseButton")->gameObject()));
     host.RunFrames(2);
     EXPECT_EQ(popup->uiAnimator()->GetCurrentAnim(), "Outro");
     const Engine::Ref<PopUpBase> ref(popup);
     RunUntil([&ref] { return !ref; });
-    EXPECT_THAT(journal, ElementsAre("closed callback settings",
-                                     "CoreEvents.PopupClosed PopUpSettings",
-                                     "UIEvents.PopUpClosed 0"));
+    EXPECT_THAT(journal,
+                ElementsAre("closed callback settings", "CoreEvents.PopupClosed PopUpSettings",
+                            "UIEvents.PopUpClosed 0"));
 }
 
 struct EscapeCase {

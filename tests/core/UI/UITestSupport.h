@@ -1,9 +1,9 @@
 #pragma once
 
-#include "core/StartupTestSupport.h"
 #include "core/Audio/AudioManager.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IAnalytics.h"
+#include "core/StartupTestSupport.h"
 #include "core/UI/CoreUI.h"
 #include "core/UI/PopUpBase.h"
 #include "core/Ziroduzi.h"
@@ -69,7 +69,8 @@ public:
     OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory&) override {
         return nullptr;
     }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int, const OpenSchemaFactory&) override {
+    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
+                                            const OpenSchemaFactory&) override {
         return nullptr;
     }
     void CloseOpenEvent(std::type_index) override {}
@@ -91,7 +92,9 @@ public:
 
     // The named-event dispatcher.
     void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override { m_journal.push_back("event " + eventName); }
+    void SendEvent(const std::string& eventName) override {
+        m_journal.push_back("event " + eventName);
+    }
     void SendEvent(const std::string& eventName, const std::string& paramName,
                    const std::string& paramVal) override {
         m_journal.push_back("event " + eventName + " " + paramName + "=" + paramVal);
@@ -143,12 +146,14 @@ protected:
         using ZBCore::Events::CoreEvents;
         using ZBCore::Events::SubscriberId;
         using ZBCore::Events::UIEvents;
-        CoreEvents::PopupShown.Subscribe(SubscriberId::Key(this, 1), [this](ZBCore::UI::PopUpBase* p) {
-            journal.push_back("CoreEvents.PopupShown " + (p ? p->name() : std::string("?")));
-        });
-        CoreEvents::PopupClosed.Subscribe(SubscriberId::Key(this, 2), [this](ZBCore::UI::PopUpBase* p) {
-            journal.push_back("CoreEvents.PopupClosed " + (p ? p->name() : std::string("?")));
-        });
+        CoreEvents::PopupShown.Subscribe(
+            SubscriberId::Key(this, 1), [this](ZBCore::UI::PopUpBase* p) {
+                journal.push_back("CoreEvents.PopupShown " + (p ? p->name() : std::string("?")));
+            });
+        CoreEvents::PopupClosed.Subscribe(
+            SubscriberId::Key(this, 2), [this](ZBCore::UI::PopUpBase* p) {
+                journal.push_back("CoreEvents.PopupClosed " + (p ? p->name() : std::string("?")));
+            });
         UIEvents::PopUpShown.Subscribe(SubscriberId::Key(this, 3), [this](int n) {
             journal.push_back("UIEvents.PopUpShown " + std::to_string(n));
         });

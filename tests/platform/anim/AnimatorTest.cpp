@@ -35,7 +35,9 @@ public:
         Heard().push_back("OnHalfOpen(" + what + ") at frame " +
                           std::to_string(Engine::Time::frameCount()));
     }
-    void Tick() { Heard().push_back("Tick at frame " + std::to_string(Engine::Time::frameCount())); }
+    void Tick() {
+        Heard().push_back("Tick at frame " + std::to_string(Engine::Time::frameCount()));
+    }
 };
 
 void RegisterProbe() {
@@ -107,27 +109,86 @@ TEST_P(AnimatorTimingTest, NormalisedTimeFollowsTheFrames) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, AnimatorTimingTest,
-    ::testing::Values(
-        TimingCase{"part_way", {{"name", "S"}, {"length", 0.5}}, 1.0f, Animator::UpdateMode::Normal,
-                   1.0f, 0.1, 3, 0.6f},
-        TimingCase{"at_the_end", {{"name", "S"}, {"length", 0.5}}, 1.0f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.1, 5, 1.0f},
-        TimingCase{"past_the_end_counts_on", {{"name", "S"}, {"length", 0.5}}, 1.0f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.1, 7, 1.4f},
-        TimingCase{"looping_counts_passes", {{"name", "S"}, {"length", 1.0}, {"loop", true}}, 1.0f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.25, 6, 1.5f},
-        TimingCase{"state_speed", {{"name", "S"}, {"length", 1.0}, {"speed", 2.0}}, 1.0f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.1, 3, 0.6f},
-        TimingCase{"animator_speed", {{"name", "S"}, {"length", 1.0}}, 0.5f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.1, 4, 0.2f},
-        TimingCase{"no_clip_runs_as_one_second", {{"name", "S"}}, 1.0f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.1, 4, 0.4f},
-        TimingCase{"zero_length_is_at_its_end", {{"name", "S"}, {"length", 0}}, 1.0f,
-                   Animator::UpdateMode::Normal, 1.0f, 0.1, 1, 1.0f},
-        TimingCase{"stopped_game_time_holds_it", {{"name", "S"}, {"length", 1.0}}, 1.0f,
-                   Animator::UpdateMode::Normal, 0.0f, 0.1, 5, 0.0f},
-        TimingCase{"unscaled_runs_through_a_stop", {{"name", "S"}, {"length", 1.0}}, 1.0f,
-                   Animator::UpdateMode::UnscaledTime, 0.0f, 0.1, 5, 0.5f}));
+    ::testing::Values(TimingCase{"part_way",
+                                 {{"name", "S"}, {"length", 0.5}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 3,
+                                 0.6f},
+                      TimingCase{"at_the_end",
+                                 {{"name", "S"}, {"length", 0.5}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 5,
+                                 1.0f},
+                      TimingCase{"past_the_end_counts_on",
+                                 {{"name", "S"}, {"length", 0.5}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 7,
+                                 1.4f},
+                      TimingCase{"looping_counts_passes",
+                                 {{"name", "S"}, {"length", 1.0}, {"loop", true}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.25,
+                                 6,
+                                 1.5f},
+                      TimingCase{"state_speed",
+                                 {{"name", "S"}, {"length", 1.0}, {"speed", 2.0}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 3,
+                                 0.6f},
+                      TimingCase{"animator_speed",
+                                 {{"name", "S"}, {"length", 1.0}},
+                                 0.5f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 4,
+                                 0.2f},
+                      TimingCase{"no_clip_runs_as_one_second",
+                                 {{"name", "S"}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 4,
+                                 0.4f},
+                      TimingCase{"zero_length_is_at_its_end",
+                                 {{"name", "S"}, {"length", 0}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 1.0f,
+                                 0.1,
+                                 1,
+                                 1.0f},
+                      TimingCase{"stopped_game_time_holds_it",
+                                 {{"name", "S"}, {"length", 1.0}},
+                                 1.0f,
+                                 Animator::UpdateMode::Normal,
+                                 0.0f,
+                                 0.1,
+                                 5,
+                                 0.0f},
+                      TimingCase{"unscaled_runs_through_a_stop",
+                                 {{"name", "S"}, {"length", 1.0}},
+                                 1.0f,
+                                 Animator::UpdateMode::UnscaledTime,
+                                 0.0f,
+                                 0.1,
+                                 5,
+                                 0.5f}));
 
 TEST_F(AnimatorTest, DefaultStateTransitionsAndTriggersFromAFile) {
     auto* g = Engine::GameObject::Create("Door");
@@ -183,17 +244,17 @@ TEST_F(AnimatorTest, ALoopingStateFiresItsEventsEveryPassAndCallsByComponent) {
     auto* child = Engine::GameObject::Create("Child", g);
     child->AddComponent<EventProbe>();
     auto* a = g->AddComponent<Animator>();
-    a->SetController(AnimatorController::FromJson(
-        OneState({{"name", "S"},
-                  {"length", 0.2},
-                  {"loop", true},
-                  {"events",
-                   {{{"time", 0.0}, {"path", "Child"}, {"component", "Test.EventProbe"},
-                     {"method", "Tick"}}}}}),
-        "test"));
+    a->SetController(AnimatorController::FromJson(OneState({{"name", "S"},
+                                                            {"length", 0.2},
+                                                            {"loop", true},
+                                                            {"events",
+                                                             {{{"time", 0.0},
+                                                               {"path", "Child"},
+                                                               {"component", "Test.EventProbe"},
+                                                               {"method", "Tick"}}}}}),
+                                                  "test"));
     host.RunFrames(5, 0.1);  // 0.5 s: passes start at 0, 0.2, 0.4
-    EXPECT_THAT(Heard(),
-                ElementsAre("Tick at frame 1", "Tick at frame 3", "Tick at frame 5"));
+    EXPECT_THAT(Heard(), ElementsAre("Tick at frame 1", "Tick at frame 3", "Tick at frame 5"));
 }
 
 // ---- playing
@@ -260,16 +321,15 @@ TEST_F(AnimatorTest, ASwitchOnStartsAfreshInTheDefaultState) {
 // ---- curves
 
 TEST_F(AnimatorTest, CurvesMoveTheObjectAndHoldTheAxesTheyDoNotName) {
-    Animator* a = Make(OneState({{"name", "S"},
-                                 {"length", 1.0},
-                                 {"curves",
-                                  {{{"type", "Transform"},
-                                    {"property", "localPosition.y"},
-                                    {"keys", {{0, 0}, {1, 100}}}},
-                                   {{"path", "Flag"},
-                                    {"type", "GameObject"},
-                                    {"property", "active"},
-                                    {"keys", {{0, 1}, {0.45, 1}, {0.55, 0}}}}}}}));
+    Animator* a = Make(OneState(
+        {{"name", "S"},
+         {"length", 1.0},
+         {"curves",
+          {{{"type", "Transform"}, {"property", "localPosition.y"}, {"keys", {{0, 0}, {1, 100}}}},
+           {{"path", "Flag"},
+            {"type", "GameObject"},
+            {"property", "active"},
+            {"keys", {{0, 1}, {0.45, 1}, {0.55, 0}}}}}}}));
     auto* flag = Engine::GameObject::Create("Flag", &a->gameObject());
     a->gameObject().transform().SetLocalPosition({7, 0, 3});
     a->Rebind();  // the flag came after the controller

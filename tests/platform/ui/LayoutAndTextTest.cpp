@@ -42,7 +42,7 @@ struct LayoutCase {
     float spacing;
     TextAnchor alignment;
     bool controlWidth, controlHeight, expandWidth, expandHeight;
-    int hiddenChild;  // -1: all three children active
+    int hiddenChild;             // -1: all three children active
     std::vector<Rect> expected;  // screen pixels, active children in order
 };
 
@@ -50,7 +50,8 @@ void PrintTo(const LayoutCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class LayoutGroupTest : public UITest::UIFixture, public ::testing::WithParamInterface<LayoutCase> {};
+class LayoutGroupTest : public UITest::UIFixture,
+                        public ::testing::WithParamInterface<LayoutCase> {};
 
 // Three children of 100 x 50 in a group centred on the 1080 x 1920 screen.
 TEST_P(LayoutGroupTest, ChildrenArePlacedOneAfterTheOther) {
@@ -58,10 +59,10 @@ TEST_P(LayoutGroupTest, ChildrenArePlacedOneAfterTheOther) {
     auto* canvas = MakeCanvas("Canvas");
     auto* group = Engine::GameObject::CreateWithTransform<RectTransform>("Group", canvas);
     group->transformAs<RectTransform>()->SetSizeDelta(c.groupSize);
-    HorizontalOrVerticalLayoutGroup* layout =
-        c.vertical ? static_cast<HorizontalOrVerticalLayoutGroup*>(
-                         group->AddComponent<VerticalLayoutGroup>())
-                   : group->AddComponent<HorizontalLayoutGroup>();
+    HorizontalOrVerticalLayoutGroup* layout = c.vertical
+                                                  ? static_cast<HorizontalOrVerticalLayoutGroup*>(
+                                                        group->AddComponent<VerticalLayoutGroup>())
+                                                  : group->AddComponent<HorizontalLayoutGroup>();
     layout->SetPadding(c.padding);
     layout->SetSpacing(c.spacing);
     layout->SetChildAlignment(c.alignment);
@@ -84,35 +85,94 @@ TEST_P(LayoutGroupTest, ChildrenArePlacedOneAfterTheOther) {
         ExpectRect(children[i]->layoutRect(), c.expected[i], static_cast<int>(i));
 }
 
-// The vertical group's rectangle is (340, 660) to (740, 1260); the horizontal one's (240, 860) to (840, 1060).
+// The vertical group's rectangle is (340, 660) to (740, 1260); the horizontal one's (240, 860) to
+// (840, 1060).
 INSTANTIATE_TEST_SUITE_P(
     Cases, LayoutGroupTest,
     ::testing::Values(
         LayoutCase{"own_sizes_from_the_upper_left",
-                   true, {400, 600}, {10, 10, 10, 10}, 5, TextAnchor::UpperLeft,
-                   false, false, false, false, -1,
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::UpperLeft,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
                    {{350, 1200, 100, 50}, {350, 1145, 100, 50}, {350, 1090, 100, 50}}},
         LayoutCase{"the_line_centred",
-                   true, {400, 600}, {10, 10, 10, 10}, 5, TextAnchor::MiddleCenter,
-                   false, false, false, false, -1,
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::MiddleCenter,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
                    {{490, 990, 100, 50}, {490, 935, 100, 50}, {490, 880, 100, 50}}},
         LayoutCase{"sized_and_expanded",
-                   true, {400, 600}, {10, 10, 10, 10}, 5, TextAnchor::UpperLeft,
-                   true, true, true, true, -1,
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::UpperLeft,
+                   true,
+                   true,
+                   true,
+                   true,
+                   -1,
                    {{350, 1060, 380, 190}, {350, 865, 380, 190}, {350, 670, 380, 190}}},
         LayoutCase{"expanded_slots_keep_their_size",
-                   true, {400, 600}, {10, 10, 10, 10}, 5, TextAnchor::UpperLeft,
-                   false, false, false, true, -1,
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::UpperLeft,
+                   false,
+                   false,
+                   false,
+                   true,
+                   -1,
                    {{350, 1200, 100, 50}, {350, 1005, 100, 50}, {350, 810, 100, 50}}},
         LayoutCase{"an_inactive_child_takes_no_place",
-                   true, {400, 600}, {0, 0, 0, 0}, 0, TextAnchor::UpperRight,
-                   false, false, false, false, 1,
+                   true,
+                   {400, 600},
+                   {0, 0, 0, 0},
+                   0,
+                   TextAnchor::UpperRight,
+                   false,
+                   false,
+                   false,
+                   false,
+                   1,
                    {{640, 1210, 100, 50}, {640, 1160, 100, 50}}},
-        LayoutCase{"across", false, {600, 200}, {0, 0, 0, 0}, 10, TextAnchor::UpperLeft,
-                   false, false, false, false, -1,
+        LayoutCase{"across",
+                   false,
+                   {600, 200},
+                   {0, 0, 0, 0},
+                   10,
+                   TextAnchor::UpperLeft,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
                    {{240, 1010, 100, 50}, {350, 1010, 100, 50}, {460, 1010, 100, 50}}},
-        LayoutCase{"across_at_the_bottom", false, {600, 200}, {20, 0, 0, 10}, 0,
-                   TextAnchor::LowerLeft, false, false, false, false, -1,
+        LayoutCase{"across_at_the_bottom",
+                   false,
+                   {600, 200},
+                   {20, 0, 0, 10},
+                   0,
+                   TextAnchor::LowerLeft,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
                    {{260, 870, 100, 50}, {360, 870, 100, 50}, {460, 870, 100, 50}}}));
 
 // ---- rich text
@@ -159,15 +219,18 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         RunCase{"plain", "Hello", {{"Hello"}}},
         RunCase{"bold_then_plain", "<b>Hi</b> there", {{"Hi", true}, {" there"}}},
-        RunCase{"nested", "<color=red><i>a</i>b</color>",
+        RunCase{"nested",
+                "<color=red><i>a</i>b</color>",
                 {{"a", false, true, Color(1, 0, 0, 1)}, {"b", false, false, Color(1, 0, 0, 1)}}},
-        RunCase{"hex_colour_with_alpha", "<color=#00FF0080>g</color>",
+        RunCase{"hex_colour_with_alpha",
+                "<color=#00FF0080>g</color>",
                 {{"g", false, false, Color(0, 1, 0, 128.0f / 255.0f)}}},
         RunCase{"size", "<size=40>big</size>", {{"big", false, false, std::nullopt, 40}}},
         RunCase{"left_open", "a<b>b", {{"a"}, {"b", true}}},
         RunCase{"a_stray_close_is_text", "x</b>y", {{"x</b>y"}}},
         RunCase{"a_mismatched_close_is_text", "<i>a</b>", {{"a</b>", false, true}}},
-        RunCase{"an_unknown_value_is_text", "<color=nonsense>a</color>",
+        RunCase{"an_unknown_value_is_text",
+                "<color=nonsense>a</color>",
                 {{"<color=nonsense>a</color>"}}},
         RunCase{"angle_brackets_alone", "1 < 2 > 0", {{"1 < 2 > 0"}}}));
 

@@ -85,54 +85,58 @@ INSTANTIATE_TEST_SUITE_P(
                     [](Scene& s) { s.front->GetComponent<Canvas>()->SetSortingOrder(0); },
                     INSIDE_HIGH,
                     {"Low"}},
-        RoutingCase{"a_later_sibling_is_on_top",
-                    [](Scene& s) {
-                        MakeButton("Over", s.back, Rect(700, 1400, 200, 200), &s.clicks);
-                    },
-                    OUTSIDE_HIGH,
-                    {"Over"}},
+        RoutingCase{
+            "a_later_sibling_is_on_top",
+            [](Scene& s) { MakeButton("Over", s.back, Rect(700, 1400, 200, 200), &s.clicks); },
+            OUTSIDE_HIGH,
+            {"Over"}},
         RoutingCase{"moved_first_it_is_below",
                     [](Scene& s) {
-                        auto* over = MakeButton("Over", s.back, Rect(700, 1400, 200, 200), &s.clicks);
+                        auto* over =
+                            MakeButton("Over", s.back, Rect(700, 1400, 200, 200), &s.clicks);
                         over->transform().SetAsFirstSibling();
                     },
                     OUTSIDE_HIGH,
                     {"Low"}},
-        RoutingCase{"a_group_that_lets_presses_through",
-                    [](Scene& s) {
-                        s.front->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false);
-                    },
-                    INSIDE_HIGH,
-                    {"Low"}},
+        RoutingCase{
+            "a_group_that_lets_presses_through",
+            [](Scene& s) { s.front->AddComponent<CanvasGroup>()->SetBlocksRaycasts(false); },
+            INSIDE_HIGH,
+            {"Low"}},
         RoutingCase{"a_group_that_is_not_interactable_still_covers",
                     [](Scene& s) { s.front->AddComponent<CanvasGroup>()->SetInteractable(false); },
                     INSIDE_HIGH,
                     {}},
-        RoutingCase{"a_group_lower_down_counts",
-                    [](Scene& s) {
-                        s.buttons["High"]->gameObject().AddComponent<CanvasGroup>()->SetInteractable(
-                            false);
-                    },
+        RoutingCase{
+            "a_group_lower_down_counts",
+            [](Scene& s) {
+                s.buttons["High"]->gameObject().AddComponent<CanvasGroup>()->SetInteractable(false);
+            },
+            INSIDE_HIGH,
+            {}},
+        RoutingCase{
+            "a_group_that_ignores_its_parents",
+            [](Scene& s) {
+                s.front->AddComponent<CanvasGroup>()->SetInteractable(false);
+                s.buttons["High"]->gameObject().AddComponent<CanvasGroup>()->SetIgnoreParentGroups(
+                    true);
+            },
+            INSIDE_HIGH,
+            {"High"}},
+        RoutingCase{"a_button_that_is_not_interactable_still_covers",
+                    [](Scene& s) { s.buttons["High"]->SetInteractable(false); },
                     INSIDE_HIGH,
                     {}},
-        RoutingCase{"a_group_that_ignores_its_parents",
-                    [](Scene& s) {
-                        s.front->AddComponent<CanvasGroup>()->SetInteractable(false);
-                        s.buttons["High"]->gameObject().AddComponent<CanvasGroup>()->SetIgnoreParentGroups(
-                            true);
-                    },
-                    INSIDE_HIGH,
-                    {"High"}},
-        RoutingCase{"a_button_that_is_not_interactable_still_covers",
-                    [](Scene& s) { s.buttons["High"]->SetInteractable(false); }, INSIDE_HIGH, {}},
         RoutingCase{"a_graphic_that_is_no_target_lets_it_through",
                     [](Scene& s) {
-                        s.buttons["High"]->GetComponent<Engine::UI::Image>()->SetRaycastTarget(false);
+                        s.buttons["High"]->GetComponent<Engine::UI::Image>()->SetRaycastTarget(
+                            false);
                     },
                     INSIDE_HIGH,
                     {"Low"}},
         RoutingCase{"an_inactive_button_is_not_there",
-                    [](Scene& s) { s.buttons["High"]->gameObject().SetActive(false); }, INSIDE_HIGH,
+                    [](Scene& s) { s.buttons["High"]->gameObject().SetActive(false); },
+                    INSIDE_HIGH,
                     {"Low"}},
         RoutingCase{"a_disabled_canvas_hides_all_it_holds",
                     [](Scene& s) { s.front->GetComponent<Canvas>()->SetEnabled(false); },

@@ -68,23 +68,70 @@ TEST_P(RectPlacementTest, ARectangleLandsWhereItsValuesSay) {
 const Vector3 NO_MOVE{0, 0, 0};
 const Vector3 UNSCALED{1, 1, 1};
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RectPlacementTest,
-    ::testing::Values(
-        PlacementCase{"centred_default", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f}, {100, 100},
-                      {0, 0}, NO_MOVE, UNSCALED, {490, 910, 100, 100}},
-        PlacementCase{"stretched_with_margins", {0, 0}, {1, 1}, {0.5f, 0.5f}, {-100, -200},
-                      {0, 0}, NO_MOVE, UNSCALED, {50, 100, 980, 1720}},
-        PlacementCase{"upper_right_corner", {1, 1}, {1, 1}, {1, 1}, {200, 50}, {-10, -20},
-                      NO_MOVE, UNSCALED, {870, 1850, 200, 50}},
-        PlacementCase{"horizontal_band", {0, 0.5f}, {1, 0.5f}, {0.5f, 0.5f}, {0, 80}, {0, 100},
-                      NO_MOVE, UNSCALED, {0, 1020, 1080, 80}},
-        PlacementCase{"scaled_about_its_pivot", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                      {100, 100}, {0, 0}, NO_MOVE, {2, 2, 1}, {440, 860, 200, 200}},
-        PlacementCase{"moved_by_its_local_position", {0.5f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f},
-                      {100, 100}, {0, 0}, {30, -40, 0}, UNSCALED, {520, 870, 100, 100}},
-        PlacementCase{"pivot_at_its_corner", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {100, 100},
-                      {0, 0}, NO_MOVE, UNSCALED, {540, 960, 100, 100}}));
+INSTANTIATE_TEST_SUITE_P(Cases, RectPlacementTest,
+                         ::testing::Values(PlacementCase{"centred_default",
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {100, 100},
+                                                         {0, 0},
+                                                         NO_MOVE,
+                                                         UNSCALED,
+                                                         {490, 910, 100, 100}},
+                                           PlacementCase{"stretched_with_margins",
+                                                         {0, 0},
+                                                         {1, 1},
+                                                         {0.5f, 0.5f},
+                                                         {-100, -200},
+                                                         {0, 0},
+                                                         NO_MOVE,
+                                                         UNSCALED,
+                                                         {50, 100, 980, 1720}},
+                                           PlacementCase{"upper_right_corner",
+                                                         {1, 1},
+                                                         {1, 1},
+                                                         {1, 1},
+                                                         {200, 50},
+                                                         {-10, -20},
+                                                         NO_MOVE,
+                                                         UNSCALED,
+                                                         {870, 1850, 200, 50}},
+                                           PlacementCase{"horizontal_band",
+                                                         {0, 0.5f},
+                                                         {1, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {0, 80},
+                                                         {0, 100},
+                                                         NO_MOVE,
+                                                         UNSCALED,
+                                                         {0, 1020, 1080, 80}},
+                                           PlacementCase{"scaled_about_its_pivot",
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {100, 100},
+                                                         {0, 0},
+                                                         NO_MOVE,
+                                                         {2, 2, 1},
+                                                         {440, 860, 200, 200}},
+                                           PlacementCase{"moved_by_its_local_position",
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {100, 100},
+                                                         {0, 0},
+                                                         {30, -40, 0},
+                                                         UNSCALED,
+                                                         {520, 870, 100, 100}},
+                                           PlacementCase{"pivot_at_its_corner",
+                                                         {0.5f, 0.5f},
+                                                         {0.5f, 0.5f},
+                                                         {0, 0},
+                                                         {100, 100},
+                                                         {0, 0},
+                                                         NO_MOVE,
+                                                         UNSCALED,
+                                                         {540, 960, 100, 100}}));
 
 TEST_F(RectTransformTest, ScaleAndUnitsPassDownTheTree) {
     auto* canvas = MakeCanvas("Canvas");
@@ -139,8 +186,7 @@ TEST_P(CanvasScalerTest, TheReferenceResolutionFitsTheScreen) {
     EXPECT_NEAR(scaler->scaleFactor(), c.factor, 1e-4);
     auto* rt = canvas->transformAs<RectTransform>();
     // The canvas covers the screen; its units are pixels over the factor.
-    ExpectRect(rt->worldRect(),
-               {0, 0, static_cast<float>(c.width), static_cast<float>(c.height)});
+    ExpectRect(rt->worldRect(), {0, 0, static_cast<float>(c.width), static_cast<float>(c.height)});
     EXPECT_NEAR(rt->rect().width, c.width / c.factor, 1e-2);
 }
 
@@ -162,7 +208,9 @@ TEST_F(RectTransformTest, FilesMakeRectTransformsAndCopiesKeepThem) {
     auto* rt = panel->transformAs<RectTransform>();
     ASSERT_NE(rt, nullptr);
     EXPECT_EQ(rt->sizeDelta(), Vector2(-100, -100));
-    Engine::GameObject* child = panel->transform().Find("Child") ? &panel->transform().Find("Child")->gameObject() : nullptr;
+    Engine::GameObject* child = panel->transform().Find("Child")
+                                    ? &panel->transform().Find("Child")->gameObject()
+                                    : nullptr;
     ASSERT_NE(child, nullptr);
     auto* crt = child->transformAs<RectTransform>();
     ASSERT_NE(crt, nullptr) << "a child of a rect transform is one too";

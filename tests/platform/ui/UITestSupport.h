@@ -44,15 +44,13 @@ inline Engine::GameObject* MakeRect(const std::string& name, Engine::GameObject*
 
 // A button with an image there; its clicks go into `clicks` by name.
 inline Engine::UI::Button* MakeButton(const std::string& name, Engine::GameObject* parent,
-                                      const Engine::Rect& r,
-                                      std::vector<std::string>* clicks) {
+                                      const Engine::Rect& r, std::vector<std::string>* clicks) {
     auto* g = MakeRect(name, parent, r);
     g->AddComponent<Engine::UI::Image>();
     auto* b = g->AddComponent<Engine::UI::Button>();
     if (clicks) b->onClick.Subscribe([clicks, name] { clicks->push_back(name); });
     return b;
 }
-
 
 // A fresh engine on the default phone screen (1080 x 1920), the UI fixtures
 // as the packaged resources.
