@@ -107,6 +107,7 @@ float Canvas::scaleFactor() const {
 }
 
 void Canvas::SetSortingLayers(std::vector<std::string> names) {
+    UISystem::Instance();  // its reset puts the default back
     if (names.empty()) names.emplace_back(DEFAULT_SORTING_LAYER);
     SortingLayers() = std::move(names);
 }

@@ -19,8 +19,9 @@ namespace Engine::UI {
 // it becomes a batch of its own with its own order. A disabled canvas hides
 // (and takes no presses for) everything under it.
 //
-// Every render mode draws as an overlay here: there is no camera for the
-// UI to face.
+// A canvas, like every UI component, counts only on an object with a rect
+// transform. Every render mode draws as an overlay here: there is no camera
+// for the UI to face.
 class Canvas final : public UIBehaviour {
 public:
     enum class RenderMode : int { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };

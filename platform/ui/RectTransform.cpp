@@ -64,7 +64,10 @@ RectTransform::Placement RectTransform::ComputePlacement() const {
     if (Canvas::IsRootCanvasObject(gameObject())) {
         return PlaceIn({ScreenRect(), Vector2::one() * Canvas::ScaleFactorOf(gameObject())});
     }
-    if (const auto* up = RectTransform::Of(parent())) return PlaceIn(up->ComputePlacement());
+    // An object with a plain transform between two rect transforms passes its parent's on.
+    for (Transform* up = parent(); up; up = up->parent()) {
+        if (const auto* rt = RectTransform::Of(up)) return PlaceIn(rt->ComputePlacement());
+    }
     return PlaceIn({ScreenRect(), Vector2::one()});
 }
 

@@ -32,7 +32,8 @@ const std::vector<UIBehaviour*>* UIComponentsOf(const GameObject& g);
 //   pivot, and the scale passes down to what is under it. Rotation is not
 //   applied to rectangles.
 // A root canvas (Canvas.h) is placed this way inside the screen; a rect
-// transform under no canvas is placed inside the screen in pixels.
+// transform under no canvas is placed inside the screen in pixels. A plain
+// transform between two rect transforms passes its parent's rectangle on.
 //
 // Rectangles are computed when asked (rect(), worldRect(): the parents'
 // values as they are now) and for every canvas once a frame by the UI
