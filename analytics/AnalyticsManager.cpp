@@ -1,6 +1,6 @@
 #include "analytics/AnalyticsManager.h"
 
-#include "analytics/Schemas.h"
+#include "core/Analytics/Schemas.h"
 
 #include <typeinfo>
 

@@ -7,9 +7,13 @@
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
+#include "game/GameTypes.h"
+#include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/device/Device.h"
+#include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
@@ -48,6 +52,20 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     return service;
 }
 
+// The device profile of the run; a bad file or setting is logged and the
+// defaults stand for it.
+void ConfigureDevice(const RunOptions& options) {
+    Platform::DeviceProfile profile;
+    if (!options.deviceProfile.empty()) profile.LoadFile(options.deviceProfile);
+    for (const auto& setting : options.deviceSettings)
+        profile.ApplySetting(setting);
+    Platform::Log::Info("app", "device {}, language {}, region {}, network {}", profile.deviceModel,
+                        profile.language, profile.country,
+                        Platform::ToString(profile.reachability));
+    Platform::Device::SetProfile(std::move(profile));
+    if (!options.caFile.empty()) Platform::HttpClient::SetCaFile(options.caFile);
+}
+
 }  // namespace
 
 void RegisterComponents() {
@@ -58,17 +76,20 @@ void RegisterComponents() {
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
+    ZBGameplay::RegisterGameplayTypes();
     ZBAnalytics::RegisterAnalyticsTypes();
     ZBGDPR::RegisterGDPRTypes();
     ZBMarket::RegisterMarketTypes();
     ZBAds::RegisterAdsTypes();
     ZBXPromo::RegisterPromotionTypes();
+    RegisterGameTypes();
     RegisterAppTypes();
 }
 
 int Run(const RunOptions& options) {
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
+    ConfigureDevice(options);
     ClearInterrupted();
     InstallInterruptHandlers();
 
@@ -103,6 +124,8 @@ int Run(const RunOptions& options) {
     host.SetClock(nullptr);
     host.Shutdown();
     const bool saved = Platform::Prefs::Save();
+    // Transfers still running end here, before the backend they may talk to.
+    Platform::HttpClient::Shutdown();
     if (backend) backend->Stop();
     if (!saved) {
         Platform::Log::Error("app", "the last save of the preferences failed");
@@ -126,6 +149,13 @@ int Main(int argc, char** argv) {
     cli.add_flag("--log", run.log, "Print log lines to standard error");
     cli.add_option("--backend", run.backend,
                    "Backend base URL, or 'off' (default: start the stand-in in-process)");
+    cli.add_option("--device-profile", run.deviceProfile,
+                   "JSON file of the phone to pretend to be (default: a desktop)");
+    cli.add_option("--device", run.deviceSettings,
+                   "One device setting KEY=VALUE over the profile (repeatable)")
+        ->expected(1)
+        ->take_all();
+    cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS");
 
     std::string prefsDataDir;
     PrefsDumpOptions dumpOptions;

@@ -3,6 +3,7 @@
 #include <functional>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace App {
 
@@ -17,6 +18,11 @@ struct RunOptions {
     // "" starts the stand-in backend in-process; "off" runs without one; else a base URL.
     std::string backend;
     std::string openingScene = "Boot";
+    // The phone to pretend to be: a profile file, then single key=value settings over it.
+    std::string deviceProfile;
+    std::vector<std::string> deviceSettings;
+    // Trusted CA certificates for HTTPS instead of the system's (a local test backend).
+    std::string caFile;
     // Called after the last frame, before the world is torn down, so a caller
     // (a test) can look at the running game.
     std::function<void()> afterFrames;

@@ -10,6 +10,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace Engine {
 class Component;
@@ -86,6 +87,12 @@ struct ServiceFactories {
     // Rating: built with its interface object as its delegate.
     std::function<std::unique_ptr<Services::IRatingsManager>(InterfaceObject ratingInterface)>
         buildRatingsManager;
+
+    // Not a service: the toolkit's interstitial shortcut (its scene singleton),
+    // which the game facade's ShowInterstitialAd hands each request to. Empty,
+    // the facade asks the ads access itself.
+    std::function<void(const std::string& location, std::function<void()> finished)>
+        showInterstitialShortcut;
 
     // The table the start-up object reads.
     static ServiceFactories& Get();

@@ -23,6 +23,10 @@ public:
     void Initialise(Engine::Ref<CoreUI::IDelegate> del);
 
     NetworkSettings* Settings() { return m_settings.get(); }
+    // Replaces where reachability comes from (tests, until the device layer reports it).
+    void SetSettings(std::unique_ptr<NetworkSettings> settings) {
+        m_settings = std::move(settings);
+    }
     bool IsInAirplaneMode() { return m_settings && m_settings->IsAirplaneMode(); }
     // True when a play may start. Online it always may; the offline rules
     // (settings thresholds, the offline pop-up) come with the settings sections.

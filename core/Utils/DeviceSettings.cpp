@@ -1,7 +1,5 @@
 #include "core/Utils/DeviceSettings.h"
 
-#include "platform/device/DeviceLocation.h"
-
 namespace ZBCore::Utils {
 
 void DeviceSettings::Reset() {
@@ -23,8 +21,13 @@ void DeviceSettings::RequestProductLocale(const std::string&) {
     SendRecievedCountryCodeEvent("GB");
 }
 
+const Platform::DeviceLocation& AndroidDeviceSettings::Location() {
+    if (!m_androidLocationCls) m_androidLocationCls = Platform::DeviceLocation::Open();
+    return *m_androidLocationCls;
+}
+
 std::string AndroidDeviceSettings::GetLanguageCode() {
-    const std::string code = Platform::DeviceLocation::GetLanguageCode();
+    const std::string code = Location().GetLanguageCode();
     if (code.find(CHINESE) != std::string::npos) {
         return code.find(TRADITIONAL) != std::string::npos ? TRADITIONAL_CHINESE
                                                            : SIMPLIFIED_CHINESE;
@@ -38,21 +41,21 @@ std::string AndroidDeviceSettings::GetLanguageCode() {
 }
 
 void AndroidDeviceSettings::RequestProductLocale(const std::string&) {
-    SendRecievedCountryCodeEvent(Platform::DeviceLocation::GetCountry());
+    SendRecievedCountryCodeEvent(Location().GetCountry());
 }
 
 void AndroidDeviceSettings::RequestStoragePermision(const std::string& title,
                                                     const std::string& body,
                                                     const std::string& okay) {
-    Platform::DeviceLocation::RequestWriteExternalStoragePermission(title, body, okay);
+    Location().RequestWriteExternalStoragePermission(title, body, okay);
 }
 
 bool AndroidDeviceSettings::HasStoragePermission() {
-    return Platform::DeviceLocation::CheckWriteExternalPermission();
+    return Location().CheckWriteExternalPermission();
 }
 
 std::string AndroidDeviceSettings::GetRegion() {
-    return Platform::DeviceLocation::GetCountry();
+    return Location().GetCountry();
 }
 
 }  // namespace ZBCore::Utils

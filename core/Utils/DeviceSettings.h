@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
+#include "platform/device/DeviceLocation.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -70,6 +72,12 @@ public:
                                  const std::string& okay) override;
     bool HasStoragePermission() override;
     std::string GetRegion() override;
+
+private:
+    // The plug-in class's handle, made on the first call and kept.
+    const Platform::DeviceLocation& Location();
+
+    std::shared_ptr<const Platform::DeviceLocation> m_androidLocationCls;
 };
 
 }  // namespace ZBCore::Utils

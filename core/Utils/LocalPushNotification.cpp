@@ -29,7 +29,9 @@ int LocalPushNotification::SendLocalPushNotification(std::int64_t inMilisecons,
     if (inMilisecons == 0) return -1;
     const std::int64_t seconds = inMilisecons / 1000;
     Platform::Log::Warning("engine", "Set NOTIFICATION {}", seconds);
-    const int id = Platform::LocalNotifications::Send(seconds, title, messageBody, true);
+    const int id = Platform::LocalNotifications::Send(
+        std::chrono::seconds(seconds), title, messageBody, {},
+        Platform::LocalNotifications::SmallIcons().front(), true);
     Platform::Log::Warning("engine", "Notification Send with ID: {}", id);
     return id;
 }

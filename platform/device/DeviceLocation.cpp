@@ -1,99 +1,63 @@
 #include "platform/device/DeviceLocation.h"
 
-#include <mutex>
+#include "platform/device/Device.h"
 
 namespace Platform {
 
 namespace {
 
-struct State {
-    std::mutex mutex;
-    std::string language = "en-GB";
-    std::string country = "GB";
-    std::vector<std::string> keyboards;
-    bool writeExternal = true;
-    std::vector<std::string> calls;
+template <class T>
+T Answer(T DeviceProfile::*field) {
+    T value{};
+    Device::EditProfile([&](DeviceProfile& p) { value = p.*field; });
+    return value;
+}
 
-    void Note(const char* call) { calls.emplace_back(call); }
-};
-
-State& S() {
-    static State s;
-    return s;
+void Call(const char* method, std::vector<std::string> args = {}) {
+    Device::CallPlugin(DeviceLocation::CLASS_NAME, method, std::move(args));
 }
 
 }  // namespace
 
-std::string DeviceLocation::GetLanguageCode() {
-    std::lock_guard lock(S().mutex);
-    S().Note("GetLanguageCode");
-    return S().language;
+std::shared_ptr<const DeviceLocation> DeviceLocation::Open() {
+    Device::CallPlugin(CLASS_NAME);
+    return std::make_shared<const DeviceLocation>(Token{});
 }
 
-std::string DeviceLocation::GetCountry() {
-    std::lock_guard lock(S().mutex);
-    S().Note("GetCountry");
-    return S().country;
+std::string DeviceLocation::GetLanguageCode() const {
+    Call("GetLanguageCode");
+    return Answer(&DeviceProfile::language);
 }
 
-int DeviceLocation::GetNumKeyboards() {
-    std::lock_guard lock(S().mutex);
-    S().Note("GetNumKeyboards");
-    return static_cast<int>(S().keyboards.size());
+std::string DeviceLocation::GetCountry() const {
+    Call("GetCountry");
+    return Answer(&DeviceProfile::country);
 }
 
-std::string DeviceLocation::GetKeyboardLanguage(int index) {
-    std::lock_guard lock(S().mutex);
-    S().Note("GetKeyboardLanguage");
-    if (index < 0 || index >= static_cast<int>(S().keyboards.size())) return {};
-    return S().keyboards[static_cast<std::size_t>(index)];
+int DeviceLocation::GetNumKeyboards() const {
+    Call("GetNumKeyboards");
+    return static_cast<int>(Answer(&DeviceProfile::keyboards).size());
 }
 
-bool DeviceLocation::CheckWriteExternalPermission() {
-    std::lock_guard lock(S().mutex);
-    S().Note("CheckWriteExternalPermission");
-    return S().writeExternal;
+std::string DeviceLocation::GetKeyboardLanguage(int index) const {
+    Call("GetKeyboardLanguage", {std::to_string(index)});
+    auto keyboards = Answer(&DeviceProfile::keyboards);
+    if (index < 0 || static_cast<size_t>(index) >= keyboards.size()) return "";
+    return keyboards[static_cast<size_t>(index)];
 }
 
-void DeviceLocation::RequestWriteExternalStoragePermission(const std::string&, const std::string&,
-                                                           const std::string&) {
-    std::lock_guard lock(S().mutex);
-    S().Note("RequestWriteExternalStoragePermission");
+bool DeviceLocation::CheckWriteExternalPermission() const {
+    Call("CheckWriteExternalPermission");
+    return Answer(&DeviceProfile::storagePermission);
 }
 
-void DeviceLocation::SetLanguageCode(std::string code) {
-    std::lock_guard lock(S().mutex);
-    S().language = std::move(code);
-}
-
-void DeviceLocation::SetCountry(std::string country) {
-    std::lock_guard lock(S().mutex);
-    S().country = std::move(country);
-}
-
-void DeviceLocation::SetKeyboards(std::vector<std::string> languages) {
-    std::lock_guard lock(S().mutex);
-    S().keyboards = std::move(languages);
-}
-
-void DeviceLocation::SetWriteExternalPermission(bool granted) {
-    std::lock_guard lock(S().mutex);
-    S().writeExternal = granted;
-}
-
-std::vector<std::string> DeviceLocation::Calls() {
-    std::lock_guard lock(S().mutex);
-    return S().calls;
-}
-
-void DeviceLocation::Reset() {
-    std::lock_guard lock(S().mutex);
-    State& s = S();
-    s.language = "en-GB";
-    s.country = "GB";
-    s.keyboards.clear();
-    s.writeExternal = true;
-    s.calls.clear();
+void DeviceLocation::RequestWriteExternalStoragePermission(const std::string& title,
+                                                           const std::string& body,
+                                                           const std::string& okay) const {
+    Call("RequestWriteExternalStoragePermission", {title, body, okay});
+    Device::EditProfile([](DeviceProfile& p) {
+        if (p.grantOnRequest) p.storagePermission = true;
+    });
 }
 
 }  // namespace Platform

@@ -1,5 +1,7 @@
 #include "platform/device/LocalNotifications.h"
 
+#include "platform/device/Log.h"
+
 #include <algorithm>
 #include <mutex>
 
@@ -7,56 +9,80 @@ namespace Platform {
 
 namespace {
 
+constexpr const char* CATEGORY = "notifications";
+
 struct State {
     std::mutex mutex;
-    int nextId = 1;
-    std::vector<LocalNotifications::Scheduled> pending;
-    std::vector<std::string> calls;
+    int lastId = 0;
+    std::vector<LocalNotifications::Notification> pending;
+    std::vector<LocalNotifications::Call> calls;
 };
 
-State& S() {
-    static State s;
-    return s;
+State& GetState() {
+    static State state;
+    return state;
 }
+
+using Kind = LocalNotifications::Call::Kind;
 
 }  // namespace
 
-int LocalNotifications::Send(std::int64_t delaySeconds, const std::string& title,
-                             const std::string& message, bool silent) {
-    std::lock_guard lock(S().mutex);
-    const int id = S().nextId++;
-    S().pending.push_back({id, delaySeconds, title, message, silent});
-    S().calls.emplace_back("Send");
+const std::vector<std::string>& LocalNotifications::SmallIcons() {
+    static const std::vector<std::string> icons = {DEFAULT_SMALL_ICON};
+    return icons;
+}
+
+int LocalNotifications::Send(std::chrono::milliseconds delay, std::string_view title,
+                             std::string_view message, Color smallIconColor,
+                             std::string_view smallIcon, bool silent) {
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    const auto& icons = SmallIcons();
+    if (delay.count() < 0 || std::find(icons.begin(), icons.end(), smallIcon) == icons.end()) {
+        Log::Warning(CATEGORY, "notification '{}' refused: delay {} ms, icon '{}'", title,
+                     delay.count(), smallIcon);
+        state.calls.push_back({Kind::Send, -1});
+        return -1;
+    }
+    const int id = ++state.lastId;
+    state.pending.push_back({id, delay, std::string(title), std::string(message), smallIconColor,
+                             std::string(smallIcon), silent});
+    state.calls.push_back({Kind::Send, id});
     return id;
 }
 
 void LocalNotifications::Cancel(int id) {
-    std::lock_guard lock(S().mutex);
-    std::erase_if(S().pending, [id](const Scheduled& s) { return s.id == id; });
-    S().calls.emplace_back("Cancel");
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    std::erase_if(state.pending, [id](const Notification& n) { return n.id == id; });
+    state.calls.push_back({Kind::Cancel, id});
 }
 
 void LocalNotifications::CancelAll() {
-    std::lock_guard lock(S().mutex);
-    S().pending.clear();
-    S().calls.emplace_back("CancelAll");
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    state.pending.clear();
+    state.calls.push_back({Kind::CancelAll, -1});
 }
 
-std::vector<LocalNotifications::Scheduled> LocalNotifications::Pending() {
-    std::lock_guard lock(S().mutex);
-    return S().pending;
+std::vector<LocalNotifications::Notification> LocalNotifications::Pending() {
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    return state.pending;
 }
 
-std::vector<std::string> LocalNotifications::Calls() {
-    std::lock_guard lock(S().mutex);
-    return S().calls;
+std::vector<LocalNotifications::Call> LocalNotifications::Calls() {
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    return state.calls;
 }
 
 void LocalNotifications::Reset() {
-    std::lock_guard lock(S().mutex);
-    S().nextId = 1;
-    S().pending.clear();
-    S().calls.clear();
+    auto& state = GetState();
+    std::lock_guard lock(state.mutex);
+    state.lastId = 0;
+    state.pending.clear();
+    state.calls.clear();
 }
 
 }  // namespace Platform

@@ -1,53 +1,22 @@
 #include "platform/device/Permissions.h"
 
-#include <mutex>
-#include <set>
+#include "platform/device/Device.h"
+
+#include <fmt/format.h>
 
 namespace Platform {
 
-namespace {
-
-struct State {
-    std::mutex mutex;
-    std::set<std::string, std::less<>> denied;
-    std::vector<std::string> requests;
-};
-
-State& S() {
-    static State s;
-    return s;
-}
-
-}  // namespace
-
 bool Permissions::HasUserAuthorizedPermission(std::string_view permission) {
-    std::lock_guard lock(S().mutex);
-    return S().denied.find(permission) == S().denied.end();
+    // The operating system answers this one: it is recorded but never fails.
+    Device::RecordCall(fmt::format("{}.HasUserAuthorizedPermission", CLASS_NAME),
+                       {std::string(permission)});
+    return Device::HoldsPermission(permission);
 }
 
 void Permissions::RequestUserPermission(std::string_view permission) {
-    std::lock_guard lock(S().mutex);
-    S().requests.emplace_back(permission);
-}
-
-void Permissions::SetGranted(std::string_view permission, bool granted) {
-    std::lock_guard lock(S().mutex);
-    if (granted) {
-        if (auto it = S().denied.find(permission); it != S().denied.end()) S().denied.erase(it);
-    } else {
-        S().denied.emplace(permission);
-    }
-}
-
-std::vector<std::string> Permissions::Requests() {
-    std::lock_guard lock(S().mutex);
-    return S().requests;
-}
-
-void Permissions::Reset() {
-    std::lock_guard lock(S().mutex);
-    S().denied.clear();
-    S().requests.clear();
+    Device::RecordCall(fmt::format("{}.RequestUserPermission", CLASS_NAME),
+                       {std::string(permission)});
+    Device::AnswerPermissionRequest(permission);
 }
 
 }  // namespace Platform

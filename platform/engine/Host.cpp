@@ -1,6 +1,7 @@
 #include "platform/engine/Host.h"
 
 #include "platform/engine/Application.h"
+#include "platform/engine/DevicePoll.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 
@@ -30,7 +31,9 @@ void WallClock::SleepUntil(double seconds) {
     if (wait > 0) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
 }
 
-Host::Host(double frameTime) : m_frameTime(frameTime) {}
+Host::Host(double frameTime) : m_frameTime(frameTime) {
+    DevicePoll::Install();
+}
 
 Host::~Host() {
     SetClock(nullptr);

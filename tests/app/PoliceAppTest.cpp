@@ -334,6 +334,19 @@ TEST_F(PoliceAppTest, SecondInterruptEndsTheProcess) {
     EXPECT_EQ(WEXITSTATUS(status), App::EXIT_INTERRUPTED_AGAIN);
 }
 
+TEST_F(PoliceAppTest, DeviceProfileFileAndSettingsPickThePhone) {
+    const fs::path profile = fs::path(POLICE_TEST_FIXTURES_DIR) / "app" / "device.json";
+    auto result = RunPolice("--frames 1 --backend off --log --data-dir " + m_dir.Path().string() +
+                            " --device-profile " + profile.string() +
+                            " --device country=PT --device reachability=none --device colour=red");
+    EXPECT_EQ(result.exitCode, 0) << result.output;
+    EXPECT_NE(result.output.find("device Pixel 7, language pt-BR, region PT, network none"),
+              std::string::npos)
+        << result.output;
+    EXPECT_NE(result.output.find("unknown device profile key 'colour'"), std::string::npos)
+        << result.output;
+}
+
 TEST_F(PoliceAppTest, ExecutableStopsCleanlyOnSigterm) {
     fs::path logFile = m_dir.Path() / "stderr.txt";
     std::string dataDir = m_dir.Path().string();

@@ -100,7 +100,7 @@ protected:
                                       ZBCore::SaveData::BucketUseStats::STATS_SESSION_COUNT, 0));
         }
         int cancels = 0;
-        for (const auto& call : Platform::LocalNotifications::Calls())
+        for (const auto& call : CoreTest::NotificationCalls())
             cancels += call == "CancelAll" ? 1 : 0;
         out += " cancels=" + std::to_string(cancels);
         return out;
@@ -168,7 +168,7 @@ TEST_F(BootstrapTest, StartUpBuildsEveryServiceInItsFixedOrder) {
         "CrossPromotionDisplay.TryShowBootPromotionInterstitial(no callback)",
     };
     EXPECT_THAT(Journal::Lines(), ElementsAreArray(expected));
-    EXPECT_THAT(Platform::LocalNotifications::Calls(), ElementsAre("CancelAll"))
+    EXPECT_THAT(CoreTest::NotificationCalls(), ElementsAre("CancelAll"))
         << "local notifications are initialised during start-up";
 }
 
@@ -324,14 +324,13 @@ class BootstrapPermissionTest : public BootstrapTest,
 TEST_P(BootstrapPermissionTest, AsksOnlyWhenNeverAskedAndNotHeld) {
     const PermissionCase& c = GetParam();
     Platform::Prefs::SetInt(Bootstrap::PERMISSIONS_ASKED_KEY, c.askedBefore);
-    Platform::DeviceLocation::SetWriteExternalPermission(c.deviceReports);
-    Platform::Permissions::SetGranted(Bootstrap::STORAGE_PERMISSION, c.platformGranted);
+    CoreTest::SetStoragePermission(c.deviceReports, c.platformGranted);
     Boot("BootFull");
     EXPECT_EQ(Platform::Prefs::GetInt(Bootstrap::PERMISSIONS_ASKED_KEY), c.askedAfter);
     if (c.requested) {
-        EXPECT_THAT(Platform::Permissions::Requests(), ElementsAre(Bootstrap::STORAGE_PERMISSION));
+        EXPECT_THAT(CoreTest::PermissionRequests(), ElementsAre(Bootstrap::STORAGE_PERMISSION));
     } else {
-        EXPECT_THAT(Platform::Permissions::Requests(), IsEmpty());
+        EXPECT_THAT(CoreTest::PermissionRequests(), IsEmpty());
     }
 }
 
@@ -344,19 +343,17 @@ INSTANTIATE_TEST_SUITE_P(
         PermissionCase{"not held: flag set, then asked", 0, false, false, 1, true}));
 
 TEST_F(BootstrapTest, ARefusalIsNeverAskedAgainOnTheNextBoot) {
-    Platform::DeviceLocation::SetWriteExternalPermission(false);
-    Platform::Permissions::SetGranted(Bootstrap::STORAGE_PERMISSION, false);
+    CoreTest::SetStoragePermission(false, false);
     Boot("BootFull");
     host.Pause(true);  // the save flushes the store, the flag with it
-    ASSERT_THAT(Platform::Permissions::Requests(), ElementsAre(Bootstrap::STORAGE_PERMISSION));
+    ASSERT_THAT(CoreTest::PermissionRequests(), ElementsAre(Bootstrap::STORAGE_PERMISSION));
 
     Engine::HeadlessHost::Reset();
     ZBCore::ServiceFactories::Get() = CoreTest::RecordingFactories();
-    Platform::Prefs::Reset();  // a new process reads what was saved
-    Platform::Permissions::Reset();
-    Platform::Permissions::SetGranted(Bootstrap::STORAGE_PERMISSION, false);
+    Platform::Prefs::Reset();        // a new process reads what was saved
+    Platform::Device::ClearCalls();  // the profile still holds no permission
     Boot("BootFull");
-    EXPECT_THAT(Platform::Permissions::Requests(), IsEmpty());
+    EXPECT_THAT(CoreTest::PermissionRequests(), IsEmpty());
 }
 
 TEST_F(BootstrapTest, PersistentServiceObjectsAreMadeUnderTheRightParents) {

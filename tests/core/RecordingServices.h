@@ -178,7 +178,12 @@ struct RecordingMarket final : IMarketManager {
     ProductPtr GetProductWithClientID(const std::string&) override { return nullptr; }
     ProductPtr GetProductWithCode(const std::string&) override { return nullptr; }
     void BuyProduct(const ProductPtr&, PurchaseCallback) override {}
-    bool TryToShowSpecialOfferAtLocation(const std::string&, bool) override { return true; }
+    bool TryToShowSpecialOfferAtLocation(const std::string& location,
+                                         bool allowOverOtherPopups) override {
+        Journal::Add("MarketManager.TryToShowSpecialOfferAtLocation(" + location + ", " +
+                     (allowOverOtherPopups ? "over pop-ups" : "not over pop-ups") + ")");
+        return true;
+    }
     InventoryItemPtr GetInventoryItemWithClientID(const std::string&) override { return nullptr; }
     void DoInventoryTransaction(const InventoryItemPtr&, int) override {}
     bool PlayerOwnsInventoryItem(const InventoryItemPtr&) override { return true; }
@@ -220,12 +225,15 @@ public:
     void ShowRewardAdAd(const std::string& location,
                         std::function<void(VideoResult)> done) override {
         Journal::Add("AdsManager.ShowRewardAdAd(" + location + ")");
-        if (done) done(Finished);
+        if (done) done(rewardResult);
     }
     void EnableBannerAds(bool) override {}
     void SetBannerSizeToRegular() override {}
     void SetBannerSizeToRectangular() override {}
     bool IsAdShowing() const override { return true; }
+
+    // What every rewarded video ends with.
+    VideoResult rewardResult = Finished;
 };
 
 struct RecordingXPromo final : IXPromoManager {};

@@ -12,7 +12,7 @@
 #include "core/Utils/DeviceSettings.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Broadcast.h"
-#include "platform/device/DeviceLocation.h"
+#include "platform/device/Device.h"
 #include "platform/device/LocalNotifications.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
@@ -43,13 +43,43 @@ inline void ResetAll() {
     ZBCore::Debugger::Reset();
     ZBCore::AssertDialog::SetDrawer({});
     Platform::Broadcast::Reset();
-    Platform::DeviceLocation::Reset();
-    Platform::Permissions::Reset();
+    Platform::Device::Reset();
     Platform::LocalNotifications::Reset();
     Platform::Prefs::Reset();
     Platform::Paths::Reset();
     Platform::Resources::Reset();
     Platform::Log::Reset();
+}
+
+// The storage permission as the device plug-in and the platform report it.
+inline void SetStoragePermission(bool pluginReports, bool platformGrants) {
+    Platform::Device::EditProfile([&](Platform::DeviceProfile& p) {
+        p.storagePermission = pluginReports;
+        p.grantedPermissions.clear();
+        if (platformGrants)
+            p.grantedPermissions.push_back(Platform::DeviceProfile::WRITE_EXTERNAL_STORAGE);
+    });
+}
+
+// The runtime permissions the run asked the user for, in order.
+inline std::vector<std::string> PermissionRequests() {
+    std::vector<std::string> requests;
+    for (const auto& call : Platform::Device::Calls()) {
+        if (call.name == "Permissions.RequestUserPermission") requests.push_back(call.args.at(0));
+    }
+    return requests;
+}
+
+// The local-notification service's calls by name ("Send", "Cancel", "CancelAll").
+inline std::vector<std::string> NotificationCalls() {
+    using Kind = Platform::LocalNotifications::Call::Kind;
+    std::vector<std::string> names;
+    for (const auto& call : Platform::LocalNotifications::Calls()) {
+        names.push_back(call.kind == Kind::Send     ? "Send"
+                        : call.kind == Kind::Cancel ? "Cancel"
+                                                    : "CancelAll");
+    }
+    return names;
 }
 
 // A fresh process: engine, facade, hubs, stand-ins and a data folder of its

@@ -26,7 +26,8 @@ class LanguageCodeTest : public DeviceServicesTest,
                          public ::testing::WithParamInterface<LanguageCase> {};
 
 TEST_P(LanguageCodeTest, TheDeviceLanguageBecomesTheSystemsCode) {
-    Platform::DeviceLocation::SetLanguageCode(GetParam().plugIn);
+    Platform::Device::EditProfile(
+        [this](Platform::DeviceProfile& p) { p.language = GetParam().plugIn; });
     ZBCore::Utils::AndroidDeviceSettings settings;
     EXPECT_EQ(settings.GetLanguageCode(), GetParam().code);
 }
@@ -38,8 +39,10 @@ INSTANTIATE_TEST_SUITE_P(
                       LanguageCase{"sr-Latn-RS", "sr_Latn"}, LanguageCase{"en", "en"}));
 
 TEST_F(DeviceServicesTest, RegionAndStoragePermissionComeFromTheDevicePlugIn) {
-    Platform::DeviceLocation::SetCountry("DE");
-    Platform::DeviceLocation::SetWriteExternalPermission(false);
+    Platform::Device::EditProfile([](Platform::DeviceProfile& p) {
+        p.country = "DE";
+        p.storagePermission = false;
+    });
     ZBCore::Utils::AndroidDeviceSettings settings;
     EXPECT_EQ(settings.GetRegion(), "DE");
     EXPECT_FALSE(settings.HasStoragePermission());
@@ -56,11 +59,11 @@ TEST_F(DeviceServicesTest, LocalNotificationsScheduleWholeSecondsAndResumeCancel
     ASSERT_GE(id, 0);
     auto pending = Platform::LocalNotifications::Pending();
     ASSERT_EQ(pending.size(), 1u);
-    EXPECT_EQ(pending[0].delaySeconds, 1);
+    EXPECT_EQ(pending[0].delay, std::chrono::seconds(1));
     EXPECT_TRUE(pending[0].silent);
     notifications.DoOnApplicationPause(false);
     EXPECT_TRUE(Platform::LocalNotifications::Pending().empty());
-    EXPECT_THAT(Platform::LocalNotifications::Calls(), ElementsAre("Send", "CancelAll"));
+    EXPECT_THAT(CoreTest::NotificationCalls(), ElementsAre("Send", "CancelAll"));
 }
 
 }  // namespace

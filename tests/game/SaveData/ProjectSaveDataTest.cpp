@@ -3,6 +3,7 @@
 #include "game/SaveData/BucketGameplay.h"
 #include "game/SaveData/BucketGameplaySubmodule.h"
 #include "game/SaveData/ProjectSaveDataInterface.h"
+#include "platform/engine/GameObject.h"
 #include "tests/core/CoreTestSupport.h"
 
 #include <gtest/gtest.h>
@@ -17,12 +18,17 @@ using ZBCore::SaveData::SaveDataManager;
 class ProjectSaveDataTest : public CoreTest::CoreFixture {
 protected:
     SaveDataManager& Boot() {
+        // The interface object lives in the opening scene, as the start-up object finds it.
+        if (!m_interface) {
+            m_interface =
+                Engine::GameObject::Create("Interfaces")->AddComponent<ProjectSaveDataInterface>();
+        }
         m_manager = std::make_unique<SaveDataManager>();
-        m_manager->Initialise(&m_interface);
+        m_manager->Initialise(m_interface);
         return *m_manager;
     }
 
-    ProjectSaveDataInterface m_interface;
+    ProjectSaveDataInterface* m_interface = nullptr;
     std::unique_ptr<SaveDataManager> m_manager;
 };
 

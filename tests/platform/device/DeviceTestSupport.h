@@ -1,8 +1,12 @@
 #pragma once
 
+#include "platform/device/Device.h"
+#include "platform/device/HttpClient.h"
+#include "platform/device/LocalNotifications.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
+#include "platform/device/UrlOpener.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -24,6 +28,7 @@ namespace DeviceTest {
 namespace fs = std::filesystem;
 
 using TempDir = TestSupport::TempDir;
+using Platform::LogCapture;
 
 inline std::string ReadAll(const fs::path& path) {
     std::ifstream in(path, std::ios::binary);
@@ -49,16 +54,27 @@ inline std::vector<std::string> NamesStartingWith(const fs::path& dir, std::stri
     return names;
 }
 
+// Device stand-ins, notifications, opened links and HTTP transfers back to
+// their start state.
+inline void ResetDeviceServices() {
+    Platform::HttpClient::Reset();
+    Platform::Device::Reset();
+    Platform::LocalNotifications::Reset();
+    Platform::UrlOpener::Reset();
+}
+
 // Every test starts from a process-like state: a private data folder, an
-// unopened preferences store and a silent log.
+// unopened preferences store, a silent log and the default device.
 class DeviceFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::Log::Reset();
         Platform::Prefs::Reset();
         Platform::Paths::SetDataDir(m_dir.Path());
+        ResetDeviceServices();
     }
     void TearDown() override {
+        ResetDeviceServices();
         Platform::Prefs::Reset();
         Platform::Paths::Reset();
         Platform::Log::Reset();

@@ -5,7 +5,9 @@
 namespace ZBAnalytics::Analytics {
 
 // A typed analytics record: an event name (its parameters come with the
-// record types).
+// record types). The record types live with the core because the core's own
+// services and the game facade make records; the typed-event manager that
+// keeps and sends them is the analytics layer's.
 class BaseSchema {
 public:
     BaseSchema() = default;

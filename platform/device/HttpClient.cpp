@@ -1,0 +1,501 @@
+#include "platform/device/HttpClient.h"
+
+#include "platform/device/Log.h"
+
+#include <curl/curl.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <limits>
+
+namespace Platform {
+
+namespace {
+
+constexpr const char* CATEGORY = "http";
+constexpr const char* PROTOCOLS = "http,https";
+constexpr const char* SHUT_DOWN = "shut down";
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+// RFC 9110 token characters.
+bool IsToken(std::string_view text) {
+    static constexpr std::string_view SPECIALS = "!#$%&'*+-.^_`|~";
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char ch) {
+        auto c = static_cast<unsigned char>(ch);
+        return std::isalnum(c) || SPECIALS.find(ch) != std::string_view::npos;
+    });
+}
+
+bool IsHeaderValue(std::string_view text) {
+    return text.find_first_of(std::string_view("\r\n\0", 3)) == std::string_view::npos;
+}
+
+// Query strings can carry signatures and tokens: logs get the address without them.
+std::string_view WithoutQuery(std::string_view url) {
+    return url.substr(0, url.find_first_of("?#"));
+}
+
+std::string_view Trim(std::string_view text) {
+    while (!text.empty() && (text.front() == ' ' || text.front() == '\t'))
+        text.remove_prefix(1);
+    while (!text.empty() && std::isspace(static_cast<unsigned char>(text.back())))
+        text.remove_suffix(1);
+    return text;
+}
+
+}  // namespace
+
+// What libcurl holds for one request while it is in flight.
+struct HttpRequest::Transfer {
+    HttpRequest* request = nullptr;
+    CURL* easy = nullptr;
+    curl_slist* headers = nullptr;
+    char errorBuffer[CURL_ERROR_SIZE] = {};
+    bool bodyTooLarge = false;
+    bool headersTooLarge = false;
+
+    ~Transfer() {
+        if (easy) curl_easy_cleanup(easy);
+        curl_slist_free_all(headers);
+    }
+
+    struct Client;
+    static void Fail(HttpRequest& request, std::string error);
+    bool Configure(const std::filesystem::path& caFile);
+    bool AddHeader(const std::string& line);
+    std::string ErrorText(CURLcode code) const;
+
+    static size_t OnBody(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        auto& body = self->request->m_responseBody;
+        const size_t n = size * count;
+        if (n >
+            self->request->m_maxBodyBytes - std::min(body.size(), self->request->m_maxBodyBytes)) {
+            self->bodyTooLarge = true;
+            return 0;  // aborts the transfer
+        }
+        body.insert(body.end(), data, data + n);
+        return n;
+    }
+
+    static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
+        auto* self = static_cast<Transfer*>(user);
+        HttpRequest& request = *self->request;
+        const size_t n = size * count;
+        std::string_view line(data, n);
+        long status = 0;
+        if (curl_easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
+            request.m_responseCode = status;
+        if (line.rfind("HTTP/", 0) == 0) {
+            // A new response (after a redirect or an interim 1xx): start over.
+            request.m_responseHeaders.clear();
+            request.m_responseHeaderBytes = 0;
+            return n;
+        }
+        request.m_responseHeaderBytes += n;
+        if (request.m_responseHeaderBytes > MAX_RESPONSE_HEADER_BYTES) {
+            self->headersTooLarge = true;
+            return 0;
+        }
+        size_t colon = line.find(':');
+        if (colon != std::string_view::npos && colon > 0) {
+            request.m_responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                                   std::string(Trim(line.substr(colon + 1))));
+        }
+        return n;
+    }
+
+    static int OnProgress(void* user, curl_off_t, curl_off_t, curl_off_t ultotal,
+                          curl_off_t ulnow) {
+        auto* self = static_cast<Transfer*>(user);
+        curl_off_t length = -1;
+        if (curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
+            self->request->m_contentLength = length;
+        self->request->m_uploadTotal = static_cast<std::uint64_t>(std::max<curl_off_t>(ultotal, 0));
+        self->request->m_uploaded = static_cast<std::uint64_t>(std::max<curl_off_t>(ulnow, 0));
+        return 0;
+    }
+};
+
+// The process's transfers. Nested in Transfer for access to the requests.
+struct HttpRequest::Transfer::Client {
+    CURLM* multi = nullptr;
+    std::vector<std::shared_ptr<HttpRequest>> active;  // in the multi handle
+    std::vector<std::shared_ptr<HttpRequest>> ended;   // done, completion not yet run
+    std::filesystem::path caFile;
+    bool polling = false;
+    unsigned generation = 0;  // counts shutdowns, so a completion's Shutdown stops the rest
+
+    // libcurl (and the TLS library under it) is set up before this object is
+    // complete, so at exit this destructor runs before their own clean-up.
+    Client() { curl_global_init(CURL_GLOBAL_DEFAULT); }
+    ~Client() { Shutdown(); }
+
+    CURLM* Multi() {
+        if (!multi) multi = curl_multi_init();
+        return multi;
+    }
+
+    void Detach(HttpRequest& request) {
+        if (request.m_transfer && multi) curl_multi_remove_handle(multi, request.m_transfer->easy);
+        request.m_transfer.reset();
+    }
+
+    void Shutdown() {
+        ++generation;
+        for (auto& request : active) {
+            Detach(*request);
+            request->m_state = HttpRequest::State::Done;
+            request->m_cancelled = true;
+            request->m_error = SHUT_DOWN;
+            request->m_completion = nullptr;
+        }
+        for (auto& request : ended)
+            request->m_completion = nullptr;
+        active.clear();
+        ended.clear();
+        if (multi) curl_multi_cleanup(multi);
+        multi = nullptr;
+    }
+
+    // Moves a request from active to ended.
+    void End(HttpRequest& request) {
+        auto it = std::find_if(active.begin(), active.end(),
+                               [&](const auto& r) { return r.get() == &request; });
+        if (it == active.end()) return;
+        ended.push_back(std::move(*it));
+        active.erase(it);
+    }
+};
+
+namespace {
+
+HttpRequest::Transfer::Client& Transfers() {
+    static HttpRequest::Transfer::Client state;
+    return state;
+}
+
+}  // namespace
+
+HttpRequest::HttpRequest(std::string method, std::string url)
+    : m_method(std::move(method)), m_url(std::move(url)) {}
+
+HttpRequest::~HttpRequest() = default;
+
+bool HttpRequest::CanConfigure(const char* what) const {
+    if (m_state == State::Created) return true;
+    Log::Warning(CATEGORY, "{} of {} {} after it was sent; ignored", what, m_method,
+                 WithoutQuery(m_url));
+    return false;
+}
+
+void HttpRequest::SetHeader(std::string_view name, std::string_view value) {
+    if (!CanConfigure("header")) return;
+    std::erase_if(m_headers, [&](const Header& h) { return EqualsIgnoringCase(h.first, name); });
+    m_headers.emplace_back(std::string(name), std::string(value));
+}
+
+void HttpRequest::SetBody(std::vector<std::uint8_t> body) {
+    if (CanConfigure("body")) m_body = std::move(body);
+}
+
+void HttpRequest::SetBody(std::string_view text) {
+    SetBody(std::vector<std::uint8_t>(text.begin(), text.end()));
+}
+
+void HttpRequest::SetTimeout(double seconds) {
+    if (!CanConfigure("time-out")) return;
+    m_timeout = std::isfinite(seconds) && seconds > 0 ? seconds : 0;
+}
+
+void HttpRequest::SetCaFile(std::filesystem::path caFile) {
+    if (CanConfigure("CA file")) m_caFile = std::move(caFile);
+}
+
+void HttpRequest::SetMaxBodyBytes(std::size_t bytes) {
+    if (CanConfigure("body limit")) m_maxBodyBytes = bytes;
+}
+
+void HttpRequest::SetCompletion(Completion completion) {
+    if (CanConfigure("completion")) m_completion = std::move(completion);
+}
+
+std::string HttpRequest::bodyText() const {
+    return std::string(m_responseBody.begin(), m_responseBody.end());
+}
+
+float HttpRequest::downloadProgress() const {
+    if (m_state == State::Done && m_error.empty()) return 1.0f;
+    if (m_contentLength <= 0) return 0.0f;
+    return std::min(1.0f, static_cast<float>(static_cast<double>(m_responseBody.size()) /
+                                             static_cast<double>(m_contentLength)));
+}
+
+float HttpRequest::uploadProgress() const {
+    if (m_state == State::Done && m_error.empty()) return 1.0f;
+    if (m_uploadTotal == 0) return 0.0f;
+    return std::min(1.0f, static_cast<float>(static_cast<double>(m_uploaded) /
+                                             static_cast<double>(m_uploadTotal)));
+}
+
+std::string HttpRequest::responseHeader(std::string_view name) const {
+    for (auto it = m_responseHeaders.rbegin(); it != m_responseHeaders.rend(); ++it) {
+        if (EqualsIgnoringCase(it->first, name)) return it->second;
+    }
+    return "";
+}
+
+void HttpRequest::Cancel() {
+    switch (m_state) {
+        case State::Created:
+            m_state = State::Done;
+            m_cancelled = true;
+            m_error = CANCELLED;
+            m_completion = nullptr;
+            return;
+        case State::InFlight: {
+            auto& state = Transfers();
+            state.Detach(*this);
+            m_cancelled = true;
+            m_error = CANCELLED;
+            m_responseCode = 0;
+            m_responseBody.clear();
+            m_state = State::Done;
+            state.End(*this);
+            return;
+        }
+        case State::Done:
+            return;
+    }
+}
+
+void HttpRequest::Transfer::Fail(HttpRequest& request, std::string error) {
+    Log::Warning(CATEGORY, "{} {} not sent: {}", request.method(), WithoutQuery(request.url()),
+                 error);
+    request.m_error = std::move(error);
+    request.m_state = State::Done;
+}
+
+namespace {
+
+// Why the request cannot be sent as it stands, or "".
+std::string Invalid(const HttpRequest& request) {
+    if (!IsToken(request.method())) return "invalid method";
+    for (const auto& [name, value] : request.headers()) {
+        if (!IsToken(name)) return "invalid header name";
+        if (!IsHeaderValue(value)) return "invalid value of header " + name;
+    }
+    return "";
+}
+
+template <class T>
+bool Set(CURL* easy, CURLoption option, T value) {
+    return curl_easy_setopt(easy, option, value) == CURLE_OK;
+}
+
+}  // namespace
+
+bool HttpRequest::Transfer::AddHeader(const std::string& line) {
+    curl_slist* next = curl_slist_append(headers, line.c_str());
+    if (!next) return false;
+    headers = next;
+    return true;
+}
+
+// Sets up the easy handle; false when libcurl refused a setting.
+bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
+    CURL* e = easy;
+    HttpRequest& r = *request;
+    bool ok =
+        Set(e, CURLOPT_URL, r.url().c_str()) && Set(e, CURLOPT_PRIVATE, this) &&
+        Set(e, CURLOPT_NOSIGNAL, 1L) && Set(e, CURLOPT_ERRORBUFFER, errorBuffer) &&
+        Set(e, CURLOPT_PROTOCOLS_STR, PROTOCOLS) &&
+        Set(e, CURLOPT_REDIR_PROTOCOLS_STR, PROTOCOLS) && Set(e, CURLOPT_FOLLOWLOCATION, 1L) &&
+        Set(e, CURLOPT_MAXREDIRS, HttpClient::MAX_REDIRECTS) &&
+        Set(e, CURLOPT_SSL_VERIFYPEER, 1L) && Set(e, CURLOPT_SSL_VERIFYHOST, 2L) &&
+        Set(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
+        Set(e, CURLOPT_CONNECTTIMEOUT, HttpClient::CONNECT_TIMEOUT_SECONDS) &&
+        Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+        Set(e, CURLOPT_LOW_SPEED_TIME, HttpClient::STALL_SECONDS) &&
+        Set(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) && Set(e, CURLOPT_WRITEDATA, this) &&
+        Set(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) && Set(e, CURLOPT_HEADERDATA, this) &&
+        Set(e, CURLOPT_NOPROGRESS, 0L) && Set(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
+        Set(e, CURLOPT_XFERINFODATA, this);
+    if (!ok) return false;
+    if (!caFile.empty() && !Set(e, CURLOPT_CAINFO, caFile.c_str())) return false;
+    if (r.m_timeout > 0) {
+        const double ms = std::ceil(r.m_timeout * 1000.0);
+        const long limit = ms >= static_cast<double>(std::numeric_limits<long>::max())
+                               ? std::numeric_limits<long>::max()
+                               : static_cast<long>(ms);
+        if (!Set(e, CURLOPT_TIMEOUT_MS, limit)) return false;
+    }
+
+    const auto body = r.requestBody();
+    bool sendsBody = false;
+    if (r.method() == "HEAD") {
+        ok = Set(e, CURLOPT_NOBODY, 1L);
+    } else if (r.method() == "GET" && body.empty()) {
+        ok = Set(e, CURLOPT_HTTPGET, 1L);
+    } else {
+        // The body goes as it is; the request keeps it alive while in flight.
+        sendsBody = true;
+        static const char EMPTY[] = "";
+        const char* data = body.empty() ? EMPTY : reinterpret_cast<const char*>(body.data());
+        ok = Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
+             Set(e, CURLOPT_POSTFIELDS, data) &&
+             (r.method() == "POST" || Set(e, CURLOPT_CUSTOMREQUEST, r.method().c_str()));
+    }
+    if (!ok) return false;
+
+    bool hasContentType = false;
+    for (const auto& [name, value] : r.headers()) {
+        hasContentType = hasContentType || EqualsIgnoringCase(name, "Content-Type");
+        // "Name;" sends a header with an empty value ("Name:" would remove it).
+        if (!AddHeader(value.empty() ? name + ";" : name + ": " + value)) return false;
+    }
+    // No waiting for "100 Continue"; and a raw body is not a form (libcurl
+    // would label one so): untyped bytes, or no type for no bytes.
+    if (!AddHeader("Expect:")) return false;
+    if (sendsBody && !hasContentType &&
+        !AddHeader(body.empty() ? "Content-Type:" : "Content-Type: application/octet-stream")) {
+        return false;
+    }
+    return Set(e, CURLOPT_HTTPHEADER, headers);
+}
+
+std::string HttpRequest::Transfer::ErrorText(CURLcode code) const {
+    if (bodyTooLarge) {
+        return "response body larger than " + std::to_string(request->m_maxBodyBytes) + " bytes";
+    }
+    if (headersTooLarge) return "response headers too large";
+    if (errorBuffer[0] != '\0') return errorBuffer;
+    return curl_easy_strerror(code);
+}
+
+void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
+    if (!request) return;
+    if (request->m_state != HttpRequest::State::Created) {
+        Log::Warning(CATEGORY, "{} {} was already sent or cancelled; ignored", request->method(),
+                     WithoutQuery(request->url()));
+        return;
+    }
+    auto& state = Transfers();
+    request->m_state = HttpRequest::State::InFlight;
+    state.active.push_back(request);
+
+    if (std::string why = Invalid(*request); !why.empty()) {
+        HttpRequest::Transfer::Fail(*request, std::move(why));
+        state.End(*request);
+        return;
+    }
+    auto transfer = std::make_unique<HttpRequest::Transfer>();
+    transfer->request = request.get();
+    transfer->easy = curl_easy_init();
+    const auto& caFile = request->m_caFile.empty() ? state.caFile : request->m_caFile;
+    CURLM* multi = state.Multi();
+    if (!transfer->easy || !multi || !transfer->Configure(caFile) ||
+        curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+        HttpRequest::Transfer::Fail(*request, "could not set up the transfer");
+        state.End(*request);
+        return;
+    }
+    request->m_transfer = std::move(transfer);
+}
+
+std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string url,
+                                              HttpRequest::Completion completion) {
+    auto request = std::make_shared<HttpRequest>(std::move(method), std::move(url));
+    request->SetCompletion(std::move(completion));
+    Send(request);
+    return request;
+}
+
+void HttpClient::Poll() {
+    auto& state = Transfers();
+    if (state.polling) return;  // a completion that polls again
+    state.polling = true;
+    struct PollingScope {
+        bool& polling;
+        ~PollingScope() { polling = false; }
+    } scope{state.polling};
+
+    if (state.multi && !state.active.empty()) {
+        int running = 0;
+        CURLMcode rc = curl_multi_perform(state.multi, &running);
+        if (rc != CURLM_OK)
+            Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(state.multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            HttpRequest::Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (!transfer) continue;
+            HttpRequest& request = *transfer->request;
+            const CURLcode code = message->data.result;
+            long status = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            request.m_responseCode = status;
+            if (code != CURLE_OK) {
+                request.m_error = transfer->ErrorText(code);
+                request.m_timedOut = code == CURLE_OPERATION_TIMEDOUT;
+                // A broken-off exchange has no status or body of its own: a
+                // caller must not take part of a body for the whole.
+                request.m_responseCode = 0;
+                request.m_responseBody.clear();
+            }
+            request.m_state = HttpRequest::State::Done;
+            state.Detach(request);  // the message is not read after this
+            state.End(request);
+        }
+    }
+
+    // Completions last, so each sees every exchange's final state.
+    auto due = std::move(state.ended);
+    state.ended.clear();
+    const unsigned generation = state.generation;
+    for (auto& request : due) {
+        if (state.generation != generation) break;
+        auto completion = std::move(request->m_completion);
+        request->m_completion = nullptr;
+        if (!completion) continue;
+        try {
+            completion(*request);
+        } catch (const std::exception& e) {
+            Log::Error(CATEGORY, "completion of {} {} failed: {}", request->method(),
+                       WithoutQuery(request->url()), e.what());
+        }
+    }
+}
+
+std::size_t HttpClient::InFlight() {
+    auto& state = Transfers();
+    return state.active.size() + state.ended.size();
+}
+
+void HttpClient::SetCaFile(std::filesystem::path caFile) {
+    Transfers().caFile = std::move(caFile);
+}
+
+std::filesystem::path HttpClient::CaFile() {
+    return Transfers().caFile;
+}
+
+void HttpClient::Shutdown() {
+    Transfers().Shutdown();
+}
+
+void HttpClient::Reset() {
+    auto& state = Transfers();
+    state.Shutdown();
+    state.caFile.clear();
+}
+
+}  // namespace Platform

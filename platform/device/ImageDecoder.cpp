@@ -1,0 +1,122 @@
+#include "platform/device/ImageDecoder.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+#include <memory>
+
+// The decoder is compiled here rather than taken from the prebuilt library,
+// so sanitizer and fuzzing builds instrument it, and only the two formats the
+// game downloads are built in. Its functions stay private to this file.
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#define STBI_ONLY_PNG
+#define STBI_ONLY_JPEG
+#define STBI_NO_STDIO
+#define STBI_NO_LINEAR
+#define STBI_NO_HDR
+#define STBI_MAX_DIMENSIONS (1 << 14)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wunused-function"
+#pragma GCC diagnostic ignored "-Wmissing-field-initializers"
+#pragma GCC diagnostic ignored "-Wsign-compare"
+#pragma GCC diagnostic ignored "-Wimplicit-fallthrough"
+#pragma GCC diagnostic ignored "-Wunused-but-set-variable"
+#pragma GCC diagnostic ignored "-Wtype-limits"
+#include <stb_image.h>
+#pragma GCC diagnostic pop
+static_assert(STBI_MAX_DIMENSIONS == Platform::ImageLimits::HARD_MAX_SIDE);
+
+namespace Platform {
+
+namespace {
+
+constexpr std::uint8_t PNG_SIGNATURE[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+constexpr std::uint8_t JPEG_SIGNATURE[] = {0xff, 0xd8, 0xff};
+
+template <size_t N>
+bool StartsWith(std::span<const std::uint8_t> bytes, const std::uint8_t (&signature)[N]) {
+    return bytes.size() >= N && std::memcmp(bytes.data(), signature, N) == 0;
+}
+
+bool Refuse(std::string* error, std::string reason) {
+    if (error) *error = std::move(reason);
+    return false;
+}
+
+struct StbFree {
+    void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
+};
+
+}  // namespace
+
+const char* ToString(ImageFormat format) {
+    return format == ImageFormat::Png ? "PNG" : "JPEG";
+}
+
+std::optional<ImageInfo> ImageDecoder::ReadInfo(std::span<const std::uint8_t> bytes,
+                                                std::string* error) {
+    ImageFormat format;
+    if (StartsWith(bytes, PNG_SIGNATURE)) {
+        format = ImageFormat::Png;
+    } else if (StartsWith(bytes, JPEG_SIGNATURE)) {
+        format = ImageFormat::Jpeg;
+    } else {
+        Refuse(error, "not a PNG or JPEG image");
+        return std::nullopt;
+    }
+    if (bytes.size() > static_cast<size_t>(INT_MAX)) {
+        Refuse(error, "image file too large");
+        return std::nullopt;
+    }
+    int width = 0, height = 0, channels = 0;
+    if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
+                               &channels)) {
+        Refuse(error,
+               fmt::format("damaged {} header ({})", ToString(format), stbi_failure_reason()));
+        return std::nullopt;
+    }
+    return ImageInfo{format, width, height, channels};
+}
+
+std::optional<Image> ImageDecoder::Decode(std::span<const std::uint8_t> bytes,
+                                          const ImageLimits& limits, std::string* error) {
+    if (bytes.size() > limits.maxBytes) {
+        Refuse(error, fmt::format("image of {} bytes is over the limit of {}", bytes.size(),
+                                  limits.maxBytes));
+        return std::nullopt;
+    }
+    auto info = ReadInfo(bytes, error);
+    if (!info) return std::nullopt;
+    const auto pixels =
+        static_cast<std::uint64_t>(info->width) * static_cast<std::uint64_t>(info->height);
+    if (info->width < 1 || info->height < 1 || info->width > limits.maxSide ||
+        info->height > limits.maxSide || pixels > limits.maxPixels) {
+        Refuse(error, fmt::format("{} image of {}x{} pixels is over the limits",
+                                  ToString(info->format), info->width, info->height));
+        return std::nullopt;
+    }
+
+    int width = 0, height = 0, channels = 0;
+    std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(
+        bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
+    if (!decoded) {
+        Refuse(error,
+               fmt::format("damaged {} image ({})", ToString(info->format), stbi_failure_reason()));
+        return std::nullopt;
+    }
+    if (width != info->width || height != info->height) {
+        Refuse(error, "image size changed while decoding");
+        return std::nullopt;
+    }
+    Image image;
+    image.width = width;
+    image.height = height;
+    const size_t size = static_cast<size_t>(pixels) * 4;
+    image.pixels.assign(decoded.get(), decoded.get() + size);
+    return image;
+}
+
+}  // namespace Platform

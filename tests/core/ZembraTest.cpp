@@ -1,0 +1,300 @@
+#include "RecordingServices.h"
+#include "StartupTestSupport.h"
+
+#include "core/Analytics/RewardAdOfferedSchema.h"
+#include "core/Network/NetworkSettings.h"
+#include "core/SaveData/Buckets/BucketUseStats.h"
+#include "core/UI/CoreUI.h"
+#include "core/Zembra.h"
+#include "platform/device/Log.h"
+#include "platform/engine/GameObject.h"
+
+#include <gmock/gmock.h>
+
+#include <limits>
+#include <map>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <typeindex>
+#include <vector>
+
+using CoreTest::Journal;
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+using ZBCore::Ziroduzi;
+
+namespace {
+
+using VideoResult = Zembra::VideoResult;
+
+// Reachability the test switches.
+class SwitchableNetwork final : public ZBCore::Network::NetworkSettings {
+public:
+    explicit SwitchableNetwork(const bool& offline) : m_offline(offline) {}
+    bool IsAirplaneMode() override { return m_offline; }
+
+private:
+    const bool& m_offline;
+};
+
+// A typed-event manager that keeps one open record per type, as the real one does.
+struct KeepingAnalyticsManager final : ZBCore::Services::IAnalyticsManager {
+    void Initialize() override {}
+    void AppSuspendHasBegun(bool) override {}
+    void DoOnApplicationPause(bool) override {}
+    void FlushSession() override {}
+    void AddInstantEvent(ClosedSchemaPtr) override {}
+    void AddOpenEvent(OpenSchemaPtr) override {}
+    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
+    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index type, const OpenSchemaFactory& make) override {
+        auto& slot = open[type];
+        if (!slot) slot = make();
+        return slot;
+    }
+    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
+                                            const OpenSchemaFactory& make) override {
+        return make();
+    }
+    void CloseOpenEvent(std::type_index type) override { open.erase(type); }
+    void CloseOpenEventWithKey(std::type_index, int) override {}
+
+    std::map<std::type_index, OpenSchemaPtr> open;
+};
+
+// The facade over the core services and recording stand-ins, as start-up leaves it.
+class ZembraTest : public CoreTest::StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        Journal::Clear();
+        m_save.Initialise(nullptr);
+        m_network.Initialise({});
+        m_network.SetSettings(std::make_unique<SwitchableNetwork>(m_offline));
+        m_ads = Engine::GameObject::Create("AdsManager")->AddComponent<CoreTest::RecordingAds>();
+    }
+
+    void RegisterServices(ZBCore::SaveData::SaveDataManager* save) {
+        ASSERT_TRUE(Ziroduzi::InitialiseCoreZiroduzi(save, nullptr, {}, nullptr, &m_coreUI,
+                                                     &m_network, nullptr, {}, nullptr));
+        ASSERT_TRUE(
+            Ziroduzi::InitialiseAdsZiroduzi(Engine::Ref<ZBCore::Services::IAdsManager>(m_ads)));
+        ASSERT_TRUE(Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analyticsHandler, &m_analytics));
+        ASSERT_TRUE(Ziroduzi::InitialiseLocalisationZiroduzi(&m_text));
+        ASSERT_TRUE(Ziroduzi::InitialiseMarketZiroduzi(&m_market));
+    }
+    void RegisterServices() { RegisterServices(&m_save); }
+
+    // Information pop-ups asked of the core UI. It shows none yet: each ask is a
+    // log line, and a shown pop-up's closed callback never comes.
+    static int InfoPopUpsAsked(const Platform::LogCapture& capture) {
+        int asked = 0;
+        for (const auto& line : capture.Lines())
+            asked += line.message.find("information pop-up") != std::string::npos;
+        return asked;
+    }
+
+    ZBCore::SaveData::SaveDataManager m_save;
+    bool m_offline = false;
+    ZBCore::Network::NetworkSettingsManager m_network;
+    ZBCore::CoreUI m_coreUI;
+    ZBLocalisation::TextManager m_text;
+    CoreTest::RecordingAds* m_ads = nullptr;
+    CoreTest::RecordingAnalyticsHandler m_analyticsHandler;
+    KeepingAnalyticsManager m_analytics;
+    CoreTest::RecordingMarket m_market;
+};
+
+// The rewarded-ad wrapper: what the player sees and which callback the caller gets.
+struct RewardCase {
+    const char* label;
+    bool offline;
+    VideoResult result;  // what the ads service answers
+    bool withFail;       // the caller passes a fail callback
+    bool wantAdAsked;
+    int wantSuccess;
+    int wantFail;
+    int wantPopUps;
+};
+
+void PrintTo(const RewardCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ZembraRewardAdTest : public ZembraTest, public ::testing::WithParamInterface<RewardCase> {};
+
+TEST_P(ZembraRewardAdTest, OutcomeDecidesPopUpAndCallback) {
+    const RewardCase& c = GetParam();
+    RegisterServices();
+    m_offline = c.offline;
+    m_ads->rewardResult = c.result;
+    Platform::LogCapture capture;
+
+    int success = 0;
+    int fail = 0;
+    Zembra::ShowRewardAd(
+        "level_end", [&] { ++success; },
+        c.withFail ? std::function<void()>([&] { ++fail; }) : std::function<void()>());
+
+    EXPECT_EQ(CoreTest::IndexOf(Journal::Lines(), "AdsManager.ShowRewardAdAd(level_end)") >= 0,
+              c.wantAdAsked);
+    EXPECT_EQ(success, c.wantSuccess);
+    // Fail comes at once, with the pop-up still open, except offline, where it waits for the
+    // pop-up to close.
+    EXPECT_EQ(fail, c.wantFail);
+    EXPECT_EQ(InfoPopUpsAsked(capture), c.wantPopUps);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Outcomes, ZembraRewardAdTest,
+    ::testing::Values(RewardCase{"offline: pop-up, no ad, fail only once it closes", true,
+                                 VideoResult::Finished, true, false, 0, 0, 1},
+                      RewardCase{"finished: success, no pop-up", false, VideoResult::Finished, true,
+                                 true, 1, 0, 0},
+                      RewardCase{"skipped: fail, no pop-up", false, VideoResult::Skipped, true,
+                                 true, 0, 1, 0},
+                      RewardCase{"failed: no-ad pop-up and fail at once", false,
+                                 VideoResult::Failed, true, true, 0, 1, 1},
+                      RewardCase{"failed without internet: pop-up and fail at once", false,
+                                 VideoResult::FailedNoInternet, true, true, 0, 1, 1},
+                      RewardCase{"failed with no fail callback: pop-up only", false,
+                                 VideoResult::Failed, false, true, 0, 0, 1},
+                      RewardCase{"skipped with no fail callback: nothing", false,
+                                 VideoResult::Skipped, false, true, 0, 0, 0},
+                      RewardCase{"unknown result: no reward", false, static_cast<VideoResult>(9),
+                                 true, true, 0, 1, 0}));
+
+struct IncrementCase {
+    const char* label;
+    const char* subKey;
+    int start;  // held before; INT32_MIN: nothing held
+    int increment;
+    std::vector<int> want;  // the answers of successive calls
+};
+
+void PrintTo(const IncrementCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ZembraIncrementTest : public ZembraTest,
+                            public ::testing::WithParamInterface<IncrementCase> {};
+
+TEST_P(ZembraIncrementTest, CountsFromZeroAndKeepsTheSum) {
+    const IncrementCase& c = GetParam();
+    RegisterServices();
+    const char* key = ZBCore::SaveData::BucketUseStats::INTERSTITIALS_WATCHED;
+    if (c.start != std::numeric_limits<int>::min()) Zembra::SetInt(key, c.start, c.subKey);
+    std::vector<int> answers;
+    for (std::size_t i = 0; i < c.want.size(); ++i)
+        answers.push_back(Zembra::IncrementAndSetInt(key, c.subKey, c.increment));
+    EXPECT_EQ(answers, c.want);
+    EXPECT_EQ(Zembra::GetInt(key, -1, c.subKey), c.want.back());
+    if (*c.subKey) {
+        EXPECT_EQ(Zembra::GetInt(key, -1), -1) << "the plain key is another value";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Counters, ZembraIncrementTest,
+    ::testing::Values(IncrementCase{"nothing held", "", std::numeric_limits<int>::min(), 1, {1, 2}},
+                      IncrementCase{"by five", "", std::numeric_limits<int>::min(), 5, {5, 10}},
+                      IncrementCase{
+                          "under a sub-key", "_level3", std::numeric_limits<int>::min(), 1, {1, 2}},
+                      IncrementCase{"from a held value, downwards", "", 10, -4, {6, 2}},
+                      IncrementCase{"at the top of the range it wraps",
+                                    "",
+                                    std::numeric_limits<int>::max(),
+                                    1,
+                                    {std::numeric_limits<int>::min()}}));
+
+TEST_F(ZembraTest, IncrementWithoutASaveDataManagerAnswersTheIncrement) {
+    RegisterServices(nullptr);
+    EXPECT_EQ(Zembra::IncrementAndSetInt("interstitials_watched", "", 5), 5);
+    EXPECT_EQ(Zembra::IncrementAndSetInt("interstitials_watched", "", 5), 5);
+}
+
+TEST_F(ZembraTest, RewardAdOffersAddUpOnTheOneOpenRecord) {
+    RegisterServices();
+    Zembra::IncreaseRewardAdOfferedCount();
+    Zembra::IncreaseRewardAdOfferedCount();
+    Zembra::IncreaseRewardAdOfferedCount();
+
+    using ZBAnalytics::Analytics::RewardAdOfferedSchema;
+    ASSERT_EQ(m_analytics.open.size(), 1u);
+    auto record = std::dynamic_pointer_cast<RewardAdOfferedSchema>(
+        m_analytics.open.at(typeid(RewardAdOfferedSchema)));
+    ASSERT_NE(record, nullptr);
+    EXPECT_EQ(record->OfferedCount(), 3);
+    EXPECT_EQ(record->GetEventName(), "ad_reward_offered");
+
+    // Once the record is sent, counting starts again on a new one.
+    Ziroduzi::Analytics()->CloseEvent<RewardAdOfferedSchema>();
+    Zembra::IncreaseRewardAdOfferedCount();
+    record = std::dynamic_pointer_cast<RewardAdOfferedSchema>(
+        m_analytics.open.at(typeid(RewardAdOfferedSchema)));
+    EXPECT_EQ(record->OfferedCount(), 1);
+}
+
+TEST_F(ZembraTest, InterstitialGoesThroughTheToolkitShortcutWhenThereIsOne) {
+    RegisterServices();
+    int finished = 0;
+    Zembra::ShowInterstitialAd("crash", [&] { ++finished; });
+    EXPECT_THAT(Journal::Lines(), ElementsAre("AdsManager.TryToShowInterstitial(crash)"));
+    EXPECT_EQ(finished, 1);
+
+    Journal::Clear();
+    std::vector<std::string> asked;
+    ZBCore::ServiceFactories::Get().showInterstitialShortcut = [&](const std::string& location,
+                                                                   std::function<void()> done) {
+        asked.push_back(location);
+        done();
+    };
+    Zembra::ShowInterstitialAd("level_restart", [&] { ++finished; });
+    EXPECT_THAT(asked, ElementsAre("level_restart"));
+    EXPECT_THAT(Journal::Lines(), IsEmpty()) << "the shortcut asks the ads access itself";
+    EXPECT_EQ(finished, 2);
+}
+
+TEST_F(ZembraTest, SpecialOffersMayAlwaysShowOverOtherPopUps) {
+    RegisterServices();
+    EXPECT_TRUE(Zembra::TryToShowSpecialOfferAtLocation("start_screen"));
+    EXPECT_THAT(Journal::Lines(),
+                ElementsAre("MarketManager.TryToShowSpecialOfferAtLocation(start_screen, over "
+                            "pop-ups)"));
+}
+
+TEST_F(ZembraTest, LocalisedTextIsTheKeysTextFormattedOrAsItIs) {
+    RegisterServices();
+    // No language table is loaded yet: every key is missing, with or without arguments.
+    EXPECT_EQ(Zembra::GetLocalisedText("Generic.GameName"),
+              ZBLocalisation::TextManager::KEY_NOT_FOUND);
+    EXPECT_EQ(Zembra::GetLocalisedText("UpgradeButton.Level", {3, 7}),
+              ZBLocalisation::TextManager::KEY_NOT_FOUND);
+}
+
+// Before start-up registered anything: the defaults, a log line, no crash.
+TEST_F(ZembraTest, BeforeStartUpEveryCallAnswersItsDefault) {
+    Platform::LogCapture capture;
+    EXPECT_EQ(Zembra::GetInt("stats_boot_count", 7), 7);
+    EXPECT_EQ(Zembra::GetString("GENDER", "none", "_x"), "none");
+    EXPECT_EQ(Zembra::IncrementAndSetInt("total_number_of_plays", "", 3), 3);
+    EXPECT_TRUE(Zembra::GetList<std::string>("unlocked_items").empty());
+    EXPECT_EQ(Zembra::GetGameSettings(), nullptr);
+    EXPECT_TRUE(Zembra::CheckCanPlay());
+    EXPECT_FALSE(Zembra::IsInAirplaneMode());
+    EXPECT_FALSE(Zembra::TryToShowSpecialOfferAtLocation("start_screen"));
+    EXPECT_EQ(Zembra::GetLocalisedText("Generic.GameName", {1}),
+              ZBLocalisation::TextManager::KEY_NOT_FOUND);
+    int calls = 0;
+    Zembra::ShowRewardAd(
+        "level_end", [&] { ++calls; }, [&] { ++calls; });
+    Zembra::ShowInterstitialAd("crash", [&] { ++calls; });
+    Zembra::IncreaseRewardAdOfferedCount();
+    Zembra::RecordNewPlay();
+    Zembra::Save();
+    EXPECT_EQ(calls, 0);
+    EXPECT_TRUE(capture.Contains("Zembra.GetInt: called before start-up"));
+    EXPECT_TRUE(capture.Contains("Zembra.ShowRewardAd: called before start-up"));
+}
+
+}  // namespace

@@ -1,0 +1,219 @@
+#include "platform/device/ImageDecoder.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <stb_image_write.h>
+
+#include <cstdlib>
+#include <ostream>
+
+namespace {
+
+using Platform::Image;
+using Platform::ImageDecoder;
+using Platform::ImageFormat;
+using Platform::ImageLimits;
+using Bytes = std::vector<std::uint8_t>;
+
+void Append(void* context, void* data, int size) {
+    auto* out = static_cast<Bytes*>(context);
+    auto* bytes = static_cast<std::uint8_t*>(data);
+    out->insert(out->end(), bytes, bytes + size);
+}
+
+// A w x h picture with a gradient and a varying alpha, in `channels` channels.
+std::vector<std::uint8_t> Pixels(int w, int h, int channels) {
+    std::vector<std::uint8_t> pixels;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const std::uint8_t rgba[4] = {
+                static_cast<std::uint8_t>(x * 255 / w), static_cast<std::uint8_t>(y * 255 / h),
+                static_cast<std::uint8_t>((x + y) % 256), static_cast<std::uint8_t>(255 - x)};
+            pixels.insert(pixels.end(), rgba, rgba + channels);
+        }
+    }
+    return pixels;
+}
+
+Bytes Png(int w, int h, int channels) {
+    Bytes out;
+    auto pixels = Pixels(w, h, channels);
+    stbi_write_png_to_func(Append, &out, w, h, channels, pixels.data(), w * channels);
+    return out;
+}
+
+Bytes Jpeg(int w, int h) {
+    Bytes out;
+    auto pixels = Pixels(w, h, 3);
+    stbi_write_jpg_to_func(Append, &out, w, h, 3, pixels.data(), 90);
+    return out;
+}
+
+TEST(ImageDecoderTest, PngDecodesToTheExactPixelsTopRowFirst) {
+    for (int channels : {4, 3, 1}) {
+        const auto source = Pixels(37, 21, channels);
+        auto image = ImageDecoder::Decode(Png(37, 21, channels));
+        ASSERT_TRUE(image.has_value()) << channels;
+        EXPECT_EQ(image->width, 37);
+        EXPECT_EQ(image->height, 21);
+        ASSERT_EQ(image->pixels.size(), 37u * 21u * 4u);
+        for (size_t i = 0; i < 37u * 21u; ++i) {
+            const std::uint8_t* got = &image->pixels[i * 4];
+            const std::uint8_t* want = &source[i * static_cast<size_t>(channels)];
+            if (channels == 1) {
+                ASSERT_EQ(got[0], want[0]);
+                ASSERT_EQ(got[1], want[0]);
+                ASSERT_EQ(got[2], want[0]);
+            } else {
+                ASSERT_EQ(got[0], want[0]) << i;
+                ASSERT_EQ(got[1], want[1]) << i;
+                ASSERT_EQ(got[2], want[2]) << i;
+            }
+            ASSERT_EQ(got[3], channels == 4 ? want[3] : 255) << i;
+        }
+    }
+}
+
+TEST(ImageDecoderTest, JpegDecodesCloseToTheSourceAndOpaque) {
+    const auto source = Pixels(64, 48, 3);
+    auto image = ImageDecoder::Decode(Jpeg(64, 48));
+    ASSERT_TRUE(image.has_value());
+    ASSERT_EQ(image->width, 64);
+    ASSERT_EQ(image->height, 48);
+    int worst = 0;
+    for (size_t i = 0; i < 64u * 48u; ++i) {
+        for (int c = 0; c < 3; ++c) {
+            worst =
+                std::max(worst, std::abs(int(image->pixels[i * 4 + c]) - int(source[i * 3 + c])));
+        }
+        ASSERT_EQ(image->pixels[i * 4 + 3], 255);
+    }
+    EXPECT_LE(worst, 12);
+}
+
+TEST(ImageDecoderTest, InfoComesFromTheHeaderAlone) {
+    auto png = Png(40, 30, 4);
+    png.resize(33);  // signature and header chunk only
+    auto info = ImageDecoder::ReadInfo(png);
+    ASSERT_TRUE(info.has_value());
+    EXPECT_EQ(info->format, ImageFormat::Png);
+    EXPECT_EQ(info->width, 40);
+    EXPECT_EQ(info->height, 30);
+    EXPECT_EQ(info->channels, 4);
+    EXPECT_FALSE(ImageDecoder::Decode(png).has_value());
+
+    auto jpeg = ImageDecoder::ReadInfo(Jpeg(16, 8));
+    ASSERT_TRUE(jpeg.has_value());
+    EXPECT_EQ(jpeg->format, ImageFormat::Jpeg);
+    EXPECT_EQ(jpeg->width, 16);
+    EXPECT_EQ(jpeg->height, 8);
+}
+
+// The PNG signature and a header chunk announcing w x h (the decoder does not
+// check chunk CRCs, so none is needed to reach the size check).
+Bytes PngHeader(std::uint32_t w, std::uint32_t h) {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    for (std::uint32_t v : {w, h}) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.push_back(static_cast<std::uint8_t>(v >> shift));
+    }
+    for (std::uint8_t b : {8, 6, 0, 0, 0, 0, 0, 0, 0})
+        out.push_back(b);
+    out.resize(out.size() + 64, 0);
+    return out;
+}
+
+// A real JPEG whose frame header is rewritten to announce w x h.
+Bytes JpegAnnouncing(std::uint16_t w, std::uint16_t h) {
+    Bytes jpeg = Jpeg(16, 8);
+    for (size_t i = 0; i + 9 < jpeg.size(); ++i) {
+        if (jpeg[i] == 0xff && jpeg[i + 1] == 0xc0) {
+            jpeg[i + 5] = static_cast<std::uint8_t>(h >> 8);
+            jpeg[i + 6] = static_cast<std::uint8_t>(h);
+            jpeg[i + 7] = static_cast<std::uint8_t>(w >> 8);
+            jpeg[i + 8] = static_cast<std::uint8_t>(w);
+            return jpeg;
+        }
+    }
+    ADD_FAILURE() << "no frame header";
+    return jpeg;
+}
+
+struct RefusalCase {
+    const char* name;
+    Bytes bytes;
+    ImageLimits limits;
+    const char* reason;
+};
+
+void PrintTo(const RefusalCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ImageRefusalTest : public ::testing::TestWithParam<RefusalCase> {};
+
+TEST_P(ImageRefusalTest, RefusesWithAReason) {
+    const auto& c = GetParam();
+    std::string error;
+    EXPECT_FALSE(ImageDecoder::Decode(c.bytes, c.limits, &error).has_value());
+    EXPECT_THAT(error, ::testing::HasSubstr(c.reason));
+}
+
+ImageLimits Limits(std::size_t bytes, int side, std::uint64_t pixels) {
+    ImageLimits limits;
+    limits.maxBytes = bytes;
+    limits.maxSide = side;
+    limits.maxPixels = pixels;
+    return limits;
+}
+
+Bytes Truncated(Bytes bytes, size_t size) {
+    bytes.resize(size);
+    return bytes;
+}
+
+Bytes Flipped(Bytes bytes, size_t from) {
+    for (size_t i = from; i < bytes.size(); ++i)
+        bytes[i] ^= 0x5a;
+    return bytes;
+}
+
+const ImageLimits DEFAULTS;
+
+INSTANTIATE_TEST_SUITE_P(
+    Inputs, ImageRefusalTest,
+    ::testing::Values(
+        RefusalCase{"empty", {}, DEFAULTS, "not a PNG or JPEG"},
+        RefusalCase{"gif",
+                    {'G', 'I', 'F', '8', '9', 'a', 1, 0, 1, 0, 0, 0, 0},
+                    DEFAULTS,
+                    "not a PNG or JPEG"},
+        RefusalCase{"bmp", {'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0}, DEFAULTS, "not a PNG or JPEG"},
+        RefusalCase{"garbage", Bytes(100, 0x42), DEFAULTS, "not a PNG or JPEG"},
+        RefusalCase{"truncated png", Truncated(Png(40, 30, 4), 60), DEFAULTS, "damaged PNG"},
+        RefusalCase{"scrambled png data", Flipped(Png(40, 30, 4), 41), DEFAULTS, "damaged PNG"},
+        RefusalCase{"truncated jpeg", Truncated(Jpeg(64, 48), 20), DEFAULTS, "damaged JPEG"},
+        RefusalCase{"over the byte limit", Png(40, 30, 4), Limits(100, 8192, 1 << 24),
+                    "over the limit of 100"},
+        RefusalCase{"side over the limit", Png(40, 30, 4), Limits(1 << 20, 39, 1 << 24),
+                    "40x30 pixels is over the limits"},
+        RefusalCase{"pixels over the limit", Png(40, 30, 4), Limits(1 << 20, 8192, 40 * 30 - 1),
+                    "over the limits"},
+        RefusalCase{"png announcing 16000x16000", PngHeader(16000, 16000), DEFAULTS,
+                    "16000x16000 pixels is over the limits"},
+        RefusalCase{"png announcing 5000x5000", PngHeader(5000, 5000), DEFAULTS, "over the limits"},
+        RefusalCase{"png announcing 2^31 wide", PngHeader(0x80000000u, 1), DEFAULTS,
+                    "damaged PNG header"},
+        RefusalCase{"png announcing zero height", PngHeader(100, 0), DEFAULTS, "damaged PNG"},
+        RefusalCase{"jpeg announcing 9000x100", JpegAnnouncing(9000, 100), DEFAULTS,
+                    "9000x100 pixels is over the limits"},
+        RefusalCase{"jpeg announcing 4100x4100", JpegAnnouncing(4100, 4100), DEFAULTS,
+                    "over the limits"}));
+
+TEST(ImageDecoderTest, LimitsAreInclusive) {
+    EXPECT_TRUE(ImageDecoder::Decode(Png(40, 30, 4), Limits(Png(40, 30, 4).size(), 40, 40 * 30))
+                    .has_value());
+}
+
+}  // namespace
