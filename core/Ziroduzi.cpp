@@ -193,19 +193,6 @@ bool Ziroduzi::AdsAccess::IsAdShowing() {
 
 // ---- AnalyticsAccess
 
-int Ziroduzi::AnalyticsAccess::AddPopupEventWithKey(const std::string& popupType) {
-    return m_analyticsManager ? m_analyticsManager->AddPopupEventWithKey(popupType) : -1;
-}
-
-std::shared_ptr<Services::IPlayerPopupSchema> Ziroduzi::AnalyticsAccess::GetOrJoinPopupEventWithKey(
-    int key) {
-    return m_analyticsManager ? m_analyticsManager->GetOrJoinPopupEventWithKey(key) : nullptr;
-}
-
-void Ziroduzi::AnalyticsAccess::ClosePopupEventWithKey(int key) {
-    if (m_analyticsManager) m_analyticsManager->ClosePopupEventWithKey(key);
-}
-
 void Ziroduzi::AnalyticsAccess::SendEvent(const std::string& eventName) {
     if (m_analyticsHandler) m_analyticsHandler->SendEvent(eventName);
 }

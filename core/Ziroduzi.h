@@ -204,11 +204,6 @@ public:
         if (m_analyticsManager) m_analyticsManager->CloseOpenEventWithKey(typeid(T), key);
     }
 
-    // The pop-up record by key (IAnalyticsManager); -1 and null without one.
-    int AddPopupEventWithKey(const std::string& popupType);
-    std::shared_ptr<Services::IPlayerPopupSchema> GetOrJoinPopupEventWithKey(int key);
-    void ClosePopupEventWithKey(int key);
-
     Services::IAnalyticsHandler* handler() const { return m_analyticsHandler; }
 
 private:

@@ -47,18 +47,6 @@ public:
     virtual void FlushSession() = 0;
 };
 
-// The pop-up record (the analytics layer's PlayerPopupSchema, an open
-// record of the event "player_popup") as the core's pop-ups fill it in.
-class IPlayerPopupSchema {
-public:
-    virtual ~IPlayerPopupSchema() = default;
-    virtual void SetPopupType(const std::string& popupType) = 0;
-    virtual void SetValue(int value) = 0;
-    virtual void SetCloseType(const std::string& closeType) = 0;
-    // A non-empty close type is stored.
-    virtual bool HasSetCloseType() const = 0;
-};
-
 // What the core asks of the typed-event manager. Records are shared: an open
 // record stays with the manager until closed while its owner keeps using it.
 class IAnalyticsManager {
@@ -86,16 +74,6 @@ public:
                                                     const OpenSchemaFactory& make) = 0;
     virtual void CloseOpenEvent(std::type_index type) = 0;
     virtual void CloseOpenEventWithKey(std::type_index type, int key) = 0;
-
-    // The pop-up record, kept open under a key as AddOpenEventWithKey keeps
-    // one, made with the pop-up's full class name. Its type belongs to the
-    // analytics layer; a manager that keeps no such record opens none (-1),
-    // and the pop-ups then send nothing.
-    virtual int AddPopupEventWithKey(const std::string& /*popupType*/) { return -1; }
-    virtual std::shared_ptr<IPlayerPopupSchema> GetOrJoinPopupEventWithKey(int /*key*/) {
-        return nullptr;
-    }
-    virtual void ClosePopupEventWithKey(int /*key*/) {}
 };
 
 // The install-attribution manager (not reached through the facade).

@@ -114,7 +114,8 @@ void PopUpBase::Close() {
     if (!self) return;
     if (GetSchema()) {
         if (auto* analytics = Ziroduzi::Analytics())
-            analytics->ClosePopupEventWithKey(m_analyticSchemaKey);
+            analytics->CloseEventWithKey<ZBAnalytics::Analytics::PlayerPopupSchema>(
+                m_analyticSchemaKey);
     }
 }
 
@@ -159,15 +160,19 @@ void PopUpBase::OnBehaviourDestroy() {
 
 void PopUpBase::CreateSchema() {
     if (m_analyticSchemaKey >= 0) return;
-    if (auto* analytics = Ziroduzi::Analytics())
-        m_analyticSchemaKey = analytics->AddPopupEventWithKey(Engine::TypeFullName(*this));
+    if (auto* analytics = Ziroduzi::Analytics()) {
+        m_analyticSchemaKey =
+            analytics->AddEventWithKey(std::make_shared<ZBAnalytics::Analytics::PlayerPopupSchema>(
+                Engine::TypeFullName(*this)));
+    }
 }
 
-std::shared_ptr<Services::IPlayerPopupSchema> PopUpBase::GetSchema() {
+std::shared_ptr<ZBAnalytics::Analytics::PlayerPopupSchema> PopUpBase::GetSchema() {
     if (m_analyticSchemaKey < 0) return nullptr;
     auto* analytics = Ziroduzi::Analytics();
     if (!analytics) return nullptr;
-    auto schema = analytics->GetOrJoinPopupEventWithKey(m_analyticSchemaKey);
+    auto schema = analytics->GetOrJoinEventWithKey<ZBAnalytics::Analytics::PlayerPopupSchema>(
+        m_analyticSchemaKey);
     if (schema) schema->SetPopupType(Engine::TypeFullName(*this));
     return schema;
 }

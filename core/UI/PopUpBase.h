@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Services/IAnalytics.h"
+#include "core/Analytics/PlayerPopupSchema.h"
 #include "core/UI/UIAnimator.h"
 #include "core/Utils/BaseBehaviour.h"
 #include "platform/engine/GameObject.h"
@@ -75,7 +75,7 @@ public:
     // Opens the pop-up's analytics record (named by the pop-up's full class
     // name) once; GetSchema gives it, or null when none is open.
     void CreateSchema();
-    std::shared_ptr<Services::IPlayerPopupSchema> GetSchema();
+    std::shared_ptr<ZBAnalytics::Analytics::PlayerPopupSchema> GetSchema();
 
     // Whether the system back key may close it (with no other pop-up open).
     virtual bool AllowHardBackButtonPress() const { return true; }

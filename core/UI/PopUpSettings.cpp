@@ -4,9 +4,8 @@
 #include "core/Debugger.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Ziroduzi.h"
+#include "platform/device/UrlOpener.h"
 #include "platform/engine/GameObject.h"
-
-#include <fmt/format.h>
 
 #include <cctype>
 
@@ -49,9 +48,10 @@ std::string Format(std::string text, const std::string& arg) {
 }
 
 void OpenURL(const std::string& url) {
-    // The device's URL opener is not reachable from here yet.
-    ZBCore::Debugger::Log(fmt::format("PopUpSettings: no URL opener; not opened: {}", url),
-                          SharedSystems::POPUP_MANAGER);
+    if (!Platform::UrlOpener::Open(url)) {
+        ZBCore::Debugger::Warning("PopUpSettings: the device refused the feedback link",
+                                  SharedSystems::POPUP_MANAGER);
+    }
 }
 
 }  // namespace

@@ -171,22 +171,27 @@ TEST_F(PopUpTest, TheRecordIsNamedByTheClassAndClosedAtOnce) {
     EXPECT_EQ(popup->GetSchema(), nullptr);
     popup->CreateSchema();
     popup->CreateSchema();  // once
+    EXPECT_THAT(journal, ::testing::Contains("record opened ZBCore.UI.PopUpInfo"));
     auto schema = popup->GetSchema();
     ASSERT_NE(schema, nullptr);
     ASSERT_EQ(m_analytics.records.size(), 1u);
-    EXPECT_EQ(m_analytics.records[0]->type, "ZBCore.UI.PopUpInfo");
+    EXPECT_EQ(schema->GetEventName(), "player_popup");
+    EXPECT_EQ(schema->PopupType(), "ZBCore.UI.PopUpInfo");
     journal.clear();
-    // Its close button: the close type, then the record closed before the outro has run.
+    // Its close button: the close type, and the record closed before the outro has run.
+    const Engine::Ref<PopUpInfo> ref(popup);
     Engine::UI::EventSystem::Click(
         Engine::UI::EventSystem::CenterOf(popup->transform().Find("Close")->gameObject()));
-    EXPECT_THAT(journal, ElementsAre("record close type Close", "record closed 0"));
+    EXPECT_THAT(journal, ElementsAre("record closed popup 0"));
+    EXPECT_EQ(schema->CloseType(), "Close");
+    EXPECT_TRUE(ref);
 
     // A close type already set stays.
     auto* other = PopUpBase::ShowPopup<PopUpInfo>("Prefabs/Popups/NoAnimator");
     other->CreateSchema();
     other->GetSchema()->SetCloseType("accept");
     other->OnClosedPopUpPressed();
-    EXPECT_EQ(m_analytics.records[1]->closeType, "accept");
+    EXPECT_EQ(m_analytics.records[1]->CloseType(), "accept");
 }
 
 TEST_F(PopUpTest, TheInformationPopUpTakesItsTextFromTheCore) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Analytics/PlayerPopupSchema.h"
 #include "core/Audio/AudioManager.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IAnalytics.h"
@@ -33,26 +34,6 @@ public:
     Engine::TemplateRef GetZembraIDFAPopUp() const override { return {}; }
 };
 
-// A pop-up record that says what is done to it.
-class RecordingPopupSchema final : public ZBCore::Services::IPlayerPopupSchema {
-public:
-    explicit RecordingPopupSchema(std::vector<std::string>& journal) : m_journal(journal) {}
-    void SetPopupType(const std::string& popupType) override { type = popupType; }
-    void SetValue(int v) override { value = v; }
-    void SetCloseType(const std::string& closeType) override {
-        this->closeType = closeType;
-        m_journal.push_back("record close type " + closeType);
-    }
-    bool HasSetCloseType() const override { return !closeType.empty(); }
-
-    std::string type;
-    std::string closeType;
-    int value = 0;
-
-private:
-    std::vector<std::string>& m_journal;
-};
-
 // Keeps pop-up records by key; everything else is nothing.
 class RecordingAnalytics final : public ZBCore::Services::IAnalyticsManager,
                                  public ZBCore::Services::IAnalyticsHandler {
@@ -65,29 +46,27 @@ public:
     void DoOnApplicationPause(bool) override {}
     void AddInstantEvent(ClosedSchemaPtr) override {}
     void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return -1; }
+    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
+        auto popup = std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(schema);
+        m_journal.push_back("record opened " + (popup ? popup->PopupType() : std::string("?")));
+        records.push_back(popup);
+        return static_cast<int>(records.size()) - 1;
+    }
     OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory&) override {
         return nullptr;
     }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory&) override {
-        return nullptr;
+    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
+                                            const OpenSchemaFactory& make) override {
+        if (key >= 0 && key < static_cast<int>(records.size()))
+            return records[static_cast<std::size_t>(key)];
+        return make ? make() : nullptr;
     }
     void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-    int AddPopupEventWithKey(const std::string& popupType) override {
-        m_journal.push_back("record opened " + popupType);
-        records.push_back(std::make_shared<RecordingPopupSchema>(m_journal));
-        return static_cast<int>(records.size()) - 1;
-    }
-    std::shared_ptr<ZBCore::Services::IPlayerPopupSchema> GetOrJoinPopupEventWithKey(
-        int key) override {
-        return key >= 0 && key < static_cast<int>(records.size())
-                   ? records[static_cast<std::size_t>(key)]
-                   : nullptr;
-    }
-    void ClosePopupEventWithKey(int key) override {
-        m_journal.push_back("record closed " + std::to_string(key));
+    void CloseOpenEventWithKey(std::type_index type, int key) override {
+        m_journal.push_back(
+            std::string("record closed ") +
+            (type == typeid(ZBAnalytics::Analytics::PlayerPopupSchema) ? "popup " : "other ") +
+            std::to_string(key));
     }
 
     // The named-event dispatcher.
@@ -106,7 +85,7 @@ public:
     void SetUserId(const std::string&) override {}
     void FlushSession() override {}
 
-    std::vector<std::shared_ptr<RecordingPopupSchema>> records;
+    std::vector<std::shared_ptr<ZBAnalytics::Analytics::PlayerPopupSchema>> records;
 
 private:
     std::vector<std::string>& m_journal;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
@@ -58,12 +59,14 @@ class UIFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Engine::HeadlessHost::Reset();
+        Platform::Device::Reset();
         Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/ui");
         Engine::RegisterAnimTypes();
         Engine::UI::RegisterUITypes();
     }
     void TearDown() override {
         Engine::HeadlessHost::Reset();
+        Platform::Device::Reset();
         Platform::Resources::Reset();
     }
 
