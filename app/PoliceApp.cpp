@@ -11,6 +11,7 @@
 #include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
+#include "platform/anim/AnimTypes.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
@@ -21,6 +22,7 @@
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
@@ -69,6 +71,8 @@ void ConfigureDevice(const RunOptions& options) {
 void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
+    Engine::RegisterAnimTypes();
+    Engine::UI::RegisterUITypes();
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
