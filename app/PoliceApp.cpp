@@ -8,8 +8,10 @@
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
 #include "game/GameTypes.h"
+#include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
+#include "platform/anim/AnimTypes.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
@@ -20,6 +22,7 @@
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
@@ -69,9 +72,12 @@ void ConfigureDevice(const RunOptions& options) {
 void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
+    Engine::RegisterAnimTypes();
+    Engine::UI::RegisterUITypes();
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
+    ZBGameplay::RegisterGameplayTypes();
     ZBAnalytics::RegisterAnalyticsTypes();
     ZBGDPR::RegisterGDPRTypes();
     ZBMarket::RegisterMarketTypes();

@@ -1,5 +1,7 @@
 #include "server/CacheSerializer.h"
 
+#include "server/FieldCodec.h"
+
 #include "core/Debugger.h"
 #include "core/Utils/Compression.h"
 #include "core/Utils/Utf8.h"
@@ -419,6 +421,7 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
         writer.Text(*type);
         writer.Text(id);
         writer.U8(record->isTempObject ? RECORD_TEMPORARY : 0);
+        const FieldCodecs::AbsentRecordsAsNull absentAsNull;
         if (!writer.Table(record->GenerateHashTable(false))) {
             out.resize(start);
             ZBCore::Debugger::Warning(
