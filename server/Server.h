@@ -72,11 +72,13 @@ public:
     static constexpr int REQUESTS_FROZEN = -102;      // refused, or answered, while frozen
     static constexpr int NO_PLAYER = -103;            // refused for want of a player id
     static constexpr int UNENCODABLE_REQUEST = -104;  // arguments or body cannot be encoded
+    static constexpr int PLAYER_NOT_CREATED = -105;   // a creation answer without a player
     static constexpr const char* REQUEST_TIMEOUT_TEXT = "Max specified timeout reached";
     static constexpr const char* NETWORK_LOSS_TEXT = "Max retries exceeded";
     static constexpr const char* REQUESTS_FROZEN_TEXT = "Requests frozen";
     static constexpr const char* NO_PLAYER_TEXT = "No player";
     static constexpr const char* UNENCODABLE_REQUEST_TEXT = "Request cannot be encoded";
+    static constexpr const char* PLAYER_NOT_CREATED_TEXT = "No player in the creation answer";
 
     static constexpr float QUEUE_REFRESH_TIME = 0.5f;  // seconds of real time
     // 202: the queue holds this long.
@@ -108,7 +110,8 @@ public:
 
     // Keeps the host's delegate, creates the cache, reads the environment (none stored: live,
     // written back), loads the authentication details (a new install when there is no install
-    // id), registers the record types, starts the tick and initialises the cache.
+    // id), registers the record types, starts the tick, initialises the cache and installs the
+    // new-user hook.
     void Initialise(Engine::Ref<ServerInterface> del);
 
     // ---- the queue
@@ -164,8 +167,11 @@ public:
     static bool IsRovikRequest(const Request& request) { return request.urlOverride.empty(); }
 
     // ---- authentication
-    // A new install id (HMAC of the time over a random seed), the edition id, saved.
+    // A new install id (HMAC of the time over 128 bits from a cryptographic random source), the
+    // edition id, saved.
     void NewInstall();
+    // The new-user hook: keeps the new player's id and creation key from its creation answer.
+    void SaveNewPlayerCreatedAuthDetails(ResponseObjectHandler& answer);
     void AssignAuthGameEditionIDFromCoreConfig() {
         m_authDetails.authGameEditionId = GAME_EDITION_ID;
     }
