@@ -7,6 +7,7 @@
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
+#include "core/Utils/WaitForThreadedTask.h"
 #include "game/GameTypes.h"
 #include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
@@ -36,6 +37,23 @@
 namespace App {
 
 namespace {
+
+// In a stepped run a frame may wait this long for an HTTP exchange to move on and for an
+// awaited worker task to return, so answers keep pace with the frames.
+constexpr double STEPPED_IO_WAIT_SECONDS = 0.05;
+
+// Sets the waits for the length of a run, and takes them back after.
+struct SteppedIOWaits {
+    explicit SteppedIOWaits(bool stepped) {
+        const double wait = stepped ? STEPPED_IO_WAIT_SECONDS : 0.0;
+        Platform::HttpClient::SetPollWait(wait);
+        ZBCore::Utils::WaitForThreadedTask::SetFrameWait(wait);
+    }
+    ~SteppedIOWaits() {
+        Platform::HttpClient::SetPollWait(0);
+        ZBCore::Utils::WaitForThreadedTask::SetFrameWait(0);
+    }
+};
 
 // Keeps the embedded stand-in backend for the length of a run.
 std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
@@ -117,6 +135,7 @@ int Run(const RunOptions& options) {
     // A bounded run goes as fast as it can; an open-ended one keeps to real
     // time instead of spinning a core.
     if (!options.frames) host.UseWallClock();
+    const SteppedIOWaits ioWaits(options.frames.has_value());
     host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     if (options.afterFrames) options.afterFrames();
     if (Interrupted()) {

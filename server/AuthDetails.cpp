@@ -41,9 +41,10 @@ bool AuthDetails::SaveAuth(ResponseObjectHandler& answer) {
     const std::optional<std::string> playerId = answer.GetObjectId();
     const std::optional<std::string>& creationKey = answer.GetCreationKey();
     if (!playerId || playerId->empty() || !creationKey || creationKey->empty()) {
-        ZBCore::Debugger::Warning("Auth: the creation answer has no player id or creation key; "
-                                  "nothing stored",
-                                  SharedSystems::SERVER);
+        ZBCore::Debugger::Warning(
+            "Auth: the creation answer has no player id or creation key; "
+            "nothing stored",
+            SharedSystems::SERVER);
         return false;
     }
     authPlayerId = *playerId;

@@ -23,9 +23,10 @@ public:
     static constexpr const char* FREEZE_REQUESTS = "freezeRequests";
     // Every preference these details own.
     static constexpr std::array<std::string_view, 8> PREFERENCE_KEYS = {
-        AUTH_CREATION_KEY,     AUTH_PLAYER_ID,        AUTH_INSTALL_ID,
-        AUTH_GAME_EDITION_ID,  AUTH_GAME_EDITION_VERSION, FACEBOOK_ACCESS_TOKEN,
-        AUTH_RESOURCE_VARIANT, FREEZE_REQUESTS};
+        AUTH_CREATION_KEY,         AUTH_PLAYER_ID,
+        AUTH_INSTALL_ID,           AUTH_GAME_EDITION_ID,
+        AUTH_GAME_EDITION_VERSION, FACEBOOK_ACCESS_TOKEN,
+        AUTH_RESOURCE_VARIANT,     FREEZE_REQUESTS};
 
     // Texts default to "" when absent; the freeze flag is set only by a stored 1.
     void LoadFromPlayerPreferences();

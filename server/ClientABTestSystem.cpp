@@ -42,9 +42,10 @@ std::optional<ClientABTestScriptable> ClientABTestScriptable::Load(std::string_v
     bool success = false;
     const JsonValue document = JSON::JsonDecode(*text, success);
     if (!success || !document.IsTable()) {
-        Warn(fmt::format("Client A/B: the test list \"{}\" is not a JSON object; no test is "
-                         "assigned",
-                         path));
+        Warn(
+            fmt::format("Client A/B: the test list \"{}\" is not a JSON object; no test is "
+                        "assigned",
+                        path));
         return std::nullopt;
     }
     return FromTable(*document.AsTable());
@@ -121,7 +122,7 @@ std::optional<JsonTable> ClientABTestSystem::AssignGroups() {
 }
 
 std::optional<std::string> ClientABTestSystem::SelectGroupForTest(const ClientABTest& test,
-                                                                   std::string& groupID) {
+                                                                  std::string& groupID) {
     groupID.clear();
     if (test.groups.empty()) return std::nullopt;
     float sum = 0.0f;

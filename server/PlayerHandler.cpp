@@ -40,8 +40,7 @@ void PlayerHandler::Initialise(Server& server,
     Unsubscribe();
     ZBCore::Utils::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Subscribe(
         this, &PlayerHandler::GotNotificationToken);
-    ZBCore::Utils::DeviceSettings::IDFAReceived.Subscribe(this,
-                                                          &PlayerHandler::HandleIDFAReceived);
+    ZBCore::Utils::DeviceSettings::IDFAReceived.Subscribe(this, &PlayerHandler::HandleIDFAReceived);
     ServerEvents::ExtraData.Subscribe(this, &PlayerHandler::UpdatePlayerSegments);
     m_subscribed = true;
 
@@ -89,6 +88,7 @@ void PlayerHandler::PlayerCreated(const std::shared_ptr<Player>& player) {
 }
 
 void PlayerHandler::HandlePlayer(const std::shared_ptr<Player>& player, ResponseObjectHandler&) {
+    Log("Player: got player " + (player ? player->objectID.value_or("") : std::string()));
     SetPlayer(player);
     // The consent record that comes with player answers is handed on once its record type
     // exists; until then consent keeps what it has.

@@ -97,9 +97,9 @@ void PlayerServer::NewPlayerError(const JsonTable& error) {
 
     // Without a player most requests cannot go: try again in this run.
     if (!m_creationServer || !m_creationRequest) return;
-    const double wait = std::min(
-        CREATE_RETRY_SECONDS * std::pow(2.0, std::min(m_creationFailures, 30)),
-        CREATE_RETRY_MAX_SECONDS);
+    const double wait =
+        std::min(CREATE_RETRY_SECONDS * std::pow(2.0, std::min(m_creationFailures, 30)),
+                 CREATE_RETRY_MAX_SECONDS);
     ++m_creationFailures;
     m_nextCreationTime = m_creationServer->Now() + wait;
     ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
@@ -128,8 +128,7 @@ void PlayerServer::Update(const std::string& playerID, const UpdateOptions& opti
                                Bound(this, m_lifetime, &PlayerServer::UpdatePlayerSuccess), {});
 }
 
-void PlayerServer::UpdatePlayerAdvertisingID(const std::string& playerID,
-                                             const std::string& hash) {
+void PlayerServer::UpdatePlayerAdvertisingID(const std::string& playerID, const std::string& hash) {
     UpdateOptions options;
     options.m_advertisingID = hash;
     Update(playerID, options);

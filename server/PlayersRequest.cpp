@@ -27,8 +27,7 @@ JsonTable ErrorTable(int code, std::string_view status) {
 std::string AddThroughServerAccess(std::shared_ptr<Request> request, const std::string& groupId,
                                    PlayersRequest::ErrorCallback error,
                                    PlayersRequest::FinishedCallback success,
-                                   PlayersRequest::CacheCallback cache,
-                                   std::int64_t cacheTimeout) {
+                                   PlayersRequest::CacheCallback cache, std::int64_t cacheTimeout) {
     ZBCore::Ziroduzi::ServerAccess* access = ZBCore::Ziroduzi::Server();
     if (!access) {
         Warn("Players: no server access; a request to users/" + request->uriObject +
@@ -183,9 +182,8 @@ std::string PlayersRequest::UpdatePlayerAcquisitionData(
                                   std::move(success), {}, 0);
 }
 
-std::string PlayersRequest::FacebookaAuthenticate(const FBAuthOptions& options,
-                                                  ErrorCallback error, FinishedCallback success,
-                                                  CacheCallback cache) {
+std::string PlayersRequest::FacebookaAuthenticate(const FBAuthOptions& options, ErrorCallback error,
+                                                  FinishedCallback success, CacheCallback cache) {
     auto request = std::make_shared<Request>();
     request->method = "POST";
     request->endpoint = USERS;

@@ -109,9 +109,9 @@ public:
     // The creation request: a POST of "users" without arguments, sent without a player id;
     // "locale", "client_ab_groups" (only when groups are given) and "vendor_id" go outside the
     // signed request data.
-    static std::shared_ptr<Request> MakeCreateUserRequest(
-        const std::string& locale, const std::optional<JsonTable>& abGroups,
-        const std::string& vendorID);
+    static std::shared_ptr<Request> MakeCreateUserRequest(const std::string& locale,
+                                                          const std::optional<JsonTable>& abGroups,
+                                                          const std::string& vendorID);
     // Queues a creation request on `server`. An answer without a player reaches `error` as
     // PLAYER_NOT_CREATED; a good one runs the new-user hook first, then `success`.
     static std::string QueueCreateUser(Server& server, std::shared_ptr<Request> request,
