@@ -9,6 +9,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/input/Input.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -494,5 +495,42 @@ INSTANTIATE_TEST_SUITE_P(
                    "k-secret", "k-secret"},
         ViewerCase{"damaged store reported, not moved aside", ViewerCase::Store::Damaged, "", 1,
                    "cannot read the preferences store", ""}));
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoliceAppTest, InputScriptIsReplayedIntoTheFramesItNames) {
+    const fs::path script = m_dir.Path() / "play.txt";
+    std::ofstream(script) << "# press on frame 3, held to the end\n"
+                             "3 touch-down 0 540 960\n"
+                             "4 key-down Space\n"
+                             "4 wave 1 2\n";
+    Platform::LogCapture capture;
+    App::RunOptions options;
+    options.frames = 5;
+    options.backend = "off";
+    options.dataDir = (m_dir.Path() / "data").string();
+    options.inputScript = script.string();
+    bool held = false, space = false;
+    float x = 0;
+    options.afterFrames = [&] {
+        held = Engine::Input::GetMouseButton(0);
+        space = Engine::Input::GetKey(Engine::KeyCode::Space);
+        x = Engine::Input::mousePosition().x;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(space);
+    EXPECT_EQ(x, 540.0f);
+    EXPECT_TRUE(capture.Contains("play.txt:4: line skipped: unknown event 'wave'"));
+}
+
+TEST_F(PoliceAppTest, InputFileThatDoesNotExistIsRefusedOnTheCommandLine) {
+    const ProcessResult result =
+        RunPolice("--frames 1 --backend off --input " + (m_dir.Path() / "nope.txt").string());
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("--input"), std::string::npos) << result.output;
+}
 
 }  // namespace
