@@ -8,8 +8,10 @@
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
 #include "game/GameTypes.h"
+#include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
+#include "platform/anim/AnimTypes.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
@@ -21,6 +23,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
+#include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
@@ -70,9 +73,12 @@ void ConfigureDevice(const RunOptions& options) {
 void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
+    Engine::RegisterAnimTypes();
+    Engine::UI::RegisterUITypes();
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
+    ZBGameplay::RegisterGameplayTypes();
     ZBAnalytics::RegisterAnalyticsTypes();
     ZBGDPR::RegisterGDPRTypes();
     ZBMarket::RegisterMarketTypes();

@@ -9,11 +9,21 @@
 #include "core/Input/ZBInputController.h"
 #include "core/Interface/CoreInputInterface.h"
 #include "core/Interface/CoreUIInterface.h"
+#include "core/UI/LoadingSpinnerWidget.h"
+#include "core/UI/NonDrawingGraphic.h"
+#include "core/UI/PauseTimeScale.h"
+#include "core/UI/PopUpForceConnection.h"
+#include "core/UI/PopUpInfo.h"
+#include "core/UI/PopUpSettings.h"
+#include "core/UI/ScreenManager.h"
+#include "core/UI/UIAnimator.h"
+#include "core/UI/ZembraCanvas.h"
 #include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettingsManager.h"
 #include "platform/audio/AudioFieldCodecs.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/DataAssets.h"
+#include "platform/ui/UIFieldCodecs.h"
 
 template <>
 struct Engine::FieldCodec<ZBAudio::AudioClipReference>
@@ -40,6 +50,10 @@ struct Engine::FieldCodec<std::shared_ptr<ZBAudio::AudioSoundList>> {
         return true;
     }
 };
+
+template <>
+struct Engine::FieldCodec<ZBCore::UI::UIAnimState>
+    : Engine::DataFieldCodec<ZBCore::UI::UIAnimState> {};
 
 namespace ZBCore {
 
@@ -88,6 +102,92 @@ void ZBInputController::RegisterType() {
     Engine::ComponentRegistry::Register<ZBInputController>(TYPE_NAME);
 }
 
+// ---- UI: animator, canvas, pop-ups, screens
+
+void UI::UIAnimator::RegisterType() {
+    Engine::ComponentRegistry::RegisterData<UIAnimState>("ZBCore.UI.UIAnimState")
+        .Field("animationName", &UIAnimState::animationName)
+        .Field("isPositionRelative", &UIAnimState::isPositionRelative)
+        .Field("overrideFirstPosition", &UIAnimState::overrideFirstPosition);
+    Engine::ComponentRegistry::Register<UIAnimator>(TYPE_NAME)
+        .Field("m_animStates", &UIAnimator::m_animStates)
+        .Field("m_animator", &UIAnimator::m_animator)
+        .Field("m_useFirstFrameHack", &UIAnimator::m_useFirstFrameHack)
+        .Field("m_continueAnimationOnEnable", &UIAnimator::m_continueAnimationOnEnable)
+        .Field("m_turnOnAnimatorOnEnable", &UIAnimator::m_turnOnAnimatorOnEnable)
+        .Method("StopAnimator", &UIAnimator::StopAnimator);
+}
+
+void UI::ZembraCanvas::RegisterType() {
+    Engine::ComponentRegistry::Register<ZembraCanvas>(TYPE_NAME)
+        .Field("m_canvas", &ZembraCanvas::m_canvas)
+        .Field("m_backgroundImage", &ZembraCanvas::m_backgroundImage)
+        .Field("m_bgSprite", &ZembraCanvas::m_bgSprite)
+        .Field("m_useTopSafeArea", &ZembraCanvas::m_useTopSafeArea)
+        .Field("m_useBottomSafeArea", &ZembraCanvas::m_useBottomSafeArea);
+}
+
+void UI::LoadingSpinnerWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<LoadingSpinnerWidget>(TYPE_NAME)
+        .Field("m_turnOnObjects", &LoadingSpinnerWidget::m_turnOnObjects)
+        .Method("AddRequest", &LoadingSpinnerWidget::AddRequest)
+        .Method("RemoveRequest", &LoadingSpinnerWidget::RemoveRequest)
+        .Method("Clear", &LoadingSpinnerWidget::Clear);
+}
+
+void UI::PauseTimeScale::RegisterType() {
+    Engine::ComponentRegistry::Register<PauseTimeScale>(TYPE_NAME);
+}
+
+void UI::NonDrawingGraphic::RegisterType() {
+    Engine::ComponentRegistry::Register<NonDrawingGraphic>(TYPE_NAME).Field(
+        "m_raycastTarget", &NonDrawingGraphic::m_raycastTarget);
+}
+
+void UI::PopUpInfo::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpInfo>(TYPE_NAME)
+        .Field("m_bodyText", &PopUpInfo::m_bodyText)
+        .Method("Close", &PopUpInfo::Close)
+        .Method("OnClosedPopUpPressed", &PopUpInfo::OnClosedPopUpPressed);
+}
+
+void UI::PopUpForceConnection::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpForceConnection>(TYPE_NAME)
+        .Method("Close", &PopUpForceConnection::Close)
+        .Method("OnClosedPopUpPressed", &PopUpForceConnection::OnClosedPopUpPressed);
+}
+
+void UI::Screen::RegisterType() {
+    Engine::ComponentRegistry::Register<Screen>(TYPE_NAME)
+        .Method("OnBackPressed", &Screen::OnBackPressed)
+        .Method("OnBlackClicked", &Screen::OnBlackClicked);
+}
+
+}  // namespace ZBCore
+
+void ZBUserInterface::PopUpSettings::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpSettings>(TYPE_NAME)
+        .Field("m_soundToggle", &PopUpSettings::m_soundToggle)
+        .Field("m_hapticToggle", &PopUpSettings::m_hapticToggle)
+        .Field("m_hapticToggleGroup", &PopUpSettings::m_hapticToggleGroup)
+        .Field("m_feedbackButton", &PopUpSettings::m_feedbackButton)
+        .Field("m_privacyPolicyButton", &PopUpSettings::m_privacyPolicyButton)
+        .Method("Close", &PopUpSettings::Close)
+        .Method("OnClosedPopUpPressed", &PopUpSettings::OnClosedPopUpPressed)
+        .Method("OnSoundTogglePressed", &PopUpSettings::OnSoundTogglePressed)
+        .Method("OnHapticTogglePressed", &PopUpSettings::OnHapticTogglePressed)
+        .Method("OnClosePressed", &PopUpSettings::OnClosePressed)
+        .Method("OnEmailPressed", &PopUpSettings::OnEmailPressed)
+        .Method("OnPrivacyPolicyPressed", &PopUpSettings::OnPrivacyPolicyPressed);
+}
+
+void ZBUserInterface::SettingsButton::RegisterType() {
+    Engine::ComponentRegistry::Register<SettingsButton>(TYPE_NAME).Method("OnPress",
+                                                                          &SettingsButton::OnPress);
+}
+
+namespace ZBCore {
+
 namespace {
 
 void RegisterNow() {
@@ -101,6 +201,16 @@ void RegisterNow() {
     Utils::DeviceSettingsManager::RegisterType();
     ZBInputController::RegisterType();
     ZBHaptics::HapticsManager::RegisterType();
+    UI::UIAnimator::RegisterType();
+    UI::ZembraCanvas::RegisterType();
+    UI::LoadingSpinnerWidget::RegisterType();
+    UI::PauseTimeScale::RegisterType();
+    UI::NonDrawingGraphic::RegisterType();
+    UI::PopUpInfo::RegisterType();
+    UI::PopUpForceConnection::RegisterType();
+    UI::Screen::RegisterType();
+    ZBUserInterface::PopUpSettings::RegisterType();
+    ZBUserInterface::SettingsButton::RegisterType();
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Arbitrary bytes through the backend codec: decoding must never crash; whatever decodes must
-// encode, and the encoded text must read back. The first trip may still change the text
-// (malformed UTF-8 becomes U+FFFD, which can make two keys equal), after that it is stable.
+// encode, and the encoded text must read back unchanged: decoded texts are valid UTF-8 (malformed
+// bytes become U+FFFD while decoding), so already the first encode is stable.
 
 #include "server/JSON.h"
 
@@ -35,7 +35,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (!encoded) std::abort();  // decoded trees are never too deep to encode
     if (!success) return 0;
 
-    const std::string once = Trip(*encoded);
-    if (Trip(once) != once) std::abort();
+    if (Trip(*encoded) != *encoded) std::abort();
     return 0;
 }

@@ -51,6 +51,23 @@ struct Codec {
     static_assert(sizeof(F) == 0, "unsupported server object field type");
 };
 
+// While one lives on this thread, a nested record that is absent is written as null rather
+// than as an empty table. The cache snapshot needs that: an empty table reads back as a record
+// of defaults, so a section the backend never sent would come back after a restart as a
+// configured one. The written-back form used by cache searches and Clone keeps empty tables.
+class AbsentRecordsAsNull {
+public:
+    AbsentRecordsAsNull() : m_previous(s_active) { s_active = true; }
+    ~AbsentRecordsAsNull() { s_active = m_previous; }
+    AbsentRecordsAsNull(const AbsentRecordsAsNull&) = delete;
+    AbsentRecordsAsNull& operator=(const AbsentRecordsAsNull&) = delete;
+    static bool Active() { return s_active; }
+
+private:
+    static inline thread_local bool s_active = false;
+    bool m_previous;
+};
+
 // The table of a nested record (a value that is not a table reads as an empty one).
 inline JsonTable TableOrEmpty(const JsonValue& value) {
     const JsonTable* table = value.AsTable();
@@ -137,8 +154,8 @@ struct Codec<std::unique_ptr<R>> {
         return true;
     }
     static JsonValue Write(std::unique_ptr<R>& field, bool onlyUploadableFields) {
-        return field ? JsonValue(field->GenerateHashTable(onlyUploadableFields))
-                     : JsonValue(JsonTable());
+        if (field) return JsonValue(field->GenerateHashTable(onlyUploadableFields));
+        return AbsentRecordsAsNull::Active() ? JsonValue() : JsonValue(JsonTable());
     }
 };
 

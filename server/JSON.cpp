@@ -106,6 +106,94 @@ inline void AppendUtf8(std::string& out, std::uint32_t codePoint) {
     }
 }
 
+// One code point from UTF-8 at `p`, which moves past it. A malformed sequence (bad lead, missing
+// or bad continuation, overlong form, surrogate, beyond U+10FFFF) gives U+FFFD for its first byte
+// alone. `p` must be before `end`.
+inline std::uint32_t DecodeUtf8(const char*& p, const char* end) {
+    const unsigned char lead = static_cast<unsigned char>(*p);
+    if (lead < 0x80) {
+        ++p;
+        return lead;
+    }
+    int length = 0;
+    std::uint32_t codePoint = 0;
+    std::uint32_t minimum = 0;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        length = 2;
+        codePoint = lead & 0x1F;
+        minimum = 0x80;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        length = 3;
+        codePoint = lead & 0x0F;
+        minimum = 0x800;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        length = 4;
+        codePoint = lead & 0x07;
+        minimum = 0x10000;
+    } else {
+        ++p;
+        return 0xFFFD;
+    }
+    if (end - p < length) {
+        ++p;
+        return 0xFFFD;
+    }
+    for (int i = 1; i < length; ++i) {
+        const unsigned char next = static_cast<unsigned char>(p[i]);
+        if ((next & 0xC0) != 0x80) {
+            ++p;
+            return 0xFFFD;
+        }
+        codePoint = (codePoint << 6) | (next & 0x3F);
+    }
+    if (codePoint < minimum || codePoint > 0x10FFFF ||
+        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
+        ++p;
+        return 0xFFFD;
+    }
+    p += length;
+    return codePoint;
+}
+
+// The bytes of the well-formed character at `p`, or 0 when its sequence is malformed.
+inline int Utf8Length(const char* p, const char* end) {
+    const char* next = p;
+    const std::uint32_t codePoint = DecodeUtf8(next, end);
+    const int length = static_cast<int>(next - p);
+    return codePoint == 0xFFFD && length == 1 ? 0 : length;
+}
+
+inline bool IsValidUtf8(const char* p, const char* end) {
+    while (p < end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const int length = Utf8Length(p, end);
+        if (length == 0) return false;
+        p += length;
+    }
+    return true;
+}
+
+// `text` with every malformed byte replaced by U+FFFD.
+inline std::string ReplaceMalformedUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 8);
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        const char* start = p;
+        const std::uint32_t codePoint = DecodeUtf8(p, end);
+        if (codePoint == 0xFFFD && p - start == 1) {
+            AppendUtf8(out, 0xFFFD);
+        } else {
+            out.append(start, p);
+        }
+    }
+    return out;
+}
+
 // ---------------------------------------------------------------------------------------------
 // Reading
 
@@ -324,14 +412,20 @@ private:
         }
     }
 
+    // Texts are read as UTF-8; a malformed byte becomes U+FFFD here, so a decoded tree never holds
+    // invalid UTF-8 and encoding it again gives the same text (the writer would otherwise replace
+    // such bytes one at a time, which can make distinct keys equal only on the wire).
     bool ParseString(std::size_t slot) {
         const char* p = m_p + 1;  // past the opening quote
         const char* run = p;
-        p = ScanToQuoteOrBackslash(p, m_end);
+        bool nonAscii = false;
+        p = ScanToQuoteOrBackslash(p, m_end, nonAscii);
         if (p == m_end) return false;
         if (*p == '"') {
             const auto length = static_cast<std::size_t>(p - run);
-            if (m_end - run >= 16) {
+            if (nonAscii && !IsValidUtf8(run, p)) {
+                Emplace(m_stack.At(slot), ReplaceMalformedUtf8(std::string_view(run, length)));
+            } else if (m_end - run >= 16) {
                 Emplace(m_stack.At(slot), JsonValue::PaddedText{run, length});
             } else {
                 Emplace(m_stack.At(slot), std::string_view(run, length));
@@ -345,38 +439,59 @@ private:
             m_scratch.append(run, p);
             if (p == m_end) return false;
             if (*p == '"') {
+                // Escapes only add whole characters, so checking the joined text is the same
+                // as checking each run.
+                if (nonAscii &&
+                    !IsValidUtf8(m_scratch.data(), m_scratch.data() + m_scratch.size())) {
+                    m_scratch = ReplaceMalformedUtf8(m_scratch);
+                }
                 Emplace(m_stack.At(slot), std::string_view(m_scratch));
                 m_p = p + 1;
                 return true;
             }
             if (!ReadEscape(p)) return false;
             run = p;
-            p = ScanToQuoteOrBackslash(p, m_end);
+            p = ScanToQuoteOrBackslash(p, m_end, nonAscii);
         }
     }
 
-    // The first '"' or '\\' at or after `p`, or `end`.
-    static const char* ScanToQuoteOrBackslash(const char* p, const char* end) {
+    // The first '"' or '\\' at or after `p`, or `end`. `nonAscii` is set when a byte above 127
+    // may lie before it (bytes read past it can set it too: it only asks for a closer look).
+    static const char* ScanToQuoteOrBackslash(const char* p, const char* end, bool& nonAscii) {
 #if defined(__SSE2__)
         const __m128i quote = _mm_set1_epi8('"');
         const __m128i backslash = _mm_set1_epi8('\\');
+        __m128i seen = _mm_setzero_si128();
         while (end - p >= 16) {
             const __m128i chunk = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            seen = _mm_or_si128(seen, chunk);
             const int mask = _mm_movemask_epi8(
                 _mm_or_si128(_mm_cmpeq_epi8(chunk, quote), _mm_cmpeq_epi8(chunk, backslash)));
-            if (mask != 0) return p + __builtin_ctz(static_cast<unsigned>(mask));
+            if (mask != 0) {
+                nonAscii |= _mm_movemask_epi8(seen) != 0;
+                return p + __builtin_ctz(static_cast<unsigned>(mask));
+            }
             p += 16;
         }
+        nonAscii |= _mm_movemask_epi8(seen) != 0;
 #endif
+        std::uint64_t high = 0;
         while (end - p >= 8) {
             const std::uint64_t word = LoadWord(p);
+            high |= word;
             const std::uint64_t flags =
                 ZeroBytes(word ^ (ONES * '"')) | ZeroBytes(word ^ (ONES * '\\'));
-            if (flags != 0) return p + FirstFlaggedByte(flags);
+            if (flags != 0) {
+                nonAscii |= (high & HIGHS) != 0;
+                return p + FirstFlaggedByte(flags);
+            }
             p += 8;
         }
-        while (p < end && *p != '"' && *p != '\\')
+        while (p < end && *p != '"' && *p != '\\') {
+            high |= static_cast<unsigned char>(*p);
             ++p;
+        }
+        nonAscii |= (high & HIGHS) != 0;
         return p;
     }
 
@@ -424,8 +539,15 @@ private:
                 AppendUtf8(m_scratch, unit);
                 return true;
             }
-            default:
-                return true;  // unknown escape: both characters dropped
+            default: {
+                // Unknown escape: the backslash and the whole character after it are dropped.
+                const unsigned char lead = static_cast<unsigned char>(escaped);
+                if (lead >= 0x80) {
+                    const int length = Utf8Length(p - 1, m_end);
+                    if (length > 1) p += length - 1;
+                }
+                return true;
+            }
         }
     }
 
@@ -710,53 +832,6 @@ private:
         }
         *out++ = '"';
         m_size = static_cast<std::size_t>(out - m_data);
-    }
-
-    // One code point from UTF-8; a malformed sequence gives U+FFFD for its first byte.
-    static std::uint32_t DecodeUtf8(const char*& p, const char* end) {
-        const unsigned char lead = static_cast<unsigned char>(*p);
-        if (lead < 0x80) {
-            ++p;
-            return lead;
-        }
-        int length = 0;
-        std::uint32_t codePoint = 0;
-        std::uint32_t minimum = 0;
-        if (lead >= 0xC2 && lead <= 0xDF) {
-            length = 2;
-            codePoint = lead & 0x1F;
-            minimum = 0x80;
-        } else if (lead >= 0xE0 && lead <= 0xEF) {
-            length = 3;
-            codePoint = lead & 0x0F;
-            minimum = 0x800;
-        } else if (lead >= 0xF0 && lead <= 0xF4) {
-            length = 4;
-            codePoint = lead & 0x07;
-            minimum = 0x10000;
-        } else {
-            ++p;
-            return 0xFFFD;
-        }
-        if (end - p < length) {
-            ++p;
-            return 0xFFFD;
-        }
-        for (int i = 1; i < length; ++i) {
-            const unsigned char next = static_cast<unsigned char>(p[i]);
-            if ((next & 0xC0) != 0x80) {
-                ++p;
-                return 0xFFFD;
-            }
-            codePoint = (codePoint << 6) | (next & 0x3F);
-        }
-        if (codePoint < minimum || codePoint > 0x10FFFF ||
-            (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-            ++p;
-            return 0xFFFD;
-        }
-        p += length;
-        return codePoint;
     }
 
     static char* WriteUnitEscape(char* out, std::uint32_t unit) {

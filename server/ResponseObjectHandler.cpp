@@ -351,7 +351,9 @@ void ResponseObjectHandler::CheckForRemovedObjects() {
         const Document* record = fallback->second ? fallback->second->objectData.get() : nullptr;
         if (!record || !record->isTempObject || m_cache->GetObject(id)) kept.push_back(id);
     }
-    if (kept.size() != m_hitObjectIDs.Size()) m_order = std::move(kept);
+    // Compared with the order itself: a position without a built record is not in the hit set,
+    // and measuring against the set would let it cancel out a removal.
+    if (kept.size() != m_order.size()) m_order = std::move(kept);
 }
 
 // One pass over the order and one over the hit set, however many hits are deleted.

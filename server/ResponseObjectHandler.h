@@ -118,6 +118,11 @@ public:
     const std::optional<std::string>& GetCreationKey() const { return m_creationKey; }
     std::int64_t GetCreationTime() const { return m_creationTime; }
     void SetCreationTime(std::int64_t creationTime) { m_creationTime = creationTime; }
+    // For reading a stored result back.
+    void SetCreationKey(std::optional<std::string> creationKey) {
+        m_creationKey = std::move(creationKey);
+    }
+    void SetOrder(std::vector<std::string> order) { m_order = std::move(order); }
     void SetWriteToDisk(bool writeToDisk);
     bool ShouldWriteToDisk() const { return m_writeToDisk; }
     void SetImportant(bool isImportant);

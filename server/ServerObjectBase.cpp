@@ -122,6 +122,12 @@ void ServerObjectBase::Populate() {
     m_populated = true;
 }
 
+void ServerObjectBase::RestoreFromTable(JsonTable table) {
+    m_responseData = std::move(table);
+    ParseResponseInternal(*m_responseData, true);
+    m_populated = true;
+}
+
 void ServerObjectBase::ParseResponseInternal(const JsonTable& responseData, bool initEmptyArrays) {
     ParseResponseForKeys(responseData, GetKeyMap().Entries(), initEmptyArrays);
 }

@@ -41,6 +41,9 @@ public:
     void ParseResponse(JsonTable responseData, bool populateNow);
     // Applies a held table that was not applied yet.
     void Populate();
+    // Fills a fresh record from its own written-back table (as the cache file keeps it): applied
+    // at once, empty arrays kept as empty arrays, and held as the record's raw table.
+    void RestoreFromTable(JsonTable table);
     bool IsPopulated() const { return m_populated; }
     const std::optional<JsonTable>& GetResponseData() const { return m_responseData; }
 

@@ -4,7 +4,8 @@ namespace ZBGameSettings {
 
 void GameSettingsManager::Initialise(Engine::Ref<GameSettingsInterface> del) {
     m_delegate = std::move(del);
-    m_gameSettings = std::make_shared<GameSettings>();
+    if (m_delegate) m_gameSettings = m_delegate->GetGameSettings();
+    if (!m_gameSettings) m_gameSettings = std::make_shared<GameSettings>();
 }
 
 }  // namespace ZBGameSettings

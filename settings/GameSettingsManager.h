@@ -9,8 +9,9 @@
 
 namespace ZBGameSettings {
 
-// Holds the settings document, never absent once initialised: the built-in
-// defaults until the backend answers (fetching comes with the request queue).
+// Holds the settings document, never absent once initialised: the interface's
+// built-in document (or, without one, a document of defaults) until the backend
+// answers (fetching comes with the request queue).
 class GameSettingsManager final : public ZBCore::Services::IGameSettingsManager {
 public:
     void Initialise(Engine::Ref<GameSettingsInterface> del);

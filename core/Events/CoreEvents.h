@@ -2,7 +2,7 @@
 
 #include "core/Events/HubEvent.h"
 
-namespace ZBCore {
+namespace ZBCore::UI {
 class PopUpBase;
 }
 
@@ -16,8 +16,8 @@ class CoreEvents {
 public:
     // Nothing in this system raises it (no platform key is mapped to it).
     static inline HubEvent<> SystemBackPressed;
-    static inline HubEvent<PopUpBase*> PopupShown;
-    static inline HubEvent<PopUpBase*> PopupClosed;
+    static inline HubEvent<UI::PopUpBase*> PopupShown;
+    static inline HubEvent<UI::PopUpBase*> PopupClosed;
     static inline HubEvent<bool> highPriorityOnApplicationPause;
     static inline HubEvent<bool> lowPriorityOnApplicationPause;
     static inline HubEvent<> highPriorityOnApplicationQuit;
@@ -26,8 +26,8 @@ public:
     static inline HubEvent<> OnIDFACompleted;
 
     static void SendSystemBackPressedEvent() { SystemBackPressed.Raise(); }
-    static void SendPopupShownEvent(PopUpBase* popUpBase) { PopupShown.Raise(popUpBase); }
-    static void SendPopupClosedEvent(PopUpBase* popUpBase) { PopupClosed.Raise(popUpBase); }
+    static void SendPopupShownEvent(UI::PopUpBase* popUpBase) { PopupShown.Raise(popUpBase); }
+    static void SendPopupClosedEvent(UI::PopUpBase* popUpBase) { PopupClosed.Raise(popUpBase); }
     static void SendHighPriorityOnApplicationPauseEvent(bool pause) {
         highPriorityOnApplicationPause.Raise(pause);
     }

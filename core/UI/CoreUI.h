@@ -30,8 +30,9 @@ public:
     void SetDelegate(Engine::Ref<IDelegate> del) { m_delegate = std::move(del); }
     IDelegate* GetDelegate() const { return m_delegate.Get(); }
 
-    // The pop-up machinery is not in place yet: nothing is shown and the
-    // callback is not called.
+    // Shows the delegate's information pop-up with the closed callback and,
+    // when given and not empty, that body text. Without a delegate nothing
+    // is shown and the callback is never called.
     void ShowInfoPopUp(std::function<void()> closedCallback,
                        std::optional<std::string> overrideBodyText = std::nullopt);
     // The delegate's canvas; null without a delegate.

@@ -18,8 +18,9 @@ constexpr int GZIP_WINDOW_BITS = 15 + 16;  // deflate window with a gzip header 
 
 }  // namespace
 
-std::optional<std::string> Compression::CompressStringGZip(std::string_view inputString) {
-    if (inputString.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> Compression::CompressGZip(
+    std::span<const std::uint8_t> bytes) {
+    if (bytes.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
     z_stream stream{};
     if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8,
                      Z_DEFAULT_STRATEGY) != Z_OK) {
@@ -27,9 +28,9 @@ std::optional<std::string> Compression::CompressStringGZip(std::string_view inpu
         return std::nullopt;
     }
     // deflateBound already counts the gzip header and trailer.
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(inputString.size())));
-    stream.next_in = reinterpret_cast<Bytef*>(const_cast<char*>(inputString.data()));
-    stream.avail_in = static_cast<uInt>(inputString.size());
+    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
     const int status = deflate(&stream, Z_FINISH);
@@ -40,24 +41,20 @@ std::optional<std::string> Compression::CompressStringGZip(std::string_view inpu
         return std::nullopt;
     }
     out.resize(written);
-    return Base64::Encode(out);
+    return out;
 }
 
-std::optional<std::string> Compression::DecompressStringGZip(std::string_view compressedString) {
-    const std::optional<std::vector<std::uint8_t>> packed = Base64::Decode(compressedString);
-    if (!packed) {
-        Debugger::Warning("gzip: text is not Base64", SharedSystems::CORE);
-        return std::nullopt;
-    }
-    if (packed->size() > std::numeric_limits<uInt>::max()) return std::nullopt;
+std::optional<std::vector<std::uint8_t>> Compression::DecompressGZip(
+    std::span<const std::uint8_t> bytes, std::size_t maxBytes) {
+    if (bytes.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
     z_stream stream{};
     if (inflateInit2(&stream, GZIP_WINDOW_BITS) != Z_OK) {
         Debugger::Error("gzip: inflateInit2 failed", SharedSystems::CORE);
         return std::nullopt;
     }
-    stream.next_in = const_cast<Bytef*>(packed->data());
-    stream.avail_in = static_cast<uInt>(packed->size());
-    std::vector<std::uint8_t> bytes;
+    stream.next_in = const_cast<Bytef*>(bytes.data());
+    stream.avail_in = static_cast<uInt>(bytes.size());
+    std::vector<std::uint8_t> out;
     std::uint8_t chunk[16384];
     // Each round has fresh room, so anything but Z_OK ends it: the stream's end, damage, or
     // (Z_BUF_ERROR) input that stops before the end.
@@ -66,14 +63,38 @@ std::optional<std::string> Compression::DecompressStringGZip(std::string_view co
         stream.next_out = chunk;
         stream.avail_out = sizeof(chunk);
         status = inflate(&stream, Z_NO_FLUSH);
-        bytes.insert(bytes.end(), chunk, chunk + (sizeof(chunk) - stream.avail_out));
+        const std::size_t produced = sizeof(chunk) - stream.avail_out;
+        if (produced > maxBytes - out.size()) {
+            status = Z_MEM_ERROR;
+            break;
+        }
+        out.insert(out.end(), chunk, chunk + produced);
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END) {
+    if (status != Z_STREAM_END) return std::nullopt;
+    return out;
+}
+
+std::optional<std::string> Compression::CompressStringGZip(std::string_view inputString) {
+    std::optional<std::vector<std::uint8_t>> packed = CompressGZip(std::span<const std::uint8_t>(
+        reinterpret_cast<const std::uint8_t*>(inputString.data()), inputString.size()));
+    if (!packed) return std::nullopt;
+    return Base64::Encode(*packed);
+}
+
+std::optional<std::string> Compression::DecompressStringGZip(std::string_view compressedString) {
+    const std::optional<std::vector<std::uint8_t>> packed = Base64::Decode(compressedString);
+    if (!packed) {
+        Debugger::Warning("gzip: text is not Base64", SharedSystems::CORE);
+        return std::nullopt;
+    }
+    const std::optional<std::vector<std::uint8_t>> bytes =
+        DecompressGZip(*packed, std::numeric_limits<std::size_t>::max());
+    if (!bytes) {
         Debugger::Warning("gzip: stream is damaged or cut short", SharedSystems::CORE);
         return std::nullopt;
     }
-    return Utf8::FromBytesWithBom(bytes);
+    return Utf8::FromBytesWithBom(*bytes);
 }
 
 }  // namespace ZBCore::Utils

@@ -1,8 +1,12 @@
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace ZBCore::Utils {
 
@@ -15,6 +19,15 @@ public:
     // dropped; malformed UTF-8 becomes U+FFFD). Nothing, with a log line, when the Base64 or the
     // gzip stream is damaged or cut short.
     static std::optional<std::string> DecompressStringGZip(std::string_view compressedString);
+
+    // Raw bytes as one gzip stream (how binary files are packed). Nothing when zlib fails.
+    static std::optional<std::vector<std::uint8_t>> CompressGZip(
+        std::span<const std::uint8_t> bytes);
+    // The bytes of one whole gzip stream, its trailer checked. Nothing when the stream is damaged
+    // or cut short, or would inflate to more than `maxBytes` (a guard against tiny files that
+    // inflate to huge ones). Logs nothing: the caller knows what the bytes were.
+    static std::optional<std::vector<std::uint8_t>> DecompressGZip(
+        std::span<const std::uint8_t> bytes, std::size_t maxBytes);
 };
 
 }  // namespace ZBCore::Utils

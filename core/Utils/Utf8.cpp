@@ -168,4 +168,22 @@ std::string Utf8::FromBytesWithBom(std::span<const std::uint8_t> bytes) {
     return Utf8Cleaned(text, text + bytes.size());
 }
 
+bool Utf8::IsValid(std::string_view text) {
+    const char* p = text.data();
+    const char* end = p + text.size();
+    while (p < end) {
+        if (static_cast<unsigned char>(*p) < 0x80) {
+            ++p;
+            continue;
+        }
+        const char* start = p;
+        if (Decode(p, end) == REPLACEMENT && p - start == 1) return false;
+    }
+    return true;
+}
+
+std::string Utf8::ReplaceMalformed(std::string_view text) {
+    return Utf8Cleaned(text.data(), text.data() + text.size());
+}
+
 }  // namespace ZBCore::Utils

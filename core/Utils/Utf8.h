@@ -28,6 +28,11 @@ public:
     // picks the encoding and is dropped; without one the bytes are UTF-8.
     // Malformed sequences become REPLACEMENT.
     static std::string FromBytesWithBom(std::span<const std::uint8_t> bytes);
+
+    // Whether the text is well-formed UTF-8.
+    static bool IsValid(std::string_view text);
+    // The text with every malformed byte replaced by REPLACEMENT (as Decode reads it).
+    static std::string ReplaceMalformed(std::string_view text);
 };
 
 }  // namespace ZBCore::Utils

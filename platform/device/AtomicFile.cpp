@@ -45,7 +45,8 @@ int SyncFolder(const fs::path& folder) {
     return error;
 }
 
-bool WriteImpl(const fs::path& path, const char* data, size_t size) {
+bool WriteImpl(const fs::path& path, const char* data, size_t size,
+               const fs::path* previous = nullptr) {
     if (path.filename().empty()) {
         Log::Error("file", "cannot write '{}': not a file name", path.string());
         return false;
@@ -85,7 +86,19 @@ bool WriteImpl(const fs::path& path, const char* data, size_t size) {
     int closed = ::close(fd);
     fd = -1;
     if (closed != 0) return fail("close", errno);
-    if (::rename(temp.c_str(), path.c_str()) != 0) return fail("rename", errno);
+    bool kept = false;
+    if (previous) {
+        kept = ::rename(path.c_str(), previous->c_str()) == 0;
+        if (!kept && errno != ENOENT) return fail("keeping the previous file", errno);
+    }
+    if (::rename(temp.c_str(), path.c_str()) != 0) {
+        const int error = errno;
+        if (!kept) return fail("rename", error);
+        ::unlink(temp.c_str());
+        Log::Error("file", "cannot write {}: rename failed: {}; the old file is now {}",
+                   path.string(), Describe(error), previous->string());
+        return false;
+    }
     if (int error = SyncFolder(folder); error != 0) {
         Log::Warning("file", "wrote {} but could not flush its folder: {}", path.string(),
                      Describe(error));
@@ -130,6 +143,12 @@ bool AtomicFile::Write(const fs::path& path, std::string_view contents) {
 
 bool AtomicFile::Write(const fs::path& path, std::span<const std::uint8_t> contents) {
     return WriteImpl(path, reinterpret_cast<const char*>(contents.data()), contents.size());
+}
+
+bool AtomicFile::WriteKeepingPrevious(const fs::path& path, const fs::path& previous,
+                                      std::span<const std::uint8_t> contents) {
+    return WriteImpl(path, reinterpret_cast<const char*>(contents.data()), contents.size(),
+                     &previous);
 }
 
 std::optional<std::string> AtomicFile::Read(const fs::path& path) {

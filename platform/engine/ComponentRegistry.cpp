@@ -18,6 +18,8 @@ struct Registry {
     std::unordered_map<std::type_index, std::string> nameOfType;
     std::map<std::string, std::unique_ptr<DataType>, std::less<>> dataByName;
     std::unordered_map<std::type_index, std::string> nameOfDataType;
+    std::map<std::string, std::unique_ptr<TransformType>, std::less<>> transformsByName;
+    std::unordered_map<std::type_index, std::string> nameOfTransformType;
 };
 
 Registry& TheRegistry() {
@@ -131,6 +133,46 @@ const DataFieldBinding* DataType::FindField(std::string_view fieldName) const {
         if (f.name == fieldName) return &f;
     }
     return nullptr;
+}
+
+const TransformFieldBinding* TransformType::FindField(std::string_view fieldName) const {
+    for (const auto& f : fields) {
+        if (f.name == fieldName) return &f;
+    }
+    return nullptr;
+}
+
+TransformType& ComponentRegistry::AddTransform(std::string name, std::type_index type,
+                                               Transform::Maker maker) {
+    Registry& r = TheRegistry();
+    if (auto it = r.transformsByName.find(name); it != r.transformsByName.end()) {
+        Platform::Log::Warning(
+            "engine", "transform type '{}' registered again; the new one replaces it", name);
+        if (auto n = r.nameOfTransformType.find(it->second->type);
+            n != r.nameOfTransformType.end() && n->second == name)
+            r.nameOfTransformType.erase(n);
+        r.transformsByName.erase(it);
+    }
+    auto entry = std::make_unique<TransformType>();
+    entry->name = name;
+    entry->type = type;
+    entry->maker = maker;
+    TransformType& ref = *entry;
+    r.nameOfTransformType.emplace(type, name);
+    r.transformsByName.emplace(std::move(name), std::move(entry));
+    return ref;
+}
+
+const TransformType* ComponentRegistry::FindTransform(std::string_view name) {
+    const Registry& r = TheRegistry();
+    auto it = r.transformsByName.find(name);
+    return it == r.transformsByName.end() ? nullptr : it->second.get();
+}
+
+const TransformType* ComponentRegistry::TransformTypeOf(const Transform& transform) {
+    const Registry& r = TheRegistry();
+    auto it = r.nameOfTransformType.find(std::type_index(typeid(transform)));
+    return it == r.nameOfTransformType.end() ? nullptr : FindTransform(it->second);
 }
 
 ComponentType& ComponentRegistry::Add(std::string name, std::type_index type,
@@ -258,6 +300,8 @@ void ComponentRegistry::Reset() {
     r.nameOfType.clear();
     r.dataByName.clear();
     r.nameOfDataType.clear();
+    r.transformsByName.clear();
+    r.nameOfTransformType.clear();
     for (auto* registration : StaticRegistrations())
         registration();
 }

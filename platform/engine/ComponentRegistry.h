@@ -72,6 +72,25 @@ struct DataType {
     const DataFieldBinding* FindField(std::string_view fieldName) const;
 };
 
+// One field of a registered transform type.
+struct TransformFieldBinding {
+    std::string name;
+    std::function<bool(Transform&, const nlohmann::json&, FieldContext&)> read;
+};
+
+// A Transform subclass that files may give an object in place of the plain
+// transform ("transform": {"type": ..., "fields": {...}}, see Templates.h).
+// Copies (GameObject::Instantiate) take its values through CopyFrom, so its
+// fields are read, never copied, through the registry.
+struct TransformType {
+    std::string name;
+    std::type_index type = typeid(void);
+    Transform::Maker maker = nullptr;
+    std::vector<TransformFieldBinding> fields;
+
+    const TransformFieldBinding* FindField(std::string_view fieldName) const;
+};
+
 namespace detail {
 
 template <class>
@@ -275,6 +294,39 @@ private:
     DataType* m_type;
 };
 
+// Declares the fields of one registered transform type: RegisterTransform<T>(...).Field(...)...
+template <class T>
+class TransformTypeBuilder {
+public:
+    explicit TransformTypeBuilder(TransformType& type) : m_type(&type) {}
+
+    template <class C, class F>
+    TransformTypeBuilder& Field(std::string name, F C::*member) {
+        static_assert(std::is_base_of_v<C, T>,
+                      "Field: the member must belong to the registered type");
+        TransformFieldBinding binding{
+            std::move(name), [member](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
+                F value = static_cast<T&>(t).*member;
+                if (!FieldCodec<F>::Read(in, value, ctx)) return false;
+                T& typed = static_cast<T&>(t);
+                typed.*member = value;
+                if constexpr (requires { typed.OnFieldsRead(); }) typed.OnFieldsRead();
+                return true;
+            }};
+        for (auto& existing : m_type->fields) {
+            if (existing.name == binding.name) {
+                existing = std::move(binding);
+                return *this;
+            }
+        }
+        m_type->fields.push_back(std::move(binding));
+        return *this;
+    }
+
+private:
+    TransformType* m_type;
+};
+
 // Type name -> factory, fields and methods, for scene and template files, and
 // the data types of data asset files. Names are the system's own full type
 // names ("ZBCore.Bootstrap"). Registering a component type is also what lets
@@ -353,6 +405,20 @@ public:
     // First registered name of the data type, or "".
     static std::string DataNameOf(std::type_index type);
 
+    // A Transform subclass files may give an object ("UI.RectTransform");
+    // the same naming rules as components. When T has an OnFieldsRead(), it
+    // runs after each field a file sets (the values changed under it).
+    template <class T>
+    static TransformTypeBuilder<T> RegisterTransform(std::string name) {
+        static_assert(std::is_base_of_v<Transform, T> && !std::is_same_v<Transform, T>,
+                      "RegisterTransform<T>: T must derive from Engine::Transform");
+        TransformType& type = AddTransform(std::move(name), typeid(T), &Transform::Make<T>);
+        return TransformTypeBuilder<T>(type);
+    }
+    static const TransformType* FindTransform(std::string_view name);
+    // The entry of the transform's exact type, or null when unregistered.
+    static const TransformType* TransformTypeOf(const Transform& transform);
+
     // Back to the registrations made by ComponentRegistrar objects and
     // AddStaticRegistration (components and data types alike).
     static void Reset();
@@ -364,6 +430,8 @@ private:
     static ComponentType& Add(std::string name, std::type_index type,
                               std::function<Component*(GameObject&)> add);
     static DataType& AddData(std::string name, std::type_index type);
+    static TransformType& AddTransform(std::string name, std::type_index type,
+                                       Transform::Maker maker);
 };
 
 // Runs a registration now and again after every registry reset.

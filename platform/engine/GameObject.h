@@ -159,7 +159,8 @@ public:
 
     // A copy of `original` and everything under it, built whole before any of
     // its callbacks run; then OnCreate and OnEnable run as for a file, parents
-    // first. Copied: names, tags, layers, active flags, local placement, and
+    // first. Copied: names, tags, layers, active flags, the kind of transform
+    // with its values (Transform::CopyFrom: local placement and more), and
     // the components of registered types with their enabled flag and their
     // registered fields, where a link to an object or component of the
     // original tree points at its copy and any other link stays as it is.

@@ -92,16 +92,15 @@ GameObject* Clone(const GameObject& original, GameObject* parent, const Placemen
     for (std::size_t i = 0; i < nodes.size(); ++i) {
         const GameObject& from = *nodes[i].original;
         GameObject* under = i == 0 ? parent : copies[static_cast<std::size_t>(nodes[i].parent)];
-        GameObject* to = world.CreateObject(from.name(), under, scene);
+        // Of the original's kind (a rect transform stays one), with its values.
+        const Transform& ft = from.transform();
+        GameObject* to = world.CreateObject(from.name(), under, scene, ft.maker());
         copies[i] = to;
         // The top is held inactive: nothing in the copy runs before it is whole.
         world.SetActiveQuietly(*to, i == 0 ? false : from.activeSelf());
         to->SetTag(from.tag());
         to->SetLayer(from.layer());
-        const Transform& ft = from.transform();
-        to->transform().SetLocalPosition(ft.localPosition());
-        to->transform().SetLocalRotation(ft.localRotation());
-        to->transform().SetLocalScale(ft.localScale());
+        to->transform().CopyFrom(ft);
         map.Add(from, *to);
         for (std::size_t k = 0; k < from.componentCount(); ++k) {
             const Component* c = from.GetComponentAt(k);

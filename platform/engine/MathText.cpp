@@ -1,5 +1,6 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
 
@@ -21,6 +22,11 @@ std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
 
 std::ostream& operator<<(std::ostream& os, const Color& c) {
     return os << "RGBA(" << c.r << ", " << c.g << ", " << c.b << ", " << c.a << ')';
+}
+
+std::ostream& operator<<(std::ostream& os, const Rect& r) {
+    return os << "(x:" << r.x << ", y:" << r.y << ", width:" << r.width << ", height:" << r.height
+              << ')';
 }
 
 }  // namespace Engine

@@ -123,7 +123,8 @@ GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* par
     std::string name = GameObject::DEFAULT_NAME;
     if (auto it = node.find("name"); it != node.end() && it->is_string())
         name = it->get<std::string>();
-    GameObject* object = World::Get().CreateObject(name, parent, scene);
+    GameObject* object = World::Get().CreateObject(name, parent, scene,
+                                                   TransformMaker(node, parent, parentPath, name));
     if (!m_heldRoot) {
         // Nothing in the tree may run before its references are set.
         m_heldRoot = object;
@@ -134,6 +135,76 @@ GameObject* ObjectBuilder::BuildNode(const nlohmann::json& node, GameObject* par
     AddComponents(node, *object, path);
     BuildChildren(node, *object, scene, path, depth);
     return object;
+}
+
+Transform::Maker ObjectBuilder::TransformMaker(const nlohmann::json& node, GameObject* parent,
+                                               const std::string& parentPath,
+                                               const std::string& name) {
+    // Without a word from the file, an object is of its parent's kind: the
+    // children of a rect transform are laid out as rectangles too.
+    Transform::Maker inherited = parent ? parent->transform().maker() : &Transform::Make<Transform>;
+    auto it = node.find("transform");
+    if (it == node.end() || !it->is_object()) return inherited;
+    auto typeIt = it->find("type");
+    if (typeIt == it->end()) return inherited;
+    m_context.SetWhere(fmt::format("{}: {}", m_context.source(), ChildPath(parentPath, name)));
+    if (!typeIt->is_string()) {
+        m_context.Fail("\"transform\" \"type\" must be a registered transform type");
+        return inherited;
+    }
+    const TransformType* type = ComponentRegistry::FindTransform(typeIt->get<std::string>());
+    if (!type) {
+        m_context.Fail(fmt::format("unknown transform type '{}'; built with a plain transform",
+                                   typeIt->get<std::string>()));
+        return &Transform::Make<Transform>;
+    }
+    return type->maker;
+}
+
+void ObjectBuilder::ApplyTransform(const nlohmann::json& node, GameObject& object) {
+    auto it = node.find("transform");
+    if (it == node.end()) return;
+    FieldContext::Nested at(m_context, " transform");
+    if (!it->is_object()) {
+        m_context.Fail("\"transform\" must be a JSON object");
+        return;
+    }
+    Transform& t = object.transform();
+    const TransformType* type = ComponentRegistry::TransformTypeOf(t);
+    if (auto typeIt = it->find("type"); typeIt != it->end()) {
+        const std::string wanted = typeIt->is_string() ? typeIt->get<std::string>() : "";
+        if (!type || type->name != wanted) {
+            // Only a new object can be given a kind; a template's root keeps its own.
+            m_context.Fail(
+                fmt::format("the object's transform is not a '{}'; fields skipped", wanted));
+            return;
+        }
+    }
+    auto fields = it->find("fields");
+    if (fields == it->end()) return;
+    if (!fields->is_object()) {
+        m_context.Fail("\"fields\" must be a JSON object");
+        return;
+    }
+    if (!type) {
+        if (!fields->empty()) m_context.Fail("a plain transform has no fields; skipped");
+        return;
+    }
+    const std::string where = m_context.where();
+    for (auto f = fields->begin(); f != fields->end(); ++f) {
+        m_context.SetWhere(fmt::format("{}.{}", where, f.key()));
+        const TransformFieldBinding* binding = type->FindField(f.key());
+        if (!binding) {
+            m_context.Fail(fmt::format("{} has no field '{}'; skipped", type->name, f.key()));
+            continue;
+        }
+        try {
+            binding->read(t, f.value(), m_context);
+        } catch (const std::exception& e) {
+            m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
+        }
+    }
+    m_context.SetWhere(where);
 }
 
 void ObjectBuilder::ApplyProperties(const nlohmann::json& node, GameObject& object,
@@ -173,6 +244,8 @@ void ObjectBuilder::ApplyProperties(const nlohmann::json& node, GameObject& obje
             }
         }
     }
+    ApplyTransform(node, object);
+    m_context.SetWhere(fmt::format("{}: {}", m_context.source(), path));
     Transform& t = object.transform();
     if (auto it = node.find("position"); it != node.end()) {
         Vector3 v = t.localPosition();

@@ -2,6 +2,7 @@
 
 #include "platform/engine/FieldContext.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/Transform.h"
 
 #include <nlohmann/json.hpp>
 
@@ -52,6 +53,10 @@ public:
 private:
     GameObject* BuildNode(const nlohmann::json& node, GameObject* parent, int scene,
                           const std::string& path, int depth);
+    // The kind of transform the node's object is made with ("transform"'s "type").
+    Transform::Maker TransformMaker(const nlohmann::json& node, GameObject* parent,
+                                    const std::string& parentPath, const std::string& name);
+    void ApplyTransform(const nlohmann::json& node, GameObject& object);
     void ApplyProperties(const nlohmann::json& node, GameObject& object, const std::string& path);
     void AddComponents(const nlohmann::json& node, GameObject& object, const std::string& path);
     // Reads a "fields" object into the component; `again` when an earlier key

@@ -5,6 +5,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Screen.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
@@ -122,6 +123,7 @@ void Runtime::Reset() {
     ComponentRegistry::Reset();
     Time::Reset();
     Application::Reset();
+    Screen::Reset();
     s_fixedAccumulator = 0.0;
     ForEachSystem("reset", [](RuntimeSystem& s) { s.OnReset(); });
 }

@@ -35,8 +35,8 @@ public:
     // Destroys every object (disable and destroy callbacks run), stops every
     // routine and returns every engine static to its start state: time,
     // scenes, templates, the component registry (to its static
-    // registrations), application flags. Refused (logged) inside a frame or
-    // a callback.
+    // registrations), application flags, the screen's safe area. Refused
+    // (logged) inside a frame or a callback.
     static void Reset();
 
     // Adds the system (or moves it to the new priority when it is in already).

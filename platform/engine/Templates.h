@@ -27,6 +27,15 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 //     "position": [0, 0, 0],            local; [x, y, z] or {"x", "y", "z"}
 //     "rotation": [0, 90, 0],           local Euler angles in degrees
 //     "scale": [1, 1, 1],
+//     "transform": {                    optional:
+//       "type": "UI.RectTransform",     the kind of transform the object is made
+//                                       with, a registered Transform subclass
+//                                       (ComponentRegistry::RegisterTransform);
+//                                       without it, the kind of its parent's (a
+//                                       top-level object: a plain transform). On a
+//                                       template's root or in "overrides" it may
+//                                       only name the kind the object has
+//       "fields": {"m_sizeDelta": [200, 80]}},   its fields, read as a component's
 //     "template": "Prefabs/Button",     optional: build that template here; the
 //                                       keys above then override its root, and
 //                                       components and children below are added

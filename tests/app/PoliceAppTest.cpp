@@ -10,6 +10,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/input/Input.h"
+#include "settings/GameSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -261,8 +262,11 @@ TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) 
         EXPECT_NE(Ziroduzi::GameCore(), nullptr);
         EXPECT_NE(Ziroduzi::Server(), nullptr);
         EXPECT_NE(Ziroduzi::GameSettings(), nullptr);
-        EXPECT_NE(Ziroduzi::GameSettings()->GetGameSettings(), nullptr)
-            << "never absent after start-up";
+        auto settings = Ziroduzi::GameSettings()->GetGameSettings();
+        ASSERT_NE(settings, nullptr) << "never absent after start-up";
+        // The packaged document, not a bare one of defaults.
+        EXPECT_EQ(settings->gameID, "dunmar");
+        EXPECT_NE(settings->gameplaySettings, nullptr);
         EXPECT_NE(Ziroduzi::Analytics(), nullptr);
         EXPECT_NE(Ziroduzi::GDPR(), nullptr);
         EXPECT_NE(Ziroduzi::Localisation(), nullptr);

@@ -1,10 +1,12 @@
 #include "RecordingServices.h"
 #include "StartupTestSupport.h"
+#include "UI/UITestSupport.h"
 
 #include "core/Analytics/RewardAdOfferedSchema.h"
 #include "core/Network/NetworkSettings.h"
 #include "core/SaveData/Buckets/BucketUseStats.h"
 #include "core/UI/CoreUI.h"
+#include "core/UI/PopUpInfo.h"
 #include "core/Zembra.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
@@ -72,6 +74,20 @@ protected:
         m_network.Initialise({});
         m_network.SetSettings(std::make_unique<SwitchableNetwork>(m_offline));
         m_ads = Engine::GameObject::Create("AdsManager")->AddComponent<CoreTest::RecordingAds>();
+        // A core canvas and information pop-up, so that the pop-ups shown can be counted.
+        Engine::RegisterAnimTypes();
+        Engine::UI::RegisterUITypes();
+        ZBCore::UI::PopUpBase::Reset();
+        auto* canvas =
+            Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("CoreCanvas");
+        auto* ui = canvas->AddComponent<CoreUITest::TestCoreUIDelegate>();
+        ui->canvas = canvas->AddComponent<Engine::UI::Canvas>();
+        ui->info = {"Prefabs/Popups/NoAnimator"};
+        m_coreUI.SetDelegate(Engine::Ref<ZBCore::CoreUI::IDelegate>(ui));
+    }
+    void TearDown() override {
+        StartupFixture::TearDown();
+        ZBCore::UI::PopUpBase::Reset();
     }
 
     void RegisterServices(ZBCore::SaveData::SaveDataManager* save) {
@@ -85,13 +101,13 @@ protected:
     }
     void RegisterServices() { RegisterServices(&m_save); }
 
-    // Information pop-ups asked of the core UI. It shows none yet: each ask is a
-    // log line, and a shown pop-up's closed callback never comes.
-    static int InfoPopUpsAsked(const Platform::LogCapture& capture) {
-        int asked = 0;
-        for (const auto& line : capture.Lines())
-            asked += line.message.find("information pop-up") != std::string::npos;
-        return asked;
+    // Information pop-ups open on the core canvas.
+    static int InfoPopUpsShown() { return ZBCore::UI::PopUpBase::NumPopupsActive(); }
+
+    // Closes them as their close button does.
+    static void CloseInfoPopUps() {
+        for (auto* popup : Engine::GameObject::FindObjectsOfType<ZBCore::UI::PopUpInfo>())
+            popup->OnClosedPopUpPressed();
     }
 
     ZBCore::SaveData::SaveDataManager m_save;
@@ -128,7 +144,6 @@ TEST_P(ZembraRewardAdTest, OutcomeDecidesPopUpAndCallback) {
     RegisterServices();
     m_offline = c.offline;
     m_ads->rewardResult = c.result;
-    Platform::LogCapture capture;
 
     int success = 0;
     int fail = 0;
@@ -142,7 +157,11 @@ TEST_P(ZembraRewardAdTest, OutcomeDecidesPopUpAndCallback) {
     // Fail comes at once, with the pop-up still open, except offline, where it waits for the
     // pop-up to close.
     EXPECT_EQ(fail, c.wantFail);
-    EXPECT_EQ(InfoPopUpsAsked(capture), c.wantPopUps);
+    EXPECT_EQ(InfoPopUpsShown(), c.wantPopUps);
+    // Closing the pop-up: offline, that is when the caller hears of the failure.
+    CloseInfoPopUps();
+    EXPECT_EQ(fail, c.wantFail + (c.offline && c.withFail ? 1 : 0));
+    EXPECT_EQ(success, c.wantSuccess);
 }
 
 INSTANTIATE_TEST_SUITE_P(

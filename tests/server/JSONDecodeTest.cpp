@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -122,6 +123,58 @@ INSTANTIATE_TEST_SUITE_P(
         DecodeCase{"LongTextWithLateEscape",
                    "\"" + std::string(40, 'a') + "\\n" + std::string(40, 'b') + "\"", true,
                    JsonValue(std::string(40, 'a') + "\n" + std::string(40, 'b'))}));
+
+// Malformed UTF-8 is replaced while decoding (one U+FFFD per malformed byte), and an unknown
+// escape drops the whole character after its backslash, so a decoded text is always valid UTF-8.
+const std::string FFFD = "\xef\xbf\xbd";
+INSTANTIATE_TEST_SUITE_P(
+    MalformedUtf8, JSONDecodeTable,
+    ::testing::Values(
+        DecodeCase{"StrayBytes", "\"a\xff\xc3z\"", true, JsonValue("a" + FFFD + FFFD + "z")},
+        DecodeCase{"CutSequenceAtEnd", "\"\xe2\x82\"", true, JsonValue(FFFD + FFFD)},
+        DecodeCase{"OverlongSlash", "\"\xc0\xaf\"", true, JsonValue(FFFD + FFFD)},
+        DecodeCase{"EncodedSurrogate", "\"\xed\xa0\x80\"", true, JsonValue(FFFD + FFFD + FFFD)},
+        DecodeCase{"BeyondLastCodePoint", "\"\xf4\x90\x80\x80\"", true,
+                   JsonValue(FFFD + FFFD + FFFD + FFFD)},
+        DecodeCase{"InLongTextPastTheFastScan", "\"" + std::string(37, 'a') + "\xfe" + "b\"", true,
+                   JsonValue(std::string(37, 'a') + FFFD + "b")},
+        DecodeCase{"BesideAnEscape", "\"\\n\xff\xc3\xa9\"", true,
+                   JsonValue("\n" + FFFD + "\xc3\xa9")},
+        DecodeCase{"ValidAfterEscapeKept", "\"\\u00e9\xf0\x9f\x98\x80\"", true,
+                   JsonValue("\xc3\xa9\xf0\x9f\x98\x80")},
+        DecodeCase{"BackslashBeforeTwoByteCharacter",
+                   "\"a\\\xc3\xa9"
+                   "b\"",
+                   true, JsonValue("ab")},
+        DecodeCase{"BackslashBeforeFourByteCharacter",
+                   "\"a\\\xf0\x9f\x98\x80"
+                   "b\"",
+                   true, JsonValue("ab")},
+        DecodeCase{"BackslashBeforeMalformedByte",
+                   "\"a\\\xff\xa9"
+                   "b\"",
+                   true, JsonValue("a" + FFFD + "b")},
+        DecodeCase{"KeysToo", "{\"\xff\":1, \"\xfe\":2}", true, JsonTable{{FFFD, 2}}}));
+
+// Whatever the bytes, the second encode of a decoded text equals the first.
+TEST(JSONDecodeTest, MalformedTextsEncodeTheSameTwice) {
+    const std::vector<std::string> texts = {
+        "{\"\xff\":1, \"\xfe\":2}",
+        "[\"a\\\xc3\xa9"
+        "b\", \"\xe2\x82\", \"" +
+            std::string(50, 'x') + "\xc3\"]",
+        "{\"k\\\xf0\x9f\x98\x80\":\"\xed\xa0\x80\\t\xc0\"}",
+    };
+    for (const std::string& text : texts) {
+        const std::optional<std::string> first = JSON::JsonEncode(JSON::JsonDecode(text));
+        ASSERT_TRUE(first) << text;
+        bool success = false;
+        const JsonValue again = JSON::JsonDecode(*first, success);
+        ASSERT_TRUE(success) << *first;
+        EXPECT_EQ(JSON::JsonEncode(again), first) << text;
+        EXPECT_EQ(again, JSON::JsonDecode(text)) << text;
+    }
+}
 
 TEST(JSONDecodeTest, RepeatedNameReplacesTheValueInPlace) {
     const JsonValue value = JSON::JsonDecode(R"({"a":1, "b":2, "a":3})");

@@ -411,6 +411,21 @@ TEST_F(ResponseObjectHandlerTest, TemporaryDocumentThatLeftTheCacheIsDropped) {
     EXPECT_EQ(handler.GetOrder(), std::vector<std::string>{"b1"});
 }
 
+// An order position without a built record must not cancel out the removal of a temporary
+// document: the order is replaced whenever an id is dropped.
+TEST_F(ResponseObjectHandlerTest, UnbuiltPositionDoesNotKeepARemovedTemporaryDocument) {
+    auto handler = Handle(R"({"hits":{"t1":)" + BankRecord("t1", 1, 1) +
+                          R"(, "u1":{"object_type":"unregistered"}, "b1":)" + B1 +
+                          R"(}, "order":["t1", "u1", "b1"]})");
+    ASSERT_EQ(handler->GetNumHitIDs(), 2);  // t1 and b1; u1 holds a place only
+    handler->GetHit("t1")->isTempObject = true;
+    m_cache.RemoveObject("t1");
+    handler->CheckForRemovedObjects();
+    EXPECT_EQ(handler->GetOrder(), (std::vector<std::string>{"u1", "b1"}));
+    EXPECT_EQ(handler->GetHitFromIndex(0), nullptr);
+    EXPECT_EQ(handler->GetHitFromIndex(1), handler->GetHit("b1"));
+}
+
 TEST_F(ResponseObjectHandlerTest, OrderIdsWithoutAFallbackEntryAreKept) {
     auto temporary = std::make_shared<Bank>();
     temporary->Initialise("tmp");

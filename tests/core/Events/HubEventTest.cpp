@@ -185,8 +185,8 @@ void Hear(ZBCore::Events::HubEvent<int>& e, const char* name) {
         g_calls.push_back(std::string(name) + "(" + std::to_string(x) + ")");
     });
 }
-void Hear(ZBCore::Events::HubEvent<ZBCore::PopUpBase*>& e, const char* name) {
-    e.Subscribe(SubscriberId::Key(&e), [name](ZBCore::PopUpBase* p) {
+void Hear(ZBCore::Events::HubEvent<ZBCore::UI::PopUpBase*>& e, const char* name) {
+    e.Subscribe(SubscriberId::Key(&e), [name](ZBCore::UI::PopUpBase* p) {
         g_calls.push_back(std::string(name) + (p ? "(pop-up)" : "(null)"));
     });
 }

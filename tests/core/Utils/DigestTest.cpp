@@ -154,4 +154,23 @@ TEST(CompressionTest, MalformedUtf8IsReplaced) {
               "b");
 }
 
+TEST(CompressionTest, RawBytesRoundTripAndTheOutputLimitHolds) {
+    std::vector<std::uint8_t> bytes(100000);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 7919) >> 3);
+    const std::optional<std::vector<std::uint8_t>> packed = Compression::CompressGZip(bytes);
+    ASSERT_TRUE(packed.has_value());
+    EXPECT_EQ((*packed)[0], 0x1f);
+    EXPECT_EQ(Compression::DecompressGZip(*packed, bytes.size()), bytes);
+    // One byte over the limit, a cut stream or a bad trailer give nothing.
+    EXPECT_FALSE(Compression::DecompressGZip(*packed, bytes.size() - 1).has_value());
+    const std::span<const std::uint8_t> all(*packed);
+    EXPECT_FALSE(Compression::DecompressGZip(all.first(all.size() - 1), bytes.size()).has_value());
+    std::vector<std::uint8_t> badCrc = *packed;
+    badCrc[badCrc.size() - 5] ^= 0x10;
+    EXPECT_FALSE(Compression::DecompressGZip(badCrc, bytes.size()).has_value());
+    EXPECT_EQ(Compression::DecompressGZip(*Compression::CompressGZip({}), 0),
+              std::vector<std::uint8_t>());
+}
+
 }  // namespace

@@ -54,6 +54,32 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(AtomicFile::Read(file), "two");
 }
 
+TEST_F(AtomicFileTest, WriteKeepingPreviousRotatesOnlyOnceTheNewFileIsWritten) {
+    const fs::path newest = m_dir.Path() / "cache.gz1";
+    const fs::path previous = m_dir.Path() / "cache.gz2";
+    const auto bytes = [](std::string_view text) {
+        return std::vector<std::uint8_t>(text.begin(), text.end());
+    };
+    ASSERT_TRUE(AtomicFile::WriteKeepingPrevious(newest, previous, bytes("one")));
+    EXPECT_EQ(AtomicFile::Read(newest), "one");
+    EXPECT_FALSE(fs::exists(previous));
+    ASSERT_TRUE(AtomicFile::WriteKeepingPrevious(newest, previous, bytes("two")));
+    ASSERT_TRUE(AtomicFile::WriteKeepingPrevious(newest, previous, bytes("three")));
+    EXPECT_EQ(AtomicFile::Read(newest), "three");
+    EXPECT_EQ(AtomicFile::Read(previous), "two");
+
+    // When the older generation cannot be replaced, nothing moves.
+    fs::remove(previous);
+    fs::create_directories(previous / "blocker");
+    LogCapture log;
+    EXPECT_FALSE(AtomicFile::WriteKeepingPrevious(newest, previous, bytes("four")));
+    EXPECT_EQ(AtomicFile::Read(newest), "three");
+    EXPECT_TRUE(log.Contains("cache.gz1"));
+    std::size_t files = 0;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir.Path())) ++files;
+    EXPECT_EQ(files, 2u) << "a temporary file was left behind";
+}
+
 struct FailureCase {
     const char* name;
     // Returns the target to write; the target may or may not exist.

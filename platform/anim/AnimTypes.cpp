@@ -1,0 +1,30 @@
+#include "platform/anim/AnimTypes.h"
+
+#include "platform/anim/Animator.h"
+#include "platform/engine/ComponentRegistry.h"
+
+namespace Engine {
+
+void Animator::RegisterType() {
+    ComponentRegistry::Register<Animator>("Engine.Animator")
+        .Field("m_controller", &Animator::m_controllerPath)
+        .Field("m_speed", &Animator::m_speed)
+        .Field("m_updateMode", &Animator::m_updateMode)
+        .Field("m_applyRootMotion", &Animator::m_applyRootMotion)
+        .Method("SetTrigger",
+                static_cast<void (Animator::*)(std::string_view)>(&Animator::SetTrigger));
+}
+
+namespace {
+
+void RegisterNow() {
+    Animator::RegisterType();
+}
+
+}  // namespace
+
+void RegisterAnimTypes() {
+    ComponentRegistry::AddStaticRegistration(&RegisterNow);
+}
+
+}  // namespace Engine

@@ -1,0 +1,195 @@
+#pragma once
+
+#include "platform/anim/AnimatedProperties.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/Event.h"
+
+#include <cstdint>
+#include <limits>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// Plays the states of an animator file (AnimatorController.h) on its object.
+// The animation system evaluates every live animator once a frame, after the
+// routines (Runtime.h, phase 8), by the frame's scaled step (or the
+// unscaled one in UnscaledTime mode) times its speed: states advance,
+// transitions are taken, curves are written and events fire.
+//
+// Life cycle, as Engine::Component, and:
+//   OnCreate   reads the file named by its "m_controller" field;
+//   OnEnable   starts afresh: every layer in its default state at time 0
+//              (current at once), parameters at their defaults;
+//   OnDisable  stops evaluating; the states are kept until the next enable.
+// A Play or CrossFade takes effect at the next evaluation (until then the
+// current state is the one before), which enters the state and advances it
+// by that frame's step. State lookups take names or hashes (AnimatorStringToHash
+// of the state's name, or of "Layer.State").
+class Animator final : public Component {
+public:
+    enum class UpdateMode : int { Normal = 0, UnscaledTime = 1 };
+
+    // A layer's state as the last evaluation left it.
+    struct StateInfo {
+        std::int32_t shortNameHash = 0;
+        std::int32_t fullPathHash = 0;
+        float normalizedTime = 0.0f;  // passes: 1.0 is the end of the first
+        float length = 0.0f;          // seconds of one pass
+        float speed = 1.0f;
+        bool loop = false;
+        bool IsName(std::string_view name) const {
+            const std::int32_t h = AnimatorStringToHash(name);
+            return h == shortNameHash || h == fullPathHash;
+        }
+    };
+    // The clip a state plays; a state without a clip has none.
+    struct ClipInfo {
+        float clipLength = 0.0f;
+        float weight = 1.0f;
+    };
+    // An event that fired, for code listening to onAnimationEvent.
+    struct EventInfo {
+        int layer = 0;
+        std::string_view state;
+        const AnimatorController::Event* event = nullptr;
+    };
+
+    // Normalised time "not given": a state already playing goes on, another starts at 0.
+    static constexpr float KEEP_TIME = -std::numeric_limits<float>::infinity();
+
+    static std::int32_t StringToHash(std::string_view name) { return AnimatorStringToHash(name); }
+    static void RegisterType();
+
+    void OnCreate() override;
+    void OnEnable() override;
+    void OnDisable() override;
+
+    // The controller; a new one starts afresh as OnEnable does.
+    const std::shared_ptr<const AnimatorController>& controller() const { return m_controller; }
+    void SetController(std::shared_ptr<const AnimatorController> controller);
+    // Reads the animator file at the path; false (logged) when it cannot.
+    bool SetControllerPath(std::string path);
+
+    float speed() const { return m_speed; }
+    void SetSpeed(float speed) { m_speed = speed; }
+    UpdateMode updateMode() const { return m_updateMode; }
+    void SetUpdateMode(UpdateMode mode) { m_updateMode = mode; }
+    // Kept for callers that switch it off; nothing here moves the object's root.
+    bool applyRootMotion() const { return m_applyRootMotion; }
+    void SetApplyRootMotion(bool on) { m_applyRootMotion = on; }
+
+    int layerCount() const;
+    std::string GetLayerName(int layer) const;
+    int GetLayerIndex(std::string_view name) const;
+    bool HasState(int layer, std::int32_t stateHash) const;
+
+    // `layer` -1: the first layer with that state. A state the controller
+    // does not have is logged and nothing changes.
+    void Play(std::string_view stateName, int layer = -1, float normalizedTime = KEEP_TIME);
+    void Play(std::int32_t stateHash, int layer = -1, float normalizedTime = KEEP_TIME);
+    // Blends from the current state into this one over a duration given in
+    // passes of the current state.
+    void CrossFade(std::string_view stateName, float normalizedTransitionDuration, int layer = -1,
+                   float normalizedTimeOffset = KEEP_TIME);
+    void CrossFade(std::int32_t stateHash, float normalizedTransitionDuration, int layer = -1,
+                   float normalizedTimeOffset = KEEP_TIME);
+
+    StateInfo GetCurrentAnimatorStateInfo(int layer) const;
+    // The state being blended into, or an empty one.
+    StateInfo GetNextAnimatorStateInfo(int layer) const;
+    std::vector<ClipInfo> GetCurrentAnimatorClipInfo(int layer) const;
+    bool IsInTransition(int layer) const;
+
+    // Parameters by name or hash; an unknown one (or one of another type) is
+    // logged and reads as 0 / false.
+    void SetFloat(std::string_view name, float value);
+    void SetInteger(std::string_view name, int value);
+    void SetBool(std::string_view name, bool value);
+    void SetTrigger(std::string_view name);
+    void ResetTrigger(std::string_view name);
+    void SetFloat(std::int32_t hash, float value);
+    void SetInteger(std::int32_t hash, int value);
+    void SetBool(std::int32_t hash, bool value);
+    void SetTrigger(std::int32_t hash);
+    float GetFloat(std::string_view name) const;
+    int GetInteger(std::string_view name) const;
+    bool GetBool(std::string_view name) const;
+
+    // Evaluates now by `deltaTime` seconds (before its speed), as a frame does.
+    void Update(float deltaTime);
+    // Looks the curves' objects up again (objects made or renamed since).
+    void Rebind();
+    // The last evaluation wrote its own object's local position (a curve of
+    // "Transform" "localPosition.*" with no path).
+    bool wroteLocalPosition() const { return m_wroteLocalPosition; }
+
+    // Every event that fires, after its message or call went out.
+    Engine::Event<const EventInfo&> onAnimationEvent;
+
+private:
+    struct Pending {
+        bool set = false;
+        int state = -1;
+        float normalizedTime = KEEP_TIME;
+        float fadeSeconds = 0.0f;  // > 0: cross-fade
+    };
+    struct LayerRun {
+        int current = -1;
+        double time = 0.0;  // seconds into the current state, all passes
+        int next = -1;      // blending into, or -1
+        double nextTime = 0.0;
+        float fadeDuration = 0.0f;
+        float fadeElapsed = 0.0f;
+        Pending pending;
+    };
+    // One curve as bound to its object.
+    struct BoundCurve {
+        const AnimatorController::Curve* curve = nullptr;  // null: a held value
+        float held = 0.0f;
+        AnimatedProperties::Setter set;
+        std::string key;  // path|type|property, to blend a curve with its twin
+        bool ownLocalPosition = false;
+    };
+    struct Fired {
+        int layer;
+        int state;
+        const AnimatorController::Event* event;
+    };
+
+    void Restart();
+    void Bind();
+    int ResolveLayer(int layer, std::int32_t stateHash) const;
+    void Request(int layer, std::int32_t stateHash, float normalizedTime, float fadePasses,
+                 bool fade);
+    void Step(float deltaTime);
+    void StepLayer(int index, float deltaTime, std::vector<Fired>& fired);
+    bool TryTransitions(int index);
+    bool Holds(const AnimatorController::Transition& t, const LayerRun& run) const;
+    void Enter(LayerRun& run, int state, float normalizedTime, bool keepIfSame);
+    void CollectEvents(int layer, int state, double from, double to,
+                       std::vector<Fired>& fired) const;
+    void WriteCurves();
+    void Fire(const std::vector<Fired>& fired);
+    float Normalized(int layer, int state, double time) const;
+    const AnimatorController::State* StateAt(int layer, int state) const;
+    int ParameterIndex(std::int32_t hash, AnimatorController::ParameterType type,
+                       const char* what) const;
+
+    std::string m_controllerPath;  // the file, as scene and template files name it
+    float m_speed = 1.0f;
+    UpdateMode m_updateMode = UpdateMode::Normal;
+    bool m_applyRootMotion = false;
+
+    std::shared_ptr<const AnimatorController> m_controller;
+    std::vector<LayerRun> m_layers;
+    std::vector<float> m_parameters;
+    // [layer][state] -> its curves as bound.
+    std::vector<std::vector<std::vector<BoundCurve>>> m_bound;
+    bool m_wroteLocalPosition = false;
+};
+
+}  // namespace Engine

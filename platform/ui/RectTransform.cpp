@@ -1,0 +1,92 @@
+#include "platform/ui/RectTransform.h"
+
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Screen.h"
+#include "platform/ui/Canvas.h"
+
+namespace Engine::UI {
+
+namespace {
+
+Rect ScreenRect() {
+    return {0.0f, 0.0f, static_cast<float>(Screen::width()), static_cast<float>(Screen::height())};
+}
+
+float SafeDivide(float a, float b) {
+    return b != 0.0f ? a / b : 0.0f;
+}
+
+}  // namespace
+
+Vector2 RectTransform::offsetMin() const {
+    return m_anchoredPosition - Vector2::Scale(m_sizeDelta, m_pivot);
+}
+
+Vector2 RectTransform::offsetMax() const {
+    return m_anchoredPosition + Vector2::Scale(m_sizeDelta, Vector2::one() - m_pivot);
+}
+
+void RectTransform::SetOffsetMin(const Vector2& v) {
+    const Vector2 offset = v - offsetMin();
+    m_sizeDelta -= offset;
+    m_anchoredPosition += Vector2::Scale(offset, Vector2::one() - m_pivot);
+}
+
+void RectTransform::SetOffsetMax(const Vector2& v) {
+    const Vector2 offset = v - offsetMax();
+    m_sizeDelta += offset;
+    m_anchoredPosition += Vector2::Scale(offset, m_pivot);
+}
+
+void RectTransform::Stretch() {
+    m_anchorMin = Vector2::zero();
+    m_anchorMax = Vector2::one();
+    m_sizeDelta = Vector2::zero();
+    m_anchoredPosition = Vector2::zero();
+}
+
+RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {
+    const Rect& p = parent.world;
+    const Vector2 sp = parent.scale;
+    const Vector3& local = localPosition();
+    const Vector3& scale3 = localScale();
+    const Vector2 ls{scale3.x, scale3.y};
+    const Vector2 aMin = p.min() + Vector2::Scale(p.size(), m_anchorMin);
+    const Vector2 aMax = p.min() + Vector2::Scale(p.size(), m_anchorMax);
+    const Vector2 size = Vector2::Scale(aMax - aMin + Vector2::Scale(m_sizeDelta, sp), ls);
+    const Vector2 pivotAt = aMin + Vector2::Scale(aMax - aMin, m_pivot) +
+                            Vector2::Scale(m_anchoredPosition + Vector2(local.x, local.y), sp);
+    const Vector2 min = pivotAt - Vector2::Scale(size, m_pivot);
+    return {Rect(min.x, min.y, size.x, size.y), Vector2::Scale(sp, ls)};
+}
+
+RectTransform::Placement RectTransform::ComputePlacement() const {
+    if (Canvas::IsRootCanvasObject(gameObject())) {
+        return PlaceIn({ScreenRect(), Vector2::one() * Canvas::ScaleFactorOf(gameObject())});
+    }
+    // An object with a plain transform between two rect transforms passes its parent's on.
+    for (Transform* up = parent(); up; up = up->parent()) {
+        if (const auto* rt = RectTransform::Of(up)) return PlaceIn(rt->ComputePlacement());
+    }
+    return PlaceIn({ScreenRect(), Vector2::one()});
+}
+
+Rect RectTransform::rect() const {
+    const Placement at = ComputePlacement();
+    const float w = SafeDivide(at.world.width, at.scale.x);
+    const float h = SafeDivide(at.world.height, at.scale.y);
+    return {-m_pivot.x * w, -m_pivot.y * h, w, h};
+}
+
+void RectTransform::CopyFrom(const Transform& other) {
+    Transform::CopyFrom(other);
+    if (const auto* rt = dynamic_cast<const RectTransform*>(&other)) {
+        m_anchorMin = rt->m_anchorMin;
+        m_anchorMax = rt->m_anchorMax;
+        m_pivot = rt->m_pivot;
+        m_sizeDelta = rt->m_sizeDelta;
+        m_anchoredPosition = rt->m_anchoredPosition;
+    }
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,34 @@
+#pragma once
+
+// How files write the UI's value types, for registration files that give
+// components fields of these types (include beside ComponentRegistry.h).
+
+#include "platform/device/Resources.h"
+#include "platform/engine/FieldCodec.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Sprite.h"
+
+#include <fmt/format.h>
+
+// A sprite as the path of its packaged image ("Sprites/Background"); null clears it.
+template <>
+struct Engine::FieldCodec<Engine::UI::SpritePtr> {
+    static bool Read(const nlohmann::json& in, Engine::UI::SpritePtr& out, FieldContext& ctx) {
+        if (in.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!in.is_string())
+            return ctx.Fail(fmt::format("expected a sprite's path, found {}", in.type_name()));
+        const std::string path = in.get<std::string>();
+        if (!path.empty() && !Platform::Resources::Exists(path))
+            ctx.Warn(fmt::format("sprite '{}' is not packaged", path));
+        out = path.empty() ? nullptr : Engine::UI::Sprite::FromPath(path);
+        return true;
+    }
+};
+
+// {"left": 10, "right": 10, "top": 20, "bottom": 20}; missing edges keep theirs.
+template <>
+struct Engine::FieldCodec<Engine::UI::RectOffset> : Engine::DataFieldCodec<Engine::UI::RectOffset> {
+};

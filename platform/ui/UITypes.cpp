@@ -1,0 +1,174 @@
+#include "platform/ui/UITypes.h"
+
+#include "platform/anim/AnimatedProperties.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UIFieldCodecs.h"
+
+namespace Engine::UI {
+
+void RectTransform::RegisterType() {
+    ComponentRegistry::RegisterTransform<RectTransform>("UI.RectTransform")
+        .Field("m_anchorMin", &RectTransform::m_anchorMin)
+        .Field("m_anchorMax", &RectTransform::m_anchorMax)
+        .Field("m_pivot", &RectTransform::m_pivot)
+        .Field("m_sizeDelta", &RectTransform::m_sizeDelta)
+        .Field("m_anchoredPosition", &RectTransform::m_anchoredPosition);
+}
+
+void Canvas::RegisterType() {
+    ComponentRegistry::Register<Canvas>("UI.Canvas")
+        .Field("m_renderMode", &Canvas::m_renderMode)
+        .Field("m_sortingOrder", &Canvas::m_sortingOrder)
+        .Field("m_overrideSorting", &Canvas::m_overrideSorting)
+        .Field("m_sortingLayerName", &Canvas::m_sortingLayerName);
+}
+
+void CanvasScaler::RegisterType() {
+    ComponentRegistry::Register<CanvasScaler>("UI.CanvasScaler")
+        .Field("m_uiScaleMode", &CanvasScaler::m_uiScaleMode)
+        .Field("m_scaleFactor", &CanvasScaler::m_scaleFactor)
+        .Field("m_referenceResolution", &CanvasScaler::m_referenceResolution)
+        .Field("m_matchWidthOrHeight", &CanvasScaler::m_matchWidthOrHeight);
+}
+
+void CanvasGroup::RegisterType() {
+    ComponentRegistry::Register<CanvasGroup>("UI.CanvasGroup")
+        .Field("m_alpha", &CanvasGroup::m_alpha)
+        .Field("m_interactable", &CanvasGroup::m_interactable)
+        .Field("m_blocksRaycasts", &CanvasGroup::m_blocksRaycasts)
+        .Field("m_ignoreParentGroups", &CanvasGroup::m_ignoreParentGroups);
+}
+
+void Image::RegisterType() {
+    ComponentRegistry::Register<Image>("UI.Image")
+        .Field("m_color", &Image::m_color)
+        .Field("m_raycastTarget", &Image::m_raycastTarget)
+        .Field("m_sprite", &Image::m_sprite)
+        .Field("m_type", &Image::m_type)
+        .Field("m_fillMethod", &Image::m_fillMethod)
+        .Field("m_fillOrigin", &Image::m_fillOrigin)
+        .Field("m_fillAmount", &Image::m_fillAmount)
+        .Field("m_fillClockwise", &Image::m_fillClockwise)
+        .Field("m_preserveAspect", &Image::m_preserveAspect);
+}
+
+void Text::RegisterType() {
+    ComponentRegistry::Register<Text>("UI.Text")
+        .Field("m_color", &Text::m_color)
+        .Field("m_raycastTarget", &Text::m_raycastTarget)
+        .Field("m_text", &Text::m_text)
+        .Field("m_font", &Text::m_font)
+        .Field("m_fontSize", &Text::m_fontSize)
+        .Field("m_alignment", &Text::m_alignment)
+        .Field("m_supportRichText", &Text::m_supportRichText)
+        .Field("m_resizeTextForBestFit", &Text::m_resizeTextForBestFit)
+        .Field("m_resizeTextMinSize", &Text::m_resizeTextMinSize)
+        .Field("m_resizeTextMaxSize", &Text::m_resizeTextMaxSize)
+        .Field("m_lineSpacing", &Text::m_lineSpacing);
+}
+
+void Button::RegisterType() {
+    ComponentRegistry::Register<Button>("UI.Button")
+        .Field("m_interactable", &Button::m_interactable)
+        .Field("m_onClick", &Button::m_onClick)
+        .Method("Press", &Button::Press);
+}
+
+template <class T>
+void HorizontalOrVerticalLayoutGroup::RegisterFields(ComponentTypeBuilder<T> type) {
+    type.Field("m_padding", &T::m_padding)
+        .Field("m_spacing", &T::m_spacing)
+        .Field("m_childAlignment", &T::m_childAlignment)
+        .Field("m_childControlWidth", &T::m_childControlWidth)
+        .Field("m_childControlHeight", &T::m_childControlHeight)
+        .Field("m_childForceExpandWidth", &T::m_childForceExpandWidth)
+        .Field("m_childForceExpandHeight", &T::m_childForceExpandHeight);
+}
+
+void VerticalLayoutGroup::RegisterType() {
+    RegisterFields(ComponentRegistry::Register<VerticalLayoutGroup>("UI.VerticalLayoutGroup"));
+}
+
+void HorizontalLayoutGroup::RegisterType() {
+    RegisterFields(ComponentRegistry::Register<HorizontalLayoutGroup>("UI.HorizontalLayoutGroup"));
+}
+
+namespace {
+
+template <class T>
+void ColourProperties(const char* type) {
+    AnimatedProperties::RegisterComponent<T>(type, "color.r", [](T& g, float v) {
+        Color c = g.color();
+        c.r = v;
+        g.SetColor(c);
+    });
+    AnimatedProperties::RegisterComponent<T>(type, "color.g", [](T& g, float v) {
+        Color c = g.color();
+        c.g = v;
+        g.SetColor(c);
+    });
+    AnimatedProperties::RegisterComponent<T>(type, "color.b", [](T& g, float v) {
+        Color c = g.color();
+        c.b = v;
+        g.SetColor(c);
+    });
+    AnimatedProperties::RegisterComponent<T>(type, "color.a", [](T& g, float v) { g.SetAlpha(v); });
+}
+
+void RegisterProperties() {
+    AnimatedProperties::RegisterComponent<CanvasGroup>(
+        "UI.CanvasGroup", "alpha", [](CanvasGroup& g, float v) { g.SetAlpha(v); });
+    ColourProperties<Image>("UI.Image");
+    ColourProperties<Text>("UI.Text");
+    AnimatedProperties::RegisterComponent<Image>("UI.Image", "fillAmount",
+                                                 [](Image& i, float v) { i.SetFillAmount(v); });
+    AnimatedProperties::RegisterTransform<RectTransform>(
+        "UI.RectTransform", "anchoredPosition.x", [](RectTransform& t, float v) {
+            t.SetAnchoredPosition({v, t.anchoredPosition().y});
+        });
+    AnimatedProperties::RegisterTransform<RectTransform>(
+        "UI.RectTransform", "anchoredPosition.y", [](RectTransform& t, float v) {
+            t.SetAnchoredPosition({t.anchoredPosition().x, v});
+        });
+    AnimatedProperties::RegisterTransform<RectTransform>("UI.RectTransform", "sizeDelta.x",
+                                                         [](RectTransform& t, float v) {
+                                                             t.SetSizeDelta({v, t.sizeDelta().y});
+                                                         });
+    AnimatedProperties::RegisterTransform<RectTransform>("UI.RectTransform", "sizeDelta.y",
+                                                         [](RectTransform& t, float v) {
+                                                             t.SetSizeDelta({t.sizeDelta().x, v});
+                                                         });
+}
+
+void RegisterNow() {
+    ComponentRegistry::RegisterData<RectOffset>("UI.RectOffset")
+        .Field("left", &RectOffset::left)
+        .Field("right", &RectOffset::right)
+        .Field("top", &RectOffset::top)
+        .Field("bottom", &RectOffset::bottom);
+    RectTransform::RegisterType();
+    Canvas::RegisterType();
+    CanvasScaler::RegisterType();
+    CanvasGroup::RegisterType();
+    Image::RegisterType();
+    Text::RegisterType();
+    Button::RegisterType();
+    VerticalLayoutGroup::RegisterType();
+    HorizontalLayoutGroup::RegisterType();
+    RegisterProperties();
+}
+
+}  // namespace
+
+void RegisterUITypes() {
+    ComponentRegistry::AddStaticRegistration(&RegisterNow);
+}
+
+}  // namespace Engine::UI

@@ -1,0 +1,168 @@
+#pragma once
+
+#include "core/Analytics/PlayerPopupSchema.h"
+#include "core/Audio/AudioManager.h"
+#include "core/SaveData/SaveDataManager.h"
+#include "core/Services/IAnalytics.h"
+#include "core/StartupTestSupport.h"
+#include "core/UI/CoreUI.h"
+#include "core/UI/PopUpBase.h"
+#include "core/Ziroduzi.h"
+#include "platform/anim/AnimTypes.h"
+#include "platform/engine/GameObject.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UITypes.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace CoreUITest {
+
+// Hands the core its canvas and the information pop-up's template.
+class TestCoreUIDelegate final : public Engine::Component, public ZBCore::CoreUI::IDelegate {
+public:
+    Engine::TemplateRef info;
+    Engine::TemplateRef forceConnection;
+    Engine::Ref<Engine::Component> canvas;
+
+    Engine::TemplateRef GetInfoPopUp() const override { return info; }
+    Engine::Ref<Engine::Component> GetCanvas() const override { return canvas; }
+    Engine::TemplateRef GetForceConnectionPopUp() const override { return forceConnection; }
+    Engine::TemplateRef GetIDFAPopUp() const override { return {}; }
+    Engine::TemplateRef GetZembraIDFAPopUp() const override { return {}; }
+};
+
+// Keeps pop-up records by key; everything else is nothing.
+class RecordingAnalytics final : public ZBCore::Services::IAnalyticsManager,
+                                 public ZBCore::Services::IAnalyticsHandler {
+public:
+    explicit RecordingAnalytics(std::vector<std::string>& journal) : m_journal(journal) {}
+
+    // The manager.
+    void Initialize() override {}
+    void AppSuspendHasBegun(bool) override {}
+    void DoOnApplicationPause(bool) override {}
+    void AddInstantEvent(ClosedSchemaPtr) override {}
+    void AddOpenEvent(OpenSchemaPtr) override {}
+    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
+        auto popup = std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(schema);
+        m_journal.push_back("record opened " + (popup ? popup->PopupType() : std::string("?")));
+        records.push_back(popup);
+        return static_cast<int>(records.size()) - 1;
+    }
+    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory&) override {
+        return nullptr;
+    }
+    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
+                                            const OpenSchemaFactory& make) override {
+        if (key >= 0 && key < static_cast<int>(records.size()))
+            return records[static_cast<std::size_t>(key)];
+        return make ? make() : nullptr;
+    }
+    void CloseOpenEvent(std::type_index) override {}
+    void CloseOpenEventWithKey(std::type_index type, int key) override {
+        m_journal.push_back(
+            std::string("record closed ") +
+            (type == typeid(ZBAnalytics::Analytics::PlayerPopupSchema) ? "popup " : "other ") +
+            std::to_string(key));
+    }
+
+    // The named-event dispatcher.
+    void Initialize(std::optional<std::string>) override {}
+    void SendEvent(const std::string& eventName) override {
+        m_journal.push_back("event " + eventName);
+    }
+    void SendEvent(const std::string& eventName, const std::string& paramName,
+                   const std::string& paramVal) override {
+        m_journal.push_back("event " + eventName + " " + paramName + "=" + paramVal);
+    }
+    void SendEvent(const std::string& eventName, const std::vector<Param>&) override {
+        m_journal.push_back("event " + eventName);
+    }
+    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
+    void SetUserId(const std::string&) override {}
+    void FlushSession() override {}
+
+    std::vector<std::shared_ptr<ZBAnalytics::Analytics::PlayerPopupSchema>> records;
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+// The core's facade with a canvas, the information pop-up, save buckets, audio
+// and analytics, and a journal of the pop-up events of both hubs.
+class UIFixture : public CoreTest::StartupFixture {
+protected:
+    void SetUp() override {
+        StartupFixture::SetUp();
+        UseResources(POLICE_TEST_FIXTURES_DIR "/core");
+    }
+    void TearDown() override {
+        StartupFixture::TearDown();
+        ZBCore::UI::PopUpBase::Reset();
+    }
+
+    // Builds the facade with resources from that root.
+    void UseResources(const std::string& root) {
+        Platform::Resources::SetRoot(root);
+        Engine::RegisterAnimTypes();
+        Engine::UI::RegisterUITypes();
+        ZBCore::UI::PopUpBase::Reset();
+        m_canvas = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("CoreCanvas");
+        m_canvas->transformAs<Engine::UI::RectTransform>()->Stretch();
+        auto* canvas = m_canvas->AddComponent<Engine::UI::Canvas>();
+        m_delegate = m_canvas->AddComponent<TestCoreUIDelegate>();
+        m_delegate->canvas = canvas;
+        m_delegate->info = {"Prefabs/Popups/TestInfo"};
+        m_coreUI.SetDelegate(Engine::Ref<ZBCore::CoreUI::IDelegate>(m_delegate));
+        m_saveData.Initialise(nullptr);
+        ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_saveData, nullptr, {}, nullptr, &m_coreUI,
+                                                 nullptr, nullptr, {}, nullptr);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
+        ZBCore::Ziroduzi::InitialiseAudioZiroduzi(&m_audio);
+        using ZBCore::Events::CoreEvents;
+        using ZBCore::Events::SubscriberId;
+        using ZBCore::Events::UIEvents;
+        CoreEvents::PopupShown.Subscribe(
+            SubscriberId::Key(this, 1), [this](ZBCore::UI::PopUpBase* p) {
+                journal.push_back("CoreEvents.PopupShown " + (p ? p->name() : std::string("?")));
+            });
+        CoreEvents::PopupClosed.Subscribe(
+            SubscriberId::Key(this, 2), [this](ZBCore::UI::PopUpBase* p) {
+                journal.push_back("CoreEvents.PopupClosed " + (p ? p->name() : std::string("?")));
+            });
+        UIEvents::PopUpShown.Subscribe(SubscriberId::Key(this, 3), [this](int n) {
+            journal.push_back("UIEvents.PopUpShown " + std::to_string(n));
+        });
+        UIEvents::PopUpClosed.Subscribe(SubscriberId::Key(this, 4), [this](int n) {
+            journal.push_back("UIEvents.PopUpClosed " + std::to_string(n));
+        });
+    }
+
+    // A closed callback that notes itself.
+    std::function<void()> Callback(const std::string& name) {
+        return [this, name] { journal.push_back("closed callback " + name); };
+    }
+
+    // Frames until `done` holds, at most `max`; the number run.
+    int RunUntil(const std::function<bool()>& done, int max = 600) {
+        int n = 0;
+        while (!done() && n < max) {
+            host.Step();
+            ++n;
+        }
+        return n;
+    }
+
+    std::vector<std::string> journal;
+    ZBCore::CoreUI m_coreUI;
+    ZBCore::SaveData::SaveDataManager m_saveData;
+    ZBAudio::AudioManager m_audio;
+    RecordingAnalytics m_analytics{journal};
+    Engine::GameObject* m_canvas = nullptr;
+    TestCoreUIDelegate* m_delegate = nullptr;
+};
+
+}  // namespace CoreUITest

@@ -1,0 +1,104 @@
+#include "GameplayTestSupport.h"
+
+#include "gameplay/Pattern.h"
+#include "gameplay/PatternMovement.h"
+#include "gameplay/Spline.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/SceneManager.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <vector>
+
+using Engine::GameObject;
+using Engine::Quaternion;
+using Engine::Vector3;
+
+namespace {
+
+class MotionSceneTest : public GameplayTest::GameplayFixture {
+protected:
+    void Load() {
+        Platform::LogCapture log;
+        bool loaded = false;
+        Engine::SceneManager::LoadScene("Motion", Engine::LoadSceneMode::Additive,
+                                        [&](Engine::Scene, bool ok) { loaded = ok; });
+        frames.Step();  // loads, then the first frame of its components
+        ASSERT_TRUE(loaded);
+        EXPECT_TRUE(log.Lines().empty()) << log.Lines().front().message;
+        track = GameObject::Find("Track");
+        rider = GameObject::Find("Track/Rider");
+        lift = GameObject::Find("Lift");
+        ASSERT_TRUE(track && rider && lift);
+    }
+
+    GameObject* track = nullptr;
+    GameObject* rider = nullptr;
+    GameObject* lift = nullptr;
+};
+
+TEST_F(MotionSceneTest, ASplineAPlacerAPatternAndAMovementRunFromTheFile) {
+    Load();
+    const Vector3 along = Quaternion::Euler(0, 90, 0) * Vector3(1, 0, 0);  // (0, 0, -1)
+
+    // Four markers, at t = 0, 1/4, 2/4, 3/4 of the two-curve line, facing along it.
+    std::vector<const Engine::Transform*> markers;
+    for (int i = 0; i < track->transform().childCount(); ++i) {
+        const Engine::Transform* child = track->transform().GetChild(i);
+        if (child->gameObject().name() == "Marker") markers.push_back(child);
+    }
+    ASSERT_EQ(markers.size(), 4u);
+    for (std::size_t i = 0; i < markers.size(); ++i) {
+        EXPECT_EQ(markers[i]->position(),
+                  Vector3(10, 0, 0) + along * (1.5f * static_cast<float>(i)))
+            << i;
+        EXPECT_EQ(markers[i]->forward(), along) << i;
+    }
+
+    // The lift's pattern: up over 1 s, a 0.5 s pause, growing over 1 s, then
+    // the same back (ping-pong). Its first frame counted 0.25 s already.
+    std::vector<float> heights;
+    std::vector<float> scales;
+    for (int frame = 2; frame <= 24; ++frame) {
+        frames.Step();
+        heights.push_back(lift->transform().localPosition().y);
+        scales.push_back(lift->transform().localScale().x);
+        // The rider stays on the line and faces along it, whichever way it runs.
+        const Engine::Transform& r = rider->transform();
+        EXPECT_NEAR(r.position().x, 10.0f, 1e-4f) << frame;
+        EXPECT_NEAR(r.position().y, 0.0f, 1e-4f) << frame;
+        EXPECT_LE(r.position().z, 1e-4f) << frame;
+        EXPECT_GE(r.position().z, -6.0f - 1e-4f) << frame;
+        EXPECT_NEAR(std::fabs(Vector3::Dot(r.forward(), along)), 1.0f, 1e-4f) << frame;
+    }
+    // After frame k the pattern has run 0.25 k seconds.
+    auto at = [](const std::vector<float>& values, int frame) { return values[frame - 2]; };
+    EXPECT_FLOAT_EQ(at(heights, 2), 1.0f);
+    EXPECT_FLOAT_EQ(at(heights, 4), 2.0f);
+    EXPECT_FLOAT_EQ(at(scales, 6), 1.0f) << "pausing";
+    EXPECT_FLOAT_EQ(at(scales, 8), 1.5f);
+    EXPECT_FLOAT_EQ(at(scales, 12), 1.5f) << "shrinking back";
+    EXPECT_FLOAT_EQ(at(heights, 16), 2.0f);
+    EXPECT_FLOAT_EQ(at(heights, 18), 1.0f) << "coming down";
+    EXPECT_FLOAT_EQ(at(heights, 22), 1.0f) << "and up again";
+
+    // The rider ping-pongs along the whole spline, 2 s each way: there, back, there.
+    EXPECT_EQ(rider->transform().localPosition(), Vector3(6, 0, 0));
+}
+
+TEST_F(MotionSceneTest, AnotherLiftFromTheTemplateRunsOnItsOwn) {
+    Load();
+    GameObject* other = Engine::Templates::Instantiate("Prefabs/Lift");
+    ASSERT_NE(other, nullptr);
+    ASSERT_NE(other->GetComponent<ZBGameplay::Pattern>(), nullptr);
+    EXPECT_EQ(other->GetComponents<ZBGameplay::PatternMovement>().size(), 3u);
+    frames.RunFrames(2);  // its first frame, then one more
+    EXPECT_FLOAT_EQ(other->transform().localPosition().y, 1.0f);
+    EXPECT_FLOAT_EQ(lift->transform().localPosition().y, 1.5f);
+}
+
+}  // namespace

@@ -1,0 +1,259 @@
+#include "UITestSupport.h"
+
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Text.h"
+#include "platform/ui/UISystem.h"
+
+#include <gmock/gmock.h>
+
+#include <optional>
+#include <ostream>
+
+using Engine::Color;
+using Engine::Rect;
+using Engine::UI::HorizontalLayoutGroup;
+using Engine::UI::HorizontalOrVerticalLayoutGroup;
+using Engine::UI::RectOffset;
+using Engine::UI::RectTransform;
+using Engine::UI::TextAnchor;
+using Engine::UI::VerticalLayoutGroup;
+
+using UITest::MakeButton;
+using UITest::MakeCanvas;
+using UITest::MakeRect;
+
+namespace {
+
+class UIValuesTest : public UITest::UIFixture {};
+
+void ExpectRect(const Rect& actual, const Rect& expected, int index) {
+    EXPECT_NEAR(actual.x, expected.x, 1e-3) << "child " << index << " " << actual;
+    EXPECT_NEAR(actual.y, expected.y, 1e-3) << "child " << index << " " << actual;
+    EXPECT_NEAR(actual.width, expected.width, 1e-3) << "child " << index << " " << actual;
+    EXPECT_NEAR(actual.height, expected.height, 1e-3) << "child " << index << " " << actual;
+}
+
+struct LayoutCase {
+    const char* name;
+    bool vertical;
+    Engine::Vector2 groupSize;  // centred on the screen
+    RectOffset padding;
+    float spacing;
+    TextAnchor alignment;
+    bool controlWidth, controlHeight, expandWidth, expandHeight;
+    int hiddenChild;             // -1: all three children active
+    std::vector<Rect> expected;  // screen pixels, active children in order
+};
+
+void PrintTo(const LayoutCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class LayoutGroupTest : public UITest::UIFixture,
+                        public ::testing::WithParamInterface<LayoutCase> {};
+
+// Three children of 100 x 50 in a group centred on the 1080 x 1920 screen.
+TEST_P(LayoutGroupTest, ChildrenArePlacedOneAfterTheOther) {
+    const LayoutCase& c = GetParam();
+    auto* canvas = MakeCanvas("Canvas");
+    auto* group = Engine::GameObject::CreateWithTransform<RectTransform>("Group", canvas);
+    group->transformAs<RectTransform>()->SetSizeDelta(c.groupSize);
+    HorizontalOrVerticalLayoutGroup* layout = c.vertical
+                                                  ? static_cast<HorizontalOrVerticalLayoutGroup*>(
+                                                        group->AddComponent<VerticalLayoutGroup>())
+                                                  : group->AddComponent<HorizontalLayoutGroup>();
+    layout->SetPadding(c.padding);
+    layout->SetSpacing(c.spacing);
+    layout->SetChildAlignment(c.alignment);
+    layout->SetChildControlSize(c.controlWidth, c.controlHeight);
+    layout->SetChildForceExpand(c.expandWidth, c.expandHeight);
+    std::vector<RectTransform*> children;
+    for (int i = 0; i < 3; ++i) {
+        auto* child = Engine::GameObject::CreateWithTransform<RectTransform>(
+            "Child" + std::to_string(i), group);
+        child->transformAs<RectTransform>()->SetSizeDelta({100, 50});
+        if (i == c.hiddenChild) {
+            child->SetActive(false);
+        } else {
+            children.push_back(child->transformAs<RectTransform>());
+        }
+    }
+    Engine::UI::UISystem::Instance().LayoutNow();
+    ASSERT_EQ(children.size(), c.expected.size());
+    for (std::size_t i = 0; i < children.size(); ++i)
+        ExpectRect(children[i]->layoutRect(), c.expected[i], static_cast<int>(i));
+}
+
+// The vertical group's rectangle is (340, 660) to (740, 1260); the horizontal one's (240, 860) to
+// (840, 1060).
+INSTANTIATE_TEST_SUITE_P(
+    Cases, LayoutGroupTest,
+    ::testing::Values(
+        LayoutCase{"own_sizes_from_the_upper_left",
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::UpperLeft,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
+                   {{350, 1200, 100, 50}, {350, 1145, 100, 50}, {350, 1090, 100, 50}}},
+        LayoutCase{"the_line_centred",
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::MiddleCenter,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
+                   {{490, 990, 100, 50}, {490, 935, 100, 50}, {490, 880, 100, 50}}},
+        LayoutCase{"sized_and_expanded",
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::UpperLeft,
+                   true,
+                   true,
+                   true,
+                   true,
+                   -1,
+                   {{350, 1060, 380, 190}, {350, 865, 380, 190}, {350, 670, 380, 190}}},
+        LayoutCase{"expanded_slots_keep_their_size",
+                   true,
+                   {400, 600},
+                   {10, 10, 10, 10},
+                   5,
+                   TextAnchor::UpperLeft,
+                   false,
+                   false,
+                   false,
+                   true,
+                   -1,
+                   {{350, 1200, 100, 50}, {350, 1005, 100, 50}, {350, 810, 100, 50}}},
+        LayoutCase{"an_inactive_child_takes_no_place",
+                   true,
+                   {400, 600},
+                   {0, 0, 0, 0},
+                   0,
+                   TextAnchor::UpperRight,
+                   false,
+                   false,
+                   false,
+                   false,
+                   1,
+                   {{640, 1210, 100, 50}, {640, 1160, 100, 50}}},
+        LayoutCase{"across",
+                   false,
+                   {600, 200},
+                   {0, 0, 0, 0},
+                   10,
+                   TextAnchor::UpperLeft,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
+                   {{240, 1010, 100, 50}, {350, 1010, 100, 50}, {460, 1010, 100, 50}}},
+        LayoutCase{"across_at_the_bottom",
+                   false,
+                   {600, 200},
+                   {20, 0, 0, 10},
+                   0,
+                   TextAnchor::LowerLeft,
+                   false,
+                   false,
+                   false,
+                   false,
+                   -1,
+                   {{260, 870, 100, 50}, {360, 870, 100, 50}, {460, 870, 100, 50}}}));
+
+// ---- rich text
+
+struct RunCase {
+    const char* name;
+    const char* text;
+    // Each run's text, bold, italic, colour and size.
+    struct Run {
+        Run(const char* t, bool b = false, bool i = false, std::optional<Color> c = {},
+            std::optional<int> s = {})
+            : text(t), bold(b), italic(i), color(c), size(s) {}
+        const char* text;
+        bool bold;
+        bool italic;
+        std::optional<Color> color;
+        std::optional<int> size;
+    };
+    std::vector<Run> runs;
+};
+
+void PrintTo(const RunCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RichTextTest : public ::testing::TestWithParam<RunCase> {};
+
+TEST_P(RichTextTest, MarkupBecomesRuns) {
+    const RunCase& c = GetParam();
+    const auto runs = Engine::UI::ParseRichText(c.text);
+    ASSERT_EQ(runs.size(), c.runs.size());
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(runs[i].text, c.runs[i].text);
+        EXPECT_EQ(runs[i].bold, c.runs[i].bold);
+        EXPECT_EQ(runs[i].italic, c.runs[i].italic);
+        EXPECT_EQ(runs[i].color, c.runs[i].color);
+        EXPECT_EQ(runs[i].size, c.runs[i].size);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RichTextTest,
+    ::testing::Values(
+        RunCase{"plain", "Hello", {{"Hello"}}},
+        RunCase{"bold_then_plain", "<b>Hi</b> there", {{"Hi", true}, {" there"}}},
+        RunCase{"nested",
+                "<color=red><i>a</i>b</color>",
+                {{"a", false, true, Color(1, 0, 0, 1)}, {"b", false, false, Color(1, 0, 0, 1)}}},
+        RunCase{"hex_colour_with_alpha",
+                "<color=#00FF0080>g</color>",
+                {{"g", false, false, Color(0, 1, 0, 128.0f / 255.0f)}}},
+        RunCase{"size", "<size=40>big</size>", {{"big", false, false, std::nullopt, 40}}},
+        RunCase{"left_open", "a<b>b", {{"a"}, {"b", true}}},
+        RunCase{"a_stray_close_is_text", "x</b>y", {{"x</b>y"}}},
+        RunCase{"a_mismatched_close_is_text", "<i>a</b>", {{"a</b>", false, true}}},
+        RunCase{"an_unknown_value_is_text",
+                "<color=nonsense>a</color>",
+                {{"<color=nonsense>a</color>"}}},
+        RunCase{"angle_brackets_alone", "1 < 2 > 0", {{"1 < 2 > 0"}}}));
+
+TEST_F(UIValuesTest, TextShowsItsMarkupOnlyWhenRichTextIsOff) {
+    auto* g = Engine::GameObject::CreateWithTransform<RectTransform>("Label");
+    auto* text = g->AddComponent<Engine::UI::Text>();
+    text->SetText("<b>Level</b> 3");
+    EXPECT_EQ(text->plainText(), "Level 3");
+    text->SetSupportRichText(false);
+    EXPECT_EQ(text->plainText(), "<b>Level</b> 3");
+    ASSERT_EQ(text->runs().size(), 1u);
+}
+
+TEST_F(UIValuesTest, FillAndAlphaStayInRange) {
+    auto* g = Engine::GameObject::CreateWithTransform<RectTransform>("Bar");
+    auto* image = g->AddComponent<Engine::UI::Image>();
+    image->SetFillAmount(1.5f);
+    EXPECT_FLOAT_EQ(image->fillAmount(), 1.0f);
+    image->SetFillAmount(-0.5f);
+    EXPECT_FLOAT_EQ(image->fillAmount(), 0.0f);
+    auto* group = g->AddComponent<Engine::UI::CanvasGroup>();
+    group->SetAlpha(2.0f);
+    EXPECT_FLOAT_EQ(group->alpha(), 1.0f);
+}
+
+}  // namespace
