@@ -3,6 +3,7 @@
 #include "ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
+#include "app/InputBridge.h"
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
@@ -116,6 +117,7 @@ int Run(const RunOptions& options) {
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
     if (script) host.AddEventSource(*script);
+    InputBridge::Install();
     // A bounded run goes as fast as it can; an open-ended one keeps to real
     // time instead of spinning a core.
     if (!options.frames) host.UseWallClock();

@@ -3,6 +3,10 @@
 #include "core/Analytics/PlayerInteractionSchema.h"
 #include "core/Haptics/HapticsAndroid.h"
 #include "core/Ziroduzi.h"
+#include "platform/engine/GameObject.h"
+#include "platform/input/Input.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/UIBehaviour.h"
 
 #include <random>
 
@@ -76,6 +80,17 @@ Engine::Routine HapticsManager::Burst(int amount, float timeBetween, HapticType 
     }
 }
 
-void HapticsManager::OnUpdate() {}
+void HapticsManager::OnLateUpdate() {
+    if (!Engine::Input::GetMouseButtonDown(0) || !Enabled()) return;
+    Engine::GameObject* selected = Engine::UI::EventSystem::currentSelectedGameObject();
+    if (!selected || selected->CompareTag(DONT_TRIGGER_TAG)) return;
+    bool selectable = false;
+    for (std::size_t i = 0; i < selected->componentCount() && !selectable; ++i) {
+        const auto* ui = dynamic_cast<const Engine::UI::UIBehaviour*>(selected->GetComponentAt(i));
+        selectable = ui && (ui->kind() & Engine::UI::UIBehaviour::SELECTABLE) != 0;
+    }
+    if (!selectable) return;
+    if (auto* haptics = ZBCore::Ziroduzi::Haptics()) haptics->Trigger(SELECTION);
+}
 
 }  // namespace ZBHaptics

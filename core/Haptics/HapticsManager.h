@@ -16,7 +16,10 @@ namespace ZBHaptics {
 // use, so a change takes effect at once.
 //
 // Life cycle, as Engine::Component: Initialise once after it is added (the
-// start-up object); a burst runs as a routine of this component.
+// start-up object); each frame's late update gives the selection haptic when
+// the primary touch went down (read from the engine, not the input
+// controller) on a selectable UI object not tagged DONT_TRIGGER_TAG; a burst
+// runs as a routine of this component.
 class HapticsManager final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "ZBHaptics.HapticsManager";
@@ -61,8 +64,9 @@ public:
                                        float timeBetweenHapticsBurst = 0.1f,
                                        HapticType hapticType = MEDIUM, bool useRealTime = false);
 
-    // The selection haptic.
-    void OnUpdate() override;
+    // The selection haptic: after the frame's updates, so the UI has taken
+    // the frame's press and the pressed button is the selected object.
+    void OnLateUpdate() override;
 
     // Where bursts get their random numbers (default: a fresh generator seeded
     // from the system's random device). Empty restores the default.

@@ -1,6 +1,7 @@
 #include "../StartupTestSupport.h"
 
 #include "core/Localisation/LocalisationManager.h"
+#include "core/Localisation/TextExtensions.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Utils/DeviceSettingsManager.h"
 #include "core/Ziroduzi.h"
@@ -8,6 +9,7 @@
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
+#include "platform/ui/Text.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -334,5 +336,20 @@ INSTANTIATE_TEST_SUITE_P(
         std::replace(name.begin(), name.end(), '.', '_');
         return name;
     });
+
+}  // namespace
+
+namespace {
+
+TEST(TextExtensionsTest, SetTextAlphaKeepsTheColourAndCapsAlphaAtOne) {
+    Engine::HeadlessHost::Reset();
+    auto* text = Engine::GameObject::Create("Label")->AddComponent<Engine::UI::Text>();
+    text->SetColor({0.2f, 0.4f, 0.6f, 0.9f});
+    for (const auto& [given, kept] : {std::pair{0.5f, 0.5f}, {3.0f, 1.0f}, {-0.5f, -0.5f}}) {
+        ZBLocalisation::TextExtensions::SetTextAlpha(*text, given);
+        EXPECT_EQ(text->color(), (Engine::Color{0.2f, 0.4f, 0.6f, kept})) << given;
+    }
+    Engine::HeadlessHost::Reset();
+}
 
 }  // namespace
