@@ -26,6 +26,7 @@
 #include "platform/input/InputScript.h"
 #include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
+#include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
 
@@ -96,11 +97,14 @@ int Run(const RunOptions& options) {
     ClearInterrupted();
     InstallInterruptHandlers();
 
+    // The backend client's live and test addresses both name the backend of this run.
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
         backend = StartEmbeddedBackend();
+        if (backend) ZBServer::ServerBuildSettings::SetBaseURIs(backend->BaseUrl());
     } else if (options.backend != "off") {
         Platform::Log::Info("app", "backend at {}", options.backend);
+        ZBServer::ServerBuildSettings::SetBaseURIs(options.backend);
     }
 
     RegisterComponents();
