@@ -3,7 +3,9 @@
 #include "../CoreHttpSupport.h"
 #include "../RecordingServices.h"
 #include "../StartupTestSupport.h"
+#include "../UI/UITestSupport.h"
 #include "core/Utils/BaseBehaviour.h"
+#include "core/Utils/CoroutineHelper.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/engine/GameObject.h"
@@ -103,6 +105,18 @@ protected:
         server->Get("/huge.png", [this](const httplib::Request& req, httplib::Response& res) {
             Note(req.path);
             res.set_content(AsText(PngHeader(4000, 3000)), "image/png");
+        });
+        // 1.2 MB announced, the second half sent once the gate opens.
+        server->Get("/slowbig.png", [this](const httplib::Request& req, httplib::Response& res) {
+            Note(req.path);
+            constexpr std::size_t HALF = 600 * 1024;
+            res.set_content_provider(
+                2 * HALF, "image/png",
+                [this](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                    if (offset >= HALF) m_server->WaitAtGate();
+                    const std::string chunk(HALF, 'x');
+                    return sink.write(chunk.data(), chunk.size());
+                });
         });
         server->Get("/never.png", [this](const httplib::Request& req, httplib::Response& res) {
             Note(req.path);
@@ -468,6 +482,20 @@ TEST_F(WebImageTest, ADestroyedBehaviourCancelsItsRequests) {
     ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return fs::exists(DiskFile(url)); }));
     host.RunFrames(5);
     EXPECT_EQ(successes, 0);
+}
+
+TEST_F(WebImageTest, TheSizeWatcherReportsOnceAndAbortsAnOverSizeTransfer) {
+    std::vector<std::string> journal;
+    CoreUITest::RecordingAnalytics analytics{journal};
+    ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &analytics);
+    auto request = std::make_shared<Platform::HttpRequest>("GET", Url("/slowbig.png"));
+    Platform::HttpClient::Send(request);
+    std::vector<ProgressResponse> progress;
+    ZBCore::Utils::CoroutineHelper::Instance()->Run(WebImage::UpdateImageProgress(
+        request, [&](const ProgressResponse& p) { progress.push_back(p); }, {}, false));
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return request->isDone(); }));
+    EXPECT_TRUE(request->cancelled());
+    EXPECT_EQ(std::count(journal.begin(), journal.end(), "event imageOverSizeLimit"), 1);
 }
 
 }  // namespace
