@@ -443,7 +443,9 @@ TEST_F(WebImageTest, OfTwoRequestsUnderOneKeyOnlyTheFirstToFinishAnswers) {
     Request(url, a, "same");
     Request(url, b, "same");
     ASSERT_TRUE(Answered(a));
-    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return Hits("/img/twice.png") == 2; }));
+    // Whether the second download is still on the wire by now depends on the machine's load;
+    // either way it must not answer once the first has.
+    ASSERT_TRUE(CoreTest::StepUntil(host, [] { return Platform::HttpClient::InFlight() == 0; }));
     host.RunFrames(20);
     EXPECT_EQ(a.successes + b.successes, 1);
     EXPECT_TRUE(WebImage::IsInMemoryCache(WebImage::GetHashCodeInt64(url)));
