@@ -12,6 +12,7 @@
 #include "platform/engine/Time.h"
 #include "server/JSON.h"
 #include "server/QueueItem.h"
+#include "server/Requests/RecordTypes.h"
 
 #include <fmt/format.h>
 
@@ -118,6 +119,9 @@ void Server::Initialise(Engine::Ref<ServerInterface> del) {
 void Server::RegisterServerObjects() {
     // The host's record types first: a name registered first keeps its type.
     if (ServerInterface* host = m_delegate.Get()) host->RegisterServerObjects();
+
+    // The store's and the promotions' record types.
+    Requests::RegisterStoreAndPromotionRecords();
 }
 
 void Server::NewInstall() {
