@@ -14,6 +14,7 @@
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/QueueItem.h"
+#include "server/Requests/RecordTypes.h"
 
 #include <fmt/format.h>
 #include <openssl/rand.h>
@@ -128,6 +129,9 @@ void Server::RegisterServerObjects() {
     // The host's record types first: a name registered first keeps its type.
     if (ServerInterface* host = m_delegate.Get()) host->RegisterServerObjects();
     ServerObjectFactory::RegisterType<Player>(Player::OBJECT_TYPE);
+
+    // The store's and the promotions' record types.
+    Requests::RegisterStoreAndPromotionRecords();
 }
 
 void Server::NewInstall() {

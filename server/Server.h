@@ -97,7 +97,8 @@ public:
 
     // Seconds on a monotonic clock, any origin.
     using Clock = std::function<double()>;
-    // Shows the force-upgrade pop-up from the host's template (HTTP 426).
+    // Shows the force-upgrade pop-up from the host's template (HTTP 426) in place of the
+    // built-in PopupForceUpgrade (tests).
     using ForceUpgradeHandler = std::function<void(const Engine::TemplateRef& popUp)>;
     // Sees each finished HTTP exchange before its answer is handled (tests).
     using ResponseInterceptor = std::function<void(HTTP::Request& request)>;
@@ -227,6 +228,7 @@ public:
     // ---- seams
     void SetClock(Clock clock);
     double Now() const { return m_clock(); }
+    // Empty: the host's template is shown as PopupForceUpgrade.
     static void SetForceUpgradeHandler(ForceUpgradeHandler handler);
     void SetResponseInterceptor(ResponseInterceptor interceptor) {
         m_responseInterceptor = std::move(interceptor);
@@ -273,6 +275,7 @@ private:
     double m_maintenanceHold = MAINTENANCE_HOLD_SECONDS;
     std::int64_t m_lastServerTimeOffset = 0;
     bool m_isNewVersion = false;
+    bool m_forceUpgradeShown = false;  // the 426 pop-up, at most once a run
 
     Clock m_clock;
     ResponseInterceptor m_responseInterceptor;
