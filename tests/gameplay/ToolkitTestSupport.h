@@ -223,9 +223,12 @@ protected:
         ZBCore::UI::PopUpBase::Reset();
     }
 
+    // The project's buckets for this run (the toolkit's test bucket unless a test says otherwise).
+    virtual ZBCore::SaveData::SaveDataManager::IDelegate* ProjectBuckets() { return &m_buckets; }
+
     void Boot() {
         m_save = std::make_unique<ZBCore::SaveData::SaveDataManager>();
-        m_save->Initialise(&m_buckets);
+        m_save->Initialise(ProjectBuckets());
         m_canvas = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("CoreCanvas");
         m_canvas->transformAs<Engine::UI::RectTransform>()->Stretch();
         auto* canvasDelegate = m_canvas->AddComponent<CanvasDelegate>();
