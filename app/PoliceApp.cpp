@@ -3,6 +3,7 @@
 #include "ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
+#include "app/InputBridge.h"
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
 #include "backend/Service.h"
@@ -22,8 +23,10 @@
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/input/InputScript.h"
 #include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
+#include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
 
@@ -31,6 +34,7 @@
 
 #include <iostream>
 #include <memory>
+#include <optional>
 
 namespace App {
 
@@ -93,11 +97,14 @@ int Run(const RunOptions& options) {
     ClearInterrupted();
     InstallInterruptHandlers();
 
+    // The backend client's live and test addresses both name the backend of this run.
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
         backend = StartEmbeddedBackend();
+        if (backend) ZBServer::ServerBuildSettings::SetBaseURIs(backend->BaseUrl());
     } else if (options.backend != "off") {
         Platform::Log::Info("app", "backend at {}", options.backend);
+        ZBServer::ServerBuildSettings::SetBaseURIs(options.backend);
     }
 
     RegisterComponents();
@@ -110,6 +117,11 @@ int Run(const RunOptions& options) {
         });
 
     Engine::HeadlessHost host(options.dt);
+    // A recorded play; a file that cannot be read is logged and the run goes on without it.
+    std::optional<Engine::InputScript> script;
+    if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
+    if (script) host.AddEventSource(*script);
+    InputBridge::Install();
     // A bounded run goes as fast as it can; an open-ended one keeps to real
     // time instead of spinning a core.
     if (!options.frames) host.UseWallClock();
@@ -122,6 +134,7 @@ int Run(const RunOptions& options) {
     // Leaving the app: the notices a phone sends when the game is closed, then
     // the world goes while everything it uses still lives, then the last save.
     host.SetClock(nullptr);
+    if (script) host.RemoveEventSource(*script);
     host.Shutdown();
     const bool saved = Platform::Prefs::Save();
     // Transfers still running end here, before the backend they may talk to.
@@ -156,6 +169,10 @@ int Main(int argc, char** argv) {
         ->expected(1)
         ->take_all();
     cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS");
+    cli.add_option("--input", run.inputScript,
+                   "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
+                   "KIND ARGS)")
+        ->check(CLI::ExistingFile);
 
     std::string prefsDataDir;
     PrefsDumpOptions dumpOptions;

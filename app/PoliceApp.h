@@ -23,6 +23,8 @@ struct RunOptions {
     std::vector<std::string> deviceSettings;
     // Trusted CA certificates for HTTPS instead of the system's (a local test backend).
     std::string caFile;
+    // An input script to replay (platform/input/InputScript.h gives the format).
+    std::string inputScript;
     // Called after the last frame, before the world is torn down, so a caller
     // (a test) can look at the running game.
     std::function<void()> afterFrames;

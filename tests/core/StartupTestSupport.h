@@ -3,13 +3,16 @@
 #include "core/CoreTypes.h"
 #include "core/Debug/AssertDialog.h"
 #include "core/Debugger.h"
+#include "core/Events/AdEvents.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Events/UIEvents.h"
 #include "core/GameCore/GameCoreEvents.h"
 #include "core/GameCore/ZBLoadEvents.h"
+#include "core/Haptics/HapticsManager.h"
 #include "core/ServiceFactories.h"
 #include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettings.h"
+#include "core/Utils/WebImage.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Broadcast.h"
 #include "platform/device/Device.h"
@@ -35,11 +38,14 @@ inline void ResetAll() {
     ZBCore::Ziroduzi::Reset();
     ZBCore::ServiceFactories::Reset();
     ZBCore::Events::CoreEvents::Reset();
+    ZBAds::AdEvents::Reset();
+    ZBHaptics::HapticsManager::SetRandomFactory({});
     ZBCore::Events::UIEvents::Reset();
     ZBGameCore::Events::GameCoreEvents::Reset();
     ZBGameCore::Events::ZBLoadEvents::Reset();
     ZBCore::Utils::AppDelegateLoudspeaker::Reset();
     ZBCore::Utils::DeviceSettings::Reset();
+    ZBCore::Utils::WebImage::Reset();
     ZBCore::Debugger::Reset();
     ZBCore::AssertDialog::SetDrawer({});
     Platform::Broadcast::Reset();
