@@ -22,6 +22,9 @@ using ::testing::IsEmpty;
 class HeldSettings final : public ZBCore::Services::IGameSettingsManager {
 public:
     std::shared_ptr<GameSettings> GetGameSettings() override { return document; }
+    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
+        return nullptr;
+    }
     void DoOnApplicationPause(bool) override {}
     std::shared_ptr<GameSettings> document;
 };
