@@ -59,7 +59,7 @@ struct Tuning {
     std::int32_t freeChance = 0;
     bool freeAfterUpgrading = false;
     bool adPersists = false;
-    std::optional<std::int32_t> visibleCap;
+    std::optional<std::int32_t> visibleCap = std::nullopt;
 };
 
 class UpgradeButtonTest : public ToolkitTest::ToolkitFixture {
