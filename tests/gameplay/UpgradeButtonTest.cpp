@@ -53,7 +53,7 @@ public:
 // One upgrade's definition, tuned per test.
 struct Tuning {
     std::int32_t unaffordableBeforeOffer = -1;
-    std::string adLocation;
+    std::string adLocation = {};
     std::int32_t gamesBeforeAds = 0;
     std::int32_t hintThreshold = -1;
     std::int32_t freeChance = 0;
