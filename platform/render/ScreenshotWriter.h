@@ -1,0 +1,56 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace Engine {
+
+// Encodes and writes screenshots off the main thread, so a run that saves
+// pictures only pays for drawing them and copying their pixels. At most
+// MAX_PENDING pictures wait; one more waits for room (a run that draws far
+// faster than pictures can be written is held back rather than filling memory).
+class ScreenshotWriter {
+public:
+    static constexpr std::size_t MAX_PENDING = 8;
+
+    // `threads` workers (at least 1).
+    explicit ScreenshotWriter(int threads);
+    // Writes what is queued, then stops.
+    ~ScreenshotWriter();
+    ScreenshotWriter(const ScreenshotWriter&) = delete;
+    ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
+
+    // RGBA rows from the top.
+    void Queue(std::filesystem::path file, int width, int height, std::vector<std::uint8_t> rgba);
+    // Returns once every queued picture is written (or failed).
+    void Finish();
+
+    std::size_t written() const;
+    std::size_t failed() const;
+
+private:
+    struct Job {
+        std::filesystem::path file;
+        int width = 0;
+        int height = 0;
+        std::vector<std::uint8_t> rgba;
+    };
+    void Work();
+
+    mutable std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Job> m_jobs;
+    std::size_t m_busy = 0;
+    std::size_t m_written = 0;
+    std::size_t m_failed = 0;
+    bool m_stopping = false;
+    std::vector<std::thread> m_threads;
+};
+
+}  // namespace Engine
