@@ -3,6 +3,7 @@
 #include "ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
+#include "app/InputBridge.h"
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
 #include "app/StatusLine.h"
@@ -24,12 +25,14 @@
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
+#include "platform/input/InputScript.h"
 #include "platform/render/Fonts.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"
 #include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
+#include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"
 
@@ -124,11 +127,14 @@ int Run(const RunOptions& options) {
     ClearInterrupted();
     InstallInterruptHandlers();
 
+    // The backend client's live and test addresses both name the backend of this run.
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
         backend = StartEmbeddedBackend();
+        if (backend) ZBServer::ServerBuildSettings::SetBaseURIs(backend->BaseUrl());
     } else if (options.backend != "off") {
         Platform::Log::Info("app", "backend at {}", options.backend);
+        ZBServer::ServerBuildSettings::SetBaseURIs(options.backend);
     }
 
     RegisterComponents();
@@ -148,6 +154,11 @@ int Run(const RunOptions& options) {
     std::optional<Engine::HeadlessHost> headless;
     if (!window) headless.emplace(options.dt);
     Engine::Host& host = window ? static_cast<Engine::Host&>(*window) : *headless;
+    // A recorded play; a file that cannot be read is logged and the run goes on without it.
+    std::optional<Engine::InputScript> script;
+    if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
+    if (script) host.AddEventSource(*script);
+    InputBridge::Install();
     std::unique_ptr<StatusLine> status;
     if (headless && !options.frames) {
         // A bounded run goes as fast as it can; an open-ended one keeps to
@@ -167,6 +178,7 @@ int Run(const RunOptions& options) {
     // Leaving the app: the notices a phone sends when the game is closed, then
     // the world goes while everything it uses still lives, then the last save.
     host.SetClock(nullptr);
+    if (script) host.RemoveEventSource(*script);
     host.Shutdown();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Existing()) {
         render->SaveEveryNthFrame({}, 0);
@@ -223,6 +235,10 @@ int Main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->needs(shots);
     cli.add_option("--font", run.font, "Draw text with this font file (default: DejaVu Sans)");
+    cli.add_option("--input", run.inputScript,
+                   "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
+                   "KIND ARGS)")
+        ->check(CLI::ExistingFile);
 
     std::string prefsDataDir;
     PrefsDumpOptions dumpOptions;

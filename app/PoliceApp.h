@@ -45,6 +45,8 @@ struct RunOptions {
     int every = 1;
     // The default font file for text; "" for DejaVu Sans.
     std::string font;
+    // An input script to replay (platform/input/InputScript.h gives the format).
+    std::string inputScript;
     // Called after the last frame, before the world is torn down, so a caller
     // (a test) can look at the running game.
     std::function<void()> afterFrames;

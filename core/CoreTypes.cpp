@@ -1,6 +1,8 @@
 #include "core/CoreTypes.h"
 
+#include "core/Audio/AudioChannel.h"
 #include "core/Audio/AudioInterface.h"
+#include "core/Audio/AudioSoundList.h"
 #include "core/Bootstrap.h"
 #include "core/GameCore/GameCoreInterface.h"
 #include "core/Haptics/HapticsManager.h"
@@ -18,8 +20,36 @@
 #include "core/UI/ZembraCanvas.h"
 #include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettingsManager.h"
+#include "platform/audio/AudioFieldCodecs.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/DataAssets.h"
 #include "platform/ui/UIFieldCodecs.h"
+
+template <>
+struct Engine::FieldCodec<ZBAudio::AudioClipReference>
+    : Engine::DataFieldCodec<ZBAudio::AudioClipReference> {};
+
+// The sound list as the path of its data asset ("Audio/AudioSoundList").
+template <>
+struct Engine::FieldCodec<std::shared_ptr<ZBAudio::AudioSoundList>> {
+    static bool Read(const nlohmann::json& in, std::shared_ptr<ZBAudio::AudioSoundList>& out,
+                     FieldContext& ctx) {
+        if (in.is_null()) {
+            out.reset();
+            return true;
+        }
+        if (!in.is_string())
+            return ctx.Fail(fmt::format("expected a sound list's path, found {}", in.type_name()));
+        auto list = Engine::DataAssets::Load<ZBAudio::AudioSoundList>(in.get<std::string>());
+        if (!list) {
+            ctx.Warn(fmt::format("sound list '{}' could not be loaded", in.get<std::string>()));
+            out.reset();
+            return true;
+        }
+        out = std::make_shared<ZBAudio::AudioSoundList>(std::move(*list));
+        return true;
+    }
+};
 
 template <>
 struct Engine::FieldCodec<ZBCore::UI::UIAnimState>
@@ -166,6 +196,7 @@ void RegisterNow() {
     Interface::CoreInputInterface::RegisterType();
     ZBGameCore::Interface::GameCoreInterface::RegisterType();
     ZBAudio::AudioInterface::RegisterType();
+    ZBAudio::AudioChannel::RegisterType();
     Utils::AppDelegateLoudspeaker::RegisterType();
     Utils::DeviceSettingsManager::RegisterType();
     ZBInputController::RegisterType();
@@ -196,7 +227,34 @@ void ZBGameCore::Interface::GameCoreInterface::RegisterType() {
 }
 
 void ZBAudio::AudioInterface::RegisterType() {
-    Engine::ComponentRegistry::Register<AudioInterface>(TYPE_NAME);
+    Engine::ComponentRegistry::RegisterData<AudioClipReference>("ZBAudio.AudioClipReference")
+        .Field("audioClip", &AudioClipReference::audioClip)
+        .Field("volume", &AudioClipReference::volume);
+    Engine::ComponentRegistry::RegisterData<AudioSoundList>("ZBAudio.AudioSoundList")
+        .Field("Example", &AudioSoundList::Example)
+        .Field("ButtonPositive", &AudioSoundList::ButtonPositive)
+        .Field("ButtonNegative", &AudioSoundList::ButtonNegative)
+        .Field("AutoButton", &AudioSoundList::AutoButton)
+        .Field("UpgradeButton", &AudioSoundList::UpgradeButton)
+        .Field("Talk", &AudioSoundList::Talk)
+        .Field("NewRecord", &AudioSoundList::NewRecord)
+        .Field("PrizeBoxCoins", &AudioSoundList::PrizeBoxCoins)
+        .Field("PrizeBoxTopReward", &AudioSoundList::PrizeBoxTopReward)
+        .Field("PrizeBoxKeyUnlocked", &AudioSoundList::PrizeBoxKeyUnlocked)
+        .Field("ProgressRewardTargetHit", &AudioSoundList::ProgressRewardTargetHit)
+        .Field("MusicMain", &AudioSoundList::MusicMain)
+        .Field("MusicMenu", &AudioSoundList::MusicMenu);
+    Engine::ComponentRegistry::Register<AudioInterface>(TYPE_NAME)
+        .Field("m_audioMixer", &AudioInterface::m_audioMixer)
+        .Field("m_allSnapshot", &AudioInterface::m_allSnapshot)
+        .Field("m_noneSnapshot", &AudioInterface::m_noneSnapshot)
+        .Field("m_musicSnapshot", &AudioInterface::m_musicSnapshot)
+        .Field("m_sfxSnapshot", &AudioInterface::m_sfxSnapshot)
+        .Field("m_audioSoundList", &AudioInterface::m_audioSoundList);
+}
+
+void ZBAudio::AudioChannel::RegisterType() {
+    Engine::ComponentRegistry::Register<AudioChannel>(TYPE_NAME);
 }
 
 void ZBHaptics::HapticsManager::RegisterType() {

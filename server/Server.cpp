@@ -1,12 +1,101 @@
 #include "server/Server.h"
 
 #include "core/Debugger.h"
+#include "core/Utils/Application.h"
+#include "core/Utils/CoroutineHelper.h"
+#include "core/Utils/Crypto.h"
+#include "core/Utils/TimeUtils.h"
+#include "core/Utils/VendorID.h"
+#include "core/Ziroduzi.h"
+#include "platform/device/Device.h"
 #include "platform/device/Prefs.h"
+#include "platform/engine/Time.h"
+#include "server/JSON.h"
+#include "server/QueueItem.h"
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <cmath>
+#include <exception>
+#include <random>
 
 namespace ZBServer {
 
+namespace {
+
+void Log(const std::string& message) {
+    ZBCore::Debugger::Log(message, SharedSystems::SERVER);
+}
+
+void Warn(const std::string& message) {
+    ZBCore::Debugger::Warning(message, SharedSystems::SERVER);
+}
+
+bool IsSendable(QueueStatus status) {
+    return status == QueueStatus::NEW_REQUEST || status == QueueStatus::REPEAT ||
+           status == QueueStatus::REFRESH;
+}
+
+// Runs one caller's callback; what it throws is logged, so the other callers and the queue go on.
+template <class F>
+void Guarded(const char* kind, F&& call) {
+    try {
+        call();
+    } catch (const std::exception& e) {
+        Warn(fmt::format("Server: a {} callback failed: {}", kind, e.what()));
+    } catch (...) {
+        Warn(fmt::format("Server: a {} callback failed", kind));
+    }
+}
+
+JsonTable ErrorTable(int code, std::string_view status) {
+    JsonTable error;
+    error.Set("code", JsonValue(static_cast<std::int32_t>(code)));
+    error.Set("status", JsonValue(status));
+    return error;
+}
+
+void CallErrors(const std::vector<QueueCallbacks>& callbacks, const JsonTable& error) {
+    for (const QueueCallbacks& callback : callbacks) {
+        if (callback.error) Guarded("error", [&] { callback.error(error); });
+    }
+}
+
+}  // namespace
+
+QueueItem::QueueItem() : creationTimeStamp(ZBCore::Utils::TimeUtils::GetEpochTimeMills()) {}
+
+Server::Server() : m_clock(&Engine::Time::wallClock) {}
+
+Server::~Server() {
+    m_queueActive = false;
+    if (ZBCore::Utils::CoroutineHelper::Exist()) {
+        ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
+        if (runner) {
+            runner->Stop(m_tick);
+            for (const Engine::RoutineHandle& handle : m_routines)
+                runner->Stop(handle);
+        }
+    }
+    if (m_cache) m_cache->SetServer(nullptr);
+}
+
+void Server::SetClock(Clock clock) {
+    m_clock = clock ? std::move(clock) : Clock(&Engine::Time::wallClock);
+}
+
+void Server::SetForceUpgradeHandler(ForceUpgradeHandler handler) {
+    s_forceUpgradeHandler = std::move(handler);
+}
+
+// ---- life ---------------------------------------------------------------------------------------
+
 void Server::Initialise(Engine::Ref<ServerInterface> del) {
     m_delegate = std::move(del);
+    m_cache = std::make_unique<ServerCache>(this);
+    m_keptTypes.clear();
+
     std::int32_t stored = Platform::Prefs::GetInt(ENVIRONMENT_KEY, UNKNOWN);
     if (stored == UNKNOWN) {
         stored = LIVE;
@@ -14,22 +103,303 @@ void Server::Initialise(Engine::Ref<ServerInterface> del) {
     }
     m_currentEnviroment =
         stored > UNKNOWN && stored < NUM ? static_cast<ServerEnviromentID>(stored) : LIVE;
-    m_authPlayerId = Platform::Prefs::GetString("authPlayerId");
-    m_authInstallId = Platform::Prefs::GetString("authInstallId");
-    m_authGameEditionId = Platform::Prefs::GetString("authGameEditionId");
+    m_storedEnviroment = m_currentEnviroment;
+    SetURLForEnviroment();
+
+    m_authDetails.LoadFromPlayerPreferences();
+    if (m_authDetails.authInstallId.empty()) NewInstall();
+
+    RegisterServerObjects();
+    StartQueue();
+    m_keptTypes = {"base_inventory", "bank"};
+    InitialiseCache();
 }
 
-std::string Server::QueueRequest(std::shared_ptr<Request>, const std::string& groupId,
-                                 ErrorCallback, FinishedCallback, CacheCallback, std::int64_t,
-                                 float) {
-    ZBCore::Debugger::Warning("Server: the request queue is not running; a request of group '" +
-                                  groupId + "' was not sent",
-                              SharedSystems::SERVER);
-    return {};
+void Server::RegisterServerObjects() {
+    // The host's record types first: a name registered first keeps its type.
+    if (ServerInterface* host = m_delegate.Get()) host->RegisterServerObjects();
 }
 
-void Server::WriteOutCache(bool) {}
+void Server::NewInstall() {
+    std::random_device device;
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const auto seed = static_cast<std::int32_t>(unit(device) * 100000000.0);
+    m_authDetails.authInstallId = ZBCore::Utils::Crypto::GetHMAC(
+        std::to_string(ZBCore::Utils::TimeUtils::GetEpochTimeMills()), std::to_string(seed));
+    AssignAuthGameEditionIDFromCoreConfig();
+    m_authDetails.SaveToPlayerPreferences();
+}
 
-void Server::DoOnApplicationPause(bool) {}
+void Server::InitialiseCache() {
+    const bool changed = m_cache->InitialiseCache(m_authDetails.authGameEditionVersion,
+                                                  m_authDetails.freezeRequests, m_keptTypes);
+    if (!changed) return;
+    m_isNewVersion = true;
+    m_authDetails.authGameEditionVersion = ZBCore::Utils::Application::GetApplicationVersion();
+    m_authDetails.SaveToPlayerPreferences();
+}
+
+void Server::WriteOutCache(bool threaded) {
+    if (m_cache) m_cache->WriteOutSerializeCache(threaded);
+}
+
+void Server::DoOnApplicationPause(bool paused) {
+    if (!paused) return;
+    WriteOutCache(false);
+    CheckQueue();
+}
+
+std::int64_t Server::GetServerAdjustedEpochTimeMills() const {
+    return ZBCore::Utils::TimeUtils::GetEpochTimeMills() + m_lastServerTimeOffset;
+}
+
+void Server::Run(Engine::Routine routine) {
+    ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
+    if (!runner) {
+        Warn("Server: no routine runner while quitting");
+        return;
+    }
+    std::erase_if(m_routines, [](const Engine::RoutineHandle& handle) { return !handle; });
+    Engine::RoutineHandle handle = runner->Run(std::move(routine));
+    if (handle) m_routines.push_back(handle);
+}
+
+// ---- the queue ----------------------------------------------------------------------------------
+
+std::string Server::CreateQueueKey(const QueueItem& item) const {
+    const Request& request = *item.request;
+    std::string text = request.requestData.argsString;
+    if (text.empty()) text = JSON::JsonEncode(JsonValue(request.requestData.args)).value_or("");
+    if (text.empty()) return {};
+    const std::string& method = request.doHeadRequest ? std::string("HEAD") : request.method;
+    return ZBCore::Utils::Crypto::GetHMAC(item.uri, method + " " + text);
+}
+
+bool Server::KeyExistsAndIsActive(const std::string& key) const {
+    auto found = m_requestQueue.find(key);
+    return found != m_requestQueue.end() && IsActive(found->second->status);
+}
+
+std::shared_ptr<QueueItem> Server::GetQueueItem(const std::string& key) const {
+    auto found = m_requestQueue.find(key);
+    return found == m_requestQueue.end() ? nullptr : found->second;
+}
+
+std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::string& groupId,
+                                 ErrorCallback errorCallback, FinishedCallback finishedCallback,
+                                 CacheCallback cacheCallback, std::int64_t cacheTimeout,
+                                 float responseTimeout) {
+    auto item = std::make_shared<QueueItem>();
+    item->callbacks.push_back(QueueCallbacks{{},
+                                             std::move(finishedCallback),
+                                             std::move(errorCallback),
+                                             std::move(cacheCallback),
+                                             groupId});
+    if (!request || !m_cache) {
+        Warn("Server: a request of group '" + groupId + "' came without a request or cache");
+        CallErrors(item->callbacks, ErrorTable(UNENCODABLE_REQUEST, UNENCODABLE_REQUEST_TEXT));
+        return {};
+    }
+    request->utcOffset = m_lastServerTimeOffset;
+    const bool maySend = request->forceDoRequest || !m_authDetails.authPlayerId.empty();
+    item->uri = !request->urlOverride.empty()
+                    ? request->urlOverride
+                    : CreateAuthURLPrefix(request->endpoint, request->uriObject, request->action);
+    item->request = request;
+    item->cacheTimeout = cacheTimeout;
+    item->responseTimeout = responseTimeout;
+    item->cacheKey = CreateQueueKey(*item);
+    // Without a key nothing can be told apart: such requests are neither cached nor queued.
+    if (item->cacheKey.empty()) {
+        Warn("Server: the arguments of a request to " + request->endpoint +
+             " cannot be encoded; not queued");
+        item->status = QueueStatus::ERROR;
+        CallErrors(item->callbacks, ErrorTable(UNENCODABLE_REQUEST, UNENCODABLE_REQUEST_TEXT));
+        return {};
+    }
+    const std::string key = item->cacheKey;
+    const bool frozen = GetRequestsFrozen() && !request->ignoreFrozenRequestsFlag;
+
+    if (std::shared_ptr<ResponseObjectHandler> answer =
+            m_cache->GetCachedObjectHandler(key, *request)) {
+        request->cachedTimestamp = answer->GetCreationTime();
+        answer->SetWriteToDisk(request->cacheToDisk);
+        const std::int64_t age = GetServerAdjustedEpochTimeMills() - answer->GetCreationTime();
+        if (age < cacheTimeout || frozen) {
+            item->status = QueueStatus::FINISHED;
+            for (const QueueCallbacks& callback : item->callbacks) {
+                if (callback.finished) Guarded("finished", [&] { callback.finished(*answer); });
+            }
+            return key;
+        }
+        for (const QueueCallbacks& callback : item->callbacks) {
+            if (callback.cache) Guarded("cache", [&] { callback.cache(*answer); });
+        }
+    }
+
+    if (!maySend) {
+        Log("Server: no player yet; a request to " + request->endpoint + " is not queued");
+        item->status = QueueStatus::ERROR;
+        CallErrors(item->callbacks, ErrorTable(NO_PLAYER, NO_PLAYER_TEXT));
+        return key;
+    }
+    if (frozen) {
+        Log("Server: requests are frozen; a request to " + request->endpoint + " is not queued");
+        item->status = QueueStatus::ERROR;
+        CallErrors(item->callbacks, ErrorTable(REQUESTS_FROZEN, REQUESTS_FROZEN_TEXT));
+        return key;
+    }
+    if (KeyExistsAndIsActive(key)) {
+        std::shared_ptr<QueueItem>& queued = m_requestQueue[key];
+        for (QueueCallbacks& callback : item->callbacks)
+            queued->callbacks.push_back(std::move(callback));
+        return key;
+    }
+    StoreItem(item);
+    return key;
+}
+
+void Server::StoreItem(const std::shared_ptr<QueueItem>& item) {
+    auto [slot, added] = m_requestQueue.try_emplace(item->cacheKey, item);
+    if (added) {
+        m_queueOrder.push_back(item);
+        return;
+    }
+    // An inactive entry under the same key gives way, in its place in the walk.
+    std::replace(m_queueOrder.begin(), m_queueOrder.end(), slot->second, item);
+    slot->second = item;
+}
+
+void Server::QueueSavedRequest(Request request) {
+    request.retryRequestFromDisk = true;
+    QueueRequest(
+        std::make_shared<Request>(std::move(request)), "",
+        [](const JsonTable& error) { ServerCache::CachedRequestFailed(error); },
+        [](ResponseObjectHandler&) { ServerCache::CachedRequestSuccess(nullptr); }, {}, 0, -1.0f);
+}
+
+void Server::ForEachQueueItem(const std::function<void(const QueueEntry&)>& visit) const {
+    for (const std::shared_ptr<QueueItem>& item : m_queueOrder) {
+        visit(
+            QueueEntry{item->cacheKey, *item->request, item->status, item->dependantObject.get()});
+    }
+}
+
+void Server::StartQueue() {
+    m_queueActive = true;
+    ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
+    if (!runner) {
+        Warn("Server: no routine runner while quitting; the queue does not tick");
+        return;
+    }
+    if (m_tick) runner->Stop(m_tick);
+    m_tick = runner->Run(QueueTick());
+}
+
+Engine::Routine Server::QueueTick() {
+    do {
+        auto wait = Engine::WaitForSecondsRealtime{QUEUE_REFRESH_TIME};
+        co_await wait;
+        // Nothing a pass runs into may end the tick.
+        try {
+            CheckQueue();
+        } catch (const std::exception& e) {
+            Warn(std::string("Server: a queue pass failed: ") + e.what());
+        } catch (...) {
+            Warn("Server: a queue pass failed");
+        }
+    } while (m_queueActive);
+}
+
+bool Server::IsQueuePaused() const {
+    return m_queuePaused || Now() < m_holdUntil;
+}
+
+void Server::CheckQueue() {
+    m_hasInternet =
+        Platform::Device::InternetReachability() != Platform::NetworkReachability::NotReachable;
+    if (!m_hasInternet || IsQueuePaused() || m_queueOrder.empty()) return;
+
+    bool sent = false;
+    bool inProgress = false;
+    const double now = Now();
+    // Sending may queue more (a callback run on the spot): walk what is queued now.
+    const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
+    for (const std::shared_ptr<QueueItem>& item : entries) {
+        if (IsSendable(item->status) && item->notBefore <= now) {
+            try {
+                sent = true;
+                AuthRequest(item);
+            } catch (const std::exception& e) {
+                Warn(fmt::format("Server: sending a request to {} failed: {}",
+                                 item->request->endpoint, e.what()));
+            } catch (...) {
+                Warn("Server: sending a request to " + item->request->endpoint + " failed");
+            }
+        }
+        if (item->status == QueueStatus::IN_PROGRESS) inProgress = true;
+    }
+    if (sent || inProgress) return;
+    // A quiet pass: what is done goes; entries waiting out a back-off stay.
+    std::erase_if(m_queueOrder, [this](const std::shared_ptr<QueueItem>& item) {
+        if (IsActive(item->status)) return false;
+        m_requestQueue.erase(item->cacheKey);
+        return true;
+    });
+}
+
+void Server::RetryQueueItem(const std::shared_ptr<QueueItem>& item, bool forceRetry) {
+    if (forceRetry || item->numRetries < MAX_RETRIES || item->dependantObject) {
+        item->status = QueueStatus::REPEAT;
+        ++item->numRetries;
+        return;
+    }
+    QueueItemError(item, ErrorTable(NETWORK_LOSS, NETWORK_LOSS_TEXT));
+}
+
+void Server::RetryLater(const std::shared_ptr<QueueItem>& item) {
+    RetryQueueItem(item, true);
+    const double delay =
+        std::min(RETRY_BACKOFF_SECONDS * std::pow(2.0, std::min(item->forcedRetries, 30)),
+                 RETRY_BACKOFF_MAX_SECONDS);
+    ++item->forcedRetries;
+    item->notBefore = Now() + delay;
+}
+
+void Server::QueueItemError(const std::shared_ptr<QueueItem>& item, const JsonTable& error) {
+    item->status = QueueStatus::ERROR;
+    CallErrors(item->callbacks, error);
+}
+
+void Server::FinishItem(const std::shared_ptr<QueueItem>& item, ResponseObjectHandler& answer) {
+    item->status = QueueStatus::FINISHED;
+    for (const QueueCallbacks& callback : item->callbacks) {
+        if (callback.finished) Guarded("finished", [&] { callback.finished(answer); });
+    }
+}
+
+Engine::Routine Server::ResponseTimeout(std::shared_ptr<QueueItem> item, std::uint32_t send,
+                                        double deadline) {
+    auto expired = Engine::WaitUntil{[this, deadline] { return Now() >= deadline; }};
+    co_await expired;
+    // The answer came first, or the entry was sent again since: nothing to time out.
+    if (item->status != QueueStatus::IN_PROGRESS || item->sendCount != send) co_return;
+    item->status = QueueStatus::TIMEOUT;
+    CallErrors(item->callbacks, ErrorTable(REQUEST_TIMEOUT, REQUEST_TIMEOUT_TEXT));
+}
+
+// ---- cache owner --------------------------------------------------------------------------------
+
+void Server::ReportCacheWriteFailure(std::string_view logLine, std::string_view exceptionMessage) {
+    ZBCore::Debugger::Error(logLine, SharedSystems::SERVER_CACHE);
+    ZBCore::Debugger::Error(std::string("Exception: ") + std::string(exceptionMessage),
+                            SharedSystems::SERVER_CACHE);
+}
+
+std::string Server::GetVendorId() const {
+    ZBCore::Ziroduzi::CoreAccess* core = ZBCore::Ziroduzi::Core();
+    return ZBCore::Utils::VendorID::Get(core ? core->saveDataManager() : nullptr,
+                                        Platform::Device::DeviceUniqueIdentifier());
+}
 
 }  // namespace ZBServer

@@ -1,18 +1,18 @@
 #pragma once
 
-#include <string>
+#include "platform/audio/AudioClip.h"
 
 namespace ZBAudio {
 
-// A clip and the volume it plays at (editor data).
+// A clip and the volume it plays at (editor data); no clip plays nothing.
 class AudioClipReference {
 public:
-    std::string audioClip;  // the packaged clip's path; empty: plays nothing
+    Engine::AudioClipPtr audioClip;
     float volume = 1.0f;
 };
 
-// The project's named clips (an editor data asset, handed over by the audio
-// interface object).
+// The project's named clips: a data asset ("ZBAudio.AudioSoundList") the
+// audio interface object names by path.
 class AudioSoundList {
 public:
     AudioClipReference Example;

@@ -1,5 +1,6 @@
 #include "platform/device/Device.h"
 
+#include "platform/device/AndroidHapticFeedback.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
 #include "platform/device/PluginCallError.h"
@@ -178,11 +179,14 @@ void Device::AnswerPermissionRequest(std::string_view permission) {
 }
 
 void Device::Reset() {
-    auto& state = GetState();
-    std::lock_guard lock(state.mutex);
-    state.profile = DeviceProfile{};
-    state.calls.clear();
-    state.answers.clear();
+    {
+        auto& state = GetState();
+        std::lock_guard lock(state.mutex);
+        state.profile = DeviceProfile{};
+        state.calls.clear();
+        state.answers.clear();
+    }
+    HapticPulses::Clear();
 }
 
 }  // namespace Platform

@@ -75,7 +75,7 @@ public:
     static bool HoldsPermission(std::string_view permission);
     static void AnswerPermissionRequest(std::string_view permission);
 
-    // Default profile, no calls, no pending answers.
+    // Default profile, no calls, no pending answers, no haptic pulses.
     static void Reset();
 };
 

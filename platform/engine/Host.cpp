@@ -5,6 +5,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -60,7 +61,26 @@ void Host::FeedRealTime() {
 void Host::Frame(double deltaTime) {
     if (m_clock) FeedRealTime();
     PumpEvents();
+    if (!m_eventSources.empty()) {
+        const std::int64_t frame = Time::frameCount() + 1;
+        // Copied: a source may remove itself.
+        const std::vector<HostEventSource*> sources = m_eventSources;
+        for (HostEventSource* source : sources) {
+            if (std::find(m_eventSources.begin(), m_eventSources.end(), source) !=
+                m_eventSources.end())
+                source->Pump(frame);
+        }
+    }
     Runtime::Frame(deltaTime);
+}
+
+void Host::AddEventSource(HostEventSource& source) {
+    if (std::find(m_eventSources.begin(), m_eventSources.end(), &source) == m_eventSources.end())
+        m_eventSources.push_back(&source);
+}
+
+void Host::RemoveEventSource(HostEventSource& source) {
+    std::erase(m_eventSources, &source);
 }
 
 void Host::Step(double deltaTime) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <vector>
 
 namespace Engine {
 
@@ -13,6 +14,15 @@ public:
     virtual double Now() = 0;
     // Returns once Now() has reached `seconds` (at once when it has).
     virtual void SleepUntil(double seconds) = 0;
+};
+
+// Something a host pumps before each frame: a window's event queue, a
+// recorded input script. `frame` is the number the coming frame will have
+// (Time::frameCount() during it; the first frame is 1).
+class HostEventSource {
+public:
+    virtual ~HostEventSource() = default;
+    virtual void Pump(std::int64_t frame) = 0;
 };
 
 // The process's monotonic wall clock (Time::wallClock).
@@ -40,8 +50,9 @@ public:
 //    and the frames after it keep to frameTime from there.
 //
 // Each frame: PumpEvents (the platform's events since the last frame: window,
-// touch, keys, a close request), then Runtime::Frame, whose first phase lets
-// systems latch what was pumped (Runtime.h).
+// touch, keys, a close request), then the added event sources in the order
+// added, then Runtime::Frame, whose first phase lets systems latch what was
+// pumped (Runtime.h).
 //
 // A component asking to quit (Application::Quit) ends a run after that frame;
 // the host then leaves (Leave). Main thread only.
@@ -87,6 +98,12 @@ public:
     // Make the final save after it.
     void Shutdown();
 
+    // Pumped before every frame after PumpEvents, in the order added; not
+    // owned, and must outlive its use or be removed. Adding one twice is
+    // harmless.
+    void AddEventSource(HostEventSource& source);
+    void RemoveEventSource(HostEventSource& source);
+
     // Runtime::Reset.
     static void Reset();
 
@@ -102,6 +119,7 @@ private:
 
     double m_frameTime;
     HostClock* m_clock = nullptr;
+    std::vector<HostEventSource*> m_eventSources;
 };
 
 }  // namespace Engine

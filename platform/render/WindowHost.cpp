@@ -4,7 +4,8 @@
 #include "platform/engine/Application.h"
 #include "platform/engine/Screen.h"
 #include "platform/render/RenderSystem.h"
-#include "platform/ui/EventSystem.h"
+#include "platform/input/Input.h"
+#include "platform/input/KeyCode.h"
 
 #include <SDL.h>
 
@@ -12,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 
 namespace Engine {
 
@@ -20,6 +22,70 @@ namespace {
 bool Set(const char* name) {
     const char* v = std::getenv(name);
     return v && *v;
+}
+
+// SDL's right, middle and side buttons as the input layer numbers them.
+int MouseButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+// The desktop's keys that the game knows; others are dropped.
+std::optional<KeyCode> KeyFor(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        default:
+            return std::nullopt;
+    }
 }
 
 }  // namespace
@@ -91,24 +157,11 @@ void WindowHost::SetInputSink(InputSink sink) {
     m_sink = std::move(sink);
 }
 
-void WindowHost::SendToUI(const WindowInputEvent& event) {
-    switch (event.kind) {
-        case WindowInputEvent::Kind::TouchDown:
-            UI::EventSystem::QueuePointerDown(event.position, event.finger);
-            break;
-        case WindowInputEvent::Kind::TouchUp:
-            UI::EventSystem::QueuePointerUp(event.position, event.finger);
-            break;
-        default:
-            break;
-    }
-}
-
-void WindowHost::Send(const WindowInputEvent& event) {
+void WindowHost::Send(const InputEvent& event) {
     if (m_sink) {
         m_sink(event);
     } else {
-        SendToUI(event);
+        Input::QueueEvent(event);
     }
 }
 
@@ -161,12 +214,8 @@ void WindowHost::PumpEvents() {
 void WindowHost::HandleEvent(const void* sdlEvent) {
     const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
     const OutputMapping map = mapping();
-    auto touch = [this](WindowInputEvent::Kind kind, int finger, Vector2 at) {
-        WindowInputEvent ev;
-        ev.kind = kind;
-        ev.finger = finger;
-        ev.position = at;
-        Send(ev);
+    auto at = [&map](int x, int y) {
+        return map.ToScreen(static_cast<float>(x), static_cast<float>(y));
     };
     switch (e.type) {
         case SDL_QUIT:
@@ -184,52 +233,53 @@ void WindowHost::HandleEvent(const void* sdlEvent) {
             }
             break;
         case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
             // Touches arrive as fingers of their own.
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT) break;
-            m_mouseDown = true;
-            touch(WindowInputEvent::Kind::TouchDown, 0,
-                  map.ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
-            break;
-        case SDL_MOUSEMOTION:
-            if (e.motion.which == SDL_TOUCH_MOUSEID || !m_mouseDown) break;
-            touch(WindowInputEvent::Kind::TouchMove, 0,
-                  map.ToScreen(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y)));
-            break;
-        case SDL_MOUSEBUTTONUP:
-            if (e.button.which == SDL_TOUCH_MOUSEID || e.button.button != SDL_BUTTON_LEFT ||
-                !m_mouseDown)
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            const Vector2 p = at(e.button.x, e.button.y);
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                if (down == m_mouseDown) break;
+                m_mouseDown = down;
+                Send(down ? InputEvent::TouchDown(0, p) : InputEvent::TouchUp(0, p));
                 break;
-            m_mouseDown = false;
-            touch(WindowInputEvent::Kind::TouchUp, 0,
-                  map.ToScreen(static_cast<float>(e.button.x), static_cast<float>(e.button.y)));
+            }
+            const int button = MouseButton(e.button.button);
+            if (button < 0) break;
+            Send(down ? InputEvent::MouseDown(button, p) : InputEvent::MouseUp(button, p));
             break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            const Vector2 p = at(e.motion.x, e.motion.y);
+            Send(m_mouseDown ? InputEvent::TouchMove(0, p) : InputEvent::MouseMove(p));
+            break;
+        }
         case SDL_FINGERDOWN:
         case SDL_FINGERMOTION:
         case SDL_FINGERUP: {
             // Fingers come as fractions of the window.
-            const Vector2 at = map.ToScreen(e.tfinger.x * static_cast<float>(map.width),
-                                            e.tfinger.y * static_cast<float>(map.height));
-            const auto kind = e.type == SDL_FINGERDOWN ? WindowInputEvent::Kind::TouchDown
-                              : e.type == SDL_FINGERUP ? WindowInputEvent::Kind::TouchUp
-                                                       : WindowInputEvent::Kind::TouchMove;
-            const int finger =
-                FingerSlot(static_cast<long long>(e.tfinger.fingerId), e.type == SDL_FINGERDOWN);
+            const Vector2 p = map.ToScreen(e.tfinger.x * static_cast<float>(map.width),
+                                           e.tfinger.y * static_cast<float>(map.height));
+            const long long id = static_cast<long long>(e.tfinger.fingerId);
+            const int finger = FingerSlot(id, e.type == SDL_FINGERDOWN);
             if (finger < 0) break;
-            touch(kind, finger, at);
-            if (e.type == SDL_FINGERUP)
-                std::erase_if(m_fingers, [&](const auto& f) {
-                    return f.first == static_cast<long long>(e.tfinger.fingerId);
-                });
+            if (e.type == SDL_FINGERDOWN) {
+                Send(InputEvent::TouchDown(finger, p));
+            } else if (e.type == SDL_FINGERMOTION) {
+                Send(InputEvent::TouchMove(finger, p));
+            } else {
+                Send(InputEvent::TouchUp(finger, p));
+                std::erase_if(m_fingers, [id](const auto& f) { return f.first == id; });
+            }
             break;
         }
         case SDL_KEYDOWN:
         case SDL_KEYUP: {
             if (e.key.repeat) break;
-            WindowInputEvent ev;
-            ev.kind = e.type == SDL_KEYDOWN ? WindowInputEvent::Kind::KeyDown
-                                            : WindowInputEvent::Kind::KeyUp;
-            ev.key = SDL_GetKeyName(e.key.keysym.sym);
-            Send(ev);
+            const std::optional<KeyCode> key = KeyFor(e.key.keysym.sym);
+            if (!key) break;
+            Send(e.type == SDL_KEYDOWN ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key));
             break;
         }
         default:

@@ -2,6 +2,7 @@
 
 #include "platform/engine/Host.h"
 #include "platform/engine/Vector2.h"
+#include "platform/input/InputEvent.h"
 #include "platform/render/FrameDrawer.h"
 
 #include <functional>
@@ -14,18 +15,6 @@ struct SDL_Renderer;
 struct SDL_Window;
 
 namespace Engine {
-
-// What the player did in the window, in screen pixels (lower-left origin,
-// as the UI counts them): a finger (or the left mouse button, as finger 0)
-// going down, moving while down, or coming up; a key going down or up (by
-// SDL's key name: "Escape", "Space", "A", "F1", ...).
-struct WindowInputEvent {
-    enum class Kind { TouchDown, TouchMove, TouchUp, KeyDown, KeyUp };
-    Kind kind = Kind::TouchDown;
-    int finger = 0;
-    Vector2 position;
-    std::string key;
-};
 
 struct WindowOptions {
     std::string title = "Police";
@@ -41,17 +30,21 @@ struct WindowOptions {
 // The window shows the screen (Engine::Screen, the configured phone size)
 // scaled to fit the desktop, and it may be resized: the picture is fitted
 // in, with bars at the sides. Each frame the render system draws it there
-// (RenderSystem::SetPresenter). Mouse presses and drags of the left button
-// and touches become finger events, keys become key events, each handed to
-// the input sink (by default, presses and releases go to the UI's pointer
-// queue, UI::EventSystem; keys and moves are dropped). Closing the window
+// (RenderSystem::SetPresenter). What the player does becomes input events
+// (platform/input), in screen pixels, handed to the input sink (by default
+// Input::QueueEvent, so the next frame sees them): the left mouse button
+// pressed, dragged and released is finger 0 going down, moving and coming
+// up (a phone has no mouse); the other buttons are mouse buttons; the mouse
+// moving with no button down moves the mouse position; touches are fingers
+// from 1 up; keys are keys (KeyCode.h; keys it does not know are dropped).
+// Closing the window
 // asks the application to quit: the run ends after that frame and the host
 // leaves, the pause notice then the quit notice, as a phone closing the game.
 //
 // SDL's video starts with the first window and stops with the last. Main thread.
 class WindowHost final : public Host {
 public:
-    using InputSink = std::function<void(const WindowInputEvent&)>;
+    using InputSink = std::function<void(const InputEvent&)>;
 
     // A display a window could open on: DISPLAY or WAYLAND_DISPLAY set, and
     // SDL_VIDEODRIVER not naming a driver that shows nothing (dummy, offscreen).
@@ -61,10 +54,8 @@ public:
     static std::unique_ptr<WindowHost> Open(const WindowOptions& options, std::string* error);
     ~WindowHost() override;
 
-    // Where input goes instead of the default (see above); empty for the default.
+    // Where input goes instead of Input::QueueEvent; empty for the default.
     void SetInputSink(InputSink sink);
-    // The default: presses and releases to UI::EventSystem's queue.
-    static void SendToUI(const WindowInputEvent& event);
 
     // The window's size in pixels and how the screen maps onto it now.
     int windowWidth() const;
@@ -81,7 +72,7 @@ protected:
 
 private:
     WindowHost(double frameTime, SDL_Window* window, SDL_Renderer* renderer);
-    void Send(const WindowInputEvent& event);
+    void Send(const InputEvent& event);
     // The finger number of a touch (SDL's ids are large numbers); -1 when
     // unknown and not going down, or when every number is taken.
     int FingerSlot(long long id, bool down);

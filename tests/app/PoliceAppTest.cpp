@@ -1,6 +1,9 @@
 #include "LifecycleLogger.h"
 #include "app/Interrupts.h"
 #include "app/PoliceApp.h"
+#include "core/Input/ZBInput.h"
+#include "core/UI/PopUpBase.h"
+#include "core/UI/PopUpSettings.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
@@ -9,6 +12,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/input/Input.h"
 #include "settings/GameSettings.h"
 #include "support/TempDir.h"
 
@@ -292,6 +296,39 @@ TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) 
     EXPECT_TRUE(looked);
 }
 
+TEST_F(PoliceAppTest, TheOpeningSceneWiresInputTextAudioAndHaptics) {
+    const fs::path script = m_dir.Path() / "hold.txt";
+    std::ofstream(script) << "1 touch-down 0 540 960\n";
+    App::RunOptions options;
+    options.frames = 3;
+    options.backend = "off";
+    options.dataDir = (m_dir.Path() / "data").string();
+    options.inputScript = script.string();
+    bool looked = false;
+    options.afterFrames = [&] {
+        looked = true;
+        using ZBCore::Ziroduzi;
+        ASSERT_NE(Ziroduzi::Core(), nullptr);
+        ASSERT_NE(Ziroduzi::Core()->inputController(), nullptr);
+        EXPECT_TRUE(ZBCore::ZBInput::GetMouseButton(0));
+        // The settings pop-up is one of the scene's input-blocking pop-ups.
+        ASSERT_NE(ZBCore::UI::PopUpBase::ShowPopup<ZBUserInterface::PopUpSettings>(
+                      "Prefabs/Popups/PopUpSettings"),
+                  nullptr);
+        EXPECT_FALSE(ZBCore::ZBInput::GetMouseButton(0));
+        EXPECT_TRUE(Engine::Input::GetMouseButton(0));
+
+        EXPECT_EQ(Ziroduzi::Localisation()->GetLocalisedString("Generic.GameName"), "Police Chase")
+            << "the desktop's en-GB reads the English table";
+        for (const char* channel : {"Master Channel (0)", "Music Channel (1)", "SFX Channel (2)"})
+            EXPECT_NE(Engine::GameObject::Find(channel), nullptr) << channel;
+        EXPECT_TRUE(Ziroduzi::Audio()->MusicEnabled());
+        EXPECT_TRUE(Ziroduzi::Haptics()->GetSupported());
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(looked);
+}
+
 // The opening scene's start-up object is kept across scenes and owns
 // services subscribed to the core hubs, which unsubscribe when they go. They
 // must go while the engine's statics live: under the sanitizers a late one is
@@ -498,5 +535,74 @@ INSTANTIATE_TEST_SUITE_P(
                    "k-secret", "k-secret"},
         ViewerCase{"damaged store reported, not moved aside", ViewerCase::Store::Damaged, "", 1,
                    "cannot read the preferences store", ""}));
+
+}  // namespace
+
+namespace {
+
+TEST_F(PoliceAppTest, InputScriptIsReplayedIntoTheFramesItNames) {
+    const fs::path script = m_dir.Path() / "play.txt";
+    std::ofstream(script) << "# press on frame 3, held to the end\n"
+                             "3 touch-down 0 540 960\n"
+                             "4 key-down Space\n"
+                             "4 wave 1 2\n";
+    Platform::LogCapture capture;
+    App::RunOptions options;
+    options.frames = 5;
+    options.backend = "off";
+    options.dataDir = (m_dir.Path() / "data").string();
+    options.inputScript = script.string();
+    bool held = false, space = false;
+    float x = 0;
+    options.afterFrames = [&] {
+        held = Engine::Input::GetMouseButton(0);
+        space = Engine::Input::GetKey(Engine::KeyCode::Space);
+        x = Engine::Input::mousePosition().x;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(held);
+    EXPECT_TRUE(space);
+    EXPECT_EQ(x, 540.0f);
+    EXPECT_TRUE(capture.Contains("play.txt:4: line skipped: unknown event 'wave'"));
+}
+
+// Counts the clicks its button sends.
+class ClickCounter final : public Engine::Component {
+public:
+    static inline int clicks = 0;
+    void Count() { ++clicks; }
+};
+
+TEST_F(PoliceAppTest, ScriptedTapsPressTheButtonsUnderThem) {
+    Engine::ComponentRegistry::Register<ClickCounter>("App.ClickCounter")
+        .Method("Count", &ClickCounter::Count);
+    ClickCounter::clicks = 0;
+    Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
+    const fs::path script = m_dir.Path() / "taps.txt";
+    // The button covers the lower half of the 1080 x 1920 screen.
+    std::ofstream(script) << "2 touch-down 0 540 400\n"
+                             "3 touch-up 0 540 400\n"     // a click
+                             "4 touch-down 0 540 1500\n"  // above the button
+                             "5 touch-up 0 540 1500\n"
+                             "6 touch-down 1 100 100\n"  // a tap within one frame
+                             "6 touch-up 1 100 100\n"
+                             "7 touch-down 0 540 400\n"  // pressed, released elsewhere
+                             "8 touch-up 0 540 1500\n";
+    App::RunOptions options;
+    options.frames = 10;
+    options.backend = "off";
+    options.openingScene = "InputTap";
+    options.dataDir = (m_dir.Path() / "data").string();
+    options.inputScript = script.string();
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_EQ(ClickCounter::clicks, 2);
+}
+
+TEST_F(PoliceAppTest, InputFileThatDoesNotExistIsRefusedOnTheCommandLine) {
+    const ProcessResult result =
+        RunPolice("--frames 1 --backend off --input " + (m_dir.Path() / "nope.txt").string());
+    EXPECT_NE(result.exitCode, 0);
+    EXPECT_NE(result.output.find("--input"), std::string::npos) << result.output;
+}
 
 }  // namespace

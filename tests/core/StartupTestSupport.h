@@ -3,10 +3,12 @@
 #include "core/CoreTypes.h"
 #include "core/Debug/AssertDialog.h"
 #include "core/Debugger.h"
+#include "core/Events/AdEvents.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Events/UIEvents.h"
 #include "core/GameCore/GameCoreEvents.h"
 #include "core/GameCore/ZBLoadEvents.h"
+#include "core/Haptics/HapticsManager.h"
 #include "core/ServiceFactories.h"
 #include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettings.h"
@@ -35,6 +37,8 @@ inline void ResetAll() {
     ZBCore::Ziroduzi::Reset();
     ZBCore::ServiceFactories::Reset();
     ZBCore::Events::CoreEvents::Reset();
+    ZBAds::AdEvents::Reset();
+    ZBHaptics::HapticsManager::SetRandomFactory({});
     ZBCore::Events::UIEvents::Reset();
     ZBGameCore::Events::GameCoreEvents::Reset();
     ZBGameCore::Events::ZBLoadEvents::Reset();

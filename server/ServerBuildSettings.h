@@ -1,0 +1,28 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace ZBServer {
+
+// The backend client's build settings: the base address of the live backend and the one shared
+// by the test environments (UAT and staging). Both default to the build's values
+// (POLICE_BACKEND_LIVE_URI, POLICE_BACKEND_TEST_URI; empty unless the build sets them); the
+// application sets them at start-up to the backend it runs against (the embedded stand-in's
+// address, or `police --backend URL`). Every address ends with "/". Main thread only.
+class ServerBuildSettings {
+public:
+    static const std::string& LiveBaseURI();
+    static const std::string& TestBaseURI();
+    static void SetLiveBaseURI(std::string_view uri);
+    static void SetTestBaseURI(std::string_view uri);
+    // Both at once.
+    static void SetBaseURIs(std::string_view uri);
+    // Back to the build's values.
+    static void Reset();
+
+    // `uri` with a "/" at its end.
+    static std::string WithTrailingSlash(std::string_view uri);
+};
+
+}  // namespace ZBServer
