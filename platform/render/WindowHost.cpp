@@ -165,6 +165,10 @@ void WindowHost::Send(const InputEvent& event) {
     }
 }
 
+std::uint32_t WindowHost::windowId() const {
+    return SDL_GetWindowID(m_window);
+}
+
 int WindowHost::windowWidth() const {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(m_renderer, &w, &h);

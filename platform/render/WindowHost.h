@@ -5,6 +5,7 @@
 #include "platform/input/InputEvent.h"
 #include "platform/render/FrameDrawer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -57,6 +58,8 @@ public:
     // Where input goes instead of Input::QueueEvent; empty for the default.
     void SetInputSink(InputSink sink);
 
+    // SDL's number for the window.
+    std::uint32_t windowId() const;
     // The window's size in pixels and how the screen maps onto it now.
     int windowWidth() const;
     int windowHeight() const;
