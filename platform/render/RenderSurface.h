@@ -48,9 +48,14 @@ private:
     std::unique_ptr<FrameDrawer> m_drawer;
 };
 
-// Writes RGBA rows (top first, width * 4 bytes each) as a PNG file, through
-// a new file renamed into place; false (with the reason) when it cannot.
+// RGBA rows (top first, width * 4 bytes each) as the bytes of a PNG file
+// (8-bit RGBA, fastest compression), in bands of rows compressed on up to
+// `threads` threads at once; false for an empty picture.
+bool EncodePng(int width, int height, const std::uint8_t* rgba, std::vector<std::uint8_t>& out,
+               int threads = 1);
+// Writes them as a PNG file, through a new file renamed into place; false
+// (with the reason) when it cannot.
 bool WritePng(const std::filesystem::path& file, int width, int height, const std::uint8_t* rgba,
-              std::string* error = nullptr);
+              std::string* error = nullptr, int threads = 1);
 
 }  // namespace Engine

@@ -19,8 +19,8 @@ namespace {
 
 RenderSystem* s_instance = nullptr;
 
-// Writers: enough to keep up with a picture every few frames, leaving cores
-// for the game.
+// Writers, and bands each compresses at once: enough to keep up with a
+// picture every few frames, leaving cores for the game.
 int WriterThreads() {
     const unsigned cores = std::thread::hardware_concurrency();
     return static_cast<int>(std::clamp(cores / 4u, 1u, 4u));
@@ -63,7 +63,7 @@ bool RenderSystem::Capture(const std::filesystem::path& file) {
     RenderSurface* surface = Surface();
     if (!surface) return false;
     surface->DrawFrame();
-    if (!m_writer) m_writer = std::make_unique<ScreenshotWriter>(WriterThreads());
+    if (!m_writer) m_writer = std::make_unique<ScreenshotWriter>(WriterThreads(), WriterThreads());
     m_writer->Queue(file, surface->width(), surface->height(), surface->CopyPixels());
     return true;
 }

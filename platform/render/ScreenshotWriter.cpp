@@ -7,7 +7,8 @@
 
 namespace Engine {
 
-ScreenshotWriter::ScreenshotWriter(int threads) {
+ScreenshotWriter::ScreenshotWriter(int threads, int bandThreads)
+    : m_bandThreads(std::max(1, bandThreads)) {
     for (int i = 0; i < std::max(1, threads); ++i)
         m_threads.emplace_back([this] { Work(); });
 }
@@ -57,7 +58,8 @@ void ScreenshotWriter::Work() {
         lock.unlock();
         m_changed.notify_all();  // room in the queue
         std::string error;
-        const bool ok = WritePng(job.file, job.width, job.height, job.rgba.data(), &error);
+        const bool ok =
+            WritePng(job.file, job.width, job.height, job.rgba.data(), &error, m_bandThreads);
         if (!ok)
             Platform::Log::Error("render", "screenshot {} not saved: {}", job.file.string(), error);
         lock.lock();

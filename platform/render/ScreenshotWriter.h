@@ -19,8 +19,10 @@ class ScreenshotWriter {
 public:
     static constexpr std::size_t MAX_PENDING = 8;
 
-    // `threads` workers (at least 1).
-    explicit ScreenshotWriter(int threads);
+    // `threads` workers (at least 1), each compressing a picture in
+    // `bandThreads` bands at once, so one picture is written soon after it
+    // is queued (the last one of a run is waited for).
+    ScreenshotWriter(int threads, int bandThreads);
     // Writes what is queued, then stops.
     ~ScreenshotWriter();
     ScreenshotWriter(const ScreenshotWriter&) = delete;
@@ -50,6 +52,7 @@ private:
     std::size_t m_written = 0;
     std::size_t m_failed = 0;
     bool m_stopping = false;
+    int m_bandThreads = 1;
     std::vector<std::thread> m_threads;
 };
 

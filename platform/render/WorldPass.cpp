@@ -24,6 +24,10 @@ namespace {
 // that the rasteriser's coordinates stay small.
 constexpr float GUARD_BAND = 4.0f;
 constexpr int CYLINDER_SIDES = 16;
+// Depth slabs long faces are cut into: each this much deeper than the last
+// (perspective), or this many across the depth range (orthographic).
+constexpr float SLAB_RATIO = 1.15f;
+constexpr float ORTHOGRAPHIC_SLABS = 64.0f;
 
 // A point in camera space with its texture coordinates.
 struct CamPoint {
@@ -103,6 +107,47 @@ public:
         Clip([&](const Vector3& c) { return g * w(c) + c.y * sy; });
         Clip([&](const Vector3& c) { return g * w(c) - c.y * sy; });
         if (m_a.size() < 3) return;
+        // A face that runs deep into the view (a road, a wall along it) goes
+        // in slabs of depth, each sorted by its own depth, so that what stands
+        // on it or beside it sorts against the part of it that is near.
+        float zmin = m_a[0].c.z, zmax = zmin;
+        for (const CamPoint& p : m_a) {
+            zmin = std::min(zmin, p.c.z);
+            zmax = std::max(zmax, p.c.z);
+        }
+        for (float b = FirstSlabAbove(zmin); b < zmax; b = NextSlab(b)) {
+            m_rest = m_a;
+            Clip([b](const Vector3& c) { return b - c.z; });
+            Push(color, texture);
+            m_a.swap(m_rest);
+            Clip([b](const Vector3& c) { return c.z - b; });
+            if (m_a.size() < 3) return;
+        }
+        Push(color, texture);
+    }
+
+    // The slab boundaries: depths growing by a constant ratio from the near
+    // plane (perspective), or evenly spaced (orthographic).
+    float FirstSlabAbove(float z) const {
+        if (m_p.orthographic) {
+            const float step = SlabStep();
+            return m_p.nearClip + (std::floor((z - m_p.nearClip) / step) + 1.0f) * step;
+        }
+        const float near = std::max(m_p.nearClip, 1e-3f);
+        if (z <= near) return near * SLAB_RATIO;
+        return near *
+               std::pow(SLAB_RATIO, std::floor(std::log(z / near) / std::log(SLAB_RATIO)) + 1.0f);
+    }
+    float NextSlab(float b) const { return m_p.orthographic ? b + SlabStep() : b * SLAB_RATIO; }
+    float SlabStep() const {
+        return std::max((m_p.farClip - m_p.nearClip) / ORTHOGRAPHIC_SLABS, 1e-3f);
+    }
+
+    // Projects the polygon in m_a and keeps it for sorting.
+    void Push(SDL_Color color, SDL_Texture* texture) {
+        if (m_a.size() < 3) return;
+        const bool ortho = m_p.orthographic;
+        const float sx = m_p.scaleX, sy = m_p.scaleY;
         Poly poly{0.0f, static_cast<std::uint32_t>(m_pool.size()),
                   static_cast<std::uint32_t>(m_a.size()), texture};
         float depth = 0.0f;
@@ -277,7 +322,7 @@ private:
     const OutputMapping& m_out;
     Vector3 m_forward;
     Lighting m_lighting;
-    std::vector<CamPoint> m_a, m_b;
+    std::vector<CamPoint> m_a, m_b, m_rest;
     std::vector<SDL_Vertex> m_pool;
     std::vector<Poly> m_polys;
 };

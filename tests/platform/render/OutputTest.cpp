@@ -4,6 +4,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Application.h"
 #include "platform/input/Input.h"
+#include "platform/render/RenderSurface.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/WindowHost.h"
 #include "support/TempDir.h"
@@ -93,6 +94,40 @@ TEST_F(ScreenshotTest, AScreenshotIsTheScreenAsItIsNowAndAFailedOneIsReported) {
     EXPECT_FALSE(RenderSystem::Instance().FinishWrites());
     EXPECT_TRUE(capture.Contains("not saved"));
     EXPECT_TRUE(RenderSystem::Instance().FinishWrites());  // nothing failed since
+}
+
+// The encoder's pictures read back exactly, however the rows are split
+// into bands: flat colour, noise (nothing to squeeze), one pixel, sizes
+// that do not divide evenly.
+TEST(PngEncoderTest, PicturesReadBackExactlyInAnyNumberOfBands) {
+    struct Case {
+        int width, height, threads;
+        bool noise;
+    };
+    const Case cases[] = {{1, 1, 1, false},   {1, 1, 8, true},      {7, 33, 3, true},
+                          {64, 64, 4, false}, {300, 200, 16, true}, {5, 1000, 64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " in " << c.threads
+                                          << " bands" << (c.noise ? ", noise" : ""));
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.width) * c.height * 4);
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rgba[i] = c.noise ? static_cast<std::uint8_t>(seed >> 24)
+                              : static_cast<std::uint8_t>(i % 4 == 3 ? 255 : 40 * (i % 4));
+        }
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(Engine::EncodePng(c.width, c.height, rgba.data(), png, c.threads));
+        const auto image = Platform::ImageDecoder::Decode(png);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_TRUE(image->pixels == rgba);
+    }
+    std::vector<std::uint8_t> png;
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(Engine::EncodePng(0, 1, pixel, png));
+    EXPECT_FALSE(Engine::EncodePng(1, 1, nullptr, png));
 }
 
 TEST(OutputMappingTest, TheScreenIsFittedCentredAndPointsMapBack) {
@@ -203,9 +238,9 @@ TEST_F(WindowHostTest, AnInputSinkTakesTheEventsInstead) {
     m_window->SetInputSink([&seen](const Engine::InputEvent& e) { seen.push_back(e); });
     Mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
     Key(SDL_KEYUP, SDLK_a);
-    EXPECT_EQ(seen, (std::vector<Engine::InputEvent>{
-                        Engine::InputEvent::TouchDown(0, Vector2(0, HEIGHT)),
-                        Engine::InputEvent::KeyUp(Engine::KeyCode::A)}));
+    EXPECT_EQ(seen,
+              (std::vector<Engine::InputEvent>{Engine::InputEvent::TouchDown(0, Vector2(0, HEIGHT)),
+                                               Engine::InputEvent::KeyUp(Engine::KeyCode::A)}));
     host.Step();
     EXPECT_EQ(Engine::Input::touchCount(), 0);
 }

@@ -100,6 +100,23 @@ TEST_F(WorldDrawTest, ARoadRunningPastTheCameraIsCutAtTheNearPlane) {
     EXPECT_TRUE(Near(At(WIDTH / 2, HEIGHT - 5), {0, 0, 0}));
 }
 
+// A long road is sorted by its parts, so a car far down it stands on it
+// rather than under it.
+TEST_F(WorldDrawTest, ShapesFarDownALongFaceAreNotCoveredByIt) {
+    // Zoomed in, so the far car is a good size on the small screen.
+    m_camera->transform().SetPositionAndRotation({0, 2, -10}, Engine::Quaternion::Euler(3, 0, 0));
+    m_camera->SetFieldOfView(10.0f);
+    auto* road =
+        RenderTest::MakeShape("Road", Primitive::Quad, {0, 0, 90}, {0.5f, 0.5f, 0.5f}, {8, 200, 1});
+    road->transform().SetRotation(Engine::Quaternion::Euler(90, 0, 0));
+    RenderTest::MakeShape("Car", Primitive::Box, {0, 1, 150}, Color::red(), {4, 2, 4});
+    Engine::RenderSettings::SetAmbientSkyColor({1, 1, 1});
+    Draw();
+    // Past the road's middle, with the road going on behind it there.
+    EXPECT_TRUE(Near(AtWorld({0, 0.4f, 148}), {255, 0, 0}));
+    EXPECT_TRUE(Near(AtWorld({0, 0, 60}), {128, 128, 128}));
+}
+
 TEST_F(WorldDrawTest, CullingMaskViewportAndClearColourOfEachCamera) {
     RenderTest::MakeShape("Box", Primitive::Box, {0, 0, 0}, Color::red(), {2, 2, 2});
     auto* hidden = RenderTest::MakeShape("OnLayer3", Primitive::Box, {3, 0, 0}, Color::blue());
