@@ -9,6 +9,7 @@
 #include "app/StatusLine.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
+#include "core/Utils/WaitForThreadedTask.h"
 #include "game/GameTypes.h"
 #include "gameplay/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
@@ -45,6 +46,23 @@
 namespace App {
 
 namespace {
+
+// In a stepped run a frame may wait this long for an HTTP exchange to move on and for an
+// awaited worker task to return, so answers keep pace with the frames.
+constexpr double STEPPED_IO_WAIT_SECONDS = 0.05;
+
+// Sets the waits for the length of a run, and takes them back after.
+struct SteppedIOWaits {
+    explicit SteppedIOWaits(bool stepped) {
+        const double wait = stepped ? STEPPED_IO_WAIT_SECONDS : 0.0;
+        Platform::HttpClient::SetPollWait(wait);
+        ZBCore::Utils::WaitForThreadedTask::SetFrameWait(wait);
+    }
+    ~SteppedIOWaits() {
+        Platform::HttpClient::SetPollWait(0);
+        ZBCore::Utils::WaitForThreadedTask::SetFrameWait(0);
+    }
+};
 
 // Keeps the embedded stand-in backend for the length of a run.
 std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
@@ -166,6 +184,8 @@ int Run(const RunOptions& options) {
         headless->UseWallClock();
         status = std::make_unique<StatusLine>();
     }
+    // Only a stepped headless run waits for I/O; a window keeps real time.
+    const SteppedIOWaits ioWaits(headless && options.frames.has_value());
     host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     status.reset();
     if (!options.screenshot.empty())

@@ -6,6 +6,7 @@
 #include "core/Bootstrap.h"
 #include "core/GameCore/GameCoreInterface.h"
 #include "core/Haptics/HapticsManager.h"
+#include "core/IDFA/ZBIDFAPopUp.h"
 #include "core/Input/ZBInputController.h"
 #include "core/Interface/CoreInputInterface.h"
 #include "core/Interface/CoreUIInterface.h"
@@ -157,6 +158,22 @@ void UI::PopUpForceConnection::RegisterType() {
         .Method("OnClosedPopUpPressed", &PopUpForceConnection::OnClosedPopUpPressed);
 }
 
+void ZBIDFAPopUp::RegisterType() {
+    Engine::ComponentRegistry::Register<ZBIDFAPopUp>(TYPE_NAME)
+        .Field("m_declineButton", &ZBIDFAPopUp::m_declineButton)
+        .Field("m_fakeDeclineButton", &ZBIDFAPopUp::m_fakeDeclineButton)
+        .Field("m_titleText", &ZBIDFAPopUp::m_titleText)
+        .Field("m_descriptionText", &ZBIDFAPopUp::m_descriptionText)
+        .Field("m_declineText", &ZBIDFAPopUp::m_declineText)
+        .Field("m_declineFakeText", &ZBIDFAPopUp::m_declineFakeText)
+        .Field("m_acceptText", &ZBIDFAPopUp::m_acceptText)
+        .Method("Close", &ZBIDFAPopUp::Close)
+        .Method("OnClosedPopUpPressed", &ZBIDFAPopUp::OnClosedPopUpPressed)
+        .Method("OnDeclinePressed", &ZBIDFAPopUp::OnDeclinePressed)
+        .Method("OnAcceptPressed", &ZBIDFAPopUp::OnAcceptPressed)
+        .Method("SoftPopupClosed", &ZBIDFAPopUp::SoftPopupClosed);
+}
+
 void UI::Screen::RegisterType() {
     Engine::ComponentRegistry::Register<Screen>(TYPE_NAME)
         .Method("OnBackPressed", &Screen::OnBackPressed)
@@ -208,6 +225,7 @@ void RegisterNow() {
     UI::NonDrawingGraphic::RegisterType();
     UI::PopUpInfo::RegisterType();
     UI::PopUpForceConnection::RegisterType();
+    ZBIDFAPopUp::RegisterType();
     UI::Screen::RegisterType();
     ZBUserInterface::PopUpSettings::RegisterType();
     ZBUserInterface::SettingsButton::RegisterType();

@@ -514,6 +514,10 @@ std::shared_ptr<ZBGameSettings::GameSettings> Ziroduzi::GameSettingsAccess::GetG
     return m_gameSettingsManager ? m_gameSettingsManager->GetGameSettings() : nullptr;
 }
 
+std::shared_ptr<const Services::CoreSettingsView> Ziroduzi::GameSettingsAccess::GetCoreSettings() {
+    return m_gameSettingsManager ? m_gameSettingsManager->GetCoreSettings() : nullptr;
+}
+
 // ---- HapticsAccess
 
 void Ziroduzi::HapticsAccess::Trigger(HapticType hapticType) {

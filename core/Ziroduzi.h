@@ -423,6 +423,9 @@ public:
 
     // Null without a settings manager.
     std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings();
+    // The sections the core reads, of the same document; null without a
+    // settings manager or a document.
+    std::shared_ptr<const Services::CoreSettingsView> GetCoreSettings();
 
 private:
     Services::IGameSettingsManager* m_gameSettingsManager;

@@ -2,10 +2,27 @@
 // stays out of the component files.
 #include "gameplay/GameplayTypes.h"
 
+#include "gameplay/Experience.h"
+#include "gameplay/ExperienceManager.h"
+#include "gameplay/ExperienceWidget.h"
+#include "gameplay/GameProgressManager.h"
+#include "gameplay/OfflineEarningsPopUp.h"
 #include "gameplay/Pattern.h"
 #include "gameplay/PatternMovement.h"
+#include "gameplay/RankedPlayer.h"
+#include "gameplay/Ranking.h"
+#include "gameplay/RankingCell.h"
+#include "gameplay/RankingWidget.h"
+#include "gameplay/RealTimeRankingWidget.h"
+#include "gameplay/ResourcesManager.h"
+#include "gameplay/ResourcesWidget.h"
+#include "gameplay/ScoreManager.h"
+#include "gameplay/ScoreWidget.h"
+#include "gameplay/SimpleBank.h"
 #include "gameplay/Spline.h"
 #include "gameplay/SplinePlacer.h"
+#include "gameplay/UpgradeButton.h"
+#include "gameplay/UpgradeManager.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -64,11 +81,185 @@ void Pattern::RegisterType() {
         .Field("m_playOnStart", &Pattern::m_playOnStart);
 }
 
+// ---- progress and economy
+
+void GameProgressManager::RegisterType() {
+    Engine::ComponentRegistry::Register<GameProgressManager>(TYPE_NAME);
+}
+
+void SimpleBank::RegisterType() {
+    Engine::ComponentRegistry::Register<SimpleBank>(TYPE_NAME);
+}
+
+void UpgradeManager::RegisterType() {
+    Engine::ComponentRegistry::Register<UpgradeManager>(TYPE_NAME);
+}
+
+void OfflineEarningsPopUp::RegisterType() {
+    Engine::ComponentRegistry::Register<OfflineEarningsPopUp>(TYPE_NAME)
+        .Field("m_amountUI", &OfflineEarningsPopUp::m_amountUI)
+        .Field("m_earnedAmountFormat", &OfflineEarningsPopUp::m_earnedAmountFormat)
+        .Field("m_symbol", &OfflineEarningsPopUp::m_symbol)
+        .Field("m_earningsButtons", &OfflineEarningsPopUp::m_earningsButtons)
+        .Method("OnContinueButtonPressed", &OfflineEarningsPopUp::OnContinueButtonPressed)
+        .Method("Close", &OfflineEarningsPopUp::Close)
+        .Method("OnClosedPopUpPressed", &OfflineEarningsPopUp::OnClosedPopUpPressed);
+}
+
+void UpgradeButton::RegisterType() {
+    Engine::ComponentRegistry::Register<UpgradeButton>(TYPE_NAME)
+        .Field("m_levelString", &UpgradeButton::m_levelString)
+        .Field("m_level", &UpgradeButton::m_level)
+        .Field("m_cost", &UpgradeButton::m_cost)
+        .Field("m_name", &UpgradeButton::m_name)
+        .Field("m_button", &UpgradeButton::m_button)
+        .Field("m_type", &UpgradeButton::m_type)
+        .Field("m_value", &UpgradeButton::m_value)
+        .Field("m_FTUEUpgradeArrow", &UpgradeButton::m_FTUEUpgradeArrow)
+        .Field("m_uiBlocker", &UpgradeButton::m_uiBlocker)
+        .Field("m_uiAnimator", &UpgradeButton::m_uiAnimator)
+        .Field("m_onPressVFX", &UpgradeButton::m_onPressVFX)
+        .Field("m_costValueFormat", &UpgradeButton::m_costValueFormat)
+        .Field("m_costType", &UpgradeButton::m_costType)
+        .Method("OnPressed", &UpgradeButton::OnPressed)
+        .Method("PlayPressAnim", &UpgradeButton::PlayPressAnim);
+}
+
+// ---- resources, experience, score and ranking
+
+void ResourcesManager::RegisterType() {
+    Engine::ComponentRegistry::Register<ResourcesManager>(TYPE_NAME);
+}
+
+void ResourcesWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<ResourcesWidget>(TYPE_NAME)
+        .Field("m_currentValue", &ResourcesWidget::m_currentValue)
+        .Field("m_resource", &ResourcesWidget::m_resource)
+        .Field("m_resourceSuffix", &ResourcesWidget::m_resourceSuffix)
+        .Field("m_resourcePrefix", &ResourcesWidget::m_resourcePrefix)
+        .Field("m_valueInterpSpeed", &ResourcesWidget::m_valueInterpSpeed)
+        .Field("m_valueDelay", &ResourcesWidget::m_valueDelay)
+        .Field("m_hapticsEnabled", &ResourcesWidget::m_hapticsEnabled)
+        .Field("m_timeBetweenHaptics", &ResourcesWidget::m_timeBetweenHaptics)
+        .Field("m_hapticType", &ResourcesWidget::m_hapticType);
+}
+
+void Experience::RegisterType() {
+    Engine::ComponentRegistry::RegisterData<ExpData::LevelData>(ExpData::LevelData::TYPE_NAME)
+        .Field("nextLevelXP", &ExpData::LevelData::nextLevelXP)
+        .Field("reward", &ExpData::LevelData::reward);
+    Engine::ComponentRegistry::RegisterData<ExpData>(ExpData::TYPE_NAME)
+        .Field("levelData", &ExpData::levelData);
+    Engine::ComponentRegistry::Register<Experience>(TYPE_NAME)
+        .Field("m_xpData", &Experience::m_xpData)
+        .Field("m_accumulativeXP", &Experience::m_accumulativeXP);
+}
+
+void ExperienceManager::RegisterType() {
+    Engine::ComponentRegistry::Register<ExperienceManager>(TYPE_NAME).Field(
+        "m_saveBetweenBoots", &ExperienceManager::m_saveBetweenBoots);
+}
+
+void ExperienceWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<ExperienceWidget>(TYPE_NAME)
+        .Field("m_levelText", &ExperienceWidget::m_levelText)
+        .Field("m_nextLevelText", &ExperienceWidget::m_nextLevelText)
+        .Field("m_progressImage", &ExperienceWidget::m_progressImage)
+        .Field("m_suffix", &ExperienceWidget::m_suffix)
+        .Field("m_prefix", &ExperienceWidget::m_prefix)
+        .Field("m_valueInterpSpeed", &ExperienceWidget::m_valueInterpSpeed)
+        .Field("m_valueDelay", &ExperienceWidget::m_valueDelay)
+        .Field("m_stepValue", &ExperienceWidget::m_stepValue);
+}
+
+void ScoreManager::RegisterType() {
+    Engine::ComponentRegistry::Register<ScoreManager>(TYPE_NAME);
+}
+
+void ScoreWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<ScoreWidget>(TYPE_NAME)
+        .Field("m_where", &ScoreWidget::m_where)
+        .Field("m_tallyScore", &ScoreWidget::m_tallyScore)
+        .Field("m_score", &ScoreWidget::m_score)
+        .Field("m_bestScore", &ScoreWidget::m_bestScore)
+        .Field("m_sessionBestScore", &ScoreWidget::m_sessionBestScore)
+        .Field("m_suffix", &ScoreWidget::m_suffix)
+        .Field("m_tallyBests", &ScoreWidget::m_tallyBests)
+        .Field("m_useUpdatedRecords", &ScoreWidget::m_useUpdatedRecords)
+        .Field("m_bestTag", &ScoreWidget::m_bestTag)
+        .Field("m_dailyBestTag", &ScoreWidget::m_dailyBestTag)
+        .Field("m_toDisableOnBest", &ScoreWidget::m_toDisableOnBest)
+        .Field("m_toDisableOnSessionBest", &ScoreWidget::m_toDisableOnSessionBest);
+}
+
+void Ranking::RegisterType() {
+    Engine::ComponentRegistry::Register<Ranking>(TYPE_NAME);
+}
+
+void RankedPlayer::RegisterType() {
+    Engine::ComponentRegistry::Register<RankedPlayer>(TYPE_NAME)
+        .Field("m_points", &RankedPlayer::m_points)
+        .Field("m_name", &RankedPlayer::m_name)
+        .Field("m_isLocalPlayer", &RankedPlayer::m_isLocalPlayer);
+}
+
+void RankingCell::RegisterType() {
+    Engine::ComponentRegistry::Register<RankingCell>(TYPE_NAME)
+        .Field("m_pointsFormat", &RankingCell::m_pointsFormat)
+        .Field("m_useLocalisation", &RankingCell::m_useLocalisation)
+        .Field("m_background", &RankingCell::m_background)
+        .Field("m_icon", &RankingCell::m_icon)
+        .Field("m_nameText", &RankingCell::m_nameText)
+        .Field("m_pointsText", &RankingCell::m_pointsText)
+        .Field("m_positionText", &RankingCell::m_positionText)
+        .Field("m_fontSizeChangePerPosition", &RankingCell::m_fontSizeChangePerPosition)
+        .Field("m_colorLocalPlayerDifferent", &RankingCell::m_colorLocalPlayerDifferent)
+        .Field("m_otherBackgroundColor", &RankingCell::m_otherBackgroundColor)
+        .Field("m_playeBackgroundrColor", &RankingCell::m_playeBackgroundrColor)
+        .Field("m_otherTextColor", &RankingCell::m_otherTextColor)
+        .Field("m_playerTextColor", &RankingCell::m_playerTextColor)
+        .Field("m_colorWinningPositions", &RankingCell::m_colorWinningPositions)
+        .Field("m_firstColor", &RankingCell::m_firstColor)
+        .Field("m_secondColor", &RankingCell::m_secondColor)
+        .Field("m_thirdColor", &RankingCell::m_thirdColor)
+        .Field("m_normalColor", &RankingCell::m_normalColor);
+}
+
+void RankingWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<RankingWidget>(TYPE_NAME)
+        .Field("m_cellModel", &RankingWidget::m_cellModel)
+        .Field("m_layout", &RankingWidget::m_layout);
+}
+
+void RealTimeRankingWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<RealTimeRankingWidget>(TYPE_NAME)
+        .Field("m_elements", &RealTimeRankingWidget::m_elements)
+        .Field("m_extraElement", &RealTimeRankingWidget::m_extraElement)
+        .Method("UpdateScore", &RealTimeRankingWidget::UpdateScore);
+}
+
 void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&Spline::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplinePlacer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PatternMovement::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&Pattern::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&GameProgressManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SimpleBank::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&UpgradeManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&OfflineEarningsPopUp::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&UpgradeButton::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ResourcesManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ResourcesWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&Experience::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ExperienceManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ExperienceWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ScoreManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ScoreWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&Ranking::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RankedPlayer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RankingCell::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RankingWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RealTimeRankingWidget::RegisterType);
 }
 
 }  // namespace ZBGameplay

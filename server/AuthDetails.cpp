@@ -1,6 +1,10 @@
 #include "server/AuthDetails.h"
 
+#include "core/Debugger.h"
+#include "core/Utils/Crypto.h"
+#include "core/Utils/TimeUtils.h"
 #include "platform/device/Prefs.h"
+#include "server/ResponseObjectHandler.h"
 
 namespace ZBServer {
 
@@ -26,6 +30,36 @@ void AuthDetails::SaveToPlayerPreferences() const {
     Prefs::SetString(FACEBOOK_ACCESS_TOKEN, facebookAccessToken);
     Prefs::SetInt(FREEZE_REQUESTS, freezeRequests ? 1 : 0);
     Prefs::Save();
+}
+
+void AuthDetails::initAuthInstallId(std::string_view seed) {
+    authInstallId = ZBCore::Utils::Crypto::GetHMAC(
+        std::to_string(ZBCore::Utils::TimeUtils::GetEpochTimeMills()), seed);
+}
+
+bool AuthDetails::SaveAuth(ResponseObjectHandler& answer) {
+    const std::optional<std::string> playerId = answer.GetObjectId();
+    const std::optional<std::string>& creationKey = answer.GetCreationKey();
+    if (!playerId || playerId->empty() || !creationKey || creationKey->empty()) {
+        ZBCore::Debugger::Warning(
+            "Auth: the creation answer has no player id or creation key; "
+            "nothing stored",
+            SharedSystems::SERVER);
+        return false;
+    }
+    authPlayerId = *playerId;
+    authCreationKey = *creationKey;
+    authResourceVariant = Platform::Prefs::GetString(AUTH_RESOURCE_VARIANT);
+    SaveToPlayerPreferences();
+    ZBCore::Debugger::Log("Auth: player " + authPlayerId + " stored", SharedSystems::SERVER);
+    return true;
+}
+
+void AuthDetails::Logout() {
+    for (std::string_view key : PREFERENCE_KEYS)
+        Platform::Prefs::DeleteKey(key);
+    *this = AuthDetails();
+    Platform::Prefs::Save();
 }
 
 }  // namespace ZBServer

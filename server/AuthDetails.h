@@ -1,11 +1,16 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace ZBServer {
 
+class ResponseObjectHandler;
+
 // Who this installation and its player are to the backend, kept in the preferences store. The
-// creation key signs every request once the player exists; it is a secret and is never logged.
+// creation key signs every request once the player exists; it and the access token are secrets:
+// never logged, and shown redacted by whatever shows preferences.
 class AuthDetails {
 public:
     static constexpr const char* AUTH_CREATION_KEY = "authCreationKey";
@@ -16,11 +21,28 @@ public:
     static constexpr const char* FACEBOOK_ACCESS_TOKEN = "facebookAccessToken";
     static constexpr const char* AUTH_RESOURCE_VARIANT = "authResourceVariant";
     static constexpr const char* FREEZE_REQUESTS = "freezeRequests";
+    // Every preference these details own.
+    static constexpr std::array<std::string_view, 8> PREFERENCE_KEYS = {
+        AUTH_CREATION_KEY,         AUTH_PLAYER_ID,
+        AUTH_INSTALL_ID,           AUTH_GAME_EDITION_ID,
+        AUTH_GAME_EDITION_VERSION, FACEBOOK_ACCESS_TOKEN,
+        AUTH_RESOURCE_VARIANT,     FREEZE_REQUESTS};
 
     // Texts default to "" when absent; the freeze flag is set only by a stored 1.
     void LoadFromPlayerPreferences();
     // The six texts (not the resource variant), the freeze flag as 1 or 0, then the store saved.
     void SaveToPlayerPreferences() const;
+
+    // The install id: HMAC-SHA256 keyed with the device time (epoch ms as text) over `seed`, in
+    // Base64.
+    void initAuthInstallId(std::string_view seed);
+    // Takes the new player from a creation answer: the id of its first hit and its creation
+    // key (the resource variant is read back from the store), then saves. False, and nothing
+    // changed, when the answer lacks either.
+    bool SaveAuth(ResponseObjectHandler& answer);
+    // Forgets the installation and its player: deletes these details' own preferences (and
+    // nothing else) and saves the store.
+    void Logout();
 
     std::string authCreationKey;
     std::string authPlayerId;

@@ -227,7 +227,7 @@ void ResponseObjectHandler::ParseExtraData(const JsonTable& reply) {
     if (std::optional<std::string> key = TextOf(extraData->Find(CREATION_KEY))) {
         m_creationKey = std::move(key);
     }
-    ServerEvents::SendExtraData(*extraData);
+    ServerEvents::SendExtraDataEvent(*extraData);
 }
 
 void ResponseObjectHandler::BuildFromCache(const std::vector<DocumentPtr>& hits,

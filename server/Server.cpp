@@ -11,11 +11,16 @@
 #include "platform/device/Prefs.h"
 #include "platform/engine/Time.h"
 #include "server/JSON.h"
+#include "server/Player.h"
+#include "server/PlayersRequest.h"
 #include "server/QueueItem.h"
+#include "server/Requests/RecordTypes.h"
 
 #include <fmt/format.h>
+#include <openssl/rand.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <exception>
 #include <random>
@@ -113,21 +118,42 @@ void Server::Initialise(Engine::Ref<ServerInterface> del) {
     StartQueue();
     m_keptTypes = {"base_inventory", "bank"};
     InitialiseCache();
+
+    std::weak_ptr<int> alive = m_lifetime;
+    PlayersRequest::SetNewUserCreatedServerCallback([this, alive](ResponseObjectHandler& answer) {
+        if (!alive.expired()) SaveNewPlayerCreatedAuthDetails(answer);
+    });
 }
 
 void Server::RegisterServerObjects() {
     // The host's record types first: a name registered first keeps its type.
     if (ServerInterface* host = m_delegate.Get()) host->RegisterServerObjects();
+    ServerObjectFactory::RegisterType<Player>(Player::OBJECT_TYPE);
+
+    // The store's and the promotions' record types.
+    Requests::RegisterStoreAndPromotionRecords();
 }
 
 void Server::NewInstall() {
-    std::random_device device;
-    std::uniform_real_distribution<double> unit(0.0, 1.0);
-    const auto seed = static_cast<std::int32_t>(unit(device) * 100000000.0);
-    m_authDetails.authInstallId = ZBCore::Utils::Crypto::GetHMAC(
-        std::to_string(ZBCore::Utils::TimeUtils::GetEpochTimeMills()), std::to_string(seed));
+    // The id tells installations apart on the backend: 128 random bits, never a clock or a
+    // small number that two devices could share.
+    std::array<unsigned char, 16> bits{};
+    if (RAND_bytes(bits.data(), static_cast<int>(bits.size())) != 1) {
+        Warn("Server: the cryptographic random source failed; using the system's");
+        std::random_device device;
+        for (unsigned char& b : bits)
+            b = static_cast<unsigned char>(device());
+    }
+    std::string seed;
+    for (const unsigned char b : bits)
+        seed += fmt::format("{:02x}", b);
+    m_authDetails.initAuthInstallId(seed);
     AssignAuthGameEditionIDFromCoreConfig();
     m_authDetails.SaveToPlayerPreferences();
+}
+
+void Server::SaveNewPlayerCreatedAuthDetails(ResponseObjectHandler& answer) {
+    m_authDetails.SaveAuth(answer);
 }
 
 void Server::InitialiseCache() {

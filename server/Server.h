@@ -72,11 +72,13 @@ public:
     static constexpr int REQUESTS_FROZEN = -102;      // refused, or answered, while frozen
     static constexpr int NO_PLAYER = -103;            // refused for want of a player id
     static constexpr int UNENCODABLE_REQUEST = -104;  // arguments or body cannot be encoded
+    static constexpr int PLAYER_NOT_CREATED = -105;   // a creation answer without a player
     static constexpr const char* REQUEST_TIMEOUT_TEXT = "Max specified timeout reached";
     static constexpr const char* NETWORK_LOSS_TEXT = "Max retries exceeded";
     static constexpr const char* REQUESTS_FROZEN_TEXT = "Requests frozen";
     static constexpr const char* NO_PLAYER_TEXT = "No player";
     static constexpr const char* UNENCODABLE_REQUEST_TEXT = "Request cannot be encoded";
+    static constexpr const char* PLAYER_NOT_CREATED_TEXT = "No player in the creation answer";
 
     static constexpr float QUEUE_REFRESH_TIME = 0.5f;  // seconds of real time
     // 202: the queue holds this long.
@@ -95,7 +97,8 @@ public:
 
     // Seconds on a monotonic clock, any origin.
     using Clock = std::function<double()>;
-    // Shows the force-upgrade pop-up from the host's template (HTTP 426).
+    // Shows the force-upgrade pop-up from the host's template (HTTP 426) in place of the
+    // built-in PopupForceUpgrade (tests).
     using ForceUpgradeHandler = std::function<void(const Engine::TemplateRef& popUp)>;
     // Sees each finished HTTP exchange before its answer is handled (tests).
     using ResponseInterceptor = std::function<void(HTTP::Request& request)>;
@@ -108,7 +111,8 @@ public:
 
     // Keeps the host's delegate, creates the cache, reads the environment (none stored: live,
     // written back), loads the authentication details (a new install when there is no install
-    // id), registers the record types, starts the tick and initialises the cache.
+    // id), registers the record types, starts the tick, initialises the cache and installs the
+    // new-user hook.
     void Initialise(Engine::Ref<ServerInterface> del);
 
     // ---- the queue
@@ -164,8 +168,11 @@ public:
     static bool IsRovikRequest(const Request& request) { return request.urlOverride.empty(); }
 
     // ---- authentication
-    // A new install id (HMAC of the time over a random seed), the edition id, saved.
+    // A new install id (HMAC of the time over 128 bits from a cryptographic random source), the
+    // edition id, saved.
     void NewInstall();
+    // The new-user hook: keeps the new player's id and creation key from its creation answer.
+    void SaveNewPlayerCreatedAuthDetails(ResponseObjectHandler& answer);
     void AssignAuthGameEditionIDFromCoreConfig() {
         m_authDetails.authGameEditionId = GAME_EDITION_ID;
     }
@@ -221,6 +228,7 @@ public:
     // ---- seams
     void SetClock(Clock clock);
     double Now() const { return m_clock(); }
+    // Empty: the host's template is shown as PopupForceUpgrade.
     static void SetForceUpgradeHandler(ForceUpgradeHandler handler);
     void SetResponseInterceptor(ResponseInterceptor interceptor) {
         m_responseInterceptor = std::move(interceptor);
@@ -267,6 +275,7 @@ private:
     double m_maintenanceHold = MAINTENANCE_HOLD_SECONDS;
     std::int64_t m_lastServerTimeOffset = 0;
     bool m_isNewVersion = false;
+    bool m_forceUpgradeShown = false;  // the 426 pop-up, at most once a run
 
     Clock m_clock;
     ResponseInterceptor m_responseInterceptor;

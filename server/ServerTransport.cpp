@@ -10,6 +10,7 @@
 #include "server/HTTP/Request.h"
 #include "server/HTTP/Response.h"
 #include "server/JSON.h"
+#include "server/PopupForceUpgrade.h"
 #include "server/Server.h"
 #include "server/ServerBuildSettings.h"
 
@@ -314,14 +315,17 @@ void Server::ProcessRedirect() {
 void Server::ProcessUpdateAvailable() {
     PauseQueue();
     Warn("Server: the backend wants a newer client (426); nothing more is sent in this run");
+    // One pop-up for the run, however many answers say so.
+    if (m_forceUpgradeShown) return;
     ServerInterface* host = m_delegate.Get();
     if (!host) return;
     const Engine::TemplateRef popUp = host->GetForceUpgradePopUp();
     if (popUp.empty()) return;
+    m_forceUpgradeShown = true;
     if (s_forceUpgradeHandler) {
         s_forceUpgradeHandler(popUp);
     } else {
-        Warn("Server: no force-upgrade pop-up is registered to show");
+        PopupForceUpgrade::Show(popUp);
     }
 }
 

@@ -4,6 +4,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ClientABTestSystem.h"
 #include "server/PlayerHandler.h"
+#include "server/PopupForceUpgrade.h"
 #include "server/Server.h"
 
 #include <stdexcept>
@@ -21,6 +22,7 @@ namespace {
 
 void RegisterNow() {
     ServerInterface::RegisterType();
+    PopupForceUpgrade::RegisterType();
 }
 
 Engine::Ref<ServerInterface> AsServerInterface(Engine::Component* object) {

@@ -16,7 +16,11 @@ class GameSettingsManager final : public ZBCore::Services::IGameSettingsManager 
 public:
     void Initialise(Engine::Ref<GameSettingsInterface> del);
     std::shared_ptr<GameSettings> GetGameSettings() override { return m_gameSettings; }
+    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override;
     void DoOnApplicationPause(bool) override {}
+
+    // The sections the core reads, copied out of a document.
+    static ZBCore::Services::CoreSettingsView CoreSettingsOf(const GameSettings& document);
 
 private:
     Engine::Ref<GameSettingsInterface> m_delegate;

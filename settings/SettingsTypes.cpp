@@ -1,10 +1,13 @@
 #include "settings/SettingsTypes.h"
 
 #include "core/ServiceFactories.h"
+#include "core/Ziroduzi.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "server/PopupForceUpgrade.h"
 #include "server/ServerObjectFactory.h"
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsManager.h"
+#include "settings/SettingsSections.h"
 
 namespace ZBGameSettings {
 
@@ -19,10 +22,21 @@ void RegisterNow() {
     // The settings record type; a name taken already (by the game) is left as it is.
     ZBServer::ServerObjectFactory::RegisterType<GameSettings>(GameSettings::OBJECT_TYPE);
 }
+
+// The force-upgrade pop-up's store link: none without a document or its links section.
+std::optional<std::string> StoreLink() {
+    auto* access = ZBCore::Ziroduzi::GameSettings();
+    const std::shared_ptr<GameSettings> settings = access ? access->GetGameSettings() : nullptr;
+    if (!settings || !settings->links) return std::nullopt;
+    return settings->links->appstoreAndroidURL;
+}
+
 }  // namespace
 
 void RegisterSettingsTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
+    // The force-upgrade pop-up's store link is the settings document's.
+    ZBServer::PopupForceUpgrade::SetStoreLinkSource(&StoreLink);
 
     ZBCore::ServiceFactories::Get().buildGameSettingsManager = [](Engine::Component* del) {
         auto manager = std::make_unique<GameSettingsManager>();

@@ -7,6 +7,7 @@
 #include "platform/device/Log.h"
 #include "server/JSON.h"
 #include "server/Request.h"
+#include "server/Requests/RecordTypes.h"
 #include "server/ServerCache.h"
 #include "server/ServerObjectFactory.h"
 
@@ -18,11 +19,11 @@ namespace Tools {
 
 namespace {
 
+// The promotion query is left out: its answers are never kept on disk.
 constexpr Backend::ContentFamily FAMILIES[] = {
     Backend::ContentFamily::SETTINGS,   Backend::ContentFamily::LEVELS,
     Backend::ContentFamily::CURRENCIES, Backend::ContentFamily::INVENTORY_ITEMS,
     Backend::ContentFamily::PRODUCTS,   Backend::ContentFamily::CROSS_PROMOTION,
-    Backend::ContentFamily::XPROMO,
 };
 
 }  // namespace
@@ -32,6 +33,7 @@ void PackagedCache::RegisterRecordTypes() {
         GameRequests::Level::OBJECT_TYPE);
     ZBServer::ServerObjectFactory::RegisterType<GameRequests::LevelOrder>(
         GameRequests::LevelOrder::OBJECT_TYPE);
+    ZBServer::Requests::RegisterStoreAndPromotionRecords();
 }
 
 std::optional<std::vector<std::uint8_t>> PackagedCache::Build(

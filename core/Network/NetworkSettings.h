@@ -12,24 +12,28 @@ namespace ZBCore::Network {
 class NetworkSettings {
 public:
     virtual ~NetworkSettings() = default;
-    // Reachability is not reported by the device layer yet: always online.
-    virtual bool IsAirplaneMode() { return false; }
+    // True when the device reaches the internet neither through the carrier's
+    // data network nor through a local network.
+    virtual bool IsAirplaneMode();
 };
 
 // The offline gate asked before a play starts.
 class NetworkSettingsManager {
 public:
+    static constexpr const char* NO_INTERNET_CONNECTION_EVENT = "no_internet_connection";
+
     // Keeps the core-UI delegate (the offline pop-up's template).
     void Initialise(Engine::Ref<CoreUI::IDelegate> del);
 
     NetworkSettings* Settings() { return m_settings.get(); }
-    // Replaces where reachability comes from (tests, until the device layer reports it).
-    void SetSettings(std::unique_ptr<NetworkSettings> settings) {
-        m_settings = std::move(settings);
-    }
     bool IsInAirplaneMode() { return m_settings && m_settings->IsAirplaneMode(); }
-    // True when a play may start. Online it always may; the offline rules
-    // (settings thresholds, the offline pop-up) come with the settings sections.
+    // True when a play may start: always online; offline too unless the
+    // settings' force-connection section is enabled and the plays, boots and
+    // sessions have all reached its thresholds. Then the offline pop-up shows
+    // (it calls `closeCallback` when it closes, once online again), the
+    // "no_internet_connection" event goes out, and the answer is false.
+    // Anything missing for blocking (the pop-up's template, the settings, the
+    // section) lets the play go ahead.
     bool CheckCanPlay(std::function<void()> closeCallback = {});
 
 private:

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Utils/WebImage.h"
 #include "platform/engine/Component.h"
 
 #include <string>
@@ -15,6 +16,13 @@ class BaseBehaviour : public Engine::Component {
 public:
     void OnDestroy() final;
 
+    // Loads a picture through WebImage::Request, remembering the cancel key
+    // (an empty one is not remembered, and loads nothing).
+    void ImageRequest(std::string url, WebImage::SuccessCallback callback,
+                      WebImage::FailedCallback failedCallback = {},
+                      WebImage::ProgressCallback progressCallback = {},
+                      std::string cancelKey = WebImage::DEFAULT_URL_CANCEL_KEY,
+                      double requestTimeout = -1.0);
     // Cancels every remembered image request, in the order they were made
     // (a key remembered twice is cancelled twice), and forgets them.
     void CancelRequests();
@@ -23,10 +31,6 @@ public:
 protected:
     // The derived class's destroy step; runs after CancelRequests.
     virtual void OnBehaviourDestroy() {}
-    // Keeps a cancel key of an image request this component started.
-    void RememberImageRequest(std::string cancelKey) {
-        m_imageRequests.push_back(std::move(cancelKey));
-    }
 
 private:
     std::vector<std::string> m_imageRequests;

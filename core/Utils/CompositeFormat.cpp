@@ -4,9 +4,11 @@
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
+#include <vector>
 
 namespace ZBCore::Utils {
 
@@ -32,7 +34,7 @@ bool ParseNumberFormat(std::string_view text, NumberFormat& out) {
     if (letter != 'N' && letter != 'F' && letter != 'D') return true;
     int precision = -1;
     for (char c : text.substr(1)) {
-        // "N2x" and the like are custom formats: left in the default form.
+        // "N2x" and the like are patterns (Render tries them).
         if (c < '0' || c > '9') return true;
         precision = (precision < 0 ? 0 : precision * 10) + (c - '0');
         if (precision > MAX_PRECISION) return false;
@@ -129,6 +131,202 @@ std::string FormatWhole(T value, const NumberFormat& format) {
     }
 }
 
+// ---- Patterns ("#,##0", "00", "0.0#")
+
+struct PatternToken {
+    enum Kind { DIGIT, OPTIONAL_DIGIT, COMMA, POINT, TEXT } kind;
+    std::string text;  // TEXT only
+};
+
+// Placeholders, separators and literal text; false when a quote is not closed.
+bool Tokenise(std::string_view format, std::vector<PatternToken>& out) {
+    for (std::size_t i = 0; i < format.size(); ++i) {
+        const char c = format[i];
+        switch (c) {
+            case '0':
+                out.push_back({PatternToken::DIGIT, {}});
+                break;
+            case '#':
+                out.push_back({PatternToken::OPTIONAL_DIGIT, {}});
+                break;
+            case ',':
+                out.push_back({PatternToken::COMMA, {}});
+                break;
+            case '.':
+                out.push_back({PatternToken::POINT, {}});
+                break;
+            case '\'':
+            case '"': {
+                const std::size_t close = format.find(c, i + 1);
+                if (close == std::string_view::npos) return false;
+                out.push_back(
+                    {PatternToken::TEXT, std::string(format.substr(i + 1, close - i - 1))});
+                i = close;
+                break;
+            }
+            case '\\':
+                if (i + 1 < format.size())
+                    out.push_back({PatternToken::TEXT, std::string(1, format[++i])});
+                break;
+            default:
+                out.push_back({PatternToken::TEXT, std::string(1, c)});
+                break;
+        }
+    }
+    return true;
+}
+
+bool IsPlaceholder(const PatternToken& t) {
+    return t.kind == PatternToken::DIGIT || t.kind == PatternToken::OPTIONAL_DIGIT;
+}
+
+// A number as the pattern sees it: its whole and fraction digits, rounded to
+// what the pattern shows.
+struct Digits {
+    bool negative = false;
+    std::string whole;     // no leading zeros ("" for 0)
+    std::string fraction;  // exactly as many as the pattern's fraction placeholders
+};
+
+template <class T>
+Digits WholeDigits(T value, std::size_t fractionPlaces) {
+    Digits d;
+    std::string plain = fmt::format("{}", value);
+    if (plain[0] == '-') {
+        d.negative = true;
+        plain.erase(0, 1);
+    }
+    d.whole = plain == "0" ? std::string() : plain;
+    d.fraction.assign(fractionPlaces, '0');
+    return d;
+}
+
+Digits FloatingDigits(double value, std::size_t fractionPlaces) {
+    Digits d;
+    const std::string fixed = FixedPoint(std::fabs(value), static_cast<int>(fractionPlaces));
+    const std::size_t dot = fixed.find('.');
+    d.whole = fixed.substr(0, dot);
+    if (dot != std::string::npos) d.fraction = fixed.substr(dot + 1);
+    const std::size_t first = d.whole.find_first_not_of('0');
+    d.whole = first == std::string::npos ? std::string() : d.whole.substr(first);
+    // A number that rounds to zero shows no sign.
+    d.negative = std::signbit(value) &&
+                 (!d.whole.empty() || d.fraction.find_first_not_of('0') != std::string::npos);
+    return d;
+}
+
+std::string ApplyPattern(const std::vector<PatternToken>& tokens, Digits digits) {
+    std::size_t point = tokens.size();
+    for (std::size_t i = 0; i < tokens.size(); ++i) {
+        if (tokens[i].kind == PatternToken::POINT) {
+            point = i;
+            break;
+        }
+    }
+    // Whole part: the placeholders from the first '0' on are always shown.
+    std::size_t wholePlaces = 0, firstPlace = point, lastPlace = 0, shownFrom = 0;
+    bool zeroSeen = false;
+    for (std::size_t i = 0; i < point; ++i) {
+        if (!IsPlaceholder(tokens[i])) continue;
+        if (firstPlace == point) firstPlace = i;
+        lastPlace = i;
+        if (tokens[i].kind == PatternToken::DIGIT && !zeroSeen) {
+            zeroSeen = true;
+            shownFrom = wholePlaces;
+        }
+        ++wholePlaces;
+    }
+    const std::size_t minWhole = zeroSeen ? wholePlaces - shownFrom : 0;
+    bool grouping = false;
+    for (std::size_t i = firstPlace + 1; wholePlaces > 1 && i < lastPlace; ++i)
+        grouping = grouping || tokens[i].kind == PatternToken::COMMA;
+    if (digits.whole.size() < minWhole) digits.whole.insert(0, minWhole - digits.whole.size(), '0');
+
+    // Written right to left: each placeholder takes the next digit, the
+    // leftmost one all that are left; literals stay where they stand.
+    const std::string& whole = digits.whole;
+    std::string reversed;
+    std::size_t left = whole.size();
+    auto takeDigit = [&] {
+        const std::size_t fromRight = whole.size() - left;
+        if (grouping && fromRight > 0 && fromRight % 3 == 0) reversed += ',';
+        reversed += whole[--left];
+    };
+    if (wholePlaces == 0) {
+        while (left > 0)
+            takeDigit();
+    }
+    for (std::size_t i = point; i-- > 0;) {
+        const PatternToken& t = tokens[i];
+        if (IsPlaceholder(t)) {
+            if (i == firstPlace) {
+                while (left > 0)
+                    takeDigit();
+            } else if (left > 0) {
+                takeDigit();
+            }
+        } else if (t.kind == PatternToken::COMMA) {
+            if (!grouping || i < firstPlace || i > lastPlace) reversed += ',';
+        } else if (t.kind == PatternToken::TEXT) {
+            reversed.append(t.text.rbegin(), t.text.rend());
+        }
+    }
+    std::string out = digits.negative ? "-" : "";
+    out.append(reversed.rbegin(), reversed.rend());
+
+    // Fraction part: the placeholders up to the last '0' are always shown.
+    std::size_t minFraction = 0, places = 0;
+    for (std::size_t i = point + 1; i < tokens.size(); ++i) {
+        if (!IsPlaceholder(tokens[i])) continue;
+        ++places;
+        if (tokens[i].kind == PatternToken::DIGIT) minFraction = places;
+    }
+    std::string fraction = digits.fraction;
+    while (fraction.size() > minFraction && fraction.back() == '0')
+        fraction.pop_back();
+    std::size_t next = 0;
+    if (point < tokens.size() && !fraction.empty()) out += '.';
+    for (std::size_t i = point + 1; i < tokens.size(); ++i) {
+        const PatternToken& t = tokens[i];
+        if (IsPlaceholder(t)) {
+            if (next < fraction.size()) out += fraction[next++];
+        } else if (t.kind == PatternToken::TEXT) {
+            out += t.text;
+        } else {
+            out += t.kind == PatternToken::COMMA ? ',' : '.';
+        }
+    }
+    return out;
+}
+
+std::size_t FractionPlaces(const std::vector<PatternToken>& tokens) {
+    std::size_t places = 0;
+    bool afterPoint = false;
+    for (const PatternToken& t : tokens) {
+        if (t.kind == PatternToken::POINT && !afterPoint) {
+            afterPoint = true;
+        } else if (afterPoint && IsPlaceholder(t)) {
+            ++places;
+        }
+    }
+    return places;
+}
+
+// The pattern's text for a number; none when the format is not a pattern.
+template <class T>
+std::optional<std::string> FormatPattern(T value, std::string_view format) {
+    std::vector<PatternToken> tokens;
+    if (!Tokenise(format, tokens)) return std::nullopt;
+    if (std::none_of(tokens.begin(), tokens.end(), IsPlaceholder)) return std::nullopt;
+    const std::size_t places = FractionPlaces(tokens);
+    if constexpr (std::is_floating_point_v<T>) {
+        if (!std::isfinite(value)) return NonFinite(value);
+        return ApplyPattern(tokens, FloatingDigits(static_cast<double>(value), places));
+    } else {
+        return ApplyPattern(tokens, WholeDigits(value, places));
+    }
+}
+
 std::optional<std::string> Render(const FormatArg& arg, std::string_view formatText) {
     NumberFormat format;
     if (!ParseNumberFormat(formatText, format)) return std::nullopt;
@@ -139,10 +337,15 @@ std::optional<std::string> Render(const FormatArg& arg, std::string_view formatT
                 return v;
             } else if constexpr (std::is_same_v<T, bool>) {
                 return std::string(v ? "True" : "False");
-            } else if constexpr (std::is_floating_point_v<T>) {
-                return FormatFloating(static_cast<double>(v), format, ShortestText(v));
             } else {
-                return FormatWhole(v, format);
+                if (format.letter == '\0' && !formatText.empty()) {
+                    if (auto patterned = FormatPattern(v, formatText)) return patterned;
+                }
+                if constexpr (std::is_floating_point_v<T>) {
+                    return FormatFloating(static_cast<double>(v), format, ShortestText(v));
+                } else {
+                    return FormatWhole(v, format);
+                }
             }
         },
         arg.value());
@@ -247,6 +450,10 @@ std::optional<std::string> FormatComposite(std::string_view format,
         out += *text;
     }
     return out;
+}
+
+std::optional<std::string> FormatValue(const FormatArg& arg, std::string_view format) {
+    return Render(arg, format);
 }
 
 }  // namespace ZBCore::Utils

@@ -1,8 +1,10 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
+#include "platform/device/CultureInfo.h"
 #include "platform/device/DeviceLocation.h"
 
+#include <array>
 #include <memory>
 #include <optional>
 #include <string>
@@ -36,6 +38,17 @@ public:
     static void SendIDFAReceivedEvent(bool trackingEnabled) { IDFAReceived.Raise(trackingEnabled); }
     static void Reset();
 
+    // Languages the services layer knows; nothing reads the list.
+    static constexpr std::array<const char*, 25> s_supportedLanguages = {
+        "en",     "en-GB",   "ja-JP", "it", "it-IT", "pt",    "pt-BR", "ru-RU", "es",
+        "es-ES",  "fr",      "fr-FR", "de", "de-DE", "ko-KR", "tr-TR", "ar",    "zh-chs",
+        "zh-cht", "zh-Hant", "nl",    "an", "da",    "pl",    "sv"};
+
+    // The device's whole-language setting as a language code ("de", "pt_BR",
+    // "zh_Hans"); "en_GB" for a language outside the list.
+    static std::string GetSystemLanguageCode();
+    static std::string SystemLanguageToCode(Platform::SystemLanguage language);
+
     virtual ~DeviceSettings() = default;
 
     virtual const std::vector<InstalledKeyboard>& GetKeyboards();
@@ -58,7 +71,9 @@ protected:
     std::optional<std::vector<InstalledKeyboard>> m_keyboards;
 };
 
-// The device settings of this build: asks the device plug-in.
+// The device settings of this build: asks the device plug-in. A plug-in call
+// that fails (the class missing from the build, the method raising) is logged
+// and answered as the base class answers.
 class AndroidDeviceSettings final : public DeviceSettings {
 public:
     static constexpr const char* CHINESE = "zh";
@@ -66,6 +81,9 @@ public:
     static constexpr const char* TRADITIONAL_CHINESE = "zh_Hant";
     static constexpr const char* SIMPLIFIED_CHINESE = "zh_Hans";
 
+    // Built once from the plug-in's keyboards; a keyboard that cannot be read
+    // or whose culture is unknown is left out.
+    const std::vector<InstalledKeyboard>& GetKeyboards() override;
     std::string GetLanguageCode() override;
     void RequestProductLocale(const std::string& productID) override;
     void RequestStoragePermision(const std::string& title, const std::string& body,

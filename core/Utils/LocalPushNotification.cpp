@@ -1,9 +1,23 @@
 #include "core/Utils/LocalPushNotification.h"
 
+#include "core/Ziroduzi.h"
 #include "platform/device/LocalNotifications.h"
 #include "platform/device/Log.h"
 
 namespace ZBCore::Utils {
+
+namespace {
+
+// The engine log's warnings, under a category of their own.
+constexpr const char* LOG = "notifications";
+
+std::string Localised(const std::string& key) {
+    auto* localisation = Ziroduzi::Localisation();
+    return localisation ? localisation->GetLocalisedString(key)
+                        : std::string(ZBLocalisation::TextManager::KEY_NOT_FOUND);
+}
+
+}  // namespace
 
 void LocalPushNotification::Initialise() {
     CancelAllLocalNotifications();
@@ -11,11 +25,24 @@ void LocalPushNotification::Initialise() {
 
 void LocalPushNotification::DoOnApplicationPause(bool paused) {
     if (!paused) {
+        m_scheduledForPause = false;
         CancelAllLocalNotifications();
         return;
     }
-    // Scheduled from the settings document's notification list, which the
-    // settings document does not carry yet: nothing to schedule.
+    if (m_scheduledForPause) {
+        Platform::Log::Warning(LOG,
+                               "Paused again without a resume: notifications already scheduled");
+        return;
+    }
+    auto* settings = Ziroduzi::GameSettings();
+    const auto view = settings ? settings->GetCoreSettings() : nullptr;
+    if (!view || !view->pushNotificationInfos) return;
+    m_scheduledForPause = true;
+    for (const auto& info : *view->pushNotificationInfos) {
+        const std::string title = Localised(info.title);
+        const std::string message = Localised(info.message);
+        SendLocalPushNotification(info.timeInMilliSeconds, title, message, {});
+    }
 }
 
 void LocalPushNotification::CancelAllLocalNotifications() {
@@ -26,13 +53,14 @@ int LocalPushNotification::SendLocalPushNotification(std::int64_t inMilisecons,
                                                      const std::string& title,
                                                      const std::string& messageBody,
                                                      const std::string&) {
-    if (inMilisecons == 0) return -1;
     const std::int64_t seconds = inMilisecons / 1000;
-    Platform::Log::Warning("engine", "Set NOTIFICATION {}", seconds);
+    // Under a second (or a negative delay) would show the reminder at once.
+    if (seconds <= 0) return -1;
+    Platform::Log::Warning(LOG, "Set NOTIFICATION {}", seconds);
     const int id = Platform::LocalNotifications::Send(
         std::chrono::seconds(seconds), title, messageBody, {},
         Platform::LocalNotifications::SmallIcons().front(), true);
-    Platform::Log::Warning("engine", "Notification Send with ID: {}", id);
+    Platform::Log::Warning(LOG, "Notification Send with ID: {}", id);
     return id;
 }
 

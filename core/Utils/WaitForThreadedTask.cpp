@@ -2,15 +2,40 @@
 
 #include "core/Debugger.h"
 
+#include <algorithm>
+#include <chrono>
+#include <cmath>
 #include <exception>
 #include <system_error>
 #include <thread>
 
 namespace ZBCore::Utils {
 
+void WaitForThreadedTask::SetFrameWait(double seconds) {
+    s_frameWait.store(std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
+}
+
+bool WaitForThreadedTask::State::Finished() {
+    if (!running.load(std::memory_order_acquire)) return true;
+    const double wait = s_frameWait.load();
+    if (wait <= 0) return false;
+    std::unique_lock lock(mutex);
+    returned.wait_for(lock, std::chrono::duration<double>(wait),
+                      [this] { return !running.load(std::memory_order_acquire); });
+    return !running.load(std::memory_order_acquire);
+}
+
+void WaitForThreadedTask::State::MarkReturned() {
+    {
+        std::lock_guard lock(mutex);
+        running.store(false, std::memory_order_release);
+    }
+    returned.notify_all();
+}
+
 WaitForThreadedTask::WaitForThreadedTask(std::function<void()> task, ThreadPriority)
-    : m_isRunning(std::make_shared<std::atomic<bool>>(true)) {
-    auto run = [running = m_isRunning](const std::function<void()>& work) {
+    : m_state(std::make_shared<State>()) {
+    auto run = [state = m_state](const std::function<void()>& work) {
         try {
             if (work) work();
         } catch (const std::exception& e) {
@@ -18,7 +43,7 @@ WaitForThreadedTask::WaitForThreadedTask(std::function<void()> task, ThreadPrior
         } catch (...) {
             Debugger::Error("Threaded task failed", SharedSystems::CORE);
         }
-        running->store(false, std::memory_order_release);
+        state->MarkReturned();
     };
     try {
         std::thread(run, task).detach();

@@ -3,8 +3,10 @@
 #include "platform/engine/Routine.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
 #include <memory>
+#include <mutex>
 
 namespace ZBCore::Utils {
 
@@ -27,20 +29,34 @@ public:
     explicit WaitForThreadedTask(std::function<void()> task,
                                  ThreadPriority priority = ThreadPriority::Normal);
 
+    // How long a waiting routine may hold up its frame for the task to return (0, the default:
+    // it only looks). A stepped run (`police --frames N`) sets it, so that the task's result is
+    // taken within a frame or two however fast the frames go.
+    static void SetFrameWait(double seconds);
+
     // True until the task has returned.
-    bool isRunning() const { return m_isRunning->load(std::memory_order_acquire); }
+    bool isRunning() const { return m_state->running.load(std::memory_order_acquire); }
     bool keepWaiting() const { return isRunning(); }
 
     bool await_ready() const noexcept { return false; }
     void await_suspend(Engine::detail::RoutineCoroutine h) const {
         Engine::detail::AwaitCondition(
-            h.promise().task,
-            [running = m_isRunning] { return !running->load(std::memory_order_acquire); }, true);
+            h.promise().task, [state = m_state] { return state->Finished(); }, true);
     }
     void await_resume() const noexcept {}
 
 private:
-    std::shared_ptr<std::atomic<bool>> m_isRunning;
+    struct State {
+        std::atomic<bool> running{true};
+        std::mutex mutex;
+        std::condition_variable returned;
+        // Whether the task has returned, waiting up to the frame wait for it.
+        bool Finished();
+        void MarkReturned();
+    };
+
+    std::shared_ptr<State> m_state;
+    static inline std::atomic<double> s_frameWait{0.0};
 };
 
 }  // namespace ZBCore::Utils

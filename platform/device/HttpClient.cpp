@@ -130,6 +130,7 @@ struct HttpRequest::Transfer::Client {
     std::vector<std::shared_ptr<HttpRequest>> active;  // in the multi handle
     std::vector<std::shared_ptr<HttpRequest>> ended;   // done, completion not yet run
     std::filesystem::path caFile;
+    double pollWait = 0;  // seconds
     bool polling = false;
     unsigned generation = 0;  // counts shutdowns, so a completion's Shutdown stops the rest
 
@@ -430,6 +431,12 @@ void HttpClient::Poll() {
     if (state.multi && !state.active.empty()) {
         int running = 0;
         CURLMcode rc = curl_multi_perform(state.multi, &running);
+        if (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
+            // Waits for the next thing a transfer can do (or the bound), and does it.
+            const int ms = static_cast<int>(std::lround(state.pollWait * 1000.0));
+            rc = curl_multi_poll(state.multi, nullptr, 0, std::max(ms, 1), nullptr);
+            if (rc == CURLM_OK) rc = curl_multi_perform(state.multi, &running);
+        }
         if (rc != CURLM_OK)
             Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
         int queued = 0;
@@ -480,6 +487,10 @@ std::size_t HttpClient::InFlight() {
     return state.active.size() + state.ended.size();
 }
 
+void HttpClient::SetPollWait(double seconds) {
+    Transfers().pollWait = std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0;
+}
+
 void HttpClient::SetCaFile(std::filesystem::path caFile) {
     Transfers().caFile = std::move(caFile);
 }
@@ -496,6 +507,7 @@ void HttpClient::Reset() {
     auto& state = Transfers();
     state.Shutdown();
     state.caFile.clear();
+    state.pollWait = 0;
 }
 
 }  // namespace Platform

@@ -141,6 +141,10 @@ public:
     static std::shared_ptr<HttpRequest> Send(std::string method, std::string url,
                                              HttpRequest::Completion completion = {});
     static void Poll();
+    // How long a Poll may wait for an exchange in flight to move on (0, the default: it never
+    // waits). A stepped run (`police --frames N`) sets it, so that an answer arrives within a
+    // few frames however fast the frames go.
+    static void SetPollWait(double seconds);
     // Exchanges sent and not yet completed (their completion not yet run).
     static std::size_t InFlight();
 
@@ -151,7 +155,7 @@ public:
     // Ends every exchange in flight (error "shut down") without running any
     // completion, and frees the transfers. The client can be used again after.
     static void Shutdown();
-    // Shutdown, and the default CA file forgotten.
+    // Shutdown, the default CA file and the poll wait forgotten.
     static void Reset();
 };
 

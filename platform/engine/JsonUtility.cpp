@@ -2,9 +2,9 @@
 
 namespace Engine {
 
-std::optional<std::string> JsonUtility::ToJson(const nlohmann::json& value) {
+std::optional<std::string> JsonUtility::ToJson(const nlohmann::json& value, bool prettyPrint) {
     try {
-        return value.dump();
+        return prettyPrint ? value.dump(4) : value.dump();
     } catch (const nlohmann::json::exception&) {
         return std::nullopt;
     }

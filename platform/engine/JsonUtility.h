@@ -12,8 +12,9 @@ namespace Engine {
 // as text (list and dictionary save values, recordings). Never throws.
 class JsonUtility {
 public:
-    // Compact text; nothing when the value holds a text that is not UTF-8.
-    static std::optional<std::string> ToJson(const nlohmann::json& value);
+    // Compact text, or one member a line indented by four blanks when
+    // `prettyPrint`; nothing when the value holds a text that is not UTF-8.
+    static std::optional<std::string> ToJson(const nlohmann::json& value, bool prettyPrint = false);
     // Nothing when the text is not one JSON value.
     static std::optional<nlohmann::json> FromJson(std::string_view text);
 };

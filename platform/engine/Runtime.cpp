@@ -3,6 +3,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/RoutineRunner.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"
@@ -124,6 +125,7 @@ void Runtime::Reset() {
     Time::Reset();
     Application::Reset();
     Screen::Reset();
+    Random::Reset();
     s_fixedAccumulator = 0.0;
     ForEachSystem("reset", [](RuntimeSystem& s) { s.OnReset(); });
 }

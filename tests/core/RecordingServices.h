@@ -79,10 +79,14 @@ struct RecordingPlayerHandler final : IPlayerHandler {};
 
 struct RecordingGameSettings final : IGameSettingsManager {
     std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return nullptr; }
+    std::shared_ptr<const CoreSettingsView> GetCoreSettings() override { return coreSettings; }
     void DoOnApplicationPause(bool paused) override {
         Journal::Add(std::string("GameSettingsManager.DoOnApplicationPause(") +
                      (paused ? "true" : "false") + ")");
     }
+
+    // What the core reads of the document; none by default.
+    std::shared_ptr<const CoreSettingsView> coreSettings;
 };
 
 struct RecordingAnalyticsHandler final : IAnalyticsHandler {

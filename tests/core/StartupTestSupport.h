@@ -12,6 +12,7 @@
 #include "core/ServiceFactories.h"
 #include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettings.h"
+#include "core/Utils/WebImage.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Broadcast.h"
 #include "platform/device/Device.h"
@@ -44,6 +45,7 @@ inline void ResetAll() {
     ZBGameCore::Events::ZBLoadEvents::Reset();
     ZBCore::Utils::AppDelegateLoudspeaker::Reset();
     ZBCore::Utils::DeviceSettings::Reset();
+    ZBCore::Utils::WebImage::Reset();
     ZBCore::Debugger::Reset();
     ZBCore::AssertDialog::SetDrawer({});
     Platform::Broadcast::Reset();

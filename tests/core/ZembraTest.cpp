@@ -30,16 +30,6 @@ namespace {
 
 using VideoResult = Zembra::VideoResult;
 
-// Reachability the test switches.
-class SwitchableNetwork final : public ZBCore::Network::NetworkSettings {
-public:
-    explicit SwitchableNetwork(const bool& offline) : m_offline(offline) {}
-    bool IsAirplaneMode() override { return m_offline; }
-
-private:
-    const bool& m_offline;
-};
-
 // A typed-event manager that keeps one open record per type, as the real one does.
 struct KeepingAnalyticsManager final : ZBCore::Services::IAnalyticsManager {
     void Initialize() override {}
@@ -72,7 +62,6 @@ protected:
         Journal::Clear();
         m_save.Initialise(nullptr);
         m_network.Initialise({});
-        m_network.SetSettings(std::make_unique<SwitchableNetwork>(m_offline));
         m_ads = Engine::GameObject::Create("AdsManager")->AddComponent<CoreTest::RecordingAds>();
         // A core canvas and information pop-up, so that the pop-ups shown can be counted.
         Engine::RegisterAnimTypes();
@@ -101,6 +90,14 @@ protected:
     }
     void RegisterServices() { RegisterServices(&m_save); }
 
+    // The device's reachability, as the network check reads it.
+    static void SetOffline(bool offline) {
+        Platform::Device::EditProfile([offline](Platform::DeviceProfile& p) {
+            p.reachability = offline ? Platform::NetworkReachability::NotReachable
+                                     : Platform::NetworkReachability::ReachableViaLocalAreaNetwork;
+        });
+    }
+
     // Information pop-ups open on the core canvas.
     static int InfoPopUpsShown() { return ZBCore::UI::PopUpBase::NumPopupsActive(); }
 
@@ -111,7 +108,6 @@ protected:
     }
 
     ZBCore::SaveData::SaveDataManager m_save;
-    bool m_offline = false;
     ZBCore::Network::NetworkSettingsManager m_network;
     ZBCore::CoreUI m_coreUI;
     ZBLocalisation::TextManager m_text;
@@ -142,7 +138,7 @@ class ZembraRewardAdTest : public ZembraTest, public ::testing::WithParamInterfa
 TEST_P(ZembraRewardAdTest, OutcomeDecidesPopUpAndCallback) {
     const RewardCase& c = GetParam();
     RegisterServices();
-    m_offline = c.offline;
+    SetOffline(c.offline);
     m_ads->rewardResult = c.result;
 
     int success = 0;

@@ -260,7 +260,8 @@ TEST_F(ResponseObjectHandlerTest, SettingsHelperIsASettingsDocumentCalledSetting
 
 TEST_F(ResponseObjectHandlerTest, CreationKeyOfExtraDataWinsAndTheEventFires) {
     std::vector<JsonTable> raised;
-    ServerEvents::AddExtraData([&](const JsonTable& extra) { raised.push_back(extra); });
+    ServerEvents::ExtraData.Subscribe(ZBCore::Events::SubscriberId::Key(&raised),
+                                      [&](const JsonTable& extra) { raised.push_back(extra); });
 
     auto handler = Handle(R"({"hits":{}, "order":[], "creation_key":"K1",
                               "extra_data":{"creation_key":"K2", "freeze_requests":true}})");

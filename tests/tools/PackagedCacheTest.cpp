@@ -12,6 +12,9 @@
 #include "platform/engine/HeadlessHost.h"
 #include "server/CacheSearchCriteria.h"
 #include "server/CacheSerializer.h"
+#include "server/Requests/Product.h"
+#include "server/Requests/ProductCategory.h"
+#include "server/Requests/ProductExtensions.h"
 #include "server/ServerCache.h"
 #include "server/ServerEvents.h"
 #include "server/ServerObjectFactory.h"
@@ -30,6 +33,8 @@ using GameRequests::Level;
 using GameRequests::LevelOrder;
 using ZBServer::CacheSerializer;
 using ZBServer::ServerCache;
+using ZBServer::Requests::Product;
+using ZBServer::Requests::ProductCategory;
 
 class PackagedCacheTest : public ::testing::Test {
 protected:
@@ -76,7 +81,15 @@ TEST_F(PackagedCacheTest, ShippedSnapshotIsWhatTheBackendContentGives) {
                      std::ios::binary);
     const std::vector<std::uint8_t> shipped(std::istreambuf_iterator<char>(in), {});
     const auto records = Records(*built);
-    EXPECT_EQ(records.size(), 11u);  // ten levels and their order
+    // Ten levels and their order; two currencies; ten items with their group, five categories
+    // and two rarities; twelve products, two categories and an offer; three promotion ads and
+    // two locations. Nothing of the promotion query, which is never kept on disk.
+    EXPECT_EQ(records.size(), 51u);
+    for (const auto& [id, record] : records) {
+        const JsonValue* type = record.AsTable()->Find("object_type");
+        ASSERT_NE(type, nullptr) << id;
+        EXPECT_NE(type->GetString().substr(0, 7), "xpromo_") << id;
+    }
     EXPECT_EQ(Records(shipped), records)
         << "resources/Configs/rovik_cache_serialized.bytes is out of date: rebuild it with "
            "`cmake --build <build> --target packaged_cache`";
@@ -103,6 +116,27 @@ TEST_F(PackagedCacheTest, FirstStartAnswersTheLevelListFromThePackagedSnapshot) 
     auto first = answer->GetHit<Level>(order->orderedLevelIDs->front());
     ASSERT_NE(first, nullptr);
     EXPECT_EQ(first->clientID, "level_1");
+}
+
+TEST_F(PackagedCacheTest, FirstStartAnswersTheCatalogueFromThePackagedSnapshot) {
+    ServerCache cache;
+    EXPECT_TRUE(cache.InitialiseCache("", false, {"base_inventory", "bank"}));
+
+    ZBServer::Request request;
+    request.endpoint = "products";
+    request.cacheToDisk = true;
+    request.hitCacheSearch = ZBServer::CacheSearchCriteria::For<Product>();
+    request.helperCacheSearch = {ZBServer::CacheSearchCriteria::For<ProductCategory>()};
+    auto answer = cache.GetCachedObjectHandler("products", request);
+    ASSERT_NE(answer, nullptr);
+    EXPECT_EQ(answer->GetNumHits(), 12);
+    EXPECT_EQ(answer->GetHelperObjects<ProductCategory>().size(), 2u);
+    auto wheels = answer->GetHit<Product>("product_wheels_1");
+    ASSERT_NE(wheels, nullptr);
+    EXPECT_EQ(ZBServer::Requests::ProductExtensions::GetCost(wheels.get()), 250);
+    EXPECT_EQ(ZBServer::Requests::ProductExtensions::GetCostCurrency(wheels.get()), "coins");
+    ASSERT_NE(wheels->descriptions, nullptr);
+    EXPECT_EQ(wheels->descriptions->description1, "Wheels 1");
 }
 
 }  // namespace

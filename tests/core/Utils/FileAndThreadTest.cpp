@@ -120,6 +120,34 @@ TEST_F(WaitForThreadedTaskTest, RoutineGoesOnInTheFrameAfterTheTaskReturned) {
     EXPECT_FALSE(handle.IsRunning());
 }
 
+// A stepped run lets a frame wait for an awaited task: the result is taken in that frame,
+// however fast frames go; a task that outlasts the wait only costs the frame the bound.
+TEST_F(WaitForThreadedTaskTest, WithAFrameWaitTheAwaitingFrameHoldsForTheTaskUpToTheBound) {
+    struct ResetWait {
+        ~ResetWait() { WaitForThreadedTask::SetFrameWait(0); }
+    } reset;
+    Engine::HeadlessHost host;
+    host.Step();
+    Gate gate;
+    int result = 0;
+    std::vector<std::string> notes;
+    std::shared_ptr<WaitForThreadedTask> wait;
+
+    WaitForThreadedTask::SetFrameWait(0.02);
+    Engine::RoutineRunner::Run(AwaitTask(&gate, &result, &notes, &wait));
+    host.Step();  // the gate stays shut: the frame gives up after its bound
+    EXPECT_EQ(notes, std::vector<std::string>{"started"});
+
+    WaitForThreadedTask::SetFrameWait(30);
+    std::thread opener([&gate] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        gate.Open();
+    });
+    host.Step();  // held until the task returned, then resumed in the same frame
+    opener.join();
+    EXPECT_EQ(notes, (std::vector<std::string>{"started", "resumed with 42"}));
+}
+
 TEST_F(WaitForThreadedTaskTest, ThrowingTaskIsLoggedAndStillEndsTheWait) {
     Platform::LogCapture log;
     WaitForThreadedTask wait([] { throw std::runtime_error("boom"); });

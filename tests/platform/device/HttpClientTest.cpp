@@ -172,6 +172,30 @@ TEST_F(HttpClientTest, ASilentServerEndsInATimeOut) {
     EXPECT_FALSE(request->error().empty());
 }
 
+// A stepped run polls as fast as frames go: with a poll wait each poll moves the exchange on, so
+// a quick answer takes a handful of polls; a peer that stays silent costs each poll the bound.
+TEST_F(HttpClientTest, WithAPollWaitAQuickAnswerTakesAFewPollsAndASilentPeerOnlyTheBound) {
+    HttpClient::SetPollWait(5.0);
+    auto request = Get("/hello");
+    int polls = 0;
+    while (!request->isDone() && polls < 50) {
+        HttpClient::Poll();
+        ++polls;
+    }
+    EXPECT_TRUE(request->isDone());
+    EXPECT_LE(polls, 10);
+    EXPECT_EQ(request->bodyText(), "hello world");
+
+    HttpClient::SetPollWait(0.01);
+    auto silent = Get("/hang");
+    for (int i = 0; i < 5; ++i)
+        HttpClient::Poll();  // each returns after its bound
+    EXPECT_FALSE(silent->isDone());
+    m_server->OpenGate();
+    Finish(silent);
+    EXPECT_EQ(silent->bodyText(), "late");
+}
+
 TEST_F(HttpClientTest, CancelEndsAtOnceAndCompletesOnTheNextPoll) {
     int completions = 0;
     auto request =

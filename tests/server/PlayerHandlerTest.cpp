@@ -1,0 +1,216 @@
+// The player on the backend: created on the first start, fetched on later ones, the events and
+// analytics records in their order, the advertising-id rules, and a failed creation tried again.
+
+#include "tests/server/PlayerTestSupport.h"
+
+#include "core/Utils/AppDelegateLoudspeaker.h"
+#include "core/Utils/DeviceSettings.h"
+#include "platform/device/Log.h"
+
+#include <gmock/gmock.h>
+
+namespace ServerTest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::HasSubstr;
+
+class PlayerHandlerTest : public PlayerHandlerFixture {};
+
+TEST_F(PlayerHandlerTest, FirstStartCreatesThePlayerKeepsItsKeyAndAnnouncesItOnce) {
+    Platform::LogCapture log;
+    const int creationsBefore = Calls("POST /users");
+    Start(false);
+    ASSERT_TRUE(RunUntil([&] { return Journaled("record hashed_ad_id"); }));
+
+    const std::string id = Platform::Prefs::GetString(AuthDetails::AUTH_PLAYER_ID);
+    const std::string key = Platform::Prefs::GetString(AuthDetails::AUTH_CREATION_KEY);
+    ASSERT_FALSE(id.empty());
+    ASSERT_FALSE(key.empty());
+    // Analytics knows the player before anyone hears of it; the advertising id is asked for
+    // once the record is held, and the device's zero identifier is only logged.
+    EXPECT_THAT(m_journal, ElementsAre("user " + id, "record player_created", "NewPlayer " + id,
+                                       std::string("record hashed_ad_id ") + ZERO_ID_HASH));
+    EXPECT_EQ(Calls("POST /users"), creationsBefore + 1);
+    EXPECT_EQ(Calls("PUT /users/" + id), 0);
+
+    const auto stored = m_service.Data().FindPlayer(id);
+    ASSERT_TRUE(stored.has_value());
+    EXPECT_EQ(stored->creationKey, key);
+    EXPECT_EQ(m_handler->GetPlayer()->objectID, id);
+    // The key signs what follows: a signed request is answered.
+    Queue(Get("bank"), "signed");
+    ASSERT_TRUE(RunUntil([&] { return Answered("signed"); }));
+    EXPECT_EQ(m_callbacks.What(), std::vector<std::string>{"finished:signed"});
+
+    for (const auto& line : log.Lines())
+        EXPECT_THAT(line.message, ::testing::Not(HasSubstr(key))) << "the creation key is secret";
+}
+
+TEST_F(PlayerHandlerTest, LaterStartFetchesTheStoredPlayerAndCreatesNone) {
+    const int creationsBefore = Calls("POST /users");
+    Start(true);
+    ASSERT_TRUE(RunUntil([&] { return Journaled("record hashed_ad_id"); }));
+    EXPECT_THAT(m_journal, ElementsAre("GotPlayer " + m_player.id,
+                                       std::string("record hashed_ad_id ") + ZERO_ID_HASH));
+    EXPECT_EQ(Calls("POST /users"), creationsBefore);
+    EXPECT_EQ(CallsAnswered("GET /users/" + m_player.id, 200), 1);
+    EXPECT_EQ(m_handler->GetPlayer()->objectID, m_player.id);
+}
+
+TEST_F(PlayerHandlerTest, AFetchIsSentAndAnsweredWhileRequestsAreFrozen) {
+    MakeServer();
+    m_server->GetAuthDetails().freezeRequests = true;
+    m_handler = std::make_unique<PlayerHandler>();
+    m_handler->Initialise(*m_server, nullptr, m_clientAB);
+    ASSERT_TRUE(RunUntil([&] { return Journaled("GotPlayer"); }));
+    EXPECT_EQ(m_journal.front(), "GotPlayer " + m_player.id);
+}
+
+// What the device's advertising identifier does to a fetched player whose record holds
+// `storedHash`.
+struct AdvertisingCase {
+    const char* name;
+    std::string deviceId;
+    std::string storedHash;
+    bool updated;  // the backend is told the new hash (and GotPlayer follows its answer)
+    bool logged;   // the hash is logged to analytics
+    std::string hash;
+};
+
+void PrintTo(const AdvertisingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AdvertisingIdTest : public PlayerHandlerFixture,
+                          public ::testing::WithParamInterface<AdvertisingCase> {};
+
+TEST_P(AdvertisingIdTest, FollowsTheIdentifiersHash) {
+    const AdvertisingCase& c = GetParam();
+    if (!c.storedHash.empty()) {
+        const auto stored =
+            m_client.Send("PUT", "users/" + m_player.id, m_player,
+                          BackendTest::Client::Args({{"advertising_id", c.storedHash}}));
+        ASSERT_EQ(stored.status, 200) << stored.body;
+    }
+    SetAdvertisingIdentifier(c.deviceId);
+    const int updatesBefore = Calls("PUT /users/" + m_player.id);
+    Start(true);
+    ASSERT_TRUE(RunUntil([&] { return Journaled("GotPlayer"); }));
+    const std::string got =
+        "GotPlayer " + m_player.id + (c.storedHash.empty() ? std::string() : " ad " + c.storedHash);
+    if (c.updated) {
+        ASSERT_TRUE(RunUntil([&] { return m_journal.size() == 3; }));
+        EXPECT_THAT(m_journal, ElementsAre(got, "record hashed_ad_id " + c.hash,
+                                           "GotPlayer " + m_player.id + " ad " + c.hash));
+        EXPECT_EQ(m_service.Data().FindPlayer(m_player.id)->record.value("advertising_id", ""),
+                  c.hash);
+    } else {
+        RunFor(0.5);  // the device has answered by now
+        if (c.logged) {
+            EXPECT_THAT(m_journal, ElementsAre(got, "record hashed_ad_id " + c.hash));
+        } else {
+            EXPECT_THAT(m_journal, ElementsAre(got));
+        }
+    }
+    EXPECT_EQ(Calls("PUT /users/" + m_player.id), updatesBefore + (c.updated ? 1 : 0));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdvertisingIdTest,
+    ::testing::Values(
+        AdvertisingCase{"AllZeroIsOnlyLogged", "00000000-0000-0000-0000-000000000000", "", false,
+                        true, "9F89C84A559F573636A47FF8DAED0D33"},
+        AdvertisingCase{"SameHashSendsAndLogsNothing", "38400000-8CF0-11BD-B23E-10B96E40000D",
+                        "5D828FDA92C6368A00C39FF119E97587", false, false, ""},
+        AdvertisingCase{"LetterCaseDoesNotMakeANewHash", "38400000-8cf0-11bd-b23e-10b96e40000d",
+                        "5D828FDA92C6368A00C39FF119E97587", false, false, ""},
+        AdvertisingCase{"ChangedHashIsSentAndLogged", "38400000-8CF0-11BD-B23E-10B96E40000D",
+                        "7AFFC68FCF21A36A867E360971007CB3", true, true,
+                        "5D828FDA92C6368A00C39FF119E97587"},
+        AdvertisingCase{"NewHashOnARecordWithoutOne", "38400000-8CF0-11BD-B23E-10B96E40000D", "",
+                        true, true, "5D828FDA92C6368A00C39FF119E97587"}),
+    [](const ::testing::TestParamInfo<AdvertisingCase>& info) {
+        return std::string(info.param.name);
+    });
+
+TEST_F(PlayerHandlerTest, WithoutAPlayerRecordTheAdvertisingHashIsStillLogged) {
+    PlayerHandler handler;
+    handler.GotAdvertisingIdentifier("38400000-8CF0-11BD-B23E-10B96E40000D", true, "");
+    EXPECT_THAT(m_journal, ElementsAre("record hashed_ad_id 5D828FDA92C6368A00C39FF119E97587"));
+}
+
+TEST_F(PlayerHandlerTest, ATrackingAnswerAsksForTheIdentifierAgainAndANewOneIsSent) {
+    Start(true);
+    ASSERT_TRUE(RunUntil([&] { return Journaled("record hashed_ad_id"); }));
+    SetAdvertisingIdentifier("38400000-8CF0-11BD-B23E-10B96E40000D");
+    ZBCore::Utils::DeviceSettings::SendIDFAReceivedEvent(true);
+    ASSERT_TRUE(RunUntil([&] { return m_journal.size() == 4; }));
+    EXPECT_EQ(m_journal[2], "record hashed_ad_id 5D828FDA92C6368A00C39FF119E97587");
+    EXPECT_EQ(m_journal[3], "GotPlayer " + m_player.id + " ad 5D828FDA92C6368A00C39FF119E97587");
+}
+
+TEST_F(PlayerHandlerTest, ANewPushTokenIsSentOnceTheRecordIsHeldAndTheSameOneIsNot) {
+    ZBCore::Utils::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Raise("early");
+    Start(true);
+    ASSERT_TRUE(RunUntil([&] { return Journaled("record hashed_ad_id"); }));
+    EXPECT_EQ(Calls("PUT /users/" + m_player.id), 0) << "no record was held for the first token";
+
+    ZBCore::Utils::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Raise("token-1");
+    ASSERT_TRUE(RunUntil([&] { return m_journal.size() == 3; }));
+    EXPECT_EQ(m_handler->GetPlayer()->pushNotificationToken, "token-1");
+    ZBCore::Utils::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Raise("token-1");
+    RunFor(0.6);
+    EXPECT_EQ(Calls("PUT /users/" + m_player.id), 1);
+}
+
+TEST_F(PlayerHandlerTest, SegmentIdsOfAnAnswerReachTheCreationRecord) {
+    PlayerHandler handler;
+    handler.Initialise(MakeServer(), nullptr, m_clientAB);
+    JsonList ids;
+    ids.Add(JsonValue("s1"));
+    ids.Add(JsonValue("s2"));
+    JsonTable extra;
+    extra.Set("segment_ids", JsonValue(std::move(ids)));
+    ServerEvents::SendExtraDataEvent(extra);
+    EXPECT_EQ(handler.GetSegmentIDs(), (std::vector<std::string>{"s1", "s2"}));
+    ServerEvents::SendExtraDataEvent(JsonTable{});
+    EXPECT_EQ(handler.GetSegmentIDs().size(), 2u) << "an answer without segments keeps them";
+}
+
+// ---- a failed creation --------------------------------------------------------------------------
+
+TEST_F(PlayerHandlerTest, AFailedCreationIsReportedAndTriedAgainAfterAGrowingBackOff) {
+    Platform::LogCapture log;
+    AddFault(R"({"endpoint": "users", "method": "POST", "kind": "status", "status": 500})");
+    AddFault(R"({"endpoint": "users", "method": "POST", "kind": "status", "status": 500})");
+    const int creationsBefore = Calls("POST /users");
+    Start(false);
+    PlayerServer& players = *m_handler->GetPlayerServer();
+
+    ASSERT_TRUE(RunUntil([&] { return players.GetCreationFailures() == 1; }));
+    EXPECT_TRUE(log.Contains("NewPlayerError code: 500, status: "));
+    EXPECT_TRUE(log.Contains("Exception: NewPlayerError"));
+    EXPECT_DOUBLE_EQ(players.GetNextCreationTime() - m_now, PlayerServer::CREATE_RETRY_SECONDS);
+    RunFor(1.2);
+    EXPECT_EQ(Calls("POST /users"), creationsBefore + 1) << "sent before its back-off ran out";
+    EXPECT_TRUE(Platform::Prefs::GetString(AuthDetails::AUTH_PLAYER_ID).empty());
+
+    m_now += PlayerServer::CREATE_RETRY_SECONDS;
+    ASSERT_TRUE(RunUntil([&] { return players.GetCreationFailures() == 2; }));
+    EXPECT_DOUBLE_EQ(players.GetNextCreationTime() - m_now, 2 * PlayerServer::CREATE_RETRY_SECONDS);
+
+    m_now += 2 * PlayerServer::CREATE_RETRY_SECONDS;
+    ASSERT_TRUE(RunUntil([&] { return Journaled("NewPlayer"); }));
+    const std::string id = Platform::Prefs::GetString(AuthDetails::AUTH_PLAYER_ID);
+    EXPECT_EQ(m_journal[2], "NewPlayer " + id);
+    EXPECT_EQ(
+        std::count_if(m_journal.begin(), m_journal.end(),
+                      [](const std::string& line) { return line.rfind("NewPlayer", 0) == 0; }),
+        1);
+    EXPECT_EQ(Calls("POST /users"), creationsBefore + 3);
+    EXPECT_EQ(players.GetCreationFailures(), 0);
+}
+
+}  // namespace
+}  // namespace ServerTest

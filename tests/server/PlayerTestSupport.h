@@ -1,0 +1,144 @@
+#pragma once
+
+// The player handler against the stand-in backend, with the core, server and analytics accesses
+// it reaches: one journal of what it announced (events) and logged (analytics), in order.
+
+#include "tests/server/ServerTestSupport.h"
+
+#include "core/Analytics/AdvertisingIDSchema.h"
+#include "core/Analytics/PlayerCreatedSchema.h"
+#include "core/SaveData/SaveDataManager.h"
+#include "core/Services/IAnalytics.h"
+#include "core/Ziroduzi.h"
+#include "server/AuthDetails.h"
+#include "server/ClientABTestSystem.h"
+#include "server/Player.h"
+#include "server/PlayerHandler.h"
+#include "server/ServerEvents.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace ServerTest {
+
+using ZBServer::AuthDetails;
+using ZBServer::ClientABTestSystem;
+using ZBServer::Player;
+using ZBServer::PlayerHandler;
+using ZBServer::PlayerServer;
+using ZBServer::ServerEvents;
+
+// Named-event dispatcher that notes the user id it is given.
+class JournalAnalyticsHandler final : public ZBCore::Services::IAnalyticsHandler {
+public:
+    explicit JournalAnalyticsHandler(std::vector<std::string>& journal) : m_journal(journal) {}
+    void Initialize(std::optional<std::string>) override {}
+    void SendEvent(const std::string&) override {}
+    void SendEvent(const std::string&, const std::string&, const std::string&) override {}
+    void SendEvent(const std::string&, const std::vector<Param>&) override {}
+    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
+    void SetUserId(const std::string& userId) override { m_journal.push_back("user " + userId); }
+    void FlushSession() override {}
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+// Typed-event manager that notes each record added (the advertising-id record with its hash).
+class JournalAnalyticsManager final : public ZBCore::Services::IAnalyticsManager {
+public:
+    explicit JournalAnalyticsManager(std::vector<std::string>& journal) : m_journal(journal) {}
+    void Initialize() override {}
+    void AppSuspendHasBegun(bool) override {}
+    void DoOnApplicationPause(bool) override {}
+    void FlushSession() override {}
+    void AddInstantEvent(ClosedSchemaPtr schema) override {
+        std::string line = "record " + schema->GetEventName();
+        if (auto* adId =
+                dynamic_cast<const ZBAnalytics::Analytics::AdvertisingIDSchema*>(schema.get())) {
+            line += " " + adId->HashedAdvertisingID();
+        }
+        m_journal.push_back(line);
+        records.push_back(std::move(schema));
+    }
+    void AddOpenEvent(OpenSchemaPtr) override {}
+    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
+    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
+        return make();
+    }
+    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
+                                            const OpenSchemaFactory& make) override {
+        return make();
+    }
+    void CloseOpenEvent(std::type_index) override {}
+    void CloseOpenEventWithKey(std::type_index, int) override {}
+
+    std::vector<ClosedSchemaPtr> records;
+
+private:
+    std::vector<std::string>& m_journal;
+};
+
+class PlayerHandlerFixture : public BackendClientFixture {
+protected:
+    // The stand-in's hash of the zero identifier a device that limits tracking reports.
+    static constexpr const char* ZERO_ID_HASH = "9F89C84A559F573636A47FF8DAED0D33";
+
+    void SetUp() override {
+        BackendClientFixture::SetUp();
+        m_save.Initialise(nullptr);
+        ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, nullptr, nullptr,
+                                                 nullptr, {}, nullptr);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analyticsHandler, &m_analyticsManager);
+        ServerEvents::NewPlayer.Subscribe(
+            ZBCore::Events::SubscriberId::Key(this, 1),
+            [this](const std::shared_ptr<Player>& player) { Note("NewPlayer", player); });
+        ServerEvents::GotPlayer.Subscribe(
+            ZBCore::Events::SubscriberId::Key(this, 2),
+            [this](const std::shared_ptr<Player>& player) { Note("GotPlayer", player); });
+    }
+
+    void TearDown() override {
+        m_handler.reset();
+        ZBCore::Ziroduzi::Reset();
+        BackendClientFixture::TearDown();
+    }
+
+    // The client (with the fixture's player, or none) and the handler, started as start-up does.
+    PlayerHandler& Start(bool withPlayer) {
+        MakeServer(withPlayer);
+        m_handler = std::make_unique<PlayerHandler>();
+        ZBCore::Ziroduzi::InitialiseServerZiroduzi(m_server.get(), &m_clientAB, m_handler.get());
+        m_handler->Initialise(*m_server, nullptr, m_clientAB);
+        return *m_handler;
+    }
+
+    void Note(const char* event, const std::shared_ptr<Player>& player) {
+        std::string line = std::string(event) + " " +
+                           (player ? player->objectID.value_or("?") : std::string("null"));
+        if (player && player->advertisingID && !player->advertisingID->empty())
+            line += " ad " + *player->advertisingID;
+        m_journal.push_back(line);
+    }
+    bool Journaled(const std::string& prefix) const {
+        return std::any_of(m_journal.begin(), m_journal.end(),
+                           [&](const std::string& line) { return line.rfind(prefix, 0) == 0; });
+    }
+    // The device's next advertising identifier answer.
+    static void SetAdvertisingIdentifier(const std::string& id) {
+        Platform::Device::EditProfile([&](Platform::DeviceProfile& profile) {
+            profile.advertisingIdentifier = id;
+            profile.trackingEnabled = true;
+        });
+    }
+
+    ZBCore::SaveData::SaveDataManager m_save;
+    std::vector<std::string> m_journal;
+    JournalAnalyticsHandler m_analyticsHandler{m_journal};
+    JournalAnalyticsManager m_analyticsManager{m_journal};
+    ClientABTestSystem m_clientAB;
+    std::unique_ptr<PlayerHandler> m_handler;
+};
+
+}  // namespace ServerTest

@@ -1,0 +1,73 @@
+// The force-upgrade pop-up's store link comes from the settings document the facade holds:
+// its links.appstoreAndroidURL, nothing without a document or a links section.
+
+#include "tests/settings/SettingsTestSupport.h"
+
+#include "core/ServiceFactories.h"
+#include "core/Services/IGameSettingsManager.h"
+#include "core/Ziroduzi.h"
+#include "platform/device/UrlOpener.h"
+#include "platform/engine/GameObject.h"
+#include "server/PopupForceUpgrade.h"
+#include "settings/SettingsTypes.h"
+
+#include <gmock/gmock.h>
+
+namespace SettingsTest {
+namespace {
+
+using ::testing::ElementsAre;
+using ::testing::IsEmpty;
+
+class HeldSettings final : public ZBCore::Services::IGameSettingsManager {
+public:
+    std::shared_ptr<GameSettings> GetGameSettings() override { return document; }
+    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
+        return nullptr;
+    }
+    void DoOnApplicationPause(bool) override {}
+    std::shared_ptr<GameSettings> document;
+};
+
+class StoreLinkTest : public SettingsFixture {
+protected:
+    void SetUp() override {
+        SettingsFixture::SetUp();
+        ZBGameSettings::RegisterSettingsTypes();
+        ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&m_settings);
+    }
+    void TearDown() override {
+        ZBCore::Ziroduzi::Reset();
+        ZBCore::ServiceFactories::Reset();
+        ZBServer::PopupForceUpgrade::SetStoreLinkSource({});
+        Platform::UrlOpener::Reset();
+        SettingsFixture::TearDown();
+    }
+
+    static void PressUpgrade() {
+        Engine::GameObject::Create("PopupForceUpgrade")
+            ->AddComponent<ZBServer::PopupForceUpgrade>()
+            ->OnUpgradePressed();
+    }
+
+    HeldSettings m_settings;
+};
+
+TEST_F(StoreLinkTest, TheUpgradeButtonOpensTheDocumentsAndroidStorePage) {
+    m_settings.document = Served(
+        R"({"links": {"appstoreIOSURL": "https://example.com/ios",
+                      "appstoreAndroidURL": "https://example.com/android"}})");
+    PressUpgrade();
+    EXPECT_THAT(Platform::UrlOpener::Opened(), ElementsAre("https://example.com/android"));
+}
+
+TEST_F(StoreLinkTest, WithoutADocumentOrItsLinksNothingOpens) {
+    PressUpgrade();
+    m_settings.document = Served(R"({"gameID": "dunmar"})");
+    ASSERT_NE(m_settings.document, nullptr);
+    PressUpgrade();
+    EXPECT_THAT(Platform::UrlOpener::Opened(), IsEmpty());
+}
+
+}  // namespace
+}  // namespace SettingsTest
