@@ -16,7 +16,9 @@
 //                              waiting for the files), against the same 100
 //                              frames saving nothing; overhead_vs_drawing is
 //                              the difference over the cost of drawing those
-//                              10 frames (1: the pictures cost only their drawing).
+//                              10 frames (1: the pictures cost only their drawing),
+//                              main_thread_vs_drawing the same on the main
+//                              thread's CPU time (apart from waits for cores).
 #include "platform/camera/Camera.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
@@ -37,6 +39,7 @@
 
 #include <chrono>
 #include <cstdlib>
+#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -139,6 +142,14 @@ struct Scene {
 };
 
 double s_drawSeconds = 0.0;
+double s_drawCpuSeconds = 0.0;
+
+// CPU time of the calling thread.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 void BM_Render_DrawFrame(benchmark::State& state) {
     Scene scene;
@@ -146,10 +157,12 @@ void BM_Render_DrawFrame(benchmark::State& state) {
     surface->DrawFrame();  // fonts and textures made
     std::int64_t n = 0;
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
     for (auto _ : state) {
         surface->DrawFrame();
         ++n;
     }
+    s_drawCpuSeconds = (ThreadSeconds() - cpuStart) / static_cast<double>(n);
     s_drawSeconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
     // POLICE_RENDER_BENCH_PNG=file.png keeps a picture of the frame, to look at.
@@ -213,20 +226,30 @@ void BM_Render_ScreenshotRun(benchmark::State& state) {
         std::filesystem::temp_directory_path() / "police-render-bench";
     Scene scene;
     Engine::RenderSystem& render = Engine::RenderSystem::Instance();
-    double with = 0.0, without = 0.0;
+    // The render system's own surface, fonts and writers made before timing,
+    // as the drawing baseline's are.
+    std::filesystem::create_directories(folder);
+    render.SaveScreenshot(folder / "warm-up.png");
+    render.FinishWrites();
+    double with = 0.0, without = 0.0, withCpu = 0.0, withoutCpu = 0.0;
     int rounds = 0;
     for (auto _ : state) {
         // Alternating, so both see the same machine.
-        auto t0 = std::chrono::steady_clock::now();
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadSeconds();
         scene.host.RunFrames(FRAMES);
-        auto t1 = std::chrono::steady_clock::now();
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadSeconds();
         render.SaveEveryNthFrame(folder, EVERY);
         scene.host.RunFrames(FRAMES);
         render.FinishWrites();
-        auto t2 = std::chrono::steady_clock::now();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadSeconds();
         render.SaveEveryNthFrame({}, 0);
         without += std::chrono::duration<double>(t1 - t0).count();
         with += std::chrono::duration<double>(t2 - t1).count();
+        withoutCpu += c1 - c0;
+        withCpu += c2 - c1;
         ++rounds;
     }
     std::filesystem::remove_all(folder);
@@ -235,6 +258,13 @@ void BM_Render_ScreenshotRun(benchmark::State& state) {
     if (s_drawSeconds > 0.0) {
         state.counters["overhead_vs_drawing"] =
             (with - without) / rounds / (s_drawSeconds * (FRAMES / EVERY));
+    }
+    // The same on the main thread's own CPU time: what the pictures cost the
+    // game's thread, apart from waiting for the last file and for cores
+    // other programs hold.
+    if (s_drawCpuSeconds > 0.0) {
+        state.counters["main_thread_vs_drawing"] =
+            (withCpu - withoutCpu) / rounds / (s_drawCpuSeconds * (FRAMES / EVERY));
     }
 }
 BENCHMARK(BM_Render_ScreenshotRun)->Unit(benchmark::kMillisecond)->Iterations(5);

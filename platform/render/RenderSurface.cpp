@@ -61,13 +61,18 @@ Color RenderSurface::PixelAt(int screenX, int screenY) const {
 }
 
 std::vector<std::uint8_t> RenderSurface::CopyPixels() const {
+    std::vector<std::uint8_t> out;
+    CopyPixelsInto(out);
+    return out;
+}
+
+void RenderSurface::CopyPixelsInto(std::vector<std::uint8_t>& out) const {
     const int w = m_surface->w, h = m_surface->h;
-    std::vector<std::uint8_t> out(static_cast<std::size_t>(w) * h * 4);
+    out.resize(static_cast<std::size_t>(w) * h * 4);
     const auto* src = static_cast<const std::uint8_t*>(m_surface->pixels);
     for (int y = 0; y < h; ++y)
         std::memcpy(out.data() + static_cast<std::size_t>(y) * w * 4, src + y * m_surface->pitch,
                     static_cast<std::size_t>(w) * 4);
-    return out;
 }
 
 namespace {

@@ -39,6 +39,8 @@ public:
     Color PixelAt(int screenX, int screenY) const;
     // A copy of every pixel, rows from the top.
     std::vector<std::uint8_t> CopyPixels() const;
+    // The same into `out`, reusing its memory.
+    void CopyPixelsInto(std::vector<std::uint8_t>& out) const;
 
 private:
     RenderSurface() = default;

@@ -64,7 +64,9 @@ bool RenderSystem::Capture(const std::filesystem::path& file) {
     if (!surface) return false;
     surface->DrawFrame();
     if (!m_writer) m_writer = std::make_unique<ScreenshotWriter>(WriterThreads(), WriterThreads());
-    m_writer->Queue(file, surface->width(), surface->height(), surface->CopyPixels());
+    std::vector<std::uint8_t> pixels = m_writer->TakeBuffer();
+    surface->CopyPixelsInto(pixels);
+    m_writer->Queue(file, surface->width(), surface->height(), std::move(pixels));
     return true;
 }
 

@@ -3,6 +3,9 @@
 #include "platform/device/Log.h"
 #include "platform/render/RenderSurface.h"
 
+#include <sys/resource.h>
+#include <unistd.h>
+
 #include <algorithm>
 
 namespace Engine {
@@ -32,6 +35,14 @@ void ScreenshotWriter::Queue(std::filesystem::path file, int width, int height,
     m_changed.notify_all();
 }
 
+std::vector<std::uint8_t> ScreenshotWriter::TakeBuffer() {
+    std::lock_guard lock(m_mutex);
+    if (m_spare.empty()) return {};
+    std::vector<std::uint8_t> buffer = std::move(m_spare.back());
+    m_spare.pop_back();
+    return buffer;
+}
+
 void ScreenshotWriter::Finish() {
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_jobs.empty() && m_busy == 0; });
@@ -48,6 +59,9 @@ std::size_t ScreenshotWriter::failed() const {
 }
 
 void ScreenshotWriter::Work() {
+    // Below the game's threads, so that pictures never hold a frame back;
+    // the threads a picture is compressed on inherit it.
+    ::setpriority(PRIO_PROCESS, static_cast<id_t>(::gettid()), WRITER_NICENESS);
     std::unique_lock lock(m_mutex);
     for (;;) {
         m_changed.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
@@ -63,6 +77,7 @@ void ScreenshotWriter::Work() {
         if (!ok)
             Platform::Log::Error("render", "screenshot {} not saved: {}", job.file.string(), error);
         lock.lock();
+        if (m_spare.size() < MAX_SPARE) m_spare.push_back(std::move(job.rgba));
         --m_busy;
         ++(ok ? m_written : m_failed);
         m_changed.notify_all();

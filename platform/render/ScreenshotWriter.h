@@ -18,6 +18,10 @@ namespace Engine {
 class ScreenshotWriter {
 public:
     static constexpr std::size_t MAX_PENDING = 8;
+    // Nice value of the writer threads.
+    static constexpr int WRITER_NICENESS = 10;
+    // Buffers kept for later pictures.
+    static constexpr std::size_t MAX_SPARE = 2;
 
     // `threads` workers (at least 1), each compressing a picture in
     // `bandThreads` bands at once, so one picture is written soon after it
@@ -28,6 +32,10 @@ public:
     ScreenshotWriter(const ScreenshotWriter&) = delete;
     ScreenshotWriter& operator=(const ScreenshotWriter&) = delete;
 
+    // A buffer for the next picture's pixels: one a written picture gave
+    // back when there is one (a fresh buffer of several megabytes a picture
+    // costs the main thread its page faults), else an empty one.
+    std::vector<std::uint8_t> TakeBuffer();
     // RGBA rows from the top.
     void Queue(std::filesystem::path file, int width, int height, std::vector<std::uint8_t> rgba);
     // Returns once every queued picture is written (or failed).
@@ -48,6 +56,7 @@ private:
     mutable std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Job> m_jobs;
+    std::vector<std::vector<std::uint8_t>> m_spare;
     std::size_t m_busy = 0;
     std::size_t m_written = 0;
     std::size_t m_failed = 0;
