@@ -3,11 +3,14 @@
 #include "gameplay/GameplayTypes.h"
 
 #include "gameplay/Pattern.h"
+#include "gameplay/PatternDrawer.h"
 #include "gameplay/PatternMovement.h"
 #include "gameplay/Spline.h"
+#include "gameplay/SplineDrawer.h"
 #include "gameplay/SplinePlacer.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/render/RenderFieldCodecs.h"
 
 namespace ZBGameplay {
 
@@ -23,6 +26,16 @@ void Spline::RegisterType() {
         .Field("m_stepsPerCurve", &Spline::m_stepsPerCurve)
         .Field("m_directionScale", &Spline::m_directionScale)
         .Field("m_renderWhenNotSelected", &Spline::m_renderWhenNotSelected);
+}
+
+void SplineDrawer::RegisterType() {
+    Engine::ComponentRegistry::Register<SplineDrawer>(TYPE_NAME)
+        .Field("m_updateInRealtime", &SplineDrawer::m_updateInRealtime)
+        .Field("m_spline", &SplineDrawer::m_spline)
+        .Field("m_lineRenderPrefab", &SplineDrawer::m_lineRenderPrefab)
+        .Field("m_lineMat", &SplineDrawer::m_lineMat)
+        .Field("m_lineCurve", &SplineDrawer::m_lineCurve)
+        .Field("m_accuracy", &SplineDrawer::m_accuracy);
 }
 
 void SplinePlacer::RegisterType() {
@@ -64,11 +77,20 @@ void Pattern::RegisterType() {
         .Field("m_playOnStart", &Pattern::m_playOnStart);
 }
 
+void PatternDrawer::RegisterType() {
+    Engine::ComponentRegistry::Register<PatternDrawer>(TYPE_NAME)
+        .Field("m_lineRenderPrefab", &PatternDrawer::m_lineRenderPrefab)
+        .Field("m_lineMat", &PatternDrawer::m_lineMat)
+        .Field("m_lineCurve", &PatternDrawer::m_lineCurve);
+}
+
 void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&Spline::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplinePlacer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PatternMovement::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&Pattern::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
 }
 
 }  // namespace ZBGameplay
