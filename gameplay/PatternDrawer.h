@@ -10,7 +10,9 @@ namespace ZBGameplay {
 // A visual aid: a two-point line from start to end of each POSITION movement
 // on its object, on a child of its own: a copy of m_lineRenderPrefab (with its
 // own material and width), or a new child "LineRender" with m_lineMat and the
-// width curve m_lineCurve. Other movement types get no line.
+// width curve m_lineCurve. The points are the movement's start and end as
+// they stand, local to the moved object's parent. Other movement types get
+// no line.
 //
 // Life cycle:
 //   OnFirstFrame   builds the lines, once.
