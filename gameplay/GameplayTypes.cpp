@@ -8,6 +8,7 @@
 #include "gameplay/GameProgressManager.h"
 #include "gameplay/OfflineEarningsPopUp.h"
 #include "gameplay/Pattern.h"
+#include "gameplay/PatternDrawer.h"
 #include "gameplay/PatternMovement.h"
 #include "gameplay/RankedPlayer.h"
 #include "gameplay/Ranking.h"
@@ -20,11 +21,13 @@
 #include "gameplay/ScoreWidget.h"
 #include "gameplay/SimpleBank.h"
 #include "gameplay/Spline.h"
+#include "gameplay/SplineDrawer.h"
 #include "gameplay/SplinePlacer.h"
 #include "gameplay/UpgradeButton.h"
 #include "gameplay/UpgradeManager.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/render/RenderFieldCodecs.h"
 
 namespace ZBGameplay {
 
@@ -40,6 +43,16 @@ void Spline::RegisterType() {
         .Field("m_stepsPerCurve", &Spline::m_stepsPerCurve)
         .Field("m_directionScale", &Spline::m_directionScale)
         .Field("m_renderWhenNotSelected", &Spline::m_renderWhenNotSelected);
+}
+
+void SplineDrawer::RegisterType() {
+    Engine::ComponentRegistry::Register<SplineDrawer>(TYPE_NAME)
+        .Field("m_updateInRealtime", &SplineDrawer::m_updateInRealtime)
+        .Field("m_spline", &SplineDrawer::m_spline)
+        .Field("m_lineRenderPrefab", &SplineDrawer::m_lineRenderPrefab)
+        .Field("m_lineMat", &SplineDrawer::m_lineMat)
+        .Field("m_lineCurve", &SplineDrawer::m_lineCurve)
+        .Field("m_accuracy", &SplineDrawer::m_accuracy);
 }
 
 void SplinePlacer::RegisterType() {
@@ -238,6 +251,13 @@ void RealTimeRankingWidget::RegisterType() {
         .Method("UpdateScore", &RealTimeRankingWidget::UpdateScore);
 }
 
+void PatternDrawer::RegisterType() {
+    Engine::ComponentRegistry::Register<PatternDrawer>(TYPE_NAME)
+        .Field("m_lineRenderPrefab", &PatternDrawer::m_lineRenderPrefab)
+        .Field("m_lineMat", &PatternDrawer::m_lineMat)
+        .Field("m_lineCurve", &PatternDrawer::m_lineCurve);
+}
+
 void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&Spline::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplinePlacer::RegisterType);
@@ -260,6 +280,8 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RankingCell::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RankingWidget::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RealTimeRankingWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
 }
 
 }  // namespace ZBGameplay
