@@ -215,8 +215,9 @@ TEST_P(NextUnlock, PassesOverUnlockedSkippedAndFillingItems) {
     MakeCosmetics({"A", "B", "C", "D"});
     for (const auto& id : c.unlocked)
         Manager().UnlockItemWithClientID(id, false);
+    // Straight into the record: the seen check would give back skips of the last one.
     for (const auto& id : c.skipped)
-        Manager().SkipItemWithClientID(id);
+        Manager().unlockManager().SkipItemWithClientID(id);
     EXPECT_EQ(Id(Manager().GetNextUnlock(false)), c.next);
     EXPECT_EQ(Id(Manager().GetNextUnlock(true)), c.nextIgnoring);
 }

@@ -308,8 +308,9 @@ TEST_F(ProgressRewardTest, ATargetAlreadyFullIsSkippedAndTheNextOneFills) {
 }
 
 TEST_F(ProgressRewardTest, WithNothingLeftToFillItClosesAtOnceNotShown) {
-    Manager().SkipItemWithClientID("B");
-    SetProgress("C", 100.0f);  // skipped on opening
+    // Both declined, straight into the record (the seen check would give them back).
+    Manager().unlockManager().SkipItemWithClientID("B");
+    Manager().unlockManager().SkipItemWithClientID("C");
     Open();
     EXPECT_THAT(results, ElementsAre(Result::PopupNotShown));
     RunUntilGone();
