@@ -20,6 +20,8 @@ bool PrizeManager::WillLevelGiveKey(std::int32_t level) {
     const auto settings = RewardSettings::PrizeBox();
     if (!settings || !settings->enabled || level == 0) return false;
     const std::int32_t every = settings->giveKeyEveryX;
+    // -1 and 1 give a key on every level (and keep the remainder clear of overflow).
+    if (every == 1 || every == -1) return true;
     return every != 0 && level % every == 0;
 }
 

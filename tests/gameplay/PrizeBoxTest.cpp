@@ -115,6 +115,13 @@ INSTANTIATE_TEST_SUITE_P(
                       KeyCase{"OffGivesNone", false, 1, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(PrizeBoxTest, TheLowestLevelWithMinusOneStillGivesAKey) {
+    PrizeBox().giveKeyEveryX = -1;
+    EXPECT_TRUE(PrizeManager::WillLevelGiveKey(std::numeric_limits<std::int32_t>::min()));
+    PrizeBox().giveKeyEveryX = 7;
+    EXPECT_FALSE(PrizeManager::WillLevelGiveKey(std::numeric_limits<std::int32_t>::min()));
+}
+
 TEST_F(PrizeBoxTest, WithoutTheSectionTheBoxIsOffAndGivesNothing) {
     Gameplay().prizeBoxSettings.reset();
     EXPECT_FALSE(PrizeManager::IsEnabled());

@@ -45,6 +45,7 @@ protected:
         binding.sendItemFillEndedEvent = [this](const std::string& id, bool unlocked) {
             journal.push_back("fill ended " + id + (unlocked ? " unlocked" : " locked"));
             fillEndedAt = Engine::Time::timeAsDouble();
+            ticksAtFillEnd = Haptics(HapticType::MEDIUM);
         };
         binding.sendItemAtTargetPercent = [this](const std::string& id) {
             journal.push_back("at target " + id);
@@ -97,6 +98,7 @@ protected:
     std::vector<std::string> journal;
     std::vector<Result> results;
     double fillEndedAt = -1.0;
+    int ticksAtFillEnd = -1;
     double resultAt = -1.0;
     Engine::Ref<PopUpProgressReward> live;
 };
@@ -218,6 +220,8 @@ TEST_F(ProgressRewardTest, ReachingTheTargetStopsAtAHundredAndOffersTheCosmetic)
     RunUntil([] { return false; }, 300);
     EXPECT_THAT(results, IsEmpty());
     EXPECT_FALSE(Manager().HasUnlockedCosmetic("B"));
+    // The target hit: a burst of fifteen after the fill's own ticks.
+    EXPECT_EQ(Haptics(HapticType::MEDIUM) - ticksAtFillEnd, 15);
 }
 
 TEST_F(ProgressRewardTest, AFinishedVideoAwardsTheCosmeticAndClosesOnce) {
