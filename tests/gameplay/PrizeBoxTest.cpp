@@ -8,6 +8,8 @@
 #include "gameplay/PrizeBoxKeyCell.h"
 #include "gameplay/PrizeManager.h"
 #include "gameplay/SimpleBank.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 
 #include <gmock/gmock.h>
@@ -407,5 +409,30 @@ TEST_F(PrizeBoxTest, ItsRoutinesStopWithIt) {
     EXPECT_EQ(Int("prize_box_keys"), 3);  // never closed through its button: nothing paid
     EXPECT_EQ(ZBGameplay::SimpleBank::Instance()->Money(), 0);
 }
+
+}  // namespace
+
+namespace {
+
+class RewardTemplates : public RewardsTest::RewardsFixture,
+                        public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(RewardTemplates, BuildWithEveryFieldAndLinkInPlace) {
+    Platform::LogCapture log;
+    Engine::GameObject* copy = Engine::Templates::Instantiate(GetParam());
+    ASSERT_NE(copy, nullptr);
+    host.Step();
+    for (const auto& line : log.Lines()) {
+        EXPECT_NE(line.level, Platform::LogLevel::Warning) << line.message;
+        EXPECT_NE(line.level, Platform::LogLevel::Error) << line.message;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Paths, RewardTemplates,
+                         ::testing::Values("Prefabs/Popups/PopUpProgressReward",
+                                           "Prefabs/Popups/PopUpPrizeBox",
+                                           "Prefabs/Popups/PopUpCosmeticUnlock",
+                                           "Prefabs/Popups/PrizeBoxCell",
+                                           "Prefabs/Popups/PrizeBoxKeyCell"));
 
 }  // namespace
