@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
+#include "gameplay/ProgressRewardBinding.h"
 #include "settings/GameSettings.h"
 
 #include <cstdint>
@@ -51,6 +52,9 @@ struct GameBinding {
     // when the component is not one. Unset: no component is, and the pop-ups
     // that carry buttons fall back to their plain continue button.
     std::function<IVideoEarningsButtons*(Engine::Component& component)> asVideoEarningsButtons;
+
+    // The game's progress-reward manager, as the progress-reward pop-up uses it.
+    ProgressRewardBinding progressReward;
 
     // The table the toolkit reads.
     static GameBinding& Get();

@@ -2,6 +2,9 @@
 // stays out of the component files.
 #include "gameplay/GameplayTypes.h"
 
+#include "gameplay/CosmeticButton.h"
+#include "gameplay/CosmeticData.h"
+#include "gameplay/CosmeticManager.h"
 #include "gameplay/Experience.h"
 #include "gameplay/ExperienceManager.h"
 #include "gameplay/ExperienceWidget.h"
@@ -9,6 +12,13 @@
 #include "gameplay/OfflineEarningsPopUp.h"
 #include "gameplay/Pattern.h"
 #include "gameplay/PatternDrawer.h"
+#include "gameplay/PopUpCosmeticUnlock.h"
+#include "gameplay/PopUpPrizeBox.h"
+#include "gameplay/PopUpProgressReward.h"
+#include "gameplay/PrizeBoxCell.h"
+#include "gameplay/PrizeBoxKeyCell.h"
+#include "gameplay/PrizeManager.h"
+#include "gameplay/ProgressRewardItem.h"
 #include "gameplay/PatternMovement.h"
 #include "gameplay/RankedPlayer.h"
 #include "gameplay/Ranking.h"
@@ -28,6 +38,7 @@
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/render/RenderFieldCodecs.h"
+#include "platform/ui/UIFieldCodecs.h"
 
 namespace ZBGameplay {
 
@@ -258,6 +269,101 @@ void PatternDrawer::RegisterType() {
         .Field("m_lineCurve", &PatternDrawer::m_lineCurve);
 }
 
+// ---- cosmetics, progress reward and prize box
+
+namespace {
+
+void RegisterCosmeticData() {
+    Engine::ComponentRegistry::RegisterData<CosmeticData>(CosmeticData::TYPE_NAME)
+        .Field("clientID", &CosmeticData::clientID)
+        .Field("localKey", &CosmeticData::localKey)
+        .Field("gameObject", &CosmeticData::gameObject)
+        .Field("displayImage", &CosmeticData::displayImage)
+        .Field("buttonImage", &CosmeticData::buttonImage);
+}
+
+}  // namespace
+
+void CosmeticManager::RegisterType() {
+    Engine::ComponentRegistry::Register<CosmeticManager>(TYPE_NAME)
+        .Field("m_subKey", &CosmeticManager::m_subKey)
+        .Field("m_cosmetics", &CosmeticManager::m_cosmetics)
+        .Field("m_defaultCosmetic", &CosmeticManager::m_defaultCosmetic)
+        .Field("m_VIPCosmetics", &CosmeticManager::m_VIPCosmetics);
+}
+
+void CosmeticButton::RegisterType() {
+    Engine::ComponentRegistry::Register<CosmeticButton>(TYPE_NAME)
+        .Field("m_cosmeticIcon", &CosmeticButton::m_cosmeticIcon)
+        .Field("m_cosmeticLabel", &CosmeticButton::m_cosmeticLabel)
+        .Field("m_unlockNumDisplay", &CosmeticButton::m_unlockNumDisplay)
+        .Field("m_displayNextItem", &CosmeticButton::m_displayNextItem)
+        .Method("OnCosmticButtonPressed", &CosmeticButton::OnCosmticButtonPressed);
+}
+
+void ProgressRewardItem::RegisterType() {
+    Engine::ComponentRegistry::Register<ProgressRewardItem>(TYPE_NAME)
+        .Field("m_displayImage", &ProgressRewardItem::m_displayImage)
+        .Field("m_fillImageDisplay", &ProgressRewardItem::m_fillImageDisplay)
+        .Field("m_fillImageBar", &ProgressRewardItem::m_fillImageBar)
+        .Field("m_progressDisplayText", &ProgressRewardItem::m_progressDisplayText)
+        .Field("m_uiAnimator", &ProgressRewardItem::m_uiAnimator)
+        .Field("m_percentageFormat", &ProgressRewardItem::m_percentageFormat);
+}
+
+void PopUpProgressReward::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpProgressReward>(TYPE_NAME)
+        .Field("m_progressRewardItem", &PopUpProgressReward::m_progressRewardItem)
+        .Field("m_rewardedVideoButton", &PopUpProgressReward::m_rewardedVideoButton)
+        .Field("m_noThanksButton", &PopUpProgressReward::m_noThanksButton)
+        .Field("m_rewardAdSuccessCloseDelayInSeconds",
+               &PopUpProgressReward::m_rewardAdSuccessCloseDelayInSeconds)
+        .Field("m_iconImage", &PopUpProgressReward::m_iconImage)
+        .Method("OnRewardVideoClicked", &PopUpProgressReward::OnRewardVideoClicked)
+        .Method("OnNoThanksPressed", &PopUpProgressReward::OnNoThanksPressed);
+}
+
+void PrizeManager::RegisterType() {
+    Engine::ComponentRegistry::Register<PrizeManager>(TYPE_NAME);
+}
+
+void PopUpPrizeBox::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpPrizeBox>(TYPE_NAME)
+        .Field("m_cell", &PopUpPrizeBox::m_cell)
+        .Field("m_key", &PopUpPrizeBox::m_key)
+        .Field("m_cellGrid", &PopUpPrizeBox::m_cellGrid)
+        .Field("m_keyGrid", &PopUpPrizeBox::m_keyGrid)
+        .Field("m_moreKeys", &PopUpPrizeBox::m_moreKeys)
+        .Field("m_moreKeysAnim", &PopUpPrizeBox::m_moreKeysAnim)
+        .Field("m_closeButton", &PopUpPrizeBox::m_closeButton)
+        .Field("m_bestUnlock", &PopUpPrizeBox::m_bestUnlock)
+        .Field("m_bestFallback", &PopUpPrizeBox::m_bestFallback)
+        .Method("OnMoreKeysPressed", &PopUpPrizeBox::OnMoreKeysPressed)
+        .Method("OnClosePrizePopUpPressed", &PopUpPrizeBox::OnClosePrizePopUpPressed);
+}
+
+void PrizeBoxCell::RegisterType() {
+    Engine::ComponentRegistry::Register<PrizeBoxCell>(TYPE_NAME)
+        .Field("m_anim", &PrizeBoxCell::m_anim)
+        .Field("m_prizeAmount", &PrizeBoxCell::m_prizeAmount)
+        .Field("m_prizeImage", &PrizeBoxCell::m_prizeImage)
+        .Method("OnPress", &PrizeBoxCell::OnPress);
+}
+
+void PrizeBoxKeyCell::RegisterType() {
+    Engine::ComponentRegistry::Register<PrizeBoxKeyCell>(TYPE_NAME)
+        .Field("m_anim", &PrizeBoxKeyCell::m_anim)
+        .Method("PlayLockedAnim", &PrizeBoxKeyCell::PlayLockedAnim)
+        .Method("PlayUnlockedAnim", &PrizeBoxKeyCell::PlayUnlockedAnim);
+}
+
+void PopUpCosmeticUnlock::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpCosmeticUnlock>(TYPE_NAME)
+        .Field("m_displayImage", &PopUpCosmeticUnlock::m_displayImage)
+        .Field("m_displayName", &PopUpCosmeticUnlock::m_displayName)
+        .Method("OnCloseButtonPressed", &PopUpCosmeticUnlock::OnCloseButtonPressed);
+}
+
 void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&Spline::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplinePlacer::RegisterType);
@@ -282,6 +388,16 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RealTimeRankingWidget::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RegisterCosmeticData);
+    Engine::ComponentRegistry::AddStaticRegistration(&CosmeticManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&CosmeticButton::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ProgressRewardItem::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopUpProgressReward::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PrizeManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopUpPrizeBox::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PrizeBoxCell::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PrizeBoxKeyCell::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopUpCosmeticUnlock::RegisterType);
 }
 
 }  // namespace ZBGameplay
