@@ -2,23 +2,18 @@
 // stays out of the component files.
 #include "gameplay/GameplayTypes.h"
 
+#include "core/ServiceFactories.h"
 #include "gameplay/Experience.h"
-#include "gameplay/InterstitialManager.h"
-#include "gameplay/LevelOrderManager.h"
-#include "gameplay/OffsetControl.h"
-#include "gameplay/PopupClearInterstitial.h"
-#include "gameplay/SceneHandler.h"
-#include "gameplay/SceneListData.h"
-#include "gameplay/SceneRoot.h"
-#include "gameplay/TouchArea.h"
-#include "gameplay/TryShowAmbientAd.h"
-#include "gameplay/VirtualJoystick.h"
 #include "gameplay/ExperienceManager.h"
 #include "gameplay/ExperienceWidget.h"
 #include "gameplay/GameProgressManager.h"
+#include "gameplay/InterstitialManager.h"
+#include "gameplay/LevelOrderManager.h"
 #include "gameplay/OfflineEarningsPopUp.h"
+#include "gameplay/OffsetControl.h"
 #include "gameplay/Pattern.h"
 #include "gameplay/PatternMovement.h"
+#include "gameplay/PopupClearInterstitial.h"
 #include "gameplay/RankedPlayer.h"
 #include "gameplay/Ranking.h"
 #include "gameplay/RankingCell.h"
@@ -26,14 +21,19 @@
 #include "gameplay/RealTimeRankingWidget.h"
 #include "gameplay/ResourcesManager.h"
 #include "gameplay/ResourcesWidget.h"
+#include "gameplay/SceneHandler.h"
+#include "gameplay/SceneListData.h"
+#include "gameplay/SceneRoot.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreWidget.h"
 #include "gameplay/SimpleBank.h"
 #include "gameplay/Spline.h"
 #include "gameplay/SplinePlacer.h"
+#include "gameplay/TouchArea.h"
+#include "gameplay/TryShowAmbientAd.h"
 #include "gameplay/UpgradeButton.h"
 #include "gameplay/UpgradeManager.h"
-#include "core/ServiceFactories.h"
+#include "gameplay/VirtualJoystick.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
 
@@ -252,8 +252,8 @@ void RealTimeRankingWidget::RegisterType() {
 // ---- controls, interstitial shortcut, level order and scene handler
 
 void TouchArea::RegisterType() {
-    Engine::ComponentRegistry::Register<TouchArea>(TYPE_NAME)
-        .Field("m_workInScreenTransition", &TouchArea::m_workInScreenTransition);
+    Engine::ComponentRegistry::Register<TouchArea>(TYPE_NAME).Field(
+        "m_workInScreenTransition", &TouchArea::m_workInScreenTransition);
 }
 
 void OffsetControl::RegisterType() {
@@ -374,14 +374,14 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&SceneRoot::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterSceneListTypes);
     // The game facade's interstitial shortcut comes to the toolkit's manager.
-    ZBCore::ServiceFactories::Get().showInterstitialShortcut =
-        [](const std::string& location, std::function<void()> finished) {
-            if (InterstitialManager* manager = InterstitialManager::Instance()) {
-                manager->TryShowAd(location, std::move(finished));
-            } else if (finished) {
-                finished();  // quitting: nothing is shown
-            }
-        };
+    ZBCore::ServiceFactories::Get().showInterstitialShortcut = [](const std::string& location,
+                                                                  std::function<void()> finished) {
+        if (InterstitialManager* manager = InterstitialManager::Instance()) {
+            manager->TryShowAd(location, std::move(finished));
+        } else if (finished) {
+            finished();  // quitting: nothing is shown
+        }
+    };
 }
 
 }  // namespace ZBGameplay
