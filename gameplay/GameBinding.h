@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
+#include "gameplay/ILevelData.h"
 #include "gameplay/ProgressRewardBinding.h"
 #include "settings/GameSettings.h"
 
@@ -55,6 +56,10 @@ struct GameBinding {
 
     // The game's progress-reward manager, as the progress-reward pop-up uses it.
     ProgressRewardBinding progressReward;
+
+    // Makes the game's level source behind the level order manager (its
+    // backend level list). Unset: the manager finds no levels.
+    std::function<std::unique_ptr<ILevelData>()> makeLevelData;
 
     // The table the toolkit reads.
     static GameBinding& Get();

@@ -5,11 +5,15 @@
 #include "gameplay/CosmeticButton.h"
 #include "gameplay/CosmeticData.h"
 #include "gameplay/CosmeticManager.h"
+#include "core/ServiceFactories.h"
 #include "gameplay/Experience.h"
 #include "gameplay/ExperienceManager.h"
 #include "gameplay/ExperienceWidget.h"
 #include "gameplay/GameProgressManager.h"
+#include "gameplay/InterstitialManager.h"
+#include "gameplay/LevelOrderManager.h"
 #include "gameplay/OfflineEarningsPopUp.h"
+#include "gameplay/OffsetControl.h"
 #include "gameplay/Pattern.h"
 #include "gameplay/PatternDrawer.h"
 #include "gameplay/PopUpCosmeticUnlock.h"
@@ -20,6 +24,7 @@
 #include "gameplay/PrizeManager.h"
 #include "gameplay/ProgressRewardItem.h"
 #include "gameplay/PatternMovement.h"
+#include "gameplay/PopupClearInterstitial.h"
 #include "gameplay/RankedPlayer.h"
 #include "gameplay/Ranking.h"
 #include "gameplay/RankingCell.h"
@@ -27,14 +32,20 @@
 #include "gameplay/RealTimeRankingWidget.h"
 #include "gameplay/ResourcesManager.h"
 #include "gameplay/ResourcesWidget.h"
+#include "gameplay/SceneHandler.h"
+#include "gameplay/SceneListData.h"
+#include "gameplay/SceneRoot.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreWidget.h"
 #include "gameplay/SimpleBank.h"
 #include "gameplay/Spline.h"
 #include "gameplay/SplineDrawer.h"
 #include "gameplay/SplinePlacer.h"
+#include "gameplay/TouchArea.h"
+#include "gameplay/TryShowAmbientAd.h"
 #include "gameplay/UpgradeButton.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/VirtualJoystick.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/render/RenderFieldCodecs.h"
@@ -364,6 +375,98 @@ void PopUpCosmeticUnlock::RegisterType() {
         .Method("OnCloseButtonPressed", &PopUpCosmeticUnlock::OnCloseButtonPressed);
 }
 
+// ---- controls, interstitial shortcut, level order and scene handler
+
+void TouchArea::RegisterType() {
+    Engine::ComponentRegistry::Register<TouchArea>(TYPE_NAME).Field(
+        "m_workInScreenTransition", &TouchArea::m_workInScreenTransition);
+}
+
+void OffsetControl::RegisterType() {
+    Engine::ComponentRegistry::Register<OffsetControl>(TYPE_NAME)
+        .Field("m_deadZone", &OffsetControl::m_deadZone)
+        .Field("m_factor", &OffsetControl::m_factor)
+        .Field("m_controllable", &OffsetControl::m_controllable)
+        .Method("DeregisterControllble", &OffsetControl::DeregisterControllble)
+        .Method("ResetOffset", &OffsetControl::ResetOffset);
+}
+
+void VirtualJoystick::RegisterType() {
+    Engine::ComponentRegistry::Register<VirtualJoystick>(TYPE_NAME)
+        .Field("m_followDistance", &VirtualJoystick::m_followDistance)
+        .Field("m_deadZone", &VirtualJoystick::m_deadZone)
+        .Field("m_factor", &VirtualJoystick::m_factor)
+        .Field("m_canvas", &VirtualJoystick::m_canvas)
+        .Field("m_controllable", &VirtualJoystick::m_controllable)
+        .Field("m_uiVisuals", &VirtualJoystick::m_uiVisuals)
+        .Field("m_useFixedUpdate", &VirtualJoystick::m_useFixedUpdate)
+        .Method("DeregisterControllble", &VirtualJoystick::DeregisterControllble);
+}
+
+void InterstitialManager::RegisterType() {
+    Engine::ComponentRegistry::Register<InterstitialManager>(TYPE_NAME);
+}
+
+void PopupClearInterstitial::RegisterType() {
+    Engine::ComponentRegistry::Register<PopupClearInterstitial>(TYPE_NAME)
+        .Method("OnClosePressed", &PopupClearInterstitial::OnClosePressed)
+        .Method("Close", &PopupClearInterstitial::Close)
+        .Method("OnClosedPopUpPressed", &PopupClearInterstitial::OnClosedPopUpPressed);
+}
+
+void TryShowAmbientAd::RegisterType() {
+    Engine::ComponentRegistry::Register<TryShowAmbientAd>(TYPE_NAME).Field(
+        "m_parent", &TryShowAmbientAd::m_parent);
+}
+
+void LevelOrderManager::RegisterType() {
+    Engine::ComponentRegistry::Register<LevelOrderManager>(TYPE_NAME).Field(
+        "m_order", &LevelOrderManager::m_order);
+}
+
+void SceneHandler::RegisterType() {
+    Engine::ComponentRegistry::Register<SceneHandler>(TYPE_NAME)
+        .Field("m_sceneStartOffset", &SceneHandler::m_sceneStartOffset)
+        .Field("m_useOrientation", &SceneHandler::m_useOrientation);
+}
+
+void SceneRoot::RegisterType() {
+    Engine::ComponentRegistry::Register<SceneRoot>(TYPE_NAME)
+        .Field("m_endPosition", &SceneRoot::m_endPosition)
+        .Field("m_startPosition", &SceneRoot::m_startPosition)
+        .Field("m_endPointForward", &SceneRoot::m_endPointForward);
+}
+
+void RegisterSceneListTypes() {
+    using Engine::ComponentRegistry;
+    ComponentRegistry::RegisterData<SceneReference>(SceneReference::TYPE_NAME)
+        .Field("m_name", &SceneReference::m_name);
+    ComponentRegistry::RegisterData<StageDifficultyData::LevelDifficulty>(
+        StageDifficultyData::LevelDifficulty::TYPE_NAME)
+        .Field("difficulties", &StageDifficultyData::LevelDifficulty::difficulties);
+    ComponentRegistry::RegisterData<StageDifficultyData>(StageDifficultyData::TYPE_NAME)
+        .Field("difficultyList", &StageDifficultyData::difficultyList)
+        .Field("levels", &StageDifficultyData::levels);
+    ComponentRegistry::RegisterData<SimpleSceneListData::SceneData>(
+        SimpleSceneListData::SceneData::TYPE_NAME)
+        .Field("scene", &SimpleSceneListData::SceneData::scene);
+    ComponentRegistry::RegisterData<SimpleSceneListData>(SimpleSceneListData::TYPE_NAME)
+        .Field("startScene", &SimpleSceneListData::startScene)
+        .Field("finalScene", &SimpleSceneListData::finalScene)
+        .Field("levels", &SimpleSceneListData::levels);
+    ComponentRegistry::RegisterData<MultiSceneListData::SceneData>(
+        MultiSceneListData::SceneData::TYPE_NAME)
+        .Field("clientId", &MultiSceneListData::SceneData::clientId)
+        .Field("scenes", &MultiSceneListData::SceneData::scenes);
+    ComponentRegistry::RegisterData<MultiSceneListData>(MultiSceneListData::TYPE_NAME)
+        .Field("isDifficultyScaleData", &MultiSceneListData::isDifficultyScaleData)
+        .Field("stageDifficultyData", &MultiSceneListData::stageDifficultyData)
+        .Field("startScene", &MultiSceneListData::startScene)
+        .Field("inbetweenScene", &MultiSceneListData::inbetweenScene)
+        .Field("finalScene", &MultiSceneListData::finalScene)
+        .Field("levels", &MultiSceneListData::levels);
+}
+
 void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&Spline::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplinePlacer::RegisterType);
@@ -398,6 +501,25 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&PrizeBoxCell::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PrizeBoxKeyCell::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PopUpCosmeticUnlock::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&TouchArea::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&OffsetControl::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&VirtualJoystick::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&InterstitialManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopupClearInterstitial::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&TryShowAmbientAd::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&LevelOrderManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SceneHandler::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SceneRoot::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RegisterSceneListTypes);
+    // The game facade's interstitial shortcut comes to the toolkit's manager.
+    ZBCore::ServiceFactories::Get().showInterstitialShortcut = [](const std::string& location,
+                                                                  std::function<void()> finished) {
+        if (InterstitialManager* manager = InterstitialManager::Instance()) {
+            manager->TryShowAd(location, std::move(finished));
+        } else if (finished) {
+            finished();  // quitting: nothing is shown
+        }
+    };
 }
 
 }  // namespace ZBGameplay
