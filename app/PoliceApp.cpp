@@ -7,6 +7,7 @@
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
 #include "app/StatusLine.h"
+#include "backend/Logger.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
 #include "core/Utils/WaitForThreadedTask.h"
@@ -72,6 +73,11 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     options.logSink = [](std::string_view line) {
         Platform::Log::Write(Platform::LogLevel::Info, "backend", line);
     };
+    // As the stand-alone stand-in does: its content is copied into the data folder on the first
+    // run and served from there, so edits made there change what the game is sent.
+    Backend::Logger contentLog(options.logSink);
+    options.contentDir =
+        Backend::Service::PrepareContent(options.dataDir, POLICE_BACKEND_CONTENT_DIR, contentLog);
     if (!service->Start(options)) {
         Platform::Log::Error("app", "the embedded backend did not start; running without it");
         return nullptr;
