@@ -77,10 +77,12 @@ protected:
 };
 
 // The opening scene after 30 frames, at the configured screen size: the
-// loading screen's dark background with its light text.
+// loading screen's dark background with its light text. Offline, so that the
+// settings wait keeps the screen up whatever the machine's speed.
 TEST_F(WindowAndScreenshotTest, ScreenshotOfTheLastFrameShowsTheOpeningScene) {
     const fs::path shot = m_dir.Path() / "shot.png";
-    const Result r = RunPolice("", "--frames 30 --screenshot " + shot.string() + " --data-dir " + DataDir());
+    const Result r = RunPolice(
+        "", "--frames 30 --backend off --screenshot " + shot.string() + " --data-dir " + DataDir());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto picture = ReadPng(shot);
     ASSERT_TRUE(picture) << "no readable PNG at " << shot;
