@@ -9,6 +9,7 @@
 #include "core/Ziroduzi.h"
 #include "platform/device/Device.h"
 #include "server/ClientABTestSystem.h"
+#include "server/Requests/GDPRConsentRecord.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/Server.h"
 #include "server/ServerEvents.h"
@@ -87,11 +88,13 @@ void PlayerHandler::PlayerCreated(const std::shared_ptr<Player>& player) {
     ServerEvents::SendNewPlayerEvent(player);
 }
 
-void PlayerHandler::HandlePlayer(const std::shared_ptr<Player>& player, ResponseObjectHandler&) {
+void PlayerHandler::HandlePlayer(const std::shared_ptr<Player>& player,
+                                 ResponseObjectHandler& answer) {
     Log("Player: got player " + (player ? player->objectID.value_or("") : std::string()));
     SetPlayer(player);
-    // The consent record that comes with player answers is handed on once its record type
-    // exists; until then consent keeps what it has.
+    // Consent follows every player answer: its record, or none when the answer carries none.
+    if (auto* gdpr = ZBCore::Ziroduzi::GDPR())
+        gdpr->SetConsentRecord(answer.GetHelperObject<Requests::GDPRConsentRecord>());
     ServerEvents::SendGotPlayerEvent(player);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/device/Log.h"
 #include "server/HTTP/Request.h"
 #include "server/JSON.h"
+#include "server/Requests/GDPRConsentRecord.h"
 
 #include <gmock/gmock.h>
 
@@ -67,6 +68,51 @@ TEST_F(PlayerHandlerTest, AFetchIsSentAndAnsweredWhileRequestsAreFrozen) {
     m_handler->Initialise(*m_server, nullptr, m_clientAB);
     ASSERT_TRUE(RunUntil([&] { return Journaled("GotPlayer"); }));
     EXPECT_EQ(m_journal.front(), "GotPlayer " + m_player.id);
+}
+
+// Consent follows every player answer: the record riding along with a fetch reaches the
+// consent manager, and an answer without one hands on none.
+class ConsentJournal final : public ZBCore::Services::IGDPRManager {
+public:
+    bool HasGivenConsent() const override { return false; }
+    bool HasAnsweredGDPR() const override { return false; }
+    bool DoesGDPRApply() const override { return false; }
+    void SetConsentRecord(std::shared_ptr<ZBServer::Requests::GDPRConsentRecord> record) override {
+        records.push_back(std::move(record));
+    }
+    void DoOnApplicationPause(bool) override {}
+    std::vector<std::shared_ptr<ZBServer::Requests::GDPRConsentRecord>> records;
+};
+
+class PlayerConsentTest : public PlayerHandlerFixture {
+protected:
+    // What the consent manager is handed after the stored player is fetched.
+    std::vector<std::shared_ptr<ZBServer::Requests::GDPRConsentRecord>> FetchWithConsent(
+        bool stored) {
+        ConsentJournal consent;
+        ZBCore::Ziroduzi::InitialiseGDPRZiroduzi(&consent);
+        if (stored) {
+            EXPECT_TRUE(m_service.Data().UpsertConsents(
+                m_player.id, {Backend::ConsentElement{"analytics", "accepted", 1}}));
+        }
+        Start(true);
+        EXPECT_TRUE(RunUntil([&] { return Journaled("GotPlayer"); }));
+        m_handler.reset();
+        ZBCore::Ziroduzi::InitialiseGDPRZiroduzi(nullptr);
+        return consent.records;
+    }
+};
+
+TEST_F(PlayerConsentTest, TheFetchedPlayersConsentRecordReachesTheConsentManager) {
+    const auto records = FetchWithConsent(true);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_NE(records[0], nullptr);
+}
+
+TEST_F(PlayerConsentTest, AnAnswerWithoutAConsentRecordHandsOnNone) {
+    const auto records = FetchWithConsent(false);
+    ASSERT_EQ(records.size(), 1u);
+    EXPECT_EQ(records[0], nullptr);
 }
 
 // What the device's advertising identifier does to a fetched player whose record holds
