@@ -59,43 +59,68 @@ protected:
 
 using Lines = std::vector<std::string>;
 
-TEST_F(StateMachineTest, BeforeAnyRequestOnlyTimePasses) {
-    EXPECT_EQ(machine.GetState(), -1);
-    EXPECT_EQ(Frame(), Lines{});
-    EXPECT_EQ(Frame(), Lines{});
-    EXPECT_FLOAT_EQ(machine.GetStateTime(), 0.5f);
-    EXPECT_EQ(machine.GetState(), -1);
-    EXPECT_EQ(machine.GetLastState(), -1);
+// One frame of a script: the states asked for before it (in order), then
+// what the machine did in it and where it stands after it.
+struct ScriptFrame {
+    std::vector<int> requests;
+    Lines journal;
+    int state;
+    int lastState;
+    float stateTime;
+};
+
+struct ScriptCase {
+    const char* name;
+    std::vector<ScriptFrame> frames;
+};
+
+void PrintTo(const ScriptCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(StateMachineTest, EnterAndFirstUpdateComeInTheFrameOfTheChange) {
-    machine.SetState(Phase::RUN);
-    EXPECT_EQ(Frame(), (Lines{"enter 1", "update 1"}));
-    EXPECT_TRUE(machine.IsState(Phase::RUN));
-    EXPECT_EQ(machine.GetLastState(), -1);
-    EXPECT_FLOAT_EQ(machine.GetStateTime(), 0.0f);
-    EXPECT_EQ(Frame(), (Lines{"update 1"}));
-    EXPECT_FLOAT_EQ(machine.GetStateTime(), 0.25f);
+class StateMachineScriptTest : public StateMachineTest,
+                               public ::testing::WithParamInterface<ScriptCase> {};
 
+TEST_P(StateMachineScriptTest, RunsItsCallbacksFrameByFrame) {
+    const ScriptCase& c = GetParam();
+    for (std::size_t i = 0; i < c.frames.size(); ++i) {
+        const ScriptFrame& f = c.frames[i];
+        for (const int state : f.requests)
+            machine.SetState(state);
+        EXPECT_EQ(Frame(), f.journal) << "frame " << i;
+        EXPECT_EQ(machine.GetState(), f.state) << "frame " << i;
+        EXPECT_EQ(machine.GetLastState(), f.lastState) << "frame " << i;
+        EXPECT_FLOAT_EQ(machine.GetStateTime(), f.stateTime) << "frame " << i;
+    }
+}
+
+// Frames are 0.25 s.
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, StateMachineScriptTest,
+    ::testing::Values(
+        ScriptCase{"BeforeAnyRequestOnlyTimePasses",
+                   {{{}, {}, -1, -1, 0.25f}, {{}, {}, -1, -1, 0.5f}}},
+        ScriptCase{"EnterAndFirstUpdateComeInTheFrameOfTheChange",
+                   {{{1}, {"enter 1", "update 1"}, 1, -1, 0.0f},
+                    {{}, {"update 1"}, 1, -1, 0.25f},
+                    {{2}, {"exit 1", "enter 2", "update 2"}, 2, 1, 0.0f}}},
+        ScriptCase{"OnlyTheLastOfTwoRequestsTakesEffect",
+                   {{{1, 2}, {"enter 2", "update 2"}, 2, -1, 0.0f}}},
+        ScriptCase{"AskingForTheCurrentStateChangesNothing",
+                   {{{0}, {"enter 0", "update 0"}, 0, -1, 0.0f},
+                    {{}, {"update 0"}, 0, -1, 0.25f},
+                    {{0}, {"update 0"}, 0, -1, 0.5f}}},
+        ScriptCase{"GoingBackToTheLastState",
+                   {{{0}, {"enter 0", "update 0"}, 0, -1, 0.0f},
+                    {{1}, {"exit 0", "enter 1", "update 1"}, 1, 0, 0.0f},
+                    {{0}, {"exit 1", "enter 0", "update 0"}, 0, 1, 0.0f}}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(StateMachineTest, TakesEnumerationValues) {
     machine.SetState(Phase::JUMP);
-    EXPECT_EQ(Frame(), (Lines{"exit 1", "enter 2", "update 2"}));
-    EXPECT_EQ(machine.GetLastState(), 1);
-    EXPECT_FLOAT_EQ(machine.GetStateTime(), 0.0f);
-}
-
-TEST_F(StateMachineTest, OnlyTheLastOfTwoRequestsTakesEffect) {
-    machine.SetState(Phase::RUN);
-    machine.SetState(Phase::JUMP);
-    EXPECT_EQ(Frame(), (Lines{"enter 2", "update 2"}));
-}
-
-TEST_F(StateMachineTest, AskingForTheCurrentStateChangesNothing) {
-    machine.SetState(Phase::IDLE);
-    Frame();
-    Frame();
-    machine.SetState(Phase::IDLE);
-    EXPECT_EQ(Frame(), (Lines{"update 0"}));
-    EXPECT_FLOAT_EQ(machine.GetStateTime(), 0.5f);
+    frames.Step();
+    EXPECT_TRUE(machine.IsState(Phase::JUMP));
+    EXPECT_FALSE(machine.IsState(Phase::RUN));
 }
 
 TEST_F(StateMachineTest, StatesWithoutCallbacksAndOutsideTheRangeAreHarmless) {
