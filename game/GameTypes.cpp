@@ -1,9 +1,12 @@
 #include "game/GameTypes.h"
 
 #include "game/GameplayEvents.h"
+#include "game/Level.h"
+#include "game/LevelOrder.h"
 #include "game/SaveData/ProjectSaveDataInterface.h"
 #include "gameplay/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "server/ServerObjectFactory.h"
 
 void ProjectSaveDataInterface::RegisterType() {
     Engine::ComponentRegistry::Register<ProjectSaveDataInterface>(TYPE_NAME);
@@ -13,6 +16,11 @@ namespace {
 
 void RegisterNow() {
     ProjectSaveDataInterface::RegisterType();
+    // The level records, so that cached and packaged ones are read back.
+    ZBServer::ServerObjectFactory::RegisterType<GameRequests::Level>(
+        GameRequests::Level::OBJECT_TYPE);
+    ZBServer::ServerObjectFactory::RegisterType<GameRequests::LevelOrder>(
+        GameRequests::LevelOrder::OBJECT_TYPE);
 }
 
 // What the gameplay toolkit uses of the game.

@@ -1,6 +1,7 @@
 #include "server/JSON.h"
 
 #include "core/Debugger.h"
+#include "core/Utils/Utf8.h"
 
 #include <charconv>
 #include <cmath>
@@ -88,110 +89,14 @@ inline int HexDigit(char c) {
     return -1;
 }
 
-inline void AppendUtf8(std::string& out, std::uint32_t codePoint) {
-    if (codePoint < 0x80) {
-        out += static_cast<char>(codePoint);
-    } else if (codePoint < 0x800) {
-        out += static_cast<char>(0xC0 | (codePoint >> 6));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else if (codePoint < 0x10000) {
-        out += static_cast<char>(0xE0 | (codePoint >> 12));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (codePoint >> 18));
-        out += static_cast<char>(0x80 | ((codePoint >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((codePoint >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (codePoint & 0x3F));
-    }
-}
-
-// One code point from UTF-8 at `p`, which moves past it. A malformed sequence (bad lead, missing
-// or bad continuation, overlong form, surrogate, beyond U+10FFFF) gives U+FFFD for its first byte
-// alone. `p` must be before `end`.
-inline std::uint32_t DecodeUtf8(const char*& p, const char* end) {
-    const unsigned char lead = static_cast<unsigned char>(*p);
-    if (lead < 0x80) {
-        ++p;
-        return lead;
-    }
-    int length = 0;
-    std::uint32_t codePoint = 0;
-    std::uint32_t minimum = 0;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        length = 2;
-        codePoint = lead & 0x1F;
-        minimum = 0x80;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        length = 3;
-        codePoint = lead & 0x0F;
-        minimum = 0x800;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        length = 4;
-        codePoint = lead & 0x07;
-        minimum = 0x10000;
-    } else {
-        ++p;
-        return 0xFFFD;
-    }
-    if (end - p < length) {
-        ++p;
-        return 0xFFFD;
-    }
-    for (int i = 1; i < length; ++i) {
-        const unsigned char next = static_cast<unsigned char>(p[i]);
-        if ((next & 0xC0) != 0x80) {
-            ++p;
-            return 0xFFFD;
-        }
-        codePoint = (codePoint << 6) | (next & 0x3F);
-    }
-    if (codePoint < minimum || codePoint > 0x10FFFF ||
-        (codePoint >= 0xD800 && codePoint <= 0xDFFF)) {
-        ++p;
-        return 0xFFFD;
-    }
-    p += length;
-    return codePoint;
-}
+using ZBCore::Utils::Utf8;
 
 // The bytes of the well-formed character at `p`, or 0 when its sequence is malformed.
 inline int Utf8Length(const char* p, const char* end) {
     const char* next = p;
-    const std::uint32_t codePoint = DecodeUtf8(next, end);
+    const std::uint32_t codePoint = Utf8::Decode(next, end);
     const int length = static_cast<int>(next - p);
     return codePoint == 0xFFFD && length == 1 ? 0 : length;
-}
-
-inline bool IsValidUtf8(const char* p, const char* end) {
-    while (p < end) {
-        if (static_cast<unsigned char>(*p) < 0x80) {
-            ++p;
-            continue;
-        }
-        const int length = Utf8Length(p, end);
-        if (length == 0) return false;
-        p += length;
-    }
-    return true;
-}
-
-// `text` with every malformed byte replaced by U+FFFD.
-inline std::string ReplaceMalformedUtf8(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 8);
-    const char* p = text.data();
-    const char* end = p + text.size();
-    while (p < end) {
-        const char* start = p;
-        const std::uint32_t codePoint = DecodeUtf8(p, end);
-        if (codePoint == 0xFFFD && p - start == 1) {
-            AppendUtf8(out, 0xFFFD);
-        } else {
-            out.append(start, p);
-        }
-    }
-    return out;
 }
 
 // ---------------------------------------------------------------------------------------------
@@ -423,8 +328,9 @@ private:
         if (p == m_end) return false;
         if (*p == '"') {
             const auto length = static_cast<std::size_t>(p - run);
-            if (nonAscii && !IsValidUtf8(run, p)) {
-                Emplace(m_stack.At(slot), ReplaceMalformedUtf8(std::string_view(run, length)));
+            if (nonAscii &&
+                !Utf8::IsValid(std::string_view(run, static_cast<std::size_t>(p - run)))) {
+                Emplace(m_stack.At(slot), Utf8::ReplaceMalformed(std::string_view(run, length)));
             } else if (m_end - run >= 16) {
                 Emplace(m_stack.At(slot), JsonValue::PaddedText{run, length});
             } else {
@@ -441,9 +347,8 @@ private:
             if (*p == '"') {
                 // Escapes only add whole characters, so checking the joined text is the same
                 // as checking each run.
-                if (nonAscii &&
-                    !IsValidUtf8(m_scratch.data(), m_scratch.data() + m_scratch.size())) {
-                    m_scratch = ReplaceMalformedUtf8(m_scratch);
+                if (nonAscii && !Utf8::IsValid(m_scratch)) {
+                    m_scratch = Utf8::ReplaceMalformed(m_scratch);
                 }
                 Emplace(m_stack.At(slot), std::string_view(m_scratch));
                 m_p = p + 1;
@@ -536,7 +441,7 @@ private:
                 } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
                     return false;
                 }
-                AppendUtf8(m_scratch, unit);
+                Utf8::Append(m_scratch, unit);
                 return true;
             }
             default: {
@@ -821,7 +726,7 @@ private:
                 ++p;
                 continue;
             }
-            const std::uint32_t codePoint = DecodeUtf8(p, end);
+            const std::uint32_t codePoint = Utf8::Decode(p, end);
             if (codePoint >= 0x10000) {
                 const std::uint32_t offset = codePoint - 0x10000;
                 out = WriteUnitEscape(out, 0xD800 + (offset >> 10));

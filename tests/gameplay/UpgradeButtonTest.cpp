@@ -53,13 +53,13 @@ public:
 // One upgrade's definition, tuned per test.
 struct Tuning {
     std::int32_t unaffordableBeforeOffer = -1;
-    std::string adLocation;
+    std::string adLocation = {};
     std::int32_t gamesBeforeAds = 0;
     std::int32_t hintThreshold = -1;
     std::int32_t freeChance = 0;
     bool freeAfterUpgrading = false;
     bool adPersists = false;
-    std::optional<std::int32_t> visibleCap;
+    std::optional<std::int32_t> visibleCap = std::nullopt;
 };
 
 class UpgradeButtonTest : public ToolkitTest::ToolkitFixture {
