@@ -6,6 +6,8 @@
 #include "app/InputBridge.h"
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
+#include "app/StatusLine.h"
+#include "backend/Logger.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
 #include "core/Utils/WaitForThreadedTask.h"
@@ -14,6 +16,7 @@
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/camera/CameraTypes.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
@@ -25,6 +28,10 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
+#include "platform/render/Fonts.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/render/WindowHost.h"
 #include "platform/ui/UITypes.h"
 #include "promotion/PromotionTypes.h"
 #include "server/ServerBuildSettings.h"
@@ -66,6 +73,11 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     options.logSink = [](std::string_view line) {
         Platform::Log::Write(Platform::LogLevel::Info, "backend", line);
     };
+    // As the stand-alone stand-in does: its content is copied into the data folder on the first
+    // run and served from there, so edits made there change what the game is sent.
+    Backend::Logger contentLog(options.logSink);
+    options.contentDir =
+        Backend::Service::PrepareContent(options.dataDir, POLICE_BACKEND_CONTENT_DIR, contentLog);
     if (!service->Start(options)) {
         Platform::Log::Error("app", "the embedded backend did not start; running without it");
         return nullptr;
@@ -95,6 +107,8 @@ void RegisterComponents() {
     Engine::RegisterEngineTypes();
     Engine::RegisterAnimTypes();
     Engine::UI::RegisterUITypes();
+    Engine::RegisterCameraTypes();
+    Engine::RegisterRenderTypes();
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();
@@ -112,6 +126,28 @@ int Run(const RunOptions& options) {
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
     ConfigureDevice(options);
+    if (!options.font.empty()) Engine::Fonts::SetDefaultFont(options.font);
+
+    // The window opens before anything starts, so a run that cannot have
+    // the one it asked for ends without touching the saves.
+    std::unique_ptr<Engine::WindowHost> window;
+    const bool wantWindow = options.host == HostChoice::Window ||
+                            (options.host == HostChoice::Automatic && !options.frames &&
+                             Engine::WindowHost::DisplayAvailable());
+    if (wantWindow) {
+        std::string error;
+        Engine::WindowOptions windowOptions;
+        windowOptions.frameTime = options.dt;
+        window = Engine::WindowHost::Open(windowOptions, &error);
+        if (!window) {
+            if (options.host == HostChoice::Window) {
+                std::cerr << "police: no window: " << error << '\n';
+                return EXIT_NO_WINDOW;
+            }
+            Platform::Log::Warning("app", "no window ({}); running headless", error);
+        }
+    }
+
     ClearInterrupted();
     InstallInterruptHandlers();
 
@@ -134,17 +170,32 @@ int Run(const RunOptions& options) {
             }
         });
 
-    Engine::HeadlessHost host(options.dt);
+    bool picturesOk = true;
+    if (!options.screenshotsDir.empty()) {
+        Engine::RenderSystem::Instance().SaveEveryNthFrame(options.screenshotsDir, options.every);
+    }
+
+    std::optional<Engine::HeadlessHost> headless;
+    if (!window) headless.emplace(options.dt);
+    Engine::Host& host = window ? static_cast<Engine::Host&>(*window) : *headless;
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
     if (script) host.AddEventSource(*script);
     InputBridge::Install();
-    // A bounded run goes as fast as it can; an open-ended one keeps to real
-    // time instead of spinning a core.
-    if (!options.frames) host.UseWallClock();
-    const SteppedIOWaits ioWaits(options.frames.has_value());
+    std::unique_ptr<StatusLine> status;
+    if (headless && !options.frames) {
+        // A bounded run goes as fast as it can; an open-ended one keeps to
+        // real time instead of spinning a core, and says how it goes.
+        headless->UseWallClock();
+        status = std::make_unique<StatusLine>();
+    }
+    // Only a stepped headless run waits for I/O; a window keeps real time.
+    const SteppedIOWaits ioWaits(headless && options.frames.has_value());
     host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
+    status.reset();
+    if (!options.screenshot.empty())
+        picturesOk = Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot);
     if (options.afterFrames) options.afterFrames();
     if (Interrupted()) {
         Platform::Log::Info("app", "interrupted after {} frames", Engine::Time::frameCount());
@@ -155,6 +206,11 @@ int Run(const RunOptions& options) {
     host.SetClock(nullptr);
     if (script) host.RemoveEventSource(*script);
     host.Shutdown();
+    if (Engine::RenderSystem* render = Engine::RenderSystem::Existing()) {
+        render->SaveEveryNthFrame({}, 0);
+        picturesOk = render->FinishWrites() && picturesOk;
+    }
+    window.reset();
     const bool saved = Platform::Prefs::Save();
     // Transfers still running end here, before the backend they may talk to.
     Platform::HttpClient::Shutdown();
@@ -162,6 +218,10 @@ int Run(const RunOptions& options) {
     if (!saved) {
         Platform::Log::Error("app", "the last save of the preferences failed");
         return EXIT_SAVE_FAILED;
+    }
+    if (!picturesOk) {
+        std::cerr << "police: a screenshot could not be saved (see the log)\n";
+        return EXIT_SCREENSHOT_FAILED;
     }
     return 0;
 }
@@ -188,6 +248,19 @@ int Main(int argc, char** argv) {
         ->expected(1)
         ->take_all();
     cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS");
+    bool headlessFlag = false, windowFlag = false;
+    CLI::Option* headlessOption = cli.add_flag(
+        "--headless", headlessFlag, "Run without a window (the default when --frames is given)");
+    cli.add_flag("--window", windowFlag,
+                 "Run in a window of the screen's size, in real time (the default with a display)")
+        ->excludes(headlessOption);
+    cli.add_option("--screenshot", run.screenshot, "Save the last frame as this PNG file");
+    CLI::Option* shots =
+        cli.add_option("--screenshots", run.screenshotsDir, "Save frames as numbered PNGs in DIR");
+    cli.add_option("--every", run.every, "With --screenshots: every Nth frame (default 1)")
+        ->check(CLI::PositiveNumber)
+        ->needs(shots);
+    cli.add_option("--font", run.font, "Draw text with this font file (default: DejaVu Sans)");
     cli.add_option("--input", run.inputScript,
                    "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
                    "KIND ARGS)")
@@ -213,6 +286,8 @@ int Main(int argc, char** argv) {
                          std::cout, std::cerr, dumpOptions);
     }
     if (frames >= 0) run.frames = frames;
+    if (headlessFlag) run.host = HostChoice::Headless;
+    if (windowFlag) run.host = HostChoice::Window;
     return Run(run);
 }
 

@@ -9,6 +9,20 @@ namespace App {
 
 // Exit codes of `police` besides 0 (EXIT_INTERRUPTED_AGAIN: Interrupts.h).
 constexpr int EXIT_SAVE_FAILED = 1;
+// --window was given and no window could be opened.
+constexpr int EXIT_NO_WINDOW = 3;
+// A screenshot asked for (--screenshot, --screenshots) could not be saved.
+constexpr int EXIT_SCREENSHOT_FAILED = 4;
+
+// What runs the frames.
+enum class HostChoice {
+    // The window when a display is there and no frame count is given, else headless.
+    Automatic,
+    // The deterministic headless host (stepped with a frame count, else on the wall clock).
+    Headless,
+    // A window (real time); the run fails without a display.
+    Window,
+};
 
 struct RunOptions {
     std::optional<long long> frames;  // none: run until interrupted or asked to quit
@@ -23,6 +37,14 @@ struct RunOptions {
     std::vector<std::string> deviceSettings;
     // Trusted CA certificates for HTTPS instead of the system's (a local test backend).
     std::string caFile;
+    HostChoice host = HostChoice::Automatic;
+    // The last frame as a PNG; "" for none.
+    std::string screenshot;
+    // Every `every`th frame as numbered PNGs in this folder; "" for none.
+    std::string screenshotsDir;
+    int every = 1;
+    // The default font file for text; "" for DejaVu Sans.
+    std::string font;
     // An input script to replay (platform/input/InputScript.h gives the format).
     std::string inputScript;
     // Called after the last frame, before the world is torn down, so a caller
@@ -33,11 +55,14 @@ struct RunOptions {
 // Parses the command line and runs the chosen command; returns the exit code.
 int Main(int argc, char** argv);
 
-// The game's main job: boots the opening scene and runs frames until done
-// (N frames stepped by dt as fast as they go; without N, in real time on the
-// wall clock until interrupted or asked to quit), then leaves (pause and quit
-// notices), tears the world down and makes the last save of the preferences.
-// Returns 0, or EXIT_SAVE_FAILED when that save failed.
+// The game's main job: boots the opening scene and runs frames until done,
+// then leaves (pause and quit notices), tears the world down and makes the
+// last save of the preferences. Headless: N frames stepped by dt as fast as
+// they go; without N, in real time on the wall clock until interrupted or
+// asked to quit, with a status line a second on standard output. In a
+// window: in real time (N frames, or until the window is closed). Returns
+// 0, EXIT_SAVE_FAILED when that save failed, EXIT_NO_WINDOW when the window
+// asked for cannot open, EXIT_SCREENSHOT_FAILED when a picture was not saved.
 int Run(const RunOptions& options);
 
 // Registers the types packaged files may name and the services the start-up

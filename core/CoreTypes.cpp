@@ -5,6 +5,8 @@
 #include "core/Audio/AudioSoundList.h"
 #include "core/Bootstrap.h"
 #include "core/GameCore/GameCoreInterface.h"
+#include "core/GameCore/ZBLoadGameSettings.h"
+#include "core/GameCore/ZBLoadScreen.h"
 #include "core/Haptics/HapticsManager.h"
 #include "core/IDFA/ZBIDFAPopUp.h"
 #include "core/Input/ZBInputController.h"
@@ -212,6 +214,8 @@ void RegisterNow() {
     Interface::CoreUIInterface::RegisterType();
     Interface::CoreInputInterface::RegisterType();
     ZBGameCore::Interface::GameCoreInterface::RegisterType();
+    ZBGameCore::ZBLoadScreen::RegisterType();
+    ZBGameCore::ZBLoadGameSettings::RegisterType();
     ZBAudio::AudioInterface::RegisterType();
     ZBAudio::AudioChannel::RegisterType();
     Utils::AppDelegateLoudspeaker::RegisterType();
@@ -238,6 +242,15 @@ void RegisterCoreTypes() {
 }
 
 }  // namespace ZBCore
+
+void ZBGameCore::ZBLoadScreen::RegisterType() {
+    Engine::ComponentRegistry::Register<ZBLoadScreen>(TYPE_NAME).Field(
+        "m_loadingText", &ZBLoadScreen::m_loadingText);
+}
+
+void ZBGameCore::ZBLoadGameSettings::RegisterType() {
+    Engine::ComponentRegistry::Register<ZBLoadGameSettings>(TYPE_NAME);
+}
 
 void ZBGameCore::Interface::GameCoreInterface::RegisterType() {
     Engine::ComponentRegistry::Register<GameCoreInterface>(TYPE_NAME).Field(

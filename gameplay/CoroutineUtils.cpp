@@ -7,6 +7,11 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/CanvasGroup.h"
+#include "platform/ui/Graphic.h"
 
 #include <cmath>
 #include <cstdint>
@@ -315,6 +320,92 @@ Engine::Routine ScaleToInternal(Engine::Transform& transform, Vector3 startScale
         std::move(finishedCallback), clamp, unscaledTime));
 }
 
+void ReportTargetGone(const char* member) {
+    Platform::Log::Warning(LOG, "{}: the target was destroyed; the tween ends unfinished", member);
+}
+
+void SetGraphicColour(Engine::UI::Graphic& graphic, const Color& colour) {
+    graphic.SetColor(colour);
+}
+void SetSpriteColour(Engine::SpriteRenderer& sprite, const Color& colour) {
+    sprite.SetColor(colour);
+}
+void SetMaterialColour(Engine::Material& material, const Color& colour) {
+    material.SetColor(colour);
+}
+void SetGroupAlpha(Engine::UI::CanvasGroup& group, const float& alpha) {
+    group.SetAlpha(alpha);
+}
+
+// The duration loop of the colour and alpha targets: each step writes the
+// value to the target, then sends it; the end writes and sends nothing more,
+// as the value kinds. The target is held weakly and checked on every step.
+template <class T, class V>
+Engine::Routine TargetDurationLoop(const char* member, Engine::Ref<T> target,
+                                   void (*write)(T&, const V&), V start, V end, float duration,
+                                   Ease ease, std::function<void(V)> send,
+                                   Callback finishedCallback, bool clamp, bool unscaledTime) {
+    float elapsed = 0.0f;
+    while (elapsed <= duration) {
+        T* live = target.Get();
+        if (!live) {
+            ReportTargetGone(member);
+            co_return;
+        }
+        elapsed += FrameDelta(unscaledTime);
+        const float e = ease(Progress(elapsed, duration, clamp));
+        if (std::isfinite(e)) {
+            const V value = Interpolate(start, end, e, clamp);
+            write(*live, value);
+            if (send) send(value);
+        }
+        Engine::NextFrame next;
+        co_await next;
+    }
+    if (!target.Get()) {
+        ReportTargetGone(member);
+        co_return;
+    }
+    if (finishedCallback) finishedCallback();
+}
+
+template <class T>
+Engine::Routine ColourTarget(const char* member, T& target, void (*write)(T&, const Color&),
+                             Color startColour, Color endColour, float duration,
+                             const EaseSource& source,
+                             CoroutineUtils::ColourCallback onValueChanged,
+                             Callback finishedCallback, bool clamp, bool unscaledTime) {
+    return TargetDurationLoop<T, Color>(
+        member, Engine::Ref<T>(target), write, startColour, endColour, duration, Ease(source),
+        std::move(onValueChanged), std::move(finishedCallback), clamp, unscaledTime);
+}
+
+// The alpha forms: a colour tween over the colour the target has now, with
+// only its alpha changing; the caller hears the alpha.
+template <class T>
+Engine::Routine AlphaTarget(const char* member, T& target, void (*write)(T&, const Color&),
+                            Color current, float startAlpha, float endAlpha, float duration,
+                            const EaseSource& source, CoroutineUtils::FloatCallback onValueChanged,
+                            Callback finishedCallback, bool clamp, bool unscaledTime) {
+    CoroutineUtils::ColourCallback send;
+    if (onValueChanged)
+        send = [onValueChanged = std::move(onValueChanged)](Color c) { onValueChanged(c.a); };
+    return TargetDurationLoop<T, Color>(
+        member, Engine::Ref<T>(target), write, Color(current.r, current.g, current.b, startAlpha),
+        Color(current.r, current.g, current.b, endAlpha), duration, Ease(source), std::move(send),
+        std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine GroupAlpha(Engine::UI::CanvasGroup& group, float startAlpha, float endAlpha,
+                           float duration, const EaseSource& source,
+                           CoroutineUtils::FloatCallback onValueChanged, Callback finishedCallback,
+                           bool clamp, bool unscaledTime) {
+    return TargetDurationLoop<Engine::UI::CanvasGroup, float>(
+        "LerpAlpha", Engine::Ref<Engine::UI::CanvasGroup>(group), &SetGroupAlpha, startAlpha,
+        endAlpha, duration, Ease(source), std::move(onValueChanged), std::move(finishedCallback),
+        clamp, unscaledTime);
+}
+
 }  // namespace
 
 // Waits.
@@ -527,6 +618,163 @@ Engine::Routine CoroutineUtils::LerpAlpha(Color color, float startAlpha, float e
                       Color(color.r, color.g, color.b, endAlpha), duration,
                       std::move(valueChangedCallback), type, std::move(finishedCallback), clamp,
                       unscaledTime);
+}
+
+// Colour targets.
+
+Engine::Routine CoroutineUtils::LerpGraphicColour(Engine::UI::Graphic& graphic, Color startColour,
+                                                  Color endColour, float duration, Type type,
+                                                  ColourCallback onValueChanged,
+                                                  Callback finishedCallback, bool clamp,
+                                                  bool unscaledTime) {
+    return ColourTarget("LerpGraphicColour", graphic, &SetGraphicColour, startColour, endColour,
+                        duration, type, std::move(onValueChanged), std::move(finishedCallback),
+                        clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpGraphicColour(Engine::UI::Graphic& graphic, Color startColour,
+                                                  Color endColour, float duration, Curve curve,
+                                                  ColourCallback onValueChanged,
+                                                  Callback finishedCallback, bool clamp,
+                                                  bool unscaledTime) {
+    return ColourTarget("LerpGraphicColour", graphic, &SetGraphicColour, startColour, endColour,
+                        duration, std::move(curve), std::move(onValueChanged),
+                        std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpSpriteColour(Engine::SpriteRenderer& sprite, Color startColour,
+                                                 Color endColour, float duration, Type type,
+                                                 ColourCallback onValueChanged,
+                                                 Callback finishedCallback, bool clamp,
+                                                 bool unscaledTime) {
+    return ColourTarget("LerpSpriteColour", sprite, &SetSpriteColour, startColour, endColour,
+                        duration, type, std::move(onValueChanged), std::move(finishedCallback),
+                        clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpSpriteColour(Engine::SpriteRenderer& sprite, Color startColour,
+                                                 Color endColour, float duration, Curve curve,
+                                                 ColourCallback onValueChanged,
+                                                 Callback finishedCallback, bool clamp,
+                                                 bool unscaledTime) {
+    return ColourTarget("LerpSpriteColour", sprite, &SetSpriteColour, startColour, endColour,
+                        duration, std::move(curve), std::move(onValueChanged),
+                        std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpMaterialColour(Engine::Material& material, Color startColour,
+                                                   Color endColour, float duration, Type type,
+                                                   ColourCallback onValueChanged,
+                                                   Callback finishedCallback, bool clamp,
+                                                   bool unscaledTime) {
+    return ColourTarget("LerpMaterialColour", material, &SetMaterialColour, startColour, endColour,
+                        duration, type, std::move(onValueChanged), std::move(finishedCallback),
+                        clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpMaterialColour(Engine::Material& material, Color startColour,
+                                                   Color endColour, float duration, Curve curve,
+                                                   ColourCallback onValueChanged,
+                                                   Callback finishedCallback, bool clamp,
+                                                   bool unscaledTime) {
+    return ColourTarget("LerpMaterialColour", material, &SetMaterialColour, startColour, endColour,
+                        duration, std::move(curve), std::move(onValueChanged),
+                        std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpRendererColour(Engine::Renderer& renderer, Color startColour,
+                                                   Color endColour, float duration, Type type,
+                                                   ColourCallback onValueChanged,
+                                                   Callback finishedCallback, bool clamp,
+                                                   bool unscaledTime) {
+    // Its own instance, so the renderers sharing its material keep their colour.
+    return ColourTarget("LerpRendererColour", *renderer.material(), &SetMaterialColour, startColour,
+                        endColour, duration, type, std::move(onValueChanged),
+                        std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpRendererColour(Engine::Renderer& renderer, Color startColour,
+                                                   Color endColour, float duration, Curve curve,
+                                                   ColourCallback onValueChanged,
+                                                   Callback finishedCallback, bool clamp,
+                                                   bool unscaledTime) {
+    return ColourTarget("LerpRendererColour", *renderer.material(), &SetMaterialColour, startColour,
+                        endColour, duration, std::move(curve), std::move(onValueChanged),
+                        std::move(finishedCallback), clamp, unscaledTime);
+}
+
+// Alpha targets.
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::Graphic& graphic, float startAlpha,
+                                          float endAlpha, float duration, Type type,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    return AlphaTarget("LerpAlpha", graphic, &SetGraphicColour, graphic.color(), startAlpha,
+                       endAlpha, duration, type, std::move(onValueChanged),
+                       std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::Graphic& graphic, float startAlpha,
+                                          float endAlpha, float duration, Curve curve,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    return AlphaTarget("LerpAlpha", graphic, &SetGraphicColour, graphic.color(), startAlpha,
+                       endAlpha, duration, std::move(curve), std::move(onValueChanged),
+                       std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::Material& material, float startAlpha,
+                                          float endAlpha, float duration, Type type,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    return AlphaTarget("LerpAlpha", material, &SetMaterialColour, material.color(), startAlpha,
+                       endAlpha, duration, type, std::move(onValueChanged),
+                       std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::Material& material, float startAlpha,
+                                          float endAlpha, float duration, Curve curve,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    return AlphaTarget("LerpAlpha", material, &SetMaterialColour, material.color(), startAlpha,
+                       endAlpha, duration, std::move(curve), std::move(onValueChanged),
+                       std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::Renderer& renderer, float startAlpha,
+                                          float endAlpha, float duration, Type type,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    Engine::Material& own = *renderer.material();
+    return AlphaTarget("LerpAlpha", own, &SetMaterialColour, own.color(), startAlpha, endAlpha,
+                       duration, type, std::move(onValueChanged), std::move(finishedCallback),
+                       clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::Renderer& renderer, float startAlpha,
+                                          float endAlpha, float duration, Curve curve,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    Engine::Material& own = *renderer.material();
+    return AlphaTarget("LerpAlpha", own, &SetMaterialColour, own.color(), startAlpha, endAlpha,
+                       duration, std::move(curve), std::move(onValueChanged),
+                       std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::CanvasGroup& canvasGroup, float startAlpha,
+                                          float endAlpha, float duration, Type type,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    return GroupAlpha(canvasGroup, startAlpha, endAlpha, duration, type, std::move(onValueChanged),
+                      std::move(finishedCallback), clamp, unscaledTime);
+}
+
+Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::CanvasGroup& canvasGroup, float startAlpha,
+                                          float endAlpha, float duration, Curve curve,
+                                          FloatCallback onValueChanged, Callback finishedCallback,
+                                          bool clamp, bool unscaledTime) {
+    return GroupAlpha(canvasGroup, startAlpha, endAlpha, duration, std::move(curve),
+                      std::move(onValueChanged), std::move(finishedCallback), clamp, unscaledTime);
 }
 
 }  // namespace ZBGameplay

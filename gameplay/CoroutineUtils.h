@@ -10,7 +10,14 @@
 
 namespace Engine {
 class AnimationCurve;
+class Material;
+class Renderer;
+class SpriteRenderer;
 class Transform;
+namespace UI {
+class CanvasGroup;
+class Graphic;
+}  // namespace UI
 }  // namespace Engine
 
 namespace ZBGameplay {
@@ -29,8 +36,9 @@ namespace ZBGameplay {
 // duration: the object kinds then write the exact end value, then the finished
 // callback runs.
 //
-// An object's transform is held weakly: once the object is destroyed the tween
-// ends at its next step, logged, without writing or calling back.
+// An object's transform is held weakly, and so are a graphic, a sprite
+// renderer, a material and a canvas group: once the target is destroyed the
+// tween ends at its next step, logged, without writing or calling back.
 //
 // Every tween comes with an easing type or with a curve (ZBEase::GetEase,
 // looked up once per tween; a curve is held shared, so its edits show). The
@@ -160,6 +168,99 @@ public:
                                      float duration, ColourCallback valueChangedCallback,
                                      Type type = Type::LINEAR, Callback finishedCallback = {},
                                      bool clamp = true, bool unscaledTime = false);
+
+    // Colour targets: each step sets the target's colour, then sends it.
+    static Engine::Routine LerpGraphicColour(Engine::UI::Graphic& graphic,
+                                             Engine::Color startColour, Engine::Color endColour,
+                                             float duration, Type type = Type::LINEAR,
+                                             ColourCallback onValueChanged = {},
+                                             Callback finishedCallback = {}, bool clamp = true,
+                                             bool unscaledTime = false);
+    static Engine::Routine LerpGraphicColour(Engine::UI::Graphic& graphic,
+                                             Engine::Color startColour, Engine::Color endColour,
+                                             float duration, Curve curve,
+                                             ColourCallback onValueChanged = {},
+                                             Callback finishedCallback = {}, bool clamp = true,
+                                             bool unscaledTime = false);
+    static Engine::Routine LerpSpriteColour(Engine::SpriteRenderer& sprite,
+                                            Engine::Color startColour, Engine::Color endColour,
+                                            float duration, Type type = Type::LINEAR,
+                                            ColourCallback onValueChanged = {},
+                                            Callback finishedCallback = {}, bool clamp = true,
+                                            bool unscaledTime = false);
+    static Engine::Routine LerpSpriteColour(Engine::SpriteRenderer& sprite,
+                                            Engine::Color startColour, Engine::Color endColour,
+                                            float duration, Curve curve,
+                                            ColourCallback onValueChanged = {},
+                                            Callback finishedCallback = {}, bool clamp = true,
+                                            bool unscaledTime = false);
+    // The material's main colour.
+    static Engine::Routine LerpMaterialColour(Engine::Material& material, Engine::Color startColour,
+                                              Engine::Color endColour, float duration,
+                                              Type type = Type::LINEAR,
+                                              ColourCallback onValueChanged = {},
+                                              Callback finishedCallback = {}, bool clamp = true,
+                                              bool unscaledTime = false);
+    static Engine::Routine LerpMaterialColour(Engine::Material& material, Engine::Color startColour,
+                                              Engine::Color endColour, float duration, Curve curve,
+                                              ColourCallback onValueChanged = {},
+                                              Callback finishedCallback = {}, bool clamp = true,
+                                              bool unscaledTime = false);
+    // LerpMaterialColour on the renderer's own material instance, made (when
+    // it has none yet) by this call. The type form has no default easing.
+    static Engine::Routine LerpRendererColour(Engine::Renderer& renderer, Engine::Color startColour,
+                                              Engine::Color endColour, float duration, Type type,
+                                              ColourCallback onValueChanged = {},
+                                              Callback finishedCallback = {}, bool clamp = true,
+                                              bool unscaledTime = false);
+    static Engine::Routine LerpRendererColour(Engine::Renderer& renderer, Engine::Color startColour,
+                                              Engine::Color endColour, float duration, Curve curve,
+                                              ColourCallback onValueChanged = {},
+                                              Callback finishedCallback = {}, bool clamp = true,
+                                              bool unscaledTime = false);
+
+    // Alpha targets: the red, green and blue are the target's when the member
+    // is called (not when the routine starts); each step sets the whole
+    // colour, then sends the alpha. The renderer form works on its own
+    // material instance, made by this call when it has none yet.
+    static Engine::Routine LerpAlpha(Engine::UI::Graphic& graphic, float startAlpha, float endAlpha,
+                                     float duration, Type type = Type::LINEAR,
+                                     FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    static Engine::Routine LerpAlpha(Engine::UI::Graphic& graphic, float startAlpha, float endAlpha,
+                                     float duration, Curve curve, FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    static Engine::Routine LerpAlpha(Engine::Material& material, float startAlpha, float endAlpha,
+                                     float duration, Type type = Type::LINEAR,
+                                     FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    static Engine::Routine LerpAlpha(Engine::Material& material, float startAlpha, float endAlpha,
+                                     float duration, Curve curve, FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    static Engine::Routine LerpAlpha(Engine::Renderer& renderer, float startAlpha, float endAlpha,
+                                     float duration, Type type = Type::LINEAR,
+                                     FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    static Engine::Routine LerpAlpha(Engine::Renderer& renderer, float startAlpha, float endAlpha,
+                                     float duration, Curve curve, FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    // A float tween of the group's alpha (which the group keeps within 0..1).
+    static Engine::Routine LerpAlpha(Engine::UI::CanvasGroup& canvasGroup, float startAlpha,
+                                     float endAlpha, float duration, Type type = Type::LINEAR,
+                                     FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
+    static Engine::Routine LerpAlpha(Engine::UI::CanvasGroup& canvasGroup, float startAlpha,
+                                     float endAlpha, float duration, Curve curve,
+                                     FloatCallback onValueChanged = {},
+                                     Callback finishedCallback = {}, bool clamp = true,
+                                     bool unscaledTime = false);
 };
 
 }  // namespace ZBGameplay

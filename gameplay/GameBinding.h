@@ -1,6 +1,8 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
+#include "gameplay/ILevelData.h"
+#include "gameplay/ProgressRewardBinding.h"
 #include "settings/GameSettings.h"
 
 #include <cstdint>
@@ -56,6 +58,13 @@ struct GameBinding {
     // when the component is not one. Unset: no component is, and the pop-ups
     // that carry buttons fall back to their plain continue button.
     std::function<IVideoEarningsButtons*(Engine::Component& component)> asVideoEarningsButtons;
+
+    // The game's progress-reward manager, as the progress-reward pop-up uses it.
+    ProgressRewardBinding progressReward;
+
+    // Makes the game's level source behind the level order manager (its
+    // backend level list). Unset: the manager finds no levels.
+    std::function<std::unique_ptr<ILevelData>()> makeLevelData;
 
     // The table the toolkit reads.
     static GameBinding& Get();

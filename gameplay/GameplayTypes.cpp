@@ -2,8 +2,12 @@
 // stays out of the component files.
 #include "gameplay/GameplayTypes.h"
 
+#include "core/ServiceFactories.h"
 #include "gameplay/CameraAutoFit.h"
 #include "gameplay/CoinWidget.h"
+#include "gameplay/CosmeticButton.h"
+#include "gameplay/CosmeticData.h"
+#include "gameplay/CosmeticManager.h"
 #include "gameplay/ExecuteOnTrigger.h"
 #include "gameplay/Experience.h"
 #include "gameplay/ExperienceManager.h"
@@ -14,9 +18,21 @@
 #include "gameplay/GameProgressManager.h"
 #include "gameplay/GhostManager.h"
 #include "gameplay/GhostPlayer.h"
+#include "gameplay/InterstitialManager.h"
+#include "gameplay/LevelOrderManager.h"
 #include "gameplay/OfflineEarningsPopUp.h"
+#include "gameplay/OffsetControl.h"
 #include "gameplay/Pattern.h"
+#include "gameplay/PatternDrawer.h"
 #include "gameplay/PatternMovement.h"
+#include "gameplay/PopUpCosmeticUnlock.h"
+#include "gameplay/PopUpPrizeBox.h"
+#include "gameplay/PopUpProgressReward.h"
+#include "gameplay/PopupClearInterstitial.h"
+#include "gameplay/PrizeBoxCell.h"
+#include "gameplay/PrizeBoxKeyCell.h"
+#include "gameplay/PrizeManager.h"
+#include "gameplay/ProgressRewardItem.h"
 #include "gameplay/RankedPlayer.h"
 #include "gameplay/Ranking.h"
 #include "gameplay/RankingCell.h"
@@ -24,6 +40,9 @@
 #include "gameplay/RealTimeRankingWidget.h"
 #include "gameplay/ResourcesManager.h"
 #include "gameplay/ResourcesWidget.h"
+#include "gameplay/SceneHandler.h"
+#include "gameplay/SceneListData.h"
+#include "gameplay/SceneRoot.h"
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreWidget.h"
 #include "gameplay/SimpleBank.h"
@@ -31,14 +50,20 @@
 #include "gameplay/SmallComponents.h"
 #include "gameplay/SoundToggleWidget.h"
 #include "gameplay/Spline.h"
+#include "gameplay/SplineDrawer.h"
 #include "gameplay/SplinePlacer.h"
 #include "gameplay/TextWriter.h"
 #include "gameplay/TimerWidget.h"
+#include "gameplay/TouchArea.h"
+#include "gameplay/TryShowAmbientAd.h"
 #include "gameplay/UpgradeButton.h"
 #include "gameplay/UpgradeManager.h"
 #include "gameplay/VelocityBody.h"
+#include "gameplay/VirtualJoystick.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/render/RenderFieldCodecs.h"
+#include "platform/ui/UIFieldCodecs.h"
 
 namespace ZBGameplay {
 
@@ -54,6 +79,16 @@ void Spline::RegisterType() {
         .Field("m_stepsPerCurve", &Spline::m_stepsPerCurve)
         .Field("m_directionScale", &Spline::m_directionScale)
         .Field("m_renderWhenNotSelected", &Spline::m_renderWhenNotSelected);
+}
+
+void SplineDrawer::RegisterType() {
+    Engine::ComponentRegistry::Register<SplineDrawer>(TYPE_NAME)
+        .Field("m_updateInRealtime", &SplineDrawer::m_updateInRealtime)
+        .Field("m_spline", &SplineDrawer::m_spline)
+        .Field("m_lineRenderPrefab", &SplineDrawer::m_lineRenderPrefab)
+        .Field("m_lineMat", &SplineDrawer::m_lineMat)
+        .Field("m_lineCurve", &SplineDrawer::m_lineCurve)
+        .Field("m_accuracy", &SplineDrawer::m_accuracy);
 }
 
 void SplinePlacer::RegisterType() {
@@ -400,6 +435,199 @@ void ScenarioManager::RegisterType() {
 }  // namespace ZBGameplayDeprecated
 
 namespace ZBGameplay {
+void PatternDrawer::RegisterType() {
+    Engine::ComponentRegistry::Register<PatternDrawer>(TYPE_NAME)
+        .Field("m_lineRenderPrefab", &PatternDrawer::m_lineRenderPrefab)
+        .Field("m_lineMat", &PatternDrawer::m_lineMat)
+        .Field("m_lineCurve", &PatternDrawer::m_lineCurve);
+}
+
+// ---- cosmetics, progress reward and prize box
+
+namespace {
+
+void RegisterCosmeticData() {
+    Engine::ComponentRegistry::RegisterData<CosmeticData>(CosmeticData::TYPE_NAME)
+        .Field("clientID", &CosmeticData::clientID)
+        .Field("localKey", &CosmeticData::localKey)
+        .Field("gameObject", &CosmeticData::gameObject)
+        .Field("displayImage", &CosmeticData::displayImage)
+        .Field("buttonImage", &CosmeticData::buttonImage);
+}
+
+}  // namespace
+
+void CosmeticManager::RegisterType() {
+    Engine::ComponentRegistry::Register<CosmeticManager>(TYPE_NAME)
+        .Field("m_subKey", &CosmeticManager::m_subKey)
+        .Field("m_cosmetics", &CosmeticManager::m_cosmetics)
+        .Field("m_defaultCosmetic", &CosmeticManager::m_defaultCosmetic)
+        .Field("m_VIPCosmetics", &CosmeticManager::m_VIPCosmetics);
+}
+
+void CosmeticButton::RegisterType() {
+    Engine::ComponentRegistry::Register<CosmeticButton>(TYPE_NAME)
+        .Field("m_cosmeticIcon", &CosmeticButton::m_cosmeticIcon)
+        .Field("m_cosmeticLabel", &CosmeticButton::m_cosmeticLabel)
+        .Field("m_unlockNumDisplay", &CosmeticButton::m_unlockNumDisplay)
+        .Field("m_displayNextItem", &CosmeticButton::m_displayNextItem)
+        .Method("OnCosmticButtonPressed", &CosmeticButton::OnCosmticButtonPressed);
+}
+
+void ProgressRewardItem::RegisterType() {
+    Engine::ComponentRegistry::Register<ProgressRewardItem>(TYPE_NAME)
+        .Field("m_displayImage", &ProgressRewardItem::m_displayImage)
+        .Field("m_fillImageDisplay", &ProgressRewardItem::m_fillImageDisplay)
+        .Field("m_fillImageBar", &ProgressRewardItem::m_fillImageBar)
+        .Field("m_progressDisplayText", &ProgressRewardItem::m_progressDisplayText)
+        .Field("m_uiAnimator", &ProgressRewardItem::m_uiAnimator)
+        .Field("m_percentageFormat", &ProgressRewardItem::m_percentageFormat);
+}
+
+void PopUpProgressReward::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpProgressReward>(TYPE_NAME)
+        .Field("m_progressRewardItem", &PopUpProgressReward::m_progressRewardItem)
+        .Field("m_rewardedVideoButton", &PopUpProgressReward::m_rewardedVideoButton)
+        .Field("m_noThanksButton", &PopUpProgressReward::m_noThanksButton)
+        .Field("m_rewardAdSuccessCloseDelayInSeconds",
+               &PopUpProgressReward::m_rewardAdSuccessCloseDelayInSeconds)
+        .Field("m_iconImage", &PopUpProgressReward::m_iconImage)
+        .Method("OnRewardVideoClicked", &PopUpProgressReward::OnRewardVideoClicked)
+        .Method("OnNoThanksPressed", &PopUpProgressReward::OnNoThanksPressed);
+}
+
+void PrizeManager::RegisterType() {
+    Engine::ComponentRegistry::Register<PrizeManager>(TYPE_NAME);
+}
+
+void PopUpPrizeBox::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpPrizeBox>(TYPE_NAME)
+        .Field("m_cell", &PopUpPrizeBox::m_cell)
+        .Field("m_key", &PopUpPrizeBox::m_key)
+        .Field("m_cellGrid", &PopUpPrizeBox::m_cellGrid)
+        .Field("m_keyGrid", &PopUpPrizeBox::m_keyGrid)
+        .Field("m_moreKeys", &PopUpPrizeBox::m_moreKeys)
+        .Field("m_moreKeysAnim", &PopUpPrizeBox::m_moreKeysAnim)
+        .Field("m_closeButton", &PopUpPrizeBox::m_closeButton)
+        .Field("m_bestUnlock", &PopUpPrizeBox::m_bestUnlock)
+        .Field("m_bestFallback", &PopUpPrizeBox::m_bestFallback)
+        .Method("OnMoreKeysPressed", &PopUpPrizeBox::OnMoreKeysPressed)
+        .Method("OnClosePrizePopUpPressed", &PopUpPrizeBox::OnClosePrizePopUpPressed);
+}
+
+void PrizeBoxCell::RegisterType() {
+    Engine::ComponentRegistry::Register<PrizeBoxCell>(TYPE_NAME)
+        .Field("m_anim", &PrizeBoxCell::m_anim)
+        .Field("m_prizeAmount", &PrizeBoxCell::m_prizeAmount)
+        .Field("m_prizeImage", &PrizeBoxCell::m_prizeImage)
+        .Method("OnPress", &PrizeBoxCell::OnPress);
+}
+
+void PrizeBoxKeyCell::RegisterType() {
+    Engine::ComponentRegistry::Register<PrizeBoxKeyCell>(TYPE_NAME)
+        .Field("m_anim", &PrizeBoxKeyCell::m_anim)
+        .Method("PlayLockedAnim", &PrizeBoxKeyCell::PlayLockedAnim)
+        .Method("PlayUnlockedAnim", &PrizeBoxKeyCell::PlayUnlockedAnim);
+}
+
+void PopUpCosmeticUnlock::RegisterType() {
+    Engine::ComponentRegistry::Register<PopUpCosmeticUnlock>(TYPE_NAME)
+        .Field("m_displayImage", &PopUpCosmeticUnlock::m_displayImage)
+        .Field("m_displayName", &PopUpCosmeticUnlock::m_displayName)
+        .Method("OnCloseButtonPressed", &PopUpCosmeticUnlock::OnCloseButtonPressed);
+}
+
+// ---- controls, interstitial shortcut, level order and scene handler
+
+void TouchArea::RegisterType() {
+    Engine::ComponentRegistry::Register<TouchArea>(TYPE_NAME).Field(
+        "m_workInScreenTransition", &TouchArea::m_workInScreenTransition);
+}
+
+void OffsetControl::RegisterType() {
+    Engine::ComponentRegistry::Register<OffsetControl>(TYPE_NAME)
+        .Field("m_deadZone", &OffsetControl::m_deadZone)
+        .Field("m_factor", &OffsetControl::m_factor)
+        .Field("m_controllable", &OffsetControl::m_controllable)
+        .Method("DeregisterControllble", &OffsetControl::DeregisterControllble)
+        .Method("ResetOffset", &OffsetControl::ResetOffset);
+}
+
+void VirtualJoystick::RegisterType() {
+    Engine::ComponentRegistry::Register<VirtualJoystick>(TYPE_NAME)
+        .Field("m_followDistance", &VirtualJoystick::m_followDistance)
+        .Field("m_deadZone", &VirtualJoystick::m_deadZone)
+        .Field("m_factor", &VirtualJoystick::m_factor)
+        .Field("m_canvas", &VirtualJoystick::m_canvas)
+        .Field("m_controllable", &VirtualJoystick::m_controllable)
+        .Field("m_uiVisuals", &VirtualJoystick::m_uiVisuals)
+        .Field("m_useFixedUpdate", &VirtualJoystick::m_useFixedUpdate)
+        .Method("DeregisterControllble", &VirtualJoystick::DeregisterControllble);
+}
+
+void InterstitialManager::RegisterType() {
+    Engine::ComponentRegistry::Register<InterstitialManager>(TYPE_NAME);
+}
+
+void PopupClearInterstitial::RegisterType() {
+    Engine::ComponentRegistry::Register<PopupClearInterstitial>(TYPE_NAME)
+        .Method("OnClosePressed", &PopupClearInterstitial::OnClosePressed)
+        .Method("Close", &PopupClearInterstitial::Close)
+        .Method("OnClosedPopUpPressed", &PopupClearInterstitial::OnClosedPopUpPressed);
+}
+
+void TryShowAmbientAd::RegisterType() {
+    Engine::ComponentRegistry::Register<TryShowAmbientAd>(TYPE_NAME).Field(
+        "m_parent", &TryShowAmbientAd::m_parent);
+}
+
+void LevelOrderManager::RegisterType() {
+    Engine::ComponentRegistry::Register<LevelOrderManager>(TYPE_NAME).Field(
+        "m_order", &LevelOrderManager::m_order);
+}
+
+void SceneHandler::RegisterType() {
+    Engine::ComponentRegistry::Register<SceneHandler>(TYPE_NAME)
+        .Field("m_sceneStartOffset", &SceneHandler::m_sceneStartOffset)
+        .Field("m_useOrientation", &SceneHandler::m_useOrientation);
+}
+
+void SceneRoot::RegisterType() {
+    Engine::ComponentRegistry::Register<SceneRoot>(TYPE_NAME)
+        .Field("m_endPosition", &SceneRoot::m_endPosition)
+        .Field("m_startPosition", &SceneRoot::m_startPosition)
+        .Field("m_endPointForward", &SceneRoot::m_endPointForward);
+}
+
+void RegisterSceneListTypes() {
+    using Engine::ComponentRegistry;
+    ComponentRegistry::RegisterData<SceneReference>(SceneReference::TYPE_NAME)
+        .Field("m_name", &SceneReference::m_name);
+    ComponentRegistry::RegisterData<StageDifficultyData::LevelDifficulty>(
+        StageDifficultyData::LevelDifficulty::TYPE_NAME)
+        .Field("difficulties", &StageDifficultyData::LevelDifficulty::difficulties);
+    ComponentRegistry::RegisterData<StageDifficultyData>(StageDifficultyData::TYPE_NAME)
+        .Field("difficultyList", &StageDifficultyData::difficultyList)
+        .Field("levels", &StageDifficultyData::levels);
+    ComponentRegistry::RegisterData<SimpleSceneListData::SceneData>(
+        SimpleSceneListData::SceneData::TYPE_NAME)
+        .Field("scene", &SimpleSceneListData::SceneData::scene);
+    ComponentRegistry::RegisterData<SimpleSceneListData>(SimpleSceneListData::TYPE_NAME)
+        .Field("startScene", &SimpleSceneListData::startScene)
+        .Field("finalScene", &SimpleSceneListData::finalScene)
+        .Field("levels", &SimpleSceneListData::levels);
+    ComponentRegistry::RegisterData<MultiSceneListData::SceneData>(
+        MultiSceneListData::SceneData::TYPE_NAME)
+        .Field("clientId", &MultiSceneListData::SceneData::clientId)
+        .Field("scenes", &MultiSceneListData::SceneData::scenes);
+    ComponentRegistry::RegisterData<MultiSceneListData>(MultiSceneListData::TYPE_NAME)
+        .Field("isDifficultyScaleData", &MultiSceneListData::isDifficultyScaleData)
+        .Field("stageDifficultyData", &MultiSceneListData::stageDifficultyData)
+        .Field("startScene", &MultiSceneListData::startScene)
+        .Field("inbetweenScene", &MultiSceneListData::inbetweenScene)
+        .Field("finalScene", &MultiSceneListData::finalScene)
+        .Field("levels", &MultiSceneListData::levels);
+}
 
 void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&Spline::RegisterType);
@@ -444,6 +672,37 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&ZBGameplayDeprecated::Chunk::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(
         &ZBGameplayDeprecated::ScenarioManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RegisterCosmeticData);
+    Engine::ComponentRegistry::AddStaticRegistration(&CosmeticManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&CosmeticButton::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ProgressRewardItem::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopUpProgressReward::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PrizeManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopUpPrizeBox::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PrizeBoxCell::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PrizeBoxKeyCell::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopUpCosmeticUnlock::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&TouchArea::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&OffsetControl::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&VirtualJoystick::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&InterstitialManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&PopupClearInterstitial::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&TryShowAmbientAd::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&LevelOrderManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SceneHandler::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SceneRoot::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RegisterSceneListTypes);
+    // The game facade's interstitial shortcut comes to the toolkit's manager.
+    ZBCore::ServiceFactories::Get().showInterstitialShortcut = [](const std::string& location,
+                                                                  std::function<void()> finished) {
+        if (InterstitialManager* manager = InterstitialManager::Instance()) {
+            manager->TryShowAd(location, std::move(finished));
+        } else if (finished) {
+            finished();  // quitting: nothing is shown
+        }
+    };
 }
 
 }  // namespace ZBGameplay

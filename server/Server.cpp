@@ -1,5 +1,7 @@
 #include "server/Server.h"
 
+#include "server/Requests/GDPRConsentRecord.h"
+
 #include "core/Debugger.h"
 #include "core/Utils/Application.h"
 #include "core/Utils/CoroutineHelper.h"
@@ -129,6 +131,8 @@ void Server::RegisterServerObjects() {
     // The host's record types first: a name registered first keeps its type.
     if (ServerInterface* host = m_delegate.Get()) host->RegisterServerObjects();
     ServerObjectFactory::RegisterType<Player>(Player::OBJECT_TYPE);
+    ServerObjectFactory::RegisterType<Requests::GDPRConsentRecord>(
+        Requests::GDPRConsentRecord::OBJECT_TYPE);
 
     // The store's and the promotions' record types.
     Requests::RegisterStoreAndPromotionRecords();

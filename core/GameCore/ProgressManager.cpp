@@ -1,5 +1,6 @@
 #include "core/GameCore/ProgressManager.h"
 
+#include "core/Analytics/GameLevelProgressSchema.h"
 #include "core/GameCore/GameCoreEvents.h"
 #include "core/Ziroduzi.h"
 
@@ -46,7 +47,6 @@ bool ProgressManager::CompleteStage(int levelSize, int score, int stageNumber) {
 }
 
 void ProgressManager::Report(int level, int stage, State state, int score) {
-    // The typed "game_level_progress" record joins this once the record types exist.
     auto* analytics = ZBCore::Ziroduzi::Analytics();
     if (!analytics) return;
     using Handler = ZBCore::Services::IAnalyticsHandler;
@@ -54,6 +54,11 @@ void ProgressManager::Report(int level, int stage, State state, int score) {
                                : state == State::COMPLETE ? Handler::COMPLETE
                                                           : Handler::FAIL;
     analytics->SendProgressionEvent(level, stage, Handler::LEVEL_PROGRESS, progressState, score);
+    using Schema = ZBAnalytics::Analytics::GameLevelProgressSchema;
+    const auto schemaState = state == State::START      ? Schema::ProgressState::START
+                             : state == State::COMPLETE ? Schema::ProgressState::COMPLETE
+                                                        : Schema::ProgressState::FAIL;
+    analytics->AddEvent(std::make_shared<Schema>(level, stage, schemaState));
 }
 
 }  // namespace ZBGameCore

@@ -1,7 +1,12 @@
 #include "core/GameCore/ZBLoadManager.h"
 
+#include "core/Debugger.h"
 #include "core/GameCore/ZBLoadEvents.h"
+#include "core/GameCore/ZBLoadGameSettings.h"
 #include "core/Ziroduzi.h"
+#include "platform/engine/Time.h"
+
+#include <fmt/format.h>
 
 #include <algorithm>
 
@@ -13,9 +18,12 @@ void ZBLoadManager::Initialise(Engine::Ref<Interface::GameCoreInterface> gameCor
     if (del && !del->GetLoadingScreenPrefab().empty() && canvasObject) {
         if (Engine::GameObject* screen = del->GetLoadingScreenPrefab().Instantiate(canvasObject)) {
             m_loadScreen = screen;
+            screen->AddComponent<ZBLoadGameSettings>();
             Engine::GameObject::DontDestroyOnLoad(screen);
             return;
         }
+        ZBCore::Debugger::Warning("ZBLoadManager: the loading-screen template could not be made",
+                                  SharedSystems::CORE);
     }
     if (auto* core = ZBCore::Ziroduzi::Core()) core->TryShowIDFAPopUp({});
 }
@@ -27,9 +35,14 @@ void ZBLoadManager::AddObject(const void* objectReference) {
 }
 
 void ZBLoadManager::UnregisterObject(const void* objectReference) {
-    std::erase(m_objectsRegistered, objectReference);
+    // Only the change to "nothing registered" closes: an unknown object, or a second
+    // unregistration, must not announce the closing again.
+    if (std::erase(m_objectsRegistered, objectReference) == 0) return;
     if (!m_objectsRegistered.empty()) return;
     if (Engine::GameObject* screen = m_loadScreen.Get()) Engine::GameObject::Destroy(screen);
+    ZBCore::Debugger::Log(
+        fmt::format("ZBLoadManager: loading screen closed on frame {}", Engine::Time::frameCount()),
+        SharedSystems::CORE);
     Events::ZBLoadEvents::SendLoadScreenClosedEvent();
 }
 

@@ -8,14 +8,16 @@
 
 namespace ZBGameCore {
 
-// The loading gate: the loading screen stays up while any registered object
-// has not unregistered; when none is left it goes and
-// ZBLoadEvents.LoadScreenClosedEvent is raised (again at every later
-// unregistration that finds the list empty).
+// The loading gate: the loading screen stays up while any registered object has not
+// unregistered. When an unregistration leaves nothing registered, the screen goes and
+// ZBLoadEvents.LoadScreenClosedEvent is raised; an unregistration that changes nothing (an
+// object never registered, or one already gone) raises nothing. Objects may register again
+// later: the list emptying again raises the event again but brings no screen back.
 class ZBLoadManager {
 public:
-    // Builds the loading screen under the canvas object when the interface,
-    // its template and the canvas are all there; otherwise there is none.
+    // Builds the loading screen under the canvas object, with the settings wait on it, when
+    // the interface, its template and the canvas are all there; otherwise there is none and the
+    // tracking prompt is tried at once.
     void Initialise(Engine::Ref<Interface::GameCoreInterface> gameCoreInterface,
                     Engine::GameObject* canvasObject);
 

@@ -18,8 +18,9 @@ namespace Platform {
 // path is missing each segment is matched case-insensitively.
 class Resources {
 public:
-    // Extensions tried, in order, after the path as given.
-    static constexpr const char* EXTENSIONS[] = {".json", ".txt", ".bytes"};
+    // Extensions tried, in order, after the path as given (pictures: sprites
+    // are named by their path alone, "Sprites/Badge").
+    static constexpr const char* EXTENSIONS[] = {".json", ".txt", ".bytes", ".png", ".jpg"};
 
     static void SetRoot(const std::filesystem::path& root);
     static std::filesystem::path Root();

@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PersistentCall.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/Rect.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/TemplateRef.h"
 #include "platform/engine/Vector2.h"
@@ -163,6 +164,18 @@ struct FieldCodec<Color> {
         float v[4] = {out.r, out.g, out.b, out.a};
         const int count = in.is_array() && in.size() == 3 ? 3 : 4;
         if (!detail::ReadFloats(in, v, NAMES, count, ctx)) return false;
+        out = {v[0], v[1], v[2], v[3]};
+        return true;
+    }
+};
+
+// [x, y, width, height] or {"x", "y", "width", "height"}.
+template <>
+struct FieldCodec<Rect> {
+    static bool Read(const nlohmann::json& in, Rect& out, FieldContext& ctx) {
+        static constexpr const char* NAMES[] = {"x", "y", "width", "height"};
+        float v[4] = {out.x, out.y, out.width, out.height};
+        if (!detail::ReadFloats(in, v, NAMES, 4, ctx)) return false;
         out = {v[0], v[1], v[2], v[3]};
         return true;
     }

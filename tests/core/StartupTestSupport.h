@@ -8,6 +8,7 @@
 #include "core/Events/UIEvents.h"
 #include "core/GameCore/GameCoreEvents.h"
 #include "core/GameCore/ZBLoadEvents.h"
+#include "core/GameCore/ZBLoadGameSettings.h"
 #include "core/Haptics/HapticsManager.h"
 #include "core/ServiceFactories.h"
 #include "core/Utils/AppDelegateLoudspeaker.h"
@@ -43,6 +44,7 @@ inline void ResetAll() {
     ZBCore::Events::UIEvents::Reset();
     ZBGameCore::Events::GameCoreEvents::Reset();
     ZBGameCore::Events::ZBLoadEvents::Reset();
+    ZBGameCore::ZBLoadGameSettings::ResetStatics();
     ZBCore::Utils::AppDelegateLoudspeaker::Reset();
     ZBCore::Utils::DeviceSettings::Reset();
     ZBCore::Utils::WebImage::Reset();

@@ -260,7 +260,7 @@ TEST_F(ZiroduziTest, TheProgressManagerCountsStagesAndLevelsThroughTheAccesses) 
                                               "AnalyticsHandler.SendProgressionEvent(2,0,2,-1)"));
 }
 
-TEST_F(ZiroduziTest, TheLoadGateClosesEachTimeItFindsNothingLeft) {
+TEST_F(ZiroduziTest, TheLoadGateClosesOnlyWhenTheLastObjectUnregisters) {
     ZBGameCore::ZBLoadManager load;
     Ziroduzi::InitialiseGameCoreZiroduzi(&load);
     int closed = 0;
@@ -275,7 +275,13 @@ TEST_F(ZiroduziTest, TheLoadGateClosesEachTimeItFindsNothingLeft) {
     EXPECT_EQ(closed, 0);
     Ziroduzi::GameCore()->UnregisterObject(&b);
     EXPECT_EQ(closed, 1);
-    Ziroduzi::GameCore()->UnregisterObject(&b);  // never registered now: the check runs anyway
+    Ziroduzi::GameCore()->UnregisterObject(&b);  // gone already: nothing changes
+    int never = 0;
+    Ziroduzi::GameCore()->UnregisterObject(&never);
+    EXPECT_EQ(closed, 1);
+    // A later object's unregistration empties the list again: that is a change, and it is told.
+    Ziroduzi::GameCore()->RegisterObject(&a);
+    Ziroduzi::GameCore()->UnregisterObject(&a);
     EXPECT_EQ(closed, 2);
 }
 

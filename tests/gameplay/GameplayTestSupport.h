@@ -7,6 +7,8 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/render/RenderTypes.h"
+#include "platform/ui/UITypes.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
@@ -52,13 +54,15 @@ T& Build(const char* name, const std::string& fields,
     return *component;
 }
 
-// Every test starts from a fresh engine with the gameplay types registered and
-// the gameplay fixtures as the packaged resources.
+// Every test starts from a fresh engine with the UI, render and gameplay types
+// registered and the gameplay fixtures as the packaged resources.
 class GameplayFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         Platform::Log::Reset();
         Engine::HeadlessHost::Reset();
+        Engine::UI::RegisterUITypes();
+        Engine::RegisterRenderTypes();
         ZBGameplay::RegisterGameplayTypes();
         Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/gameplay");
     }

@@ -3,11 +3,14 @@
 #include "gameplay/Pattern.h"
 #include "gameplay/PatternMovement.h"
 #include "gameplay/Spline.h"
+#include "gameplay/SplineDrawer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/Material.h"
 
 #include <gtest/gtest.h>
 
@@ -88,6 +91,33 @@ TEST_F(MotionSceneTest, ASplineAPlacerAPatternAndAMovementRunFromTheFile) {
 
     // The rider ping-pongs along the whole spline, 2 s each way: there, back, there.
     EXPECT_EQ(rider->transform().localPosition(), Vector3(6, 0, 0));
+}
+
+TEST_F(MotionSceneTest, TheSplineAndTheLiftsPathAreDrawn) {
+    Load();
+    const auto* drawer = track->GetComponent<ZBGameplay::SplineDrawer>();
+    const auto* spline = track->GetComponent<ZBGameplay::Spline>();
+    ASSERT_TRUE(drawer && spline);
+    const Engine::LineRenderer* line = drawer->LineRender();
+    ASSERT_NE(line, nullptr);
+    ASSERT_EQ(line->positions().size(), 41u);
+    // The template's line draws in its own space, under the turned track.
+    const Vector3 along = Quaternion::Euler(0, 90, 0) * Vector3(1, 0, 0);
+    for (std::size_t k = 0; k < 41; k += 10) {
+        const Vector3 world = line->transform().TransformPoint(line->positions()[k]);
+        EXPECT_NEAR(world.x, 10.0f, 1e-4f) << k;
+        EXPECT_NEAR(world.y, 0.0f, 1e-4f) << k;
+        EXPECT_NEAR(Vector3::Dot(world - Vector3(10, 0, 0), along),
+                    static_cast<float>(k) * 6.0f / 40.0f, 1e-3f)
+            << k;
+    }
+
+    const std::vector<Engine::LineRenderer*> paths =
+        lift->GetComponentsInChildren<Engine::LineRenderer>();
+    ASSERT_EQ(paths.size(), 1u) << "one line for the one position movement";
+    EXPECT_EQ(paths[0]->positions(), (std::vector<Vector3>{{0, 0, 0}, {0, 2, 0}}));
+    ASSERT_NE(paths[0]->sharedMaterial(), nullptr);
+    EXPECT_EQ(paths[0]->sharedMaterial()->color(), Engine::Color(1, 1, 0, 1));
 }
 
 TEST_F(MotionSceneTest, AnotherLiftFromTheTemplateRunsOnItsOwn) {

@@ -11,7 +11,10 @@
 #include "gameplay/ScoreWidget.h"
 #include "platform/device/Prefs.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
+
+#include <ostream>
 
 #include <gmock/gmock.h>
 
@@ -25,6 +28,7 @@ using ZBCore::Events::SubscriberId;
 using ZBGameplay::RankedPlayer;
 using ZBGameplay::Ranking;
 using ZBGameplay::RankingCell;
+using ZBGameplay::RankingWidget;
 using ZBGameplay::RealTimeRankingWidget;
 using ZBGameplay::ScoreManager;
 using ZBGameplay::ScoreWidget;
@@ -155,6 +159,82 @@ TEST_F(ScoreTest, AScoreEqualToTheBestIsNoRecord) {
     EXPECT_TRUE(Shown("NotSessionBest"));
 }
 
+// The start and game screens: the score text starts at 0 and the bests are the manager's.
+struct ScreenCase {
+    const char* name;
+    ScoreWidget::TYPE where;
+    bool followsTheScore;  // a score change rewrites the score text
+};
+
+void PrintTo(const ScreenCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ScoreScreenTest : public ScoreTest, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    // A widget of that screen with its three texts, started.
+    ScoreWidget& ScreenWidget(ScoreWidget::TYPE where) {
+        Engine::GameObject* root = Engine::GameObject::Create("Screen");
+        root->SetActive(false);
+        for (const char* name : {"Score", "Best", "Session"})
+            Engine::GameObject::Create(name, root)->AddComponent<Engine::UI::Text>();
+        auto* widget = root->AddComponent<ScoreWidget>();
+        EXPECT_TRUE(GameplayTest::SetFields(
+            *widget, R"({"m_where": )" + std::to_string(where) + R"(, "m_suffix": "!",
+                "m_score": {"ref": "Screen/Score"}, "m_bestScore": {"ref": "Screen/Best"},
+                "m_sessionBestScore": {"ref": "Screen/Session"}})",
+            {root}));
+        root->SetActive(true);
+        host.Step();
+        m_gameOver = root;
+        return *widget;
+    }
+};
+
+TEST_P(ScoreScreenTest, ShowsZeroAndTheBestsAndFollowsTheScoreOnlyInGame) {
+    const ScreenCase& c = GetParam();
+    Scores().SetScore(40);
+    Scores().UpdateScores();  // best 40, session best 40
+    Restart();                // stored best 40, no session best
+    Scores().SetScore(15);
+    Scores().UpdateScores();  // session best 15
+    Scores().SetScore(9);     // a run under way
+
+    ScoreWidget& widget = ScreenWidget(c.where);
+    EXPECT_EQ(Text("Score"), "0!");
+    EXPECT_EQ(Text("Best"), "40!");
+    EXPECT_EQ(Text("Session"), "15!");
+
+    Scores().AddScore(3);
+    EXPECT_EQ(Text("Score"), c.followsTheScore ? "12!" : "0!");
+
+    // A placement change fills it again, from the new placement's bests.
+    Scores().ChangePlacement("Hard");
+    EXPECT_EQ(Text("Score"), "0!");
+    EXPECT_EQ(Text("Best"), "0!");
+    EXPECT_EQ(Text("Session"), "0!");
+
+    // Shown again, it fills itself again.
+    Scores().ChangePlacement("Detaulf");
+    widget.gameObject().SetActive(false);
+    Scores().SetScore(50);
+    Scores().UpdateScores();
+    widget.gameObject().SetActive(true);
+    EXPECT_EQ(Text("Best"), "50!");
+    EXPECT_EQ(Text("Session"), "50!");
+
+    // Gone, it hears nothing more.
+    Engine::GameObject::Destroy(&widget.gameObject());
+    host.Step();
+    EXPECT_EQ(ScoreManager::ScoreChanged.Count(), 0u);
+    EXPECT_EQ(ScoreManager::PlacementChanged.Count(), 0u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, ScoreScreenTest,
+                         ::testing::Values(ScreenCase{"Start", ScoreWidget::START, false},
+                                           ScreenCase{"Game", ScoreWidget::GAME, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- ranking
 
 class RankingTest : public ToolkitTest::ToolkitFixture {
@@ -235,6 +315,48 @@ TEST_F(RankingTest, ManyChangesInAFrameSortOnceAndRaiseOnce) {
     host.Step();
     EXPECT_THAT(Order(), ElementsAre("A"));
     EXPECT_EQ(changes, 1);  // leaving sorts nothing and raises nothing
+}
+
+TEST_F(RankingTest, AListMakesOneCellPerPlayerInRankingOrderOnItsFirstFrame) {
+    Player("Ann", 5);
+    Player("Me", 20, true);
+    Player("Bob", 10);
+    host.Step();  // sorted
+    Engine::GameObject* list = Engine::GameObject::Create("List");
+    list->SetActive(false);
+    RankingCell& model = Cell("Model", list);
+    model.gameObject().SetActive(false);
+    Engine::GameObject* layout =
+        Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("Layout", list);
+    layout->AddComponent<Engine::UI::VerticalLayoutGroup>();
+    auto* widget = list->AddComponent<RankingWidget>();
+    ASSERT_TRUE(GameplayTest::SetFields(
+        *widget, R"({"m_cellModel": {"ref": "List/Model"}, "m_layout": {"ref": "List/Layout"}})",
+        {list}));
+    list->SetActive(true);
+    host.Step();
+
+    const auto cells = [&] {
+        std::vector<std::string> out;
+        for (int i = 0; i < layout->transform().childCount(); ++i) {
+            auto* cell = layout->transform().GetChild(i)->gameObject().GetComponent<RankingCell>();
+            if (!cell) {
+                out.push_back("(not a cell)");
+                continue;
+            }
+            out.push_back(TextOf(*cell, "Place") + " " + TextOf(*cell, "Name") +
+                          (cell->gameObject().activeSelf() ? "" : " (hidden)"));
+        }
+        return out;
+    };
+    EXPECT_THAT(cells(), ElementsAre("1 Me", "2 Bob", "3 Ann"));
+    EXPECT_EQ(TextOf(model, "Name"), "") << "the model itself is left as it was";
+
+    // Listed once: later players and changes add no cells.
+    Player("Cy", 30);
+    host.Step();
+    host.Step();
+    EXPECT_THAT(cells(), ElementsAre("1 Me", "2 Bob", "3 Ann"));
 }
 
 TEST_F(RankingTest, RealTimeRowsShowTheTopAndAnExtraRowForTheLocalPlayer) {

@@ -1,12 +1,18 @@
 #include "GameplayTestSupport.h"
 #include "ToolkitTestSupport.h"
 
+#include "core/Audio/AudioInterface.h"
+#include "core/Audio/AudioSoundList.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Zembra.h"
 #include "gameplay/GameBinding.h"
 #include "gameplay/UpgradeButton.h"
 #include "gameplay/UpgradeManager.h"
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioMixer.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/device/Resources.h"
 #include "platform/engine/Random.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
@@ -322,6 +328,90 @@ INSTANTIATE_TEST_SUITE_P(
         FreeOfferCase{"HalfChanceDrawBelow", 50, 4, 120, std::nullopt, true},
         FreeOfferCase{"DrawEqualToTheChanceIsNotBelowIt", 40, 4, 120, std::nullopt, false},
         FreeOfferCase{"NotAtTheVisibleCap", 100, 4, 120, 1, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the press: its sound and its effect
+
+// How a press went.
+struct PressCase {
+    const char* name;
+    std::int64_t balance;
+    std::int32_t unaffordableBeforeOffer;  // 0: a video is offered at once when unaffordable
+    std::int32_t levelAfter;
+    bool sound;   // the sound list's upgrade clip plays
+    bool effect;  // an effect shows under the button for a second
+};
+
+void PrintTo(const PressCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PressTable : public UpgradeButtonTest, public ::testing::WithParamInterface<PressCase> {
+protected:
+    void SetUp() override {
+        UpgradeButtonTest::SetUp();
+        auto sounds = std::make_shared<ZBAudio::AudioSoundList>();
+        sounds->UpgradeButton.audioClip = Engine::AudioClip::CreateSeconds("upgrade", 3.0);
+        m_mixer = Engine::AudioMixer::FromJson("mixer", R"({
+            "groups": [{"name": "Master"}, {"name": "Music", "parent": "Master"},
+                       {"name": "SFX", "parent": "Master"}],
+            "snapshots": [{"name": "All", "volumes": {}}, {"name": "None", "volumes": {}},
+                          {"name": "MusicOnly", "volumes": {}},
+                          {"name": "SFXOnly", "volumes": {}}]})");
+        auto* audio = Engine::GameObject::Create("Audio")->AddComponent<ZBAudio::AudioInterface>();
+        audio->Set(m_mixer, sounds, "All", "None", "MusicOnly", "SFXOnly");
+        m_audio.Initialise(Engine::Ref<ZBAudio::AudioManager::IDelegate>(audio));
+    }
+    std::string SoundPlaying() {
+        Engine::AudioSource* source =
+            m_audio.GetAudioSourceForChannel(ZBAudio::AudioManager::CHANNEL_SFX);
+        if (!source || !source->isPlaying() || !source->clip()) return "(nothing)";
+        return source->clip()->name();
+    }
+    std::vector<Engine::GameObject*> Effects() {
+        std::vector<Engine::GameObject*> out;
+        for (int i = 0; i < m_button->transform().childCount(); ++i) {
+            Engine::GameObject& child = m_button->transform().GetChild(i)->gameObject();
+            if (child.name() == "UpgradePressEffect") out.push_back(&child);
+        }
+        return out;
+    }
+
+    Engine::AudioMixerPtr m_mixer;
+};
+
+TEST_P(PressTable, PlaysTheSoundAndShowsTheEffectAsThePurchaseWent) {
+    const PressCase& c = GetParam();
+    Register({.unaffordableBeforeOffer = c.unaffordableBeforeOffer,
+              .adLocation = c.unaffordableBeforeOffer >= 0 ? "upgrade_video" : ""});
+    Balance(c.balance);
+    UpgradeButton& button = MakeButton();
+    Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/gameplay");
+    ASSERT_TRUE(
+        GameplayTest::SetFields(button, R"({"m_onPressVFX": "Prefabs/UpgradePressEffect"})"));
+    ASSERT_EQ(SoundPlaying(), "(nothing)");
+
+    button.OnPressed();
+    EXPECT_EQ(Level(), c.levelAfter);
+    EXPECT_EQ(SoundPlaying(), c.sound ? "upgrade" : "(nothing)");
+    const std::vector<Engine::GameObject*> effects = Effects();
+    ASSERT_EQ(effects.size(), c.effect ? 1u : 0u);
+    if (!c.effect) return;
+    EXPECT_TRUE(effects[0]->activeSelf()) << "the template's copy is switched on";
+
+    // It goes after a second of game time.
+    host.SetDeltaTime(0.25);
+    host.RunFrames(3);
+    EXPECT_EQ(Effects().size(), 1u);
+    host.RunFrames(2);
+    EXPECT_TRUE(Effects().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, PressTable,
+    ::testing::Values(PressCase{"CoinPurchase", 120, -1, 1, true, true},
+                      PressCase{"RefusedForWantOfCoins", 50, -1, 0, false, false},
+                      PressCase{"VideoPurchaseHasNoSound", 0, 0, 1, false, true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeButtonTest, AVideoBoughtAfterTheButtonWentStillGrantsTheLevel) {

@@ -6,6 +6,8 @@
 #include "core/Utils/AppDelegateLoudspeaker.h"
 #include "core/Utils/DeviceSettings.h"
 #include "platform/device/Log.h"
+#include "server/HTTP/Request.h"
+#include "server/JSON.h"
 
 #include <gmock/gmock.h>
 
@@ -177,6 +179,124 @@ TEST_F(PlayerHandlerTest, SegmentIdsOfAnAnswerReachTheCreationRecord) {
     ServerEvents::SendExtraDataEvent(JsonTable{});
     EXPECT_EQ(handler.GetSegmentIDs().size(), 2u) << "an answer without segments keeps them";
 }
+
+// ---- the users requests on the wire ------------------------------------------------------------
+
+// Undoes form escaping: "+" is a space, "%XX" a byte.
+std::string FormUnescape(std::string_view text) {
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '+') {
+            out.push_back(' ');
+        } else if (text[i] == '%' && i + 2 < text.size()) {
+            out.push_back(
+                static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16)));
+            i += 2;
+        } else {
+            out.push_back(text[i]);
+        }
+    }
+    return out;
+}
+
+// The signed request data's arguments of an exchange, as JSON text: a GET carries the request
+// data in its query, anything else in its JSON body.
+std::string SentArgs(const HTTP::Request& request) {
+    std::string requestData;
+    if (request.method == "GET") {
+        const std::size_t query = request.uri.find('?');
+        if (query == std::string::npos) return "(no query)";
+        std::string_view rest = std::string_view(request.uri).substr(query + 1);
+        while (!rest.empty()) {
+            const std::size_t end = std::min(rest.find('&'), rest.size());
+            const std::string_view pair = rest.substr(0, end);
+            if (pair.rfind("request_data=", 0) == 0)
+                requestData = FormUnescape(pair.substr(std::string_view("request_data=").size()));
+            rest.remove_prefix(std::min(end + 1, rest.size()));
+        }
+    } else if (request.m_bodyRaw) {
+        bool success = false;
+        const JsonValue body = JSON::JsonDecode(
+            std::string(request.m_bodyRaw->begin(), request.m_bodyRaw->end()), success);
+        if (success && body.IsTable())
+            requestData = std::string(body.AsTable()->GetString("request_data"));
+    }
+    bool success = false;
+    const JsonValue data = JSON::JsonDecode(requestData, success);
+    const JsonValue* args = success && data.IsTable() ? data.AsTable()->Find("args") : nullptr;
+    return args ? JSON::JsonEncode(*args).value_or("(unencodable)") : "(no args)";
+}
+
+enum class UsersCall { FETCH, ADVERTISING_ID, PUSH_TOKEN };
+
+// One users request the handler makes for a stored player, and the arguments it must carry
+// ("<id>" stands for the player's id).
+struct WireCase {
+    const char* name;
+    UsersCall call;
+    const char* method;
+    std::string args;
+};
+
+void PrintTo(const WireCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UsersRequestOnTheWireTest : public PlayerHandlerFixture,
+                                  public ::testing::WithParamInterface<WireCase> {
+protected:
+    struct Sent {
+        std::string method;
+        std::string path;
+        std::string args;
+    };
+    // Every exchange of the client, as its answer comes in.
+    void RecordExchanges() {
+        m_server->SetResponseInterceptor([this](HTTP::Request& request) {
+            const std::string base = m_service.BaseUrl();
+            std::string path = request.uri.substr(0, request.uri.find('?'));
+            if (path.rfind(base, 0) == 0) path = path.substr(base.size());
+            m_sent.push_back(Sent{request.method, path, SentArgs(request)});
+        });
+    }
+    std::vector<Sent> m_sent;
+};
+
+TEST_P(UsersRequestOnTheWireTest, CarriesTheBaseArgumentsAndOnlyItsOwn) {
+    const WireCase& c = GetParam();
+    if (c.call == UsersCall::ADVERTISING_ID)
+        SetAdvertisingIdentifier("38400000-8CF0-11BD-B23E-10B96E40000D");
+    Start(true);
+    RecordExchanges();
+    ASSERT_TRUE(RunUntil([&] { return Journaled("record hashed_ad_id"); }));
+    if (c.call == UsersCall::PUSH_TOKEN)
+        ZBCore::Utils::AppDelegateLoudspeaker::RegisteredForRemoteNotifications.Raise("token-1");
+    if (c.call != UsersCall::FETCH) {
+        ASSERT_TRUE(RunUntil([&] { return m_journal.size() == 3; })) << "the update's answer";
+    }
+
+    std::vector<std::string> args;
+    for (const Sent& sent : m_sent) {
+        if (sent.method == c.method && sent.path == "users/" + m_player.id)
+            args.push_back(sent.args);
+    }
+    std::string expected = c.args;
+    if (const std::size_t at = expected.find("<id>"); at != std::string::npos)
+        expected.replace(at, 4, m_player.id);
+    EXPECT_THAT(args, ElementsAre(expected));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Calls, UsersRequestOnTheWireTest,
+    ::testing::Values(
+        WireCase{"Fetch", UsersCall::FETCH, "GET",
+                 R"({"limit":1000, "sort_by":"new", "player_ids":["<id>"]})"},
+        WireCase{"AdvertisingIdUpdate", UsersCall::ADVERTISING_ID, "PUT",
+                 R"({"limit":1000, "sort_by":"new", )"
+                 R"("advertising_id":"5D828FDA92C6368A00C39FF119E97587"})"},
+        WireCase{"PushTokenUpdate", UsersCall::PUSH_TOKEN, "PUT",
+                 R"({"limit":1000, "sort_by":"new", "push_notification_token":"token-1"})"}),
+    [](const ::testing::TestParamInfo<WireCase>& info) { return std::string(info.param.name); });
 
 // ---- a failed creation --------------------------------------------------------------------------
 

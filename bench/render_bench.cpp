@@ -1,0 +1,272 @@
+// Cost of drawing, on the phone's 1080 x 1920 screen: a frame of 200 UI
+// elements (150 images, some filled or see-through, and 50 texts) over 500
+// boxes on a road seen by a perspective camera with a sun, ambient light
+// and fog, drawn by the software renderer into an off-screen surface.
+//
+// BM_Render_DrawFrame          one frame drawn (world and UI; the layout was
+//                              done by the frame before), counters: faces
+//                              and UI items drawn;
+// BM_Render_EncodePng          one drawn frame encoded as a PNG (what each
+//                              writer thread spends on a picture);
+// BM_Render_HeadlessFrame      one engine frame of the same scene with
+//                              nothing drawn: what renderers cost headless;
+// BM_Render_HeadlessFrameEmpty the same frame without the 500 boxes: the
+//                              baseline (renderers_vs_empty is their ratio);
+// BM_Render_ScreenshotRun      100 frames saving every 10th as a PNG (and
+//                              waiting for the files), against the same 100
+//                              frames saving nothing; overhead_vs_drawing is
+//                              the difference over the cost of drawing those
+//                              10 frames (1: the pictures cost only their drawing),
+//                              main_thread_vs_drawing the same on the main
+//                              thread's CPU time (apart from waits for cores).
+#include "platform/camera/Camera.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Screen.h"
+#include "platform/render/Light.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderSettings.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Text.h"
+
+#include <benchmark/benchmark.h>
+#include <fmt/format.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Engine::Color;
+using Engine::GameObject;
+using Engine::Vector3;
+using Engine::UI::RectTransform;
+
+constexpr int BOXES = 500;
+constexpr int UI_IMAGES = 150;
+constexpr int UI_TEXTS = 50;
+constexpr double DT = 1.0 / 60.0;
+
+void BuildWorld(bool boxes) {
+    auto* cam = GameObject::Create("Main Camera");
+    cam->SetTag(Engine::Camera::MAIN_CAMERA_TAG);
+    cam->transform().SetPositionAndRotation({0, 9, -22}, Engine::Quaternion::Euler(18, 0, 0));
+    auto* camera = cam->AddComponent<Engine::Camera>();
+    camera->SetClearFlags(Engine::Camera::ClearFlags::Skybox);
+    Engine::RenderSettings::SetSkybox(Engine::Material::Create({0.45f, 0.65f, 0.9f}, "Sky"));
+    Engine::RenderSettings::SetFog(true);
+    Engine::RenderSettings::SetFogMode(Engine::RenderSettings::FogMode::Linear);
+    Engine::RenderSettings::SetFogStartDistance(40.0f);
+    Engine::RenderSettings::SetFogEndDistance(160.0f);
+    Engine::RenderSettings::SetFogColor({0.6f, 0.7f, 0.85f});
+    auto* sun = GameObject::Create("Sun");
+    sun->transform().SetRotation(Engine::Quaternion::Euler(50, -30, 0));
+    sun->AddComponent<Engine::Light>();
+    if (!boxes) return;
+    auto* road = GameObject::Create("Road")->AddComponent<Engine::MeshRenderer>();
+    road->SetPrimitive(Engine::MeshRenderer::Primitive::Quad);
+    road->transform().SetPositionAndRotation({0, 0, 60}, Engine::Quaternion::Euler(90, 0, 0));
+    road->transform().SetLocalScale({12, 160, 1});
+    road->SetSharedMaterial(Engine::Material::Create({0.25f, 0.25f, 0.28f}, "Road"));
+    std::vector<Engine::Material*> paints;
+    for (const Color& c :
+         {Color(0.8f, 0.1f, 0.1f), Color(0.1f, 0.3f, 0.8f), Color(0.9f, 0.9f, 0.9f),
+          Color(0.2f, 0.6f, 0.2f), Color(0.9f, 0.7f, 0.1f)})
+        paints.push_back(Engine::Material::Create(c));
+    // Twenty columns either side of the road, twenty-five rows deep.
+    for (int i = 0; i < BOXES; ++i) {
+        const int column = i % 20, row = i / 20;
+        const float x = (column < 10 ? -8.0f - column * 2.2f : 8.0f + (column - 10) * 2.2f);
+        const float height = 1.0f + static_cast<float>((i * 7) % 5);
+        auto* box = GameObject::Create("Box")->AddComponent<Engine::MeshRenderer>();
+        box->transform().SetPosition({x, height * 0.5f, 4.0f + row * 5.0f});
+        box->transform().SetLocalScale({1.8f, height, 1.8f});
+        box->SetSharedMaterial(paints[static_cast<std::size_t>(i) % paints.size()]);
+    }
+}
+
+void BuildUI() {
+    auto* canvas = GameObject::CreateWithTransform<RectTransform>("Canvas");
+    canvas->transformAs<RectTransform>()->Stretch();
+    canvas->AddComponent<Engine::UI::Canvas>();
+    auto place = [canvas](const std::string& name, float x, float y, float w, float h) {
+        auto* g = GameObject::CreateWithTransform<RectTransform>(name, canvas);
+        auto* rt = g->transformAs<RectTransform>();
+        rt->SetAnchorMin({0, 0});
+        rt->SetAnchorMax({0, 0});
+        rt->SetPivot({0, 0});
+        rt->SetSizeDelta({w, h});
+        rt->SetAnchoredPosition({x, y});
+        return g;
+    };
+    for (int i = 0; i < UI_IMAGES; ++i) {
+        auto* image = place("Image", 20.0f + (i % 10) * 104.0f, 1200.0f + (i / 10) * 44.0f, 96, 36)
+                          ->AddComponent<Engine::UI::Image>();
+        image->SetColor({0.1f * (i % 10), 0.5f, 1.0f - 0.05f * (i % 20), i % 3 == 0 ? 0.6f : 1.0f});
+        if (i % 5 == 0) {
+            image->SetType(Engine::UI::Image::Type::Filled);
+            image->SetFillMethod(Engine::UI::Image::FillMethod::Radial360);
+            image->SetFillAmount(0.1f * (i % 10));
+        }
+    }
+    for (int i = 0; i < UI_TEXTS; ++i) {
+        auto* text = place("Text", 20.0f + (i % 5) * 210.0f, 40.0f + (i / 5) * 60.0f, 200, 56)
+                         ->AddComponent<Engine::UI::Text>();
+        text->SetText(i % 2 ? fmt::format("Score <b>{}</b>", i * 37)
+                            : fmt::format("Level {} of 40", i));
+        text->SetFontSize(28);
+        text->SetColor(Color::white());
+    }
+}
+
+struct Scene {
+    explicit Scene(bool boxes = true) {
+        Engine::HeadlessHost::Reset();
+        Engine::Screen::SetResolution(1080, 1920);
+        BuildWorld(boxes);
+        BuildUI();
+        host.Step();  // the UI lays out
+    }
+    ~Scene() { Engine::HeadlessHost::Reset(); }
+    Engine::HeadlessHost host{DT};
+};
+
+double s_drawSeconds = 0.0;
+double s_drawCpuSeconds = 0.0;
+
+// CPU time of the calling thread.
+double ThreadSeconds() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
+
+void BM_Render_DrawFrame(benchmark::State& state) {
+    Scene scene;
+    auto surface = Engine::RenderSurface::Create(1080, 1920);
+    surface->DrawFrame();  // fonts and textures made
+    std::int64_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ThreadSeconds();
+    for (auto _ : state) {
+        surface->DrawFrame();
+        ++n;
+    }
+    s_drawCpuSeconds = (ThreadSeconds() - cpuStart) / static_cast<double>(n);
+    s_drawSeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    // POLICE_RENDER_BENCH_PNG=file.png keeps a picture of the frame, to look at.
+    if (const char* file = std::getenv("POLICE_RENDER_BENCH_PNG")) {
+        const auto pixels = surface->CopyPixels();
+        Engine::WritePng(file, surface->width(), surface->height(), pixels.data());
+    }
+    state.counters["faces"] = static_cast<double>(surface->stats().faces);
+    state.counters["ui_items"] = static_cast<double>(surface->stats().uiItems);
+}
+BENCHMARK(BM_Render_DrawFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// Encoding one drawn frame as a PNG (done by the writer threads, off the main thread).
+void BM_Render_EncodePng(benchmark::State& state) {
+    Scene scene;
+    auto surface = Engine::RenderSurface::Create(1080, 1920);
+    surface->DrawFrame();
+    const std::vector<std::uint8_t> pixels = surface->CopyPixels();
+    std::vector<std::uint8_t> png;
+    for (auto _ : state) {
+        Engine::EncodePng(1080, 1920, pixels.data(), png);
+        benchmark::DoNotOptimize(png.data());
+    }
+    state.counters["png_kb"] = static_cast<double>(png.size()) / 1024.0;
+}
+BENCHMARK(BM_Render_EncodePng)->Unit(benchmark::kMillisecond);
+
+double s_emptySeconds = 0.0;
+
+void BM_Render_HeadlessFrameEmpty(benchmark::State& state) {
+    Scene scene(false);
+    std::int64_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scene.host.Step();
+        ++n;
+    }
+    s_emptySeconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+}
+BENCHMARK(BM_Render_HeadlessFrameEmpty)->Unit(benchmark::kMicrosecond);
+
+void BM_Render_HeadlessFrame(benchmark::State& state) {
+    Scene scene;
+    std::int64_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        scene.host.Step();
+        ++n;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    if (s_emptySeconds > 0.0) state.counters["renderers_vs_empty"] = seconds / s_emptySeconds;
+}
+BENCHMARK(BM_Render_HeadlessFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Render_ScreenshotRun(benchmark::State& state) {
+    constexpr int FRAMES = 100;
+    constexpr int EVERY = 10;
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "police-render-bench";
+    Scene scene;
+    Engine::RenderSystem& render = Engine::RenderSystem::Instance();
+    // The render system's own surface, fonts and writers made before timing,
+    // as the drawing baseline's are.
+    std::filesystem::create_directories(folder);
+    render.SaveScreenshot(folder / "warm-up.png");
+    render.FinishWrites();
+    double with = 0.0, without = 0.0, withCpu = 0.0, withoutCpu = 0.0;
+    int rounds = 0;
+    for (auto _ : state) {
+        // Alternating, so both see the same machine.
+        const auto t0 = std::chrono::steady_clock::now();
+        const double c0 = ThreadSeconds();
+        scene.host.RunFrames(FRAMES);
+        const auto t1 = std::chrono::steady_clock::now();
+        const double c1 = ThreadSeconds();
+        render.SaveEveryNthFrame(folder, EVERY);
+        scene.host.RunFrames(FRAMES);
+        render.FinishWrites();
+        const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = ThreadSeconds();
+        render.SaveEveryNthFrame({}, 0);
+        without += std::chrono::duration<double>(t1 - t0).count();
+        with += std::chrono::duration<double>(t2 - t1).count();
+        withoutCpu += c1 - c0;
+        withCpu += c2 - c1;
+        ++rounds;
+    }
+    std::filesystem::remove_all(folder);
+    state.counters["without_ms"] = without / rounds * 1000.0;
+    state.counters["with_ms"] = with / rounds * 1000.0;
+    if (s_drawSeconds > 0.0) {
+        state.counters["overhead_vs_drawing"] =
+            (with - without) / rounds / (s_drawSeconds * (FRAMES / EVERY));
+    }
+    // The same on the main thread's own CPU time: what the pictures cost the
+    // game's thread, apart from waiting for the last file and for cores
+    // other programs hold.
+    if (s_drawCpuSeconds > 0.0) {
+        state.counters["main_thread_vs_drawing"] =
+            (withCpu - withoutCpu) / rounds / (s_drawCpuSeconds * (FRAMES / EVERY));
+    }
+}
+BENCHMARK(BM_Render_ScreenshotRun)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+}  // namespace

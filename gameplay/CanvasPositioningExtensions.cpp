@@ -1,0 +1,29 @@
+#include "gameplay/CanvasPositioningExtensions.h"
+
+#include "platform/engine/Screen.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+namespace ZBGameplay {
+
+Engine::Vector3 CanvasPositioningExtensions::ScreenToCanvasPosition(
+    const Engine::UI::Canvas& canvas, const Engine::Vector3& screenPosition) {
+    const float width = static_cast<float>(Engine::Screen::width());
+    const float height = static_cast<float>(Engine::Screen::height());
+    // The screen is never empty; a zero side would only give infinities.
+    const Engine::Vector3 viewport(width > 0.0f ? screenPosition.x / width : 0.5f,
+                                   height > 0.0f ? screenPosition.y / height : 0.5f, 0.0f);
+    return ViewportToCanvasPosition(canvas, viewport);
+}
+
+Engine::Vector3 CanvasPositioningExtensions::ViewportToCanvasPosition(
+    const Engine::UI::Canvas& canvas, const Engine::Vector3& viewportPosition) {
+    // A canvas off a rect transform has no size: everything sits at its centre.
+    const Engine::UI::RectTransform* rect = canvas.rectTransform();
+    const float canvasWidth = rect ? rect->rect().width : 0.0f;
+    const float canvasHeight = rect ? rect->rect().height : 0.0f;
+    return {(viewportPosition.x - 0.5f) * canvasWidth, (viewportPosition.y - 0.5f) * canvasHeight,
+            0.0f};
+}
+
+}  // namespace ZBGameplay

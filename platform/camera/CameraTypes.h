@@ -1,0 +1,9 @@
+#pragma once
+
+namespace Engine {
+
+// The camera layer's registration function (see EngineTypes.h): "Camera",
+// which scene files may name.
+void RegisterCameraTypes();
+
+}  // namespace Engine

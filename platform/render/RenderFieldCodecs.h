@@ -1,0 +1,28 @@
+#pragma once
+
+// How files write the render layer's value types, for registration files
+// that give components fields of these types (include beside ComponentRegistry.h).
+
+#include "platform/engine/FieldCodec.h"
+#include "platform/render/Material.h"
+#include "platform/render/Renderer.h"
+
+// What a packaged material file holds: {"color": [r, g, b, a]}.
+template <>
+struct Engine::FieldCodec<Engine::MaterialData> : Engine::DataFieldCodec<Engine::MaterialData> {};
+
+// A renderer's material: the path of a packaged material ("Materials/Road"),
+// shared with every renderer that names it; an object of a material's
+// fields ({"color": [1, 0, 0]}), a material of its own; null, none.
+template <>
+struct Engine::FieldCodec<Engine::MaterialSlot> {
+    static bool Read(const nlohmann::json& in, Engine::MaterialSlot& out, FieldContext& ctx);
+};
+
+// A copy's renderer shares the original's shared material; when that is the
+// original's own instance, the copy gets an instance of its own like it.
+template <>
+struct Engine::FieldCopy<Engine::MaterialSlot> {
+    static constexpr bool REMAPS = true;
+    static void Copy(const Engine::MaterialSlot& from, Engine::MaterialSlot& to, const CloneMap&);
+};

@@ -1,0 +1,113 @@
+#include "platform/render/RenderTypes.h"
+
+#include "platform/anim/AnimatedProperties.h"
+#include "platform/engine/AnimationCurveCodec.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/render/Light.h"
+#include "platform/render/LineRenderer.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/RenderFieldCodecs.h"
+#include "platform/render/SpriteRenderer.h"
+#include "platform/ui/UIFieldCodecs.h"
+
+#include <fmt/format.h>
+
+namespace Engine {
+
+bool FieldCodec<MaterialSlot>::Read(const nlohmann::json& in, MaterialSlot& out,
+                                    FieldContext& ctx) {
+    if (in.is_null()) {
+        out.shared.Reset();
+        return true;
+    }
+    if (in.is_string()) {
+        const std::string path = in.get<std::string>();
+        Material* m = Material::Load(path);
+        if (!m)
+            return ctx.Fail(fmt::format("material '{}' is not packaged or cannot be read", path));
+        out.shared = m;
+        return true;
+    }
+    if (in.is_object()) {
+        MaterialData data;
+        if (!FieldCodec<MaterialData>::Read(in, data, ctx)) return false;
+        out.shared = Material::Create(data.color);
+        return true;
+    }
+    return ctx.Fail(fmt::format("expected a material's path or fields, found {}", in.type_name()));
+}
+
+void FieldCopy<MaterialSlot>::Copy(const MaterialSlot& from, MaterialSlot& to, const CloneMap&) {
+    Material* own = from.own.Get();
+    if (own && from.shared.Get() == own) {
+        Material* copy = Material::Create(own->color(), own->name());
+        to.own = copy;
+        to.shared = copy;
+        return;
+    }
+    to.shared = from.shared;
+    to.own.Reset();
+}
+
+void MeshRenderer::RegisterType() {
+    ComponentRegistry::Register<MeshRenderer>("MeshRenderer")
+        .Field("m_material", &MeshRenderer::m_material)
+        .Field("m_primitive", &MeshRenderer::m_primitive);
+}
+
+void SpriteRenderer::RegisterType() {
+    ComponentRegistry::Register<SpriteRenderer>("SpriteRenderer")
+        .Field("m_material", &SpriteRenderer::m_material)
+        .Field("m_sprite", &SpriteRenderer::m_sprite)
+        .Field("m_color", &SpriteRenderer::m_color)
+        .Field("m_flipX", &SpriteRenderer::m_flipX)
+        .Field("m_flipY", &SpriteRenderer::m_flipY);
+}
+
+void LineRenderer::RegisterType() {
+    ComponentRegistry::Register<LineRenderer>("LineRenderer")
+        .Field("m_material", &LineRenderer::m_material)
+        .Field("m_positions", &LineRenderer::m_positions)
+        .Field("m_widthCurve", &LineRenderer::m_widthCurve)
+        .Field("m_widthMultiplier", &LineRenderer::m_widthMultiplier)
+        .Field("m_useWorldSpace", &LineRenderer::m_useWorldSpace);
+}
+
+void Light::RegisterType() {
+    ComponentRegistry::Register<Light>("Light")
+        .Field("m_type", &Light::m_type)
+        .Field("m_color", &Light::m_color)
+        .Field("m_intensity", &Light::m_intensity)
+        .Field("m_range", &Light::m_range);
+}
+
+namespace {
+
+void RegisterProperties() {
+    AnimatedProperties::RegisterComponent<Light>("Light", "intensity",
+                                                 [](Light& l, float v) { l.SetIntensity(v); });
+    AnimatedProperties::RegisterComponent<SpriteRenderer>("SpriteRenderer", "color.a",
+                                                          [](SpriteRenderer& s, float v) {
+                                                              Color c = s.color();
+                                                              c.a = v;
+                                                              s.SetColor(c);
+                                                          });
+}
+
+void RegisterNow() {
+    ComponentRegistry::RegisterData<MaterialData>(Material::TYPE_NAME)
+        .Field("color", &MaterialData::color);
+    MeshRenderer::RegisterType();
+    SpriteRenderer::RegisterType();
+    LineRenderer::RegisterType();
+    Light::RegisterType();
+    RegisterProperties();
+}
+
+}  // namespace
+
+void RegisterRenderTypes() {
+    ComponentRegistry::AddStaticRegistration(&RegisterNow);
+}
+
+}  // namespace Engine

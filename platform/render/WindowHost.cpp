@@ -1,0 +1,294 @@
+#include "platform/render/WindowHost.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/Application.h"
+#include "platform/engine/Screen.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/input/Input.h"
+#include "platform/input/KeyCode.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+
+namespace Engine {
+
+namespace {
+
+bool Set(const char* name) {
+    const char* v = std::getenv(name);
+    return v && *v;
+}
+
+// SDL's right, middle and side buttons as the input layer numbers them.
+int MouseButton(Uint8 sdlButton) {
+    switch (sdlButton) {
+        case SDL_BUTTON_RIGHT:
+            return 1;
+        case SDL_BUTTON_MIDDLE:
+            return 2;
+        case SDL_BUTTON_X1:
+            return 3;
+        case SDL_BUTTON_X2:
+            return 4;
+        default:
+            return -1;
+    }
+}
+
+// The desktop's keys that the game knows; others are dropped.
+std::optional<KeyCode> KeyFor(SDL_Keycode k) {
+    if (k >= SDLK_a && k <= SDLK_z)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::A) + (k - SDLK_a));
+    if (k >= SDLK_0 && k <= SDLK_9)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::Alpha0) + (k - SDLK_0));
+    if (k >= SDLK_F1 && k <= SDLK_F12)
+        return static_cast<KeyCode>(static_cast<int>(KeyCode::F1) + (k - SDLK_F1));
+    switch (k) {
+        case SDLK_BACKSPACE:
+            return KeyCode::Backspace;
+        case SDLK_TAB:
+            return KeyCode::Tab;
+        case SDLK_RETURN:
+        case SDLK_KP_ENTER:
+            return KeyCode::Return;
+        case SDLK_ESCAPE:
+        case SDLK_AC_BACK:
+            return KeyCode::Escape;
+        case SDLK_SPACE:
+            return KeyCode::Space;
+        case SDLK_DELETE:
+            return KeyCode::Delete;
+        case SDLK_UP:
+            return KeyCode::UpArrow;
+        case SDLK_DOWN:
+            return KeyCode::DownArrow;
+        case SDLK_LEFT:
+            return KeyCode::LeftArrow;
+        case SDLK_RIGHT:
+            return KeyCode::RightArrow;
+        case SDLK_LSHIFT:
+            return KeyCode::LeftShift;
+        case SDLK_RSHIFT:
+            return KeyCode::RightShift;
+        case SDLK_LCTRL:
+            return KeyCode::LeftControl;
+        case SDLK_RCTRL:
+            return KeyCode::RightControl;
+        case SDLK_LALT:
+            return KeyCode::LeftAlt;
+        case SDLK_RALT:
+            return KeyCode::RightAlt;
+        default:
+            return std::nullopt;
+    }
+}
+
+}  // namespace
+
+bool WindowHost::DisplayAvailable() {
+    if (const char* driver = std::getenv("SDL_VIDEODRIVER"); driver && *driver) {
+        if (std::strcmp(driver, "dummy") == 0 || std::strcmp(driver, "offscreen") == 0)
+            return false;
+    }
+    return Set("DISPLAY") || Set("WAYLAND_DISPLAY");
+}
+
+std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::string* error) {
+    auto fail = [error](const std::string& why) -> std::unique_ptr<WindowHost> {
+        if (error) *error = why;
+        return nullptr;
+    };
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0)
+        return fail(std::string("video did not start: ") + SDL_GetError());
+    // The screen's shape, as large as the desktop allows.
+    const int sw = Screen::width(), sh = Screen::height();
+    float scale = 1.0f;
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) == 0 && usable.w > 0 && usable.h > 0) {
+        const float f = std::clamp(options.desktopFraction, 0.1f, 1.0f);
+        scale = std::min(
+            {1.0f, usable.w * f / static_cast<float>(sw), usable.h * f / static_cast<float>(sh)});
+    }
+    const int w = std::max(1, static_cast<int>(std::lround(sw * scale)));
+    const int h = std::max(1, static_cast<int>(std::lround(sh * scale)));
+    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
+                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    if (!window) {
+        std::string why = std::string("no window: ") + SDL_GetError();
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
+    if (!renderer) {
+        std::string why = std::string("no renderer for the window: ") + SDL_GetError();
+        SDL_DestroyWindow(window);
+        SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        return fail(why);
+    }
+    Platform::Log::Info("render", "window {}x{} for a {}x{} screen (driver {})", w, h, sw, sh,
+                        SDL_GetCurrentVideoDriver());
+    return std::unique_ptr<WindowHost>(new WindowHost(options.frameTime, window, renderer));
+}
+
+WindowHost::WindowHost(double frameTime, SDL_Window* window, SDL_Renderer* renderer)
+    : Host(frameTime),
+      m_window(window),
+      m_renderer(renderer),
+      m_drawer(std::make_unique<FrameDrawer>(renderer)) {
+    SetClock(&WallClock::Instance());
+    RenderSystem::Instance().SetPresenter([this] { Present(); });
+}
+
+WindowHost::~WindowHost() {
+    if (RenderSystem* r = RenderSystem::Existing()) r->SetPresenter({});
+    SetClock(nullptr);
+    m_drawer.reset();
+    SDL_DestroyRenderer(m_renderer);
+    SDL_DestroyWindow(m_window);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+}
+
+void WindowHost::SetInputSink(InputSink sink) {
+    m_sink = std::move(sink);
+}
+
+void WindowHost::Send(const InputEvent& event) {
+    if (m_sink) {
+        m_sink(event);
+    } else {
+        Input::QueueEvent(event);
+    }
+}
+
+std::uint32_t WindowHost::windowId() const {
+    return SDL_GetWindowID(m_window);
+}
+
+int WindowHost::windowWidth() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return w;
+}
+
+int WindowHost::windowHeight() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return h;
+}
+
+OutputMapping WindowHost::mapping() const {
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    return OutputMapping::Fit(w, h);
+}
+
+void WindowHost::Present() {
+    m_drawer->Draw(mapping());
+    SDL_RenderPresent(m_renderer);
+}
+
+int WindowHost::FingerSlot(long long id, bool down) {
+    for (const auto& [known, slot] : m_fingers) {
+        if (known == id) return slot;
+    }
+    if (!down) return -1;
+    // The mouse is finger 0; touches take the lowest free number from 1.
+    for (int slot = 1; slot < MAX_FINGERS; ++slot) {
+        const bool used = std::any_of(m_fingers.begin(), m_fingers.end(),
+                                      [slot](const auto& f) { return f.second == slot; });
+        if (!used) {
+            m_fingers.emplace_back(id, slot);
+            return slot;
+        }
+    }
+    return -1;
+}
+
+void WindowHost::PumpEvents() {
+    SDL_Event e;
+    while (SDL_PollEvent(&e))
+        HandleEvent(&e);
+}
+
+void WindowHost::HandleEvent(const void* sdlEvent) {
+    const SDL_Event& e = *static_cast<const SDL_Event*>(sdlEvent);
+    const OutputMapping map = mapping();
+    auto at = [&map](int x, int y) {
+        return map.ToScreen(static_cast<float>(x), static_cast<float>(y));
+    };
+    switch (e.type) {
+        case SDL_QUIT:
+            if (!m_closeSeen) {
+                m_closeSeen = true;
+                Platform::Log::Info("render", "window closed: the game pauses, then quits");
+                Application::Quit();
+            }
+            break;
+        case SDL_WINDOWEVENT:
+            if (e.window.event == SDL_WINDOWEVENT_CLOSE) {
+                SDL_Event quit{};
+                quit.type = SDL_QUIT;
+                HandleEvent(&quit);
+            }
+            break;
+        case SDL_MOUSEBUTTONDOWN:
+        case SDL_MOUSEBUTTONUP: {
+            // Touches arrive as fingers of their own.
+            if (e.button.which == SDL_TOUCH_MOUSEID) break;
+            const bool down = e.type == SDL_MOUSEBUTTONDOWN;
+            const Vector2 p = at(e.button.x, e.button.y);
+            if (e.button.button == SDL_BUTTON_LEFT) {
+                if (down == m_mouseDown) break;
+                m_mouseDown = down;
+                Send(down ? InputEvent::TouchDown(0, p) : InputEvent::TouchUp(0, p));
+                break;
+            }
+            const int button = MouseButton(e.button.button);
+            if (button < 0) break;
+            Send(down ? InputEvent::MouseDown(button, p) : InputEvent::MouseUp(button, p));
+            break;
+        }
+        case SDL_MOUSEMOTION: {
+            if (e.motion.which == SDL_TOUCH_MOUSEID) break;
+            const Vector2 p = at(e.motion.x, e.motion.y);
+            Send(m_mouseDown ? InputEvent::TouchMove(0, p) : InputEvent::MouseMove(p));
+            break;
+        }
+        case SDL_FINGERDOWN:
+        case SDL_FINGERMOTION:
+        case SDL_FINGERUP: {
+            // Fingers come as fractions of the window.
+            const Vector2 p = map.ToScreen(e.tfinger.x * static_cast<float>(map.width),
+                                           e.tfinger.y * static_cast<float>(map.height));
+            const long long id = static_cast<long long>(e.tfinger.fingerId);
+            const int finger = FingerSlot(id, e.type == SDL_FINGERDOWN);
+            if (finger < 0) break;
+            if (e.type == SDL_FINGERDOWN) {
+                Send(InputEvent::TouchDown(finger, p));
+            } else if (e.type == SDL_FINGERMOTION) {
+                Send(InputEvent::TouchMove(finger, p));
+            } else {
+                Send(InputEvent::TouchUp(finger, p));
+                std::erase_if(m_fingers, [id](const auto& f) { return f.first == id; });
+            }
+            break;
+        }
+        case SDL_KEYDOWN:
+        case SDL_KEYUP: {
+            if (e.key.repeat) break;
+            const std::optional<KeyCode> key = KeyFor(e.key.keysym.sym);
+            if (!key) break;
+            Send(e.type == SDL_KEYDOWN ? InputEvent::KeyDown(*key) : InputEvent::KeyUp(*key));
+            break;
+        }
+        default:
+            break;
+    }
+}
+
+}  // namespace Engine

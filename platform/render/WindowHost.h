@@ -1,0 +1,94 @@
+#pragma once
+
+#include "platform/engine/Host.h"
+#include "platform/engine/Vector2.h"
+#include "platform/input/InputEvent.h"
+#include "platform/render/FrameDrawer.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+struct SDL_Renderer;
+struct SDL_Window;
+
+namespace Engine {
+
+struct WindowOptions {
+    std::string title = "Police";
+    double frameTime = 1.0 / 60.0;
+    // The most of the desktop's usable area the window may take; it keeps
+    // the screen's shape and is never larger than the screen itself.
+    float desktopFraction = 0.9f;
+};
+
+// The window host: a desktop window standing in for the phone's screen,
+// running frames in real time on the wall clock (Host.h).
+//
+// The window shows the screen (Engine::Screen, the configured phone size)
+// scaled to fit the desktop, and it may be resized: the picture is fitted
+// in, with bars at the sides. Each frame the render system draws it there
+// (RenderSystem::SetPresenter). What the player does becomes input events
+// (platform/input), in screen pixels, handed to the input sink (by default
+// Input::QueueEvent, so the next frame sees them): the left mouse button
+// pressed, dragged and released is finger 0 going down, moving and coming
+// up (a phone has no mouse); the other buttons are mouse buttons; the mouse
+// moving with no button down moves the mouse position; touches are fingers
+// from 1 up; keys are keys (KeyCode.h; keys it does not know are dropped).
+// Closing the window
+// asks the application to quit: the run ends after that frame and the host
+// leaves, the pause notice then the quit notice, as a phone closing the game.
+//
+// SDL's video starts with the first window and stops with the last. Main thread.
+class WindowHost final : public Host {
+public:
+    using InputSink = std::function<void(const InputEvent&)>;
+
+    // A display a window could open on: DISPLAY or WAYLAND_DISPLAY set, and
+    // SDL_VIDEODRIVER not naming a driver that shows nothing (dummy, offscreen).
+    static bool DisplayAvailable();
+
+    // Null, with the reason, when no window can be opened.
+    static std::unique_ptr<WindowHost> Open(const WindowOptions& options, std::string* error);
+    ~WindowHost() override;
+
+    // Where input goes instead of Input::QueueEvent; empty for the default.
+    void SetInputSink(InputSink sink);
+
+    // SDL's number for the window.
+    std::uint32_t windowId() const;
+    // The window's size in pixels and how the screen maps onto it now.
+    int windowWidth() const;
+    int windowHeight() const;
+    OutputMapping mapping() const;
+    // Draws the frame into the window and shows it.
+    void Present();
+
+    // For tests: handles an SDL event as if the window had sent it.
+    void HandleEvent(const void* sdlEvent);
+
+protected:
+    void PumpEvents() override;
+
+private:
+    WindowHost(double frameTime, SDL_Window* window, SDL_Renderer* renderer);
+    void Send(const InputEvent& event);
+    // The finger number of a touch (SDL's ids are large numbers); -1 when
+    // unknown and not going down, or when every number is taken.
+    int FingerSlot(long long id, bool down);
+
+    static constexpr int MAX_FINGERS = 10;
+
+    SDL_Window* m_window;
+    SDL_Renderer* m_renderer;
+    std::unique_ptr<FrameDrawer> m_drawer;
+    InputSink m_sink;
+    bool m_mouseDown = false;
+    bool m_closeSeen = false;
+    std::vector<std::pair<long long, int>> m_fingers;
+};
+
+}  // namespace Engine

@@ -1,0 +1,138 @@
+// The game's level list request: its shape, and the list built from an answer in the level
+// order's order, a missing level kept as a gap.
+
+#include "game/Level.h"
+#include "game/LevelOrder.h"
+#include "game/LevelServer.h"
+
+#include "core/Services/IServer.h"
+#include "core/Ziroduzi.h"
+#include "server/JSON.h"
+#include "server/Request.h"
+#include "server/ResponseObjectHandler.h"
+#include "server/ServerCache.h"
+#include "server/ServerEvents.h"
+#include "server/ServerObjectFactory.h"
+#include "server/ServerObjectMappings.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+using GameRequests::Level;
+using GameRequests::LevelOrder;
+using GameRequests::LevelServer;
+using ZBServer::ResponseObjectHandler;
+
+struct QueueingServer final : ZBCore::Services::IServer {
+    std::string QueueRequest(std::shared_ptr<ZBServer::Request> r, const std::string& group,
+                             ErrorCallback e, FinishedCallback f, CacheCallback c,
+                             std::int64_t timeout, float) override {
+        request = std::move(r);
+        groupId = group;
+        error = std::move(e);
+        finished = std::move(f);
+        cache = std::move(c);
+        cacheTimeout = timeout;
+        return "key";
+    }
+    void WriteOutCache(bool) override {}
+    bool IsCurrentEnvironmentLive() const override { return true; }
+    std::string GetAuthPlayerId() const override { return "p"; }
+    std::string GetAuthInstallId() const override { return "i"; }
+    std::string GetAuthGameEditionId() const override { return "android"; }
+    void DoOnApplicationPause(bool) override {}
+    void DoOnApplicationQuit() override {}
+
+    std::shared_ptr<ZBServer::Request> request;
+    std::string groupId;
+    ErrorCallback error;
+    FinishedCallback finished;
+    CacheCallback cache;
+    std::int64_t cacheTimeout = -1;
+};
+
+struct Delegate final : LevelServer::IDelegate {
+    void GetLevelsSuccess(const std::vector<std::shared_ptr<Level>>& got) override {
+        lists.push_back({});
+        for (const auto& level : got)
+            lists.back().push_back(level ? level->clientID.value_or("?") : "none");
+    }
+    void GetLevelsFail(const JsonTable& error) override {
+        const JsonValue* code = error.Find("code");
+        failures.push_back(code ? code->GetInt(0) : 0);
+    }
+    std::vector<std::vector<std::string>> lists;
+    std::vector<int> failures;
+};
+
+class LevelServerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Reset();
+        ZBServer::ServerObjectFactory::RegisterType<Level>(Level::OBJECT_TYPE);
+        ZBServer::ServerObjectFactory::RegisterType<LevelOrder>(LevelOrder::OBJECT_TYPE);
+        ZBCore::Ziroduzi::InitialiseServerZiroduzi(&m_server, nullptr, nullptr);
+    }
+    void TearDown() override { Reset(); }
+    static void Reset() {
+        ZBCore::Ziroduzi::Reset();
+        ZBServer::ServerObjectMappings::Reset();
+        ZBServer::ServerObjectFactory::Reset();
+        ZBServer::ServerEvents::Reset();
+    }
+
+    std::unique_ptr<ResponseObjectHandler> Answer(const char* text) {
+        JsonValue reply = JSON::JsonDecode(text);
+        EXPECT_TRUE(reply.IsTable()) << text;
+        return std::make_unique<ResponseObjectHandler>(*reply.AsTable(), m_cache);
+    }
+
+    QueueingServer m_server;
+    ZBServer::ServerCache m_cache{[] { return std::int64_t{1000}; }};
+};
+
+TEST_F(LevelServerTest, TheListFollowsTheOrderAndKeepsAGapForAMissingLevel) {
+    Delegate delegate;
+    LevelServer server(&delegate);
+    server.GetLevels();
+    ASSERT_NE(m_server.request, nullptr);
+    EXPECT_EQ(m_server.request->method, "GET");
+    EXPECT_EQ(m_server.request->endpoint, "dunmar/levels");
+    EXPECT_TRUE(m_server.request->cacheToDisk);
+    ASSERT_TRUE(m_server.request->hitCacheSearch);
+    EXPECT_FALSE(m_server.request->hitCacheSearch->includeInServerResponse);
+    ASSERT_EQ(m_server.request->helperCacheSearch.size(), 1u);
+    EXPECT_EQ(m_server.cacheTimeout, 5000);
+    EXPECT_EQ(m_server.groupId, server.GetRequestGroup());
+
+    const auto answer = Answer(R"({
+        "hits": {"l1": {"object_id": "l1", "object_type": "dunmar_level", "client_id": "first"},
+                 "l3": {"object_id": "l3", "object_type": "dunmar_level", "client_id": "third"}},
+        "order": ["l1", "l3"],
+        "helper_objects": {"o": {"object_id": "o", "object_type": "level_order",
+                                 "ordered_level_ids": ["l3", "l2", "l1"]}}})");
+    m_server.finished(*answer);
+    m_server.cache(*answer);  // a cached answer builds the same list
+    const std::vector<std::string> expected{"third", "none", "first"};
+    EXPECT_THAT(delegate.lists, ::testing::ElementsAre(expected, expected));
+
+    JsonTable error;
+    error.Set("code", JsonValue(std::int32_t{-101}));
+    m_server.error(error);
+    EXPECT_THAT(delegate.failures, ::testing::ElementsAre(-101));
+}
+
+TEST_F(LevelServerTest, AnAnswerWithoutALevelOrderGivesAnEmptyList) {
+    const auto answer = Answer(R"({
+        "hits": {"l1": {"object_id": "l1", "object_type": "dunmar_level", "client_id": "a"}},
+        "order": ["l1"]})");
+    EXPECT_TRUE(LevelServer::LevelList(*answer).empty());
+}
+
+}  // namespace

@@ -1,0 +1,289 @@
+#include "RenderTestSupport.h"
+
+#include "platform/device/ImageDecoder.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Application.h"
+#include "platform/input/Input.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/render/RenderSystem.h"
+#include "platform/render/WindowHost.h"
+#include "support/TempDir.h"
+
+#include <SDL.h>
+#include <gmock/gmock.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+using Engine::Color;
+using Engine::Rect;
+using Engine::RenderSystem;
+using Engine::Vector2;
+using Engine::WindowHost;
+using RenderTest::Near;
+using RenderTest::Rgb;
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The picture in a PNG file, or nothing.
+std::optional<Platform::Image> ReadPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return Platform::ImageDecoder::Decode(bytes);
+}
+
+// The colour at a screen point (lower-left origin) of a decoded screenshot.
+Rgb PixelOf(const Platform::Image& image, int x, int y) {
+    const std::size_t at = (static_cast<std::size_t>(image.height - 1 - y) * image.width + x) * 4;
+    return {image.pixels[at], image.pixels[at + 1], image.pixels[at + 2]};
+}
+
+class ScreenshotTest : public RenderTest::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        auto* canvas = RenderTest::MakeCanvas("Canvas");
+        RenderTest::MakeImage("Red", canvas, Rect(0, 0, 60, 60), Color::red());
+    }
+    void TearDown() override {
+        RenderSystem::Instance().SaveEveryNthFrame({}, 0);
+        RenderSystem::Instance().FinishWrites();
+        RenderFixture::TearDown();
+    }
+    TestSupport::TempDir m_dir{"police-shots"};
+};
+
+TEST_F(ScreenshotTest, EveryNthFrameIsSavedAsANumberedPictureOfTheScreen) {
+    const fs::path folder = m_dir.Path() / "frames";  // made when missing
+    RenderSystem::Instance().SaveEveryNthFrame(folder, 3);
+    host.RunFrames(7);
+    ASSERT_TRUE(RenderSystem::Instance().FinishWrites());
+    std::vector<std::string> names;
+    for (const auto& e : fs::directory_iterator(folder))
+        names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    EXPECT_THAT(names, ::testing::ElementsAre("frame-000003.png", "frame-000006.png"));
+    const auto picture = ReadPng(folder / "frame-000006.png");
+    ASSERT_TRUE(picture);
+    EXPECT_EQ(picture->width, WIDTH);
+    EXPECT_EQ(picture->height, HEIGHT);
+    EXPECT_TRUE(Near(PixelOf(*picture, 30, 30), {255, 0, 0}));
+    EXPECT_TRUE(Near(PixelOf(*picture, 100, 100), {0, 0, 0}));
+
+    RenderSystem::Instance().SaveEveryNthFrame(folder, 0);
+    host.RunFrames(6);
+    RenderSystem::Instance().FinishWrites();
+    EXPECT_EQ(std::distance(fs::directory_iterator(folder), fs::directory_iterator()), 2);
+}
+
+TEST_F(ScreenshotTest, AScreenshotIsTheScreenAsItIsNowAndAFailedOneIsReported) {
+    host.Step();
+    const fs::path file = m_dir.Path() / "shot.png";
+    ASSERT_TRUE(RenderSystem::Instance().SaveScreenshot(file));
+    EXPECT_TRUE(RenderSystem::Instance().FinishWrites());
+    const auto picture = ReadPng(file);
+    ASSERT_TRUE(picture);
+    EXPECT_TRUE(Near(PixelOf(*picture, 10, 10), {255, 0, 0}));
+
+    Platform::LogCapture capture;
+    ASSERT_TRUE(RenderSystem::Instance().SaveScreenshot(m_dir.Path() / "no-such-folder" / "x.png"));
+    EXPECT_FALSE(RenderSystem::Instance().FinishWrites());
+    EXPECT_TRUE(capture.Contains("not saved"));
+    EXPECT_TRUE(RenderSystem::Instance().FinishWrites());  // nothing failed since
+}
+
+// The encoder's pictures read back exactly, however the rows are split
+// into bands: flat colour, noise (nothing to squeeze), one pixel, sizes
+// that do not divide evenly.
+TEST(PngEncoderTest, PicturesReadBackExactlyInAnyNumberOfBands) {
+    struct Case {
+        int width, height, threads;
+        bool noise;
+    };
+    const Case cases[] = {{1, 1, 1, false},   {1, 1, 8, true},      {7, 33, 3, true},
+                          {64, 64, 4, false}, {300, 200, 16, true}, {5, 1000, 64, true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.width << "x" << c.height << " in " << c.threads
+                                          << " bands" << (c.noise ? ", noise" : ""));
+        std::vector<std::uint8_t> rgba(static_cast<std::size_t>(c.width) * c.height * 4);
+        std::uint32_t seed = 12345;
+        for (std::size_t i = 0; i < rgba.size(); ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            rgba[i] = c.noise ? static_cast<std::uint8_t>(seed >> 24)
+                              : static_cast<std::uint8_t>(i % 4 == 3 ? 255 : 40 * (i % 4));
+        }
+        std::vector<std::uint8_t> png;
+        ASSERT_TRUE(Engine::EncodePng(c.width, c.height, rgba.data(), png, c.threads));
+        const auto image = Platform::ImageDecoder::Decode(png);
+        ASSERT_TRUE(image.has_value());
+        EXPECT_EQ(image->width, c.width);
+        EXPECT_EQ(image->height, c.height);
+        EXPECT_TRUE(image->pixels == rgba);
+    }
+    std::vector<std::uint8_t> png;
+    const std::uint8_t pixel[4] = {1, 2, 3, 4};
+    EXPECT_FALSE(Engine::EncodePng(0, 1, pixel, png));
+    EXPECT_FALSE(Engine::EncodePng(1, 1, nullptr, png));
+}
+
+TEST(OutputMappingTest, TheScreenIsFittedCentredAndPointsMapBack) {
+    Platform::Device::Reset();
+    Engine::Screen::SetResolution(1080, 1920);
+    const Engine::OutputMapping m = Engine::OutputMapping::Fit(1080, 960);  // half height
+    EXPECT_FLOAT_EQ(m.scale, 0.5f);
+    EXPECT_FLOAT_EQ(m.offset.x, 270.0f);  // bars at the sides
+    EXPECT_FLOAT_EQ(m.offset.y, 0.0f);
+    EXPECT_FLOAT_EQ(m.X(0), 270.0f);
+    EXPECT_FLOAT_EQ(m.Y(1920), 0.0f);  // the screen's top is the target's top row
+    EXPECT_FLOAT_EQ(m.Y(0), 960.0f);
+    EXPECT_EQ(m.ToScreen(270.0f + 100.0f, 960.0f - 50.0f), Vector2(200, 100));
+    Platform::Device::Reset();
+}
+
+// The window host on SDL's dummy video driver (set by the test main).
+class WindowHostTest : public RenderTest::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        std::string error;
+        m_window = WindowHost::Open({}, &error);
+        ASSERT_NE(m_window, nullptr) << error;
+    }
+    void TearDown() override {
+        m_window.reset();
+        RenderFixture::TearDown();
+    }
+    void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
+        SDL_Event e{};
+        e.type = type;
+        if (type == SDL_MOUSEMOTION) {
+            e.motion.x = x;
+            e.motion.y = y;
+        } else {
+            e.button.x = x;
+            e.button.y = y;
+            e.button.button = button;
+        }
+        m_window->HandleEvent(&e);
+    }
+    void Key(Uint32 type, SDL_Keycode key) {
+        SDL_Event e{};
+        e.type = type;
+        e.key.keysym.sym = key;
+        m_window->HandleEvent(&e);
+    }
+
+    std::unique_ptr<WindowHost> m_window;
+};
+
+TEST_F(WindowHostTest, TheWindowKeepsTheScreensShapeWithinTheDesktop) {
+    SDL_Rect usable;
+    ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+    // The small test screen fits whole.
+    EXPECT_EQ(m_window->windowWidth(), WIDTH);
+    EXPECT_EQ(m_window->windowHeight(), HEIGHT);
+    // A phone screen taller than the desktop is scaled down to fit it.
+    m_window.reset();
+    Engine::Screen::SetResolution(1080, 1920);
+    std::string error;
+    m_window = WindowHost::Open({}, &error);
+    ASSERT_NE(m_window, nullptr) << error;
+    EXPECT_LE(m_window->windowHeight(), usable.h);
+    EXPECT_NEAR(static_cast<double>(m_window->windowWidth()) / m_window->windowHeight(),
+                1080.0 / 1920.0, 0.01);
+    EXPECT_LT(m_window->mapping().scale, 1.0f);
+}
+
+// The left button is finger 0 pressing, dragging and lifting, in screen
+// pixels from the lower-left corner; other buttons and keys are themselves.
+TEST_F(WindowHostTest, MouseAndKeysBecomeTheFramesInput) {
+    Mouse(SDL_MOUSEBUTTONDOWN, 60, 80);
+    host.Step();
+    ASSERT_EQ(Engine::Input::touchCount(), 1);
+    EXPECT_EQ(Engine::Input::GetTouch(0).phase, Engine::TouchPhase::Began);
+    EXPECT_EQ(Engine::Input::GetTouch(0).position, Vector2(60, HEIGHT - 80));
+    EXPECT_TRUE(Engine::Input::GetMouseButtonDown(0));
+
+    Mouse(SDL_MOUSEMOTION, 70, 90);
+    m_window->Step();
+    ASSERT_EQ(Engine::Input::touchCount(), 1);
+    EXPECT_EQ(Engine::Input::GetTouch(0).phase, Engine::TouchPhase::Moved);
+    EXPECT_EQ(Engine::Input::GetTouch(0).position, Vector2(70, HEIGHT - 90));
+
+    Mouse(SDL_MOUSEBUTTONUP, 70, 90);
+    Mouse(SDL_MOUSEBUTTONDOWN, 10, 10, SDL_BUTTON_RIGHT);
+    Key(SDL_KEYDOWN, SDLK_ESCAPE);
+    Key(SDL_KEYDOWN, SDLK_F5);
+    Key(SDL_KEYDOWN, SDLK_CAPSLOCK);  // not a key the game knows
+    host.Step();
+    EXPECT_EQ(Engine::Input::GetTouch(0).phase, Engine::TouchPhase::Ended);
+    EXPECT_TRUE(Engine::Input::GetMouseButtonUp(0));
+    EXPECT_TRUE(Engine::Input::GetMouseButtonDown(1));
+    EXPECT_TRUE(Engine::Input::GetKeyDown(Engine::KeyCode::Escape));
+    EXPECT_TRUE(Engine::Input::GetKeyDown(Engine::KeyCode::F5));
+
+    // A motion with no button down only moves the mouse.
+    Mouse(SDL_MOUSEMOTION, 5, 5);
+    host.Step();
+    EXPECT_EQ(Engine::Input::touchCount(), 0);
+    EXPECT_EQ(Engine::Input::mousePosition(), Engine::Vector3(5, HEIGHT - 5, 0));
+}
+
+TEST_F(WindowHostTest, AnInputSinkTakesTheEventsInstead) {
+    std::vector<Engine::InputEvent> seen;
+    m_window->SetInputSink([&seen](const Engine::InputEvent& e) { seen.push_back(e); });
+    Mouse(SDL_MOUSEBUTTONDOWN, 0, 0);
+    Key(SDL_KEYUP, SDLK_a);
+    EXPECT_EQ(seen,
+              (std::vector<Engine::InputEvent>{Engine::InputEvent::TouchDown(0, Vector2(0, HEIGHT)),
+                                               Engine::InputEvent::KeyUp(Engine::KeyCode::A)}));
+    host.Step();
+    EXPECT_EQ(Engine::Input::touchCount(), 0);
+}
+
+class Notices final : public Engine::Component {
+public:
+    static std::vector<std::string>& Seen() {
+        static std::vector<std::string> seen;
+        return seen;
+    }
+    void OnApplicationPause(bool paused) override { Seen().push_back(paused ? "pause" : "resume"); }
+    void OnApplicationQuit() override { Seen().push_back("quit"); }
+};
+
+TEST_F(WindowHostTest, ClosingTheWindowPausesThenQuitsAfterThatFrame) {
+    Notices::Seen().clear();
+    Engine::GameObject::Create("Listener")->AddComponent<Notices>();
+    SDL_Event close{};
+    close.type = SDL_WINDOWEVENT;
+    close.window.event = SDL_WINDOWEVENT_CLOSE;
+    SDL_PushEvent(&close);
+    EXPECT_EQ(m_window->RunFrames(100), 1);
+    EXPECT_EQ(Notices::Seen(), (std::vector<std::string>{"pause", "quit"}));
+    EXPECT_TRUE(Engine::Application::IsQuitting());
+}
+
+TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    RenderTest::MakeImage("Red", canvas, Rect(0, 0, WIDTH, HEIGHT), Color::red());
+    m_window->Step();
+    // What the window's renderer shows now.
+    SDL_Window* window = SDL_GetWindowFromID(m_window->windowId());
+    ASSERT_NE(window, nullptr);
+    SDL_Surface* surface = SDL_GetWindowSurface(window);
+    ASSERT_NE(surface, nullptr);
+    Uint8 r = 0, g = 0, b = 0;
+    SDL_LockSurface(surface);
+    const Uint32 pixel =
+        *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
+                                         (HEIGHT / 2) * surface->pitch + (WIDTH / 2) * 4);
+    SDL_UnlockSurface(surface);
+    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
+    EXPECT_TRUE(Near({r, g, b}, {255, 0, 0}));
+}
+
+}  // namespace
