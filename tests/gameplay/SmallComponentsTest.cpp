@@ -340,9 +340,10 @@ TEST_F(FakeSplashTest, TheCoverHoldsTheLoadingScreenUntilTheLevelIsGenerated) {
     EXPECT_FLOAT_EQ(cover->GetComponent<Engine::UI::CanvasGroup>()->alpha(), 1.0f);
     EXPECT_EQ(GameObject::Find("Cover/Label")->GetComponent<Engine::UI::Text>()->text(),
               "Loading...");
+    EXPECT_GE(m_load.registeredCount(), 1u);  // the cover, and the services' own waits
+    // The services' waits end on their own; the cover still holds the screen.
+    RunUntil([this] { return m_load.registeredCount() <= 1; });
     EXPECT_EQ(m_load.registeredCount(), 1u);
-    for (int i = 0; i < 10; ++i)
-        host.Step();
     EXPECT_NE(m_load.loadScreen(), nullptr);
     EXPECT_EQ(closed, 0);
 
@@ -358,12 +359,13 @@ TEST_F(FakeSplashTest, TheCoverHoldsTheLoadingScreenUntilTheLevelIsGenerated) {
 TEST_F(FakeSplashTest, WithoutTheGameBoundTheCoverHoldsTheScreen) {
     ZBGameplay::GameBinding::Get().levelGenerated = nullptr;
     LoadCover();
-    host.Step();
+    RunUntil([this] { return m_load.registeredCount() <= 1; });
     levelGenerated.Raise();
     host.Step();
     EXPECT_NE(GameObject::Find("Cover"), nullptr);
     EXPECT_EQ(m_load.registeredCount(), 1u);
     EXPECT_NE(m_load.loadScreen(), nullptr);
+    EXPECT_EQ(closed, 0);
 }
 
 }  // namespace
