@@ -49,6 +49,11 @@ struct GameBinding {
     // Unset: the upgrade buttons hear no game start.
     ZBCore::Events::HubEvent<>* gameStarted = nullptr;
 
+    // The game's "the level's scene is built" event
+    // (GameplayEvents.LevelGeneratedEvent). Unset: the loading covers
+    // (FakeSplashScreen) hear nothing and hold the loading screen.
+    ZBCore::Events::HubEvent<>* levelGenerated = nullptr;
+
     // The game's reward-button component seen as the toolkit's buttons; null
     // when the component is not one. Unset: no component is, and the pop-ups
     // that carry buttons fall back to their plain continue button.

@@ -2,29 +2,37 @@
 // stays out of the component files.
 #include "gameplay/GameplayTypes.h"
 
+#include "core/ServiceFactories.h"
+#include "gameplay/CameraAutoFit.h"
+#include "gameplay/CoinWidget.h"
 #include "gameplay/CosmeticButton.h"
 #include "gameplay/CosmeticData.h"
 #include "gameplay/CosmeticManager.h"
-#include "core/ServiceFactories.h"
+#include "gameplay/ExecuteOnTrigger.h"
 #include "gameplay/Experience.h"
 #include "gameplay/ExperienceManager.h"
 #include "gameplay/ExperienceWidget.h"
+#include "gameplay/FakeSplashScreen.h"
+#include "gameplay/FlockAgent.h"
+#include "gameplay/FlockManager.h"
 #include "gameplay/GameProgressManager.h"
+#include "gameplay/GhostManager.h"
+#include "gameplay/GhostPlayer.h"
 #include "gameplay/InterstitialManager.h"
 #include "gameplay/LevelOrderManager.h"
 #include "gameplay/OfflineEarningsPopUp.h"
 #include "gameplay/OffsetControl.h"
 #include "gameplay/Pattern.h"
 #include "gameplay/PatternDrawer.h"
+#include "gameplay/PatternMovement.h"
 #include "gameplay/PopUpCosmeticUnlock.h"
 #include "gameplay/PopUpPrizeBox.h"
 #include "gameplay/PopUpProgressReward.h"
+#include "gameplay/PopupClearInterstitial.h"
 #include "gameplay/PrizeBoxCell.h"
 #include "gameplay/PrizeBoxKeyCell.h"
 #include "gameplay/PrizeManager.h"
 #include "gameplay/ProgressRewardItem.h"
-#include "gameplay/PatternMovement.h"
-#include "gameplay/PopupClearInterstitial.h"
 #include "gameplay/RankedPlayer.h"
 #include "gameplay/Ranking.h"
 #include "gameplay/RankingCell.h"
@@ -38,13 +46,19 @@
 #include "gameplay/ScoreManager.h"
 #include "gameplay/ScoreWidget.h"
 #include "gameplay/SimpleBank.h"
+#include "gameplay/SimplePaletteManager.h"
+#include "gameplay/SmallComponents.h"
+#include "gameplay/SoundToggleWidget.h"
 #include "gameplay/Spline.h"
 #include "gameplay/SplineDrawer.h"
 #include "gameplay/SplinePlacer.h"
+#include "gameplay/TextWriter.h"
+#include "gameplay/TimerWidget.h"
 #include "gameplay/TouchArea.h"
 #include "gameplay/TryShowAmbientAd.h"
 #include "gameplay/UpgradeButton.h"
 #include "gameplay/UpgradeManager.h"
+#include "gameplay/VelocityBody.h"
 #include "gameplay/VirtualJoystick.h"
 #include "platform/engine/AnimationCurveCodec.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -273,6 +287,154 @@ void RealTimeRankingWidget::RegisterType() {
         .Method("UpdateScore", &RealTimeRankingWidget::UpdateScore);
 }
 
+// ---- loading cover, trigger relays and small components
+
+void FakeSplashScreen::RegisterType() {
+    Engine::ComponentRegistry::Register<FakeSplashScreen>(TYPE_NAME)
+        .Field("m_loadingText", &FakeSplashScreen::m_loadingText)
+        .Field("m_canvasGroup", &FakeSplashScreen::m_canvasGroup);
+}
+
+void ExecuteOnTrigger::RegisterType() {
+    Engine::ComponentRegistry::Register<ExecuteOnTrigger>(TYPE_NAME).Field(
+        "m_events", &ExecuteOnTrigger::m_events);
+}
+
+void ExecuteOnTrigger2D::RegisterType() {
+    Engine::ComponentRegistry::Register<ExecuteOnTrigger2D>(TYPE_NAME).Field(
+        "m_events", &ExecuteOnTrigger2D::m_events);
+}
+
+void CameraAutoFit::RegisterType() {
+    Engine::ComponentRegistry::Register<CameraAutoFit>(TYPE_NAME);
+}
+
+void KillMePlease::RegisterType() {
+    Engine::ComponentRegistry::Register<KillMePlease>(TYPE_NAME)
+        .Field("m_onAwake", &KillMePlease::m_onAwake)
+        .Field("m_killTime", &KillMePlease::m_killTime);
+}
+
+void HideCursor::RegisterType() {
+    Engine::ComponentRegistry::Register<HideCursor>(TYPE_NAME);
+}
+
+void MatchBoxCollider::RegisterType() {
+    Engine::ComponentRegistry::Register<MatchBoxCollider>(TYPE_NAME);
+}
+
+void AndroidAdIcon::RegisterType() {
+    Engine::ComponentRegistry::Register<AndroidAdIcon>(TYPE_NAME);
+}
+
+// ---- widgets
+
+void TextWriter::RegisterType() {
+    Engine::ComponentRegistry::Register<TextWriter>(TYPE_NAME)
+        .Field("m_textComp", &TextWriter::m_textComp)
+        .Field("m_sound", &TextWriter::m_sound)
+        .Field("m_typeSpeed", &TextWriter::m_typeSpeed)
+        .Method("FinishMessage", &TextWriter::FinishMessage)
+        .Method("ClearMessage", &TextWriter::ClearMessage);
+}
+
+void TimerWidget::RegisterType() {
+    Engine::ComponentRegistry::RegisterData<TimeAction>(TimeAction::TYPE_NAME)
+        .Field("time", &TimeAction::time)
+        .Field("action", &TimeAction::action);
+    Engine::ComponentRegistry::Register<TimerWidget>(TYPE_NAME)
+        .Field("m_display", &TimerWidget::m_display)
+        .Field("m_displayFormat", &TimerWidget::m_displayFormat)
+        .Field("m_timeActions", &TimerWidget::m_timeActions)
+        .Method("StartTimer", &TimerWidget::StartTimer)
+        .Method("PauseTimer", &TimerWidget::PauseTimer)
+        .Method("ResumeTimer", &TimerWidget::ResumeTimer)
+        .Method("Reset", &TimerWidget::Reset)
+        .Method("AddTime", &TimerWidget::AddTime);
+}
+
+void CoinWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<CoinWidget>(TYPE_NAME)
+        .Field("m_currentMoney", &CoinWidget::m_currentMoney)
+        .Field("m_currencySuffix", &CoinWidget::m_currencySuffix)
+        .Field("m_currencyPrefix", &CoinWidget::m_currencyPrefix)
+        .Field("m_valueInterpSpeed", &CoinWidget::m_valueInterpSpeed)
+        .Field("m_valueDelay", &CoinWidget::m_valueDelay)
+        .Field("m_hapticsEnabled", &CoinWidget::m_hapticsEnabled)
+        .Field("m_timeBetweenHaptics", &CoinWidget::m_timeBetweenHaptics)
+        .Field("m_hapticType", &CoinWidget::m_hapticType)
+        .Field("m_localised", &CoinWidget::m_localised);
+}
+
+void SoundToggleWidget::RegisterType() {
+    Engine::ComponentRegistry::Register<SoundToggleWidget>(TYPE_NAME)
+        .Field("m_on", &SoundToggleWidget::m_on)
+        .Field("m_off", &SoundToggleWidget::m_off)
+        .Method("OnMusicTooglePressed", &SoundToggleWidget::OnMusicTooglePressed);
+}
+
+void SimplePaletteManager::RegisterType() {
+    Engine::ComponentRegistry::Register<SimplePaletteManager>(TYPE_NAME);
+}
+
+// ---- ghosts and flocking
+
+void GhostManager::RegisterType() {
+    Engine::ComponentRegistry::Register<GhostManager>(TYPE_NAME)
+        .Field("m_frameRate", &GhostManager::m_frameRate)
+        .Field("m_useRubberBandingOnPlay", &GhostManager::m_useRubberBandingOnPlay);
+}
+
+void GhostPlayer::RegisterType() {
+    Engine::ComponentRegistry::Register<GhostPlayer>(TYPE_NAME)
+        .Field("m_topSpeedModifier", &GhostPlayer::m_topSpeedModifier)
+        .Field("m_lerpTime", &GhostPlayer::m_lerpTime)
+        .Field("m_fixedUpdate", &GhostPlayer::m_fixedUpdate);
+}
+
+void VelocityBody::RegisterType() {
+    Engine::ComponentRegistry::Register<VelocityBody>(TYPE_NAME).Field("m_velocity",
+                                                                       &VelocityBody::m_velocity);
+}
+
+void FlockManager::RegisterType() {
+    Engine::ComponentRegistry::Register<FlockManager>(TYPE_NAME)
+        .Field("m_repulsiveRange", &FlockManager::m_repulsiveRange)
+        .Field("m_minAttractionRange", &FlockManager::m_minAttractionRange)
+        .Field("m_maxAttractionRange", &FlockManager::m_maxAttractionRange)
+        .Field("m_repulsionWeighting", &FlockManager::m_repulsionWeighting)
+        .Field("m_velocityMatchWeighting", &FlockManager::m_velocityMatchWeighting)
+        .Field("m_attractionWeighting", &FlockManager::m_attractionWeighting)
+        .Field("m_maxVelocity", &FlockManager::m_maxVelocity)
+        .Field("m_leader", &FlockManager::m_leader);
+}
+
+void FlockAgent::RegisterType() {
+    Engine::ComponentRegistry::Register<FlockAgent>(TYPE_NAME)
+        .Field("m_canMove", &FlockAgent::m_canMove)
+        .Field("m_followMode", &FlockAgent::m_followMode);
+}
+
+}  // namespace ZBGameplay
+
+namespace ZBGameplayDeprecated {
+
+void Chunk::RegisterType() {
+    Engine::ComponentRegistry::Register<Chunk>(TYPE_NAME)
+        .Field("m_endPoint", &Chunk::m_endPoint)
+        .Field("m_endPointForward", &Chunk::m_endPointForward)
+        .Field("m_helperLinesOffset", &Chunk::m_helperLinesOffset)
+        .Field("m_drawGizmos", &Chunk::m_drawGizmos)
+        .Method("HandleCleanChunks", &Chunk::HandleCleanChunks);
+}
+
+void ScenarioManager::RegisterType() {
+    Engine::ComponentRegistry::Register<ScenarioManager>(TYPE_NAME);
+}
+
+}  // namespace ZBGameplayDeprecated
+
+namespace ZBGameplay {
 void PatternDrawer::RegisterType() {
     Engine::ComponentRegistry::Register<PatternDrawer>(TYPE_NAME)
         .Field("m_lineRenderPrefab", &PatternDrawer::m_lineRenderPrefab)
@@ -489,6 +651,27 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RankingCell::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RankingWidget::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RealTimeRankingWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&FakeSplashScreen::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ExecuteOnTrigger::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ExecuteOnTrigger2D::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&CameraAutoFit::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&KillMePlease::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&HideCursor::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&MatchBoxCollider::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&AndroidAdIcon::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&TextWriter::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&TimerWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&CoinWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SoundToggleWidget::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&SimplePaletteManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&GhostManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&GhostPlayer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&VelocityBody::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&FlockManager::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&FlockAgent::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&ZBGameplayDeprecated::Chunk::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(
+        &ZBGameplayDeprecated::ScenarioManager::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterCosmeticData);

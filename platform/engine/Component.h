@@ -11,6 +11,7 @@
 namespace Engine {
 
 class Collider;
+class Collider2D;
 class GameObject;
 class Transform;
 struct Collision;
@@ -98,6 +99,10 @@ public:
     virtual void OnCollisionEnter(const Collision& /*collision*/) {}
     virtual void OnCollisionStay(const Collision& /*collision*/) {}
     virtual void OnCollisionExit(const Collision& /*collision*/) {}
+    // The same for 2D triggers.
+    virtual void OnTriggerEnter2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerStay2D(Collider2D& /*other*/) {}
+    virtual void OnTriggerExit2D(Collider2D& /*other*/) {}
 
     // Application notices, sent by the host to every live component.
     virtual void OnApplicationPause(bool /*paused*/) {}

@@ -1,6 +1,7 @@
 #include "platform/engine/Contacts.h"
 
 #include "platform/engine/Collider.h"
+#include "platform/engine/Collider2D.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 
@@ -44,6 +45,16 @@ void Contacts::CollisionStay(GameObject& receiver, const Collision& collision) {
 }
 void Contacts::CollisionExit(GameObject& receiver, const Collision& collision) {
     Send(receiver, "OnCollisionExit", [&collision](Component& c) { c.OnCollisionExit(collision); });
+}
+
+void Contacts::TriggerEnter2D(GameObject& receiver, Collider2D& other) {
+    Send(receiver, "OnTriggerEnter2D", [&other](Component& c) { c.OnTriggerEnter2D(other); });
+}
+void Contacts::TriggerStay2D(GameObject& receiver, Collider2D& other) {
+    Send(receiver, "OnTriggerStay2D", [&other](Component& c) { c.OnTriggerStay2D(other); });
+}
+void Contacts::TriggerExit2D(GameObject& receiver, Collider2D& other) {
+    Send(receiver, "OnTriggerExit2D", [&other](Component& c) { c.OnTriggerExit2D(other); });
 }
 
 }  // namespace Engine

@@ -3,6 +3,7 @@
 namespace Engine {
 
 class Collider;
+class Collider2D;
 class GameObject;
 struct Collision;
 
@@ -17,6 +18,9 @@ public:
     static void CollisionEnter(GameObject& receiver, const Collision& collision);
     static void CollisionStay(GameObject& receiver, const Collision& collision);
     static void CollisionExit(GameObject& receiver, const Collision& collision);
+    static void TriggerEnter2D(GameObject& receiver, Collider2D& other);
+    static void TriggerStay2D(GameObject& receiver, Collider2D& other);
+    static void TriggerExit2D(GameObject& receiver, Collider2D& other);
 };
 
 }  // namespace Engine

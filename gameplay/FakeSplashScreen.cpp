@@ -1,0 +1,36 @@
+#include "gameplay/FakeSplashScreen.h"
+
+#include "core/Zembra.h"
+#include "core/Ziroduzi.h"
+#include "gameplay/GameBinding.h"
+#include "platform/engine/GameObject.h"
+
+namespace ZBGameplay {
+
+using ZBCore::Events::SubscriberId;
+
+void FakeSplashScreen::OnCreate() {
+    if (Engine::UI::CanvasGroup* group = m_canvasGroup.Get()) group->SetAlpha(1.0f);
+    m_levelGenerated = GameBinding::Get().levelGenerated;
+    if (m_levelGenerated)
+        m_levelGenerated->Subscribe(SubscriberId::Key(this),
+                                    [this] { GameplayEvents_LevelGeneratedEvent(); });
+}
+
+void FakeSplashScreen::OnDestroy() {
+    if (m_levelGenerated) m_levelGenerated->Unsubscribe(SubscriberId::Key(this));
+    m_levelGenerated = nullptr;
+}
+
+void FakeSplashScreen::OnFirstFrame() {
+    if (Engine::UI::Text* text = m_loadingText.Get())
+        text->SetText(Zembra::GetLocalisedText(LOADING_TEXT));
+    if (auto* gameCore = ZBCore::Ziroduzi::GameCore()) gameCore->RegisterObject(this);
+}
+
+void FakeSplashScreen::GameplayEvents_LevelGeneratedEvent() {
+    if (auto* gameCore = ZBCore::Ziroduzi::GameCore()) gameCore->UnregisterObject(this);
+    Engine::GameObject::Destroy(&gameObject());
+}
+
+}  // namespace ZBGameplay
