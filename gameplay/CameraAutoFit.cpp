@@ -1,5 +1,6 @@
 #include "gameplay/CameraAutoFit.h"
 
+#include "platform/camera/Camera.h"
 #include "platform/engine/Screen.h"
 
 namespace ZBGameplay {
@@ -14,6 +15,7 @@ Engine::Rect CameraAutoFit::FitViewport(int screenWidth, int screenHeight) {
 
 void CameraAutoFit::OnFirstFrame() {
     m_viewport = FitViewport(Engine::Screen::width(), Engine::Screen::height());
+    if (auto* camera = GetComponent<Engine::Camera>()) camera->SetRect(m_viewport);
 }
 
 bool CameraUtils::PlayingOnLargeDevice(int screenWidth, int screenHeight) {

@@ -10,9 +10,8 @@ namespace ZBGameplay {
 // wider one bars left and right.
 //
 // Life cycle, as Engine::Component, and:
-//   OnFirstFrame  works out the viewport for the screen as it is.
-// The engine has no camera component yet: the viewport is kept in
-// viewport() for the camera to take.
+//   OnFirstFrame  works out the viewport for the screen as it is and gives it
+//                 to the camera on the same object (kept in viewport() too).
 class CameraAutoFit final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "ZBGameplay.CameraAutoFit";

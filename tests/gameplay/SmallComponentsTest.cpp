@@ -13,6 +13,7 @@
 #include "gameplay/GameBinding.h"
 #include "gameplay/GenericConfig.h"
 #include "gameplay/SmallComponents.h"
+#include "platform/camera/Camera.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Collider2D.h"
@@ -151,9 +152,12 @@ class CameraFitTest : public GameplayTest::GameplayFixture,
 TEST_P(CameraFitTest, BarsFitTheReferenceAspect) {
     const FitCase& c = GetParam();
     Engine::Screen::SetResolution(c.width, c.height);
-    auto* fit = GameObject::Create("Camera")->AddComponent<ZBGameplay::CameraAutoFit>();
+    GameObject* object = GameObject::Create("Camera");
+    auto* camera = object->AddComponent<Engine::Camera>();
+    object->AddComponent<ZBGameplay::CameraAutoFit>();
     frames.Step();
-    const Engine::Rect& r = fit->viewport();
+    // The camera on the same object takes the fitted viewport.
+    const Engine::Rect& r = camera->rect();
     EXPECT_NEAR(r.x, c.viewport.x, 1e-4f);
     EXPECT_NEAR(r.y, c.viewport.y, 1e-4f);
     EXPECT_NEAR(r.width, c.viewport.width, 1e-4f);
