@@ -6,6 +6,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector3.h"
+#include "platform/input/Input.h"
 
 namespace ZBGameplay {
 
@@ -28,12 +29,13 @@ private:
     float m_killTime = 0.0f;
 };
 
-// Hides the mouse pointer every frame. The engine has no pointer switch
-// yet, so for now there is nothing to hide.
+// Hides the mouse pointer every frame.
 class HideCursor final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "ZBGameplay.HideCursor";
     static void RegisterType();
+
+    void OnUpdate() override { Engine::Input::SetCursorVisible(false); }
 };
 
 // A marker for authoring tools; no behaviour.

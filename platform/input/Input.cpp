@@ -58,6 +58,7 @@ struct State {
     std::vector<Touch> touches;
 
     std::vector<std::pair<const void*, std::function<void()>>> listeners;
+    bool cursorVisible = true;
 };
 
 State& S() {
@@ -354,6 +355,14 @@ void Input::AddFrameListener(const void* owner, std::function<void()> listener) 
 
 void Input::RemoveFrameListener(const void* owner) {
     std::erase_if(S().listeners, [owner](const auto& entry) { return entry.first == owner; });
+}
+
+bool Input::cursorVisible() {
+    return S().cursorVisible;
+}
+
+void Input::SetCursorVisible(bool visible) {
+    S().cursorVisible = visible;
 }
 
 void Input::Reset() {

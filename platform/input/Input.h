@@ -76,6 +76,11 @@ public:
     static void AddFrameListener(const void* owner, std::function<void()> listener);
     static void RemoveFrameListener(const void* owner);
 
+    // Whether the window shows the mouse pointer (shown at start). The window
+    // host applies it each frame; headless it is only kept.
+    static bool cursorVisible();
+    static void SetCursorVisible(bool visible);
+
     // Queue, state and listeners back to their start (also done by each engine reset).
     static void Reset();
 

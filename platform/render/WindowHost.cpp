@@ -3,9 +3,9 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Screen.h"
-#include "platform/render/RenderSystem.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/render/RenderSystem.h"
 
 #include <SDL.h>
 
@@ -213,6 +213,11 @@ void WindowHost::PumpEvents() {
     SDL_Event e;
     while (SDL_PollEvent(&e))
         HandleEvent(&e);
+    const bool show = Engine::Input::cursorVisible();
+    if (show != m_cursorShown) {
+        SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
+        m_cursorShown = show;
+    }
 }
 
 void WindowHost::HandleEvent(const void* sdlEvent) {

@@ -89,6 +89,7 @@ private:
     bool m_mouseDown = false;
     bool m_closeSeen = false;
     std::vector<std::pair<long long, int>> m_fingers;
+    bool m_cursorShown = true;
 };
 
 }  // namespace Engine

@@ -211,6 +211,16 @@ TEST_F(SmallComponentsTest, KillMePleaseGoesAfterItsTimeFromCreationOrFromItsFir
     EXPECT_LE(lateGone, 6);
 }
 
+TEST_F(SmallComponentsTest, HideCursorHidesThePointerEveryFrame) {
+    ASSERT_TRUE(Engine::Input::cursorVisible());
+    GameObject::Create("Cursor")->AddComponent<ZBGameplay::HideCursor>();
+    frames.Step();
+    EXPECT_FALSE(Engine::Input::cursorVisible());
+    Engine::Input::SetCursorVisible(true);  // something shows it again
+    frames.Step();
+    EXPECT_FALSE(Engine::Input::cursorVisible());
+}
+
 TEST_F(SmallComponentsTest, AChunkTurnsItsEndPointWithItsObjectAndCleansItselfUp) {
     GameObject* object = GameObject::Create("Chunk");
     object->transform().SetRotation(Engine::Quaternion::Euler(0, 90, 0));
