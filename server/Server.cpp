@@ -254,7 +254,10 @@ std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::st
             m_cache->GetCachedObjectHandler(key, *request)) {
         request->cachedTimestamp = answer->GetCreationTime();
         answer->SetWriteToDisk(request->cacheToDisk);
-        const std::int64_t age = GetServerAdjustedEpochTimeMills() - answer->GetCreationTime();
+        // The offset moves with each answer's time, so an answer kept under an earlier offset
+        // can seem to come from the future: it counts as just made, no fresher.
+        const std::int64_t age = std::max<std::int64_t>(
+            GetServerAdjustedEpochTimeMills() - answer->GetCreationTime(), 0);
         if (age < cacheTimeout || frozen) {
             item->status = QueueStatus::FINISHED;
             for (const QueueCallbacks& callback : item->callbacks) {

@@ -134,13 +134,20 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConnectionCapTest, ConnectionsPastTheCapAreClosedAtOnceNotQueued) {
     Backend::ServiceOptions options = QuietOptions();
     options.connections.maxConnections = 16;
+    // Not under test: however long the steps take under load, it must not end a held peer.
+    options.connections.requestDeadline = 10 * BOUND;
     Backend::Service service;
     ASSERT_TRUE(service.Start(options));
     Client client(service.BaseUrl());
     client.SetTimeout(static_cast<long>(BOUND.count()));
     const Player player = client.CreatePlayer();
+    // The client's connection counts until the server has seen it close; still counted, it
+    // would take a held peer's place.
+    ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 0; }))
+        << service.OpenConnections() << " open";
 
-    auto held = std::make_unique<SlowPeers>(service.Port(), 16, SLOW_HEAD, "abc");
+    auto held = std::make_unique<SlowPeers>(service.Port(), 16, SLOW_HEAD, "abc",
+                                            std::chrono::milliseconds(500), 3 * BOUND);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 16; }));
     SlowPeers extra(service.Port(), 8, SLOW_HEAD, "abc");
     EXPECT_TRUE(extra.WaitOpenAtMost(0, BOUND)) << extra.Open() << " past the cap still open";
@@ -149,7 +156,8 @@ TEST(ConnectionCapTest, ConnectionsPastTheCapAreClosedAtOnceNotQueued) {
     EXPECT_EQ(held->Open(), 16u) << "those within the cap keep their connections";
 
     held.reset();
-    ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 0; }));
+    ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 0; }))
+        << service.OpenConnections() << " open";
     EXPECT_EQ(client.Get("bank", player).status, 200);
 }
 

@@ -312,6 +312,31 @@ TEST_F(FixedAnswerTest, TheBackendsTimeSetsTheClockOffset) {
     EXPECT_EQ(next->utcOffset, m_server->GetUTCOffset());
 }
 
+// The offset follows each answer's time: when the backend's clock steps back, an answer kept
+// under the earlier offset seems to come from the future, and is still not fresh for a time-out
+// of zero.
+TEST_F(FixedAnswerTest, AnAnswerFromBeforeTheClockSteppedBackIsNotFreshForNoTimeOut) {
+    const auto answerAt = [this](std::int64_t backendTime) {
+        Answer(200, Envelope(R"({"status": {"code": 200, "message": "OK"}, "resources": )"
+                             R"({"hits": {}, "order": []}, "time": )" +
+                             std::to_string(backendTime) + "}"));
+    };
+    const std::int64_t ahead = 3600000;
+    answerAt(ZBCore::Utils::TimeUtils::GetEpochTimeMills() + ahead);
+    MakeServer();
+    Queue(Get("bank"), "ahead");
+    ASSERT_TRUE(RunUntil([&] { return Answered("ahead"); }));
+    answerAt(ZBCore::Utils::TimeUtils::GetEpochTimeMills());
+    Queue(Get("currencies"), "back");
+    ASSERT_TRUE(RunUntil([&] { return Answered("back"); }));
+    ASSERT_NEAR(static_cast<double>(m_server->GetUTCOffset()), 0.0, 5000);
+
+    Queue(Get("bank"), "again", 0);
+    EXPECT_THAT(m_callbacks.What(), ElementsAre("finished:ahead", "finished:back", "cache:again"));
+    ASSERT_TRUE(RunUntil([&] { return Answered("again"); }));
+    EXPECT_EQ(m_callbacks.What().back(), "finished:again");
+}
+
 // An override address gets the raw body and plain status handling.
 TEST_F(FixedAnswerTest, AnOverrideAddressGetsTheRawBodyAndPlainStatuses) {
     MakeServer(false);

@@ -442,12 +442,15 @@ TEST_F(WebImageTest, OfTwoRequestsUnderOneKeyOnlyTheFirstToFinishAnswers) {
     Outcome b;
     Request(url, a, "same");
     Request(url, b, "same");
-    ASSERT_TRUE(Answered(a));
-    // Whether the second download is still on the wire by now depends on the machine's load;
-    // either way it must not answer once the first has.
+    // Both downloads are on the wire at once: which ends first is up to the machine's load.
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return a.successes + b.successes > 0; }));
+    // Whether the other is still on the wire by now depends on the load too; either way it
+    // must not answer once the first has.
     ASSERT_TRUE(CoreTest::StepUntil(host, [] { return Platform::HttpClient::InFlight() == 0; }));
     host.RunFrames(20);
+    EXPECT_EQ(Hits("/img/twice.png"), 2) << "both downloads ended";
     EXPECT_EQ(a.successes + b.successes, 1);
+    EXPECT_EQ(a.failures + b.failures, 0);
     EXPECT_TRUE(WebImage::IsInMemoryCache(WebImage::GetHashCodeInt64(url)));
 }
 
