@@ -324,13 +324,13 @@ void ReportTargetGone(const char* member) {
     Platform::Log::Warning(LOG, "{}: the target was destroyed; the tween ends unfinished", member);
 }
 
-void SetGraphicColour(Engine::UI::Graphic& graphic, const Color& colour) {
+void WriteColour(Engine::UI::Graphic& graphic, const Color& colour) {
     graphic.SetColor(colour);
 }
-void SetSpriteColour(Engine::SpriteRenderer& sprite, const Color& colour) {
+void WriteColour(Engine::SpriteRenderer& sprite, const Color& colour) {
     sprite.SetColor(colour);
 }
-void SetMaterialColour(Engine::Material& material, const Color& colour) {
+void WriteColour(Engine::Material& material, const Color& colour) {
     material.SetColor(colour);
 }
 void SetGroupAlpha(Engine::UI::CanvasGroup& group, const float& alpha) {
@@ -369,37 +369,48 @@ Engine::Routine TargetDurationLoop(const char* member, Engine::Ref<T> target,
     if (finishedCallback) finishedCallback();
 }
 
+// What a colour or alpha tween writes to: the target itself, or for a renderer its own
+// material instance, so the renderers sharing its material keep their colour.
 template <class T>
-Engine::Routine ColourTarget(const char* member, T& target, void (*write)(T&, const Color&),
-                             Color startColour, Color endColour, float duration,
-                             const EaseSource& source,
+T& Tweened(T& target) {
+    return target;
+}
+Engine::Material& Tweened(Engine::Renderer& renderer) {
+    return *renderer.material();
+}
+
+template <class T>
+Engine::Routine ColourTarget(const char* member, T& target, Color startColour, Color endColour,
+                             float duration, const EaseSource& source,
                              CoroutineUtils::ColourCallback onValueChanged,
                              Callback finishedCallback, bool clamp, bool unscaledTime) {
     return TargetDurationLoop<T, Color>(
-        member, Engine::Ref<T>(target), write, startColour, endColour, duration, Ease(source),
-        std::move(onValueChanged), std::move(finishedCallback), clamp, unscaledTime);
+        member, Engine::Ref<T>(target), &WriteColour, startColour, endColour, duration,
+        Ease(source), std::move(onValueChanged), std::move(finishedCallback), clamp, unscaledTime);
 }
 
 // The alpha forms: a colour tween over the colour the target has now, with
 // only its alpha changing; the caller hears the alpha.
 template <class T>
-Engine::Routine AlphaTarget(const char* member, T& target, void (*write)(T&, const Color&),
-                            Color current, float startAlpha, float endAlpha, float duration,
+Engine::Routine AlphaTarget(T& target, float startAlpha, float endAlpha, float duration,
                             const EaseSource& source, CoroutineUtils::FloatCallback onValueChanged,
                             Callback finishedCallback, bool clamp, bool unscaledTime) {
+    const Color current = target.color();
     CoroutineUtils::ColourCallback send;
     if (onValueChanged)
         send = [onValueChanged = std::move(onValueChanged)](Color c) { onValueChanged(c.a); };
-    return TargetDurationLoop<T, Color>(
-        member, Engine::Ref<T>(target), write, Color(current.r, current.g, current.b, startAlpha),
-        Color(current.r, current.g, current.b, endAlpha), duration, Ease(source), std::move(send),
-        std::move(finishedCallback), clamp, unscaledTime);
+    return TargetDurationLoop<T, Color>("LerpAlpha", Engine::Ref<T>(target), &WriteColour,
+                                        Color(current.r, current.g, current.b, startAlpha),
+                                        Color(current.r, current.g, current.b, endAlpha), duration,
+                                        Ease(source), std::move(send), std::move(finishedCallback),
+                                        clamp, unscaledTime);
 }
 
-Engine::Routine GroupAlpha(Engine::UI::CanvasGroup& group, float startAlpha, float endAlpha,
-                           float duration, const EaseSource& source,
-                           CoroutineUtils::FloatCallback onValueChanged, Callback finishedCallback,
-                           bool clamp, bool unscaledTime) {
+// A canvas group's alpha is a value of its own.
+Engine::Routine AlphaTarget(Engine::UI::CanvasGroup& group, float startAlpha, float endAlpha,
+                            float duration, const EaseSource& source,
+                            CoroutineUtils::FloatCallback onValueChanged, Callback finishedCallback,
+                            bool clamp, bool unscaledTime) {
     return TargetDurationLoop<Engine::UI::CanvasGroup, float>(
         "LerpAlpha", Engine::Ref<Engine::UI::CanvasGroup>(group), &SetGroupAlpha, startAlpha,
         endAlpha, duration, Ease(source), std::move(onValueChanged), std::move(finishedCallback),
@@ -620,161 +631,38 @@ Engine::Routine CoroutineUtils::LerpAlpha(Color color, float startAlpha, float e
                       unscaledTime);
 }
 
-// Colour targets.
+// Colour and alpha targets. Every target tween comes in two forms, the ease given as a type or
+// as a curve, with one body.
 
-Engine::Routine CoroutineUtils::LerpGraphicColour(Engine::UI::Graphic& graphic, Color startColour,
-                                                  Color endColour, float duration, Type type,
-                                                  ColourCallback onValueChanged,
-                                                  Callback finishedCallback, bool clamp,
-                                                  bool unscaledTime) {
-    return ColourTarget("LerpGraphicColour", graphic, &SetGraphicColour, startColour, endColour,
-                        duration, type, std::move(onValueChanged), std::move(finishedCallback),
-                        clamp, unscaledTime);
-}
+#define ZB_COLOUR_TWEEN(NAME, TARGET, EASE)                                                        \
+    Engine::Routine CoroutineUtils::NAME(                                                          \
+        TARGET& target, Color startColour, Color endColour, float duration, EASE ease,             \
+        ColourCallback onValueChanged, Callback finishedCallback, bool clamp, bool unscaledTime) { \
+        return ColourTarget(#NAME, Tweened(target), startColour, endColour, duration,              \
+                            std::move(ease), std::move(onValueChanged),                            \
+                            std::move(finishedCallback), clamp, unscaledTime);                     \
+    }
+#define ZB_ALPHA_TWEEN(TARGET, EASE)                                                              \
+    Engine::Routine CoroutineUtils::LerpAlpha(                                                    \
+        TARGET& target, float startAlpha, float endAlpha, float duration, EASE ease,              \
+        FloatCallback onValueChanged, Callback finishedCallback, bool clamp, bool unscaledTime) { \
+        return AlphaTarget(Tweened(target), startAlpha, endAlpha, duration, std::move(ease),      \
+                           std::move(onValueChanged), std::move(finishedCallback), clamp,         \
+                           unscaledTime);                                                         \
+    }
+#define ZB_BOTH_EASE_FORMS(TWEEN, ...) TWEEN(__VA_ARGS__, Type) TWEEN(__VA_ARGS__, Curve)
 
-Engine::Routine CoroutineUtils::LerpGraphicColour(Engine::UI::Graphic& graphic, Color startColour,
-                                                  Color endColour, float duration, Curve curve,
-                                                  ColourCallback onValueChanged,
-                                                  Callback finishedCallback, bool clamp,
-                                                  bool unscaledTime) {
-    return ColourTarget("LerpGraphicColour", graphic, &SetGraphicColour, startColour, endColour,
-                        duration, std::move(curve), std::move(onValueChanged),
-                        std::move(finishedCallback), clamp, unscaledTime);
-}
+ZB_BOTH_EASE_FORMS(ZB_COLOUR_TWEEN, LerpGraphicColour, Engine::UI::Graphic)
+ZB_BOTH_EASE_FORMS(ZB_COLOUR_TWEEN, LerpSpriteColour, Engine::SpriteRenderer)
+ZB_BOTH_EASE_FORMS(ZB_COLOUR_TWEEN, LerpMaterialColour, Engine::Material)
+ZB_BOTH_EASE_FORMS(ZB_COLOUR_TWEEN, LerpRendererColour, Engine::Renderer)
+ZB_BOTH_EASE_FORMS(ZB_ALPHA_TWEEN, Engine::UI::Graphic)
+ZB_BOTH_EASE_FORMS(ZB_ALPHA_TWEEN, Engine::Material)
+ZB_BOTH_EASE_FORMS(ZB_ALPHA_TWEEN, Engine::Renderer)
+ZB_BOTH_EASE_FORMS(ZB_ALPHA_TWEEN, Engine::UI::CanvasGroup)
 
-Engine::Routine CoroutineUtils::LerpSpriteColour(Engine::SpriteRenderer& sprite, Color startColour,
-                                                 Color endColour, float duration, Type type,
-                                                 ColourCallback onValueChanged,
-                                                 Callback finishedCallback, bool clamp,
-                                                 bool unscaledTime) {
-    return ColourTarget("LerpSpriteColour", sprite, &SetSpriteColour, startColour, endColour,
-                        duration, type, std::move(onValueChanged), std::move(finishedCallback),
-                        clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpSpriteColour(Engine::SpriteRenderer& sprite, Color startColour,
-                                                 Color endColour, float duration, Curve curve,
-                                                 ColourCallback onValueChanged,
-                                                 Callback finishedCallback, bool clamp,
-                                                 bool unscaledTime) {
-    return ColourTarget("LerpSpriteColour", sprite, &SetSpriteColour, startColour, endColour,
-                        duration, std::move(curve), std::move(onValueChanged),
-                        std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpMaterialColour(Engine::Material& material, Color startColour,
-                                                   Color endColour, float duration, Type type,
-                                                   ColourCallback onValueChanged,
-                                                   Callback finishedCallback, bool clamp,
-                                                   bool unscaledTime) {
-    return ColourTarget("LerpMaterialColour", material, &SetMaterialColour, startColour, endColour,
-                        duration, type, std::move(onValueChanged), std::move(finishedCallback),
-                        clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpMaterialColour(Engine::Material& material, Color startColour,
-                                                   Color endColour, float duration, Curve curve,
-                                                   ColourCallback onValueChanged,
-                                                   Callback finishedCallback, bool clamp,
-                                                   bool unscaledTime) {
-    return ColourTarget("LerpMaterialColour", material, &SetMaterialColour, startColour, endColour,
-                        duration, std::move(curve), std::move(onValueChanged),
-                        std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpRendererColour(Engine::Renderer& renderer, Color startColour,
-                                                   Color endColour, float duration, Type type,
-                                                   ColourCallback onValueChanged,
-                                                   Callback finishedCallback, bool clamp,
-                                                   bool unscaledTime) {
-    // Its own instance, so the renderers sharing its material keep their colour.
-    return ColourTarget("LerpRendererColour", *renderer.material(), &SetMaterialColour, startColour,
-                        endColour, duration, type, std::move(onValueChanged),
-                        std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpRendererColour(Engine::Renderer& renderer, Color startColour,
-                                                   Color endColour, float duration, Curve curve,
-                                                   ColourCallback onValueChanged,
-                                                   Callback finishedCallback, bool clamp,
-                                                   bool unscaledTime) {
-    return ColourTarget("LerpRendererColour", *renderer.material(), &SetMaterialColour, startColour,
-                        endColour, duration, std::move(curve), std::move(onValueChanged),
-                        std::move(finishedCallback), clamp, unscaledTime);
-}
-
-// Alpha targets.
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::Graphic& graphic, float startAlpha,
-                                          float endAlpha, float duration, Type type,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    return AlphaTarget("LerpAlpha", graphic, &SetGraphicColour, graphic.color(), startAlpha,
-                       endAlpha, duration, type, std::move(onValueChanged),
-                       std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::Graphic& graphic, float startAlpha,
-                                          float endAlpha, float duration, Curve curve,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    return AlphaTarget("LerpAlpha", graphic, &SetGraphicColour, graphic.color(), startAlpha,
-                       endAlpha, duration, std::move(curve), std::move(onValueChanged),
-                       std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::Material& material, float startAlpha,
-                                          float endAlpha, float duration, Type type,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    return AlphaTarget("LerpAlpha", material, &SetMaterialColour, material.color(), startAlpha,
-                       endAlpha, duration, type, std::move(onValueChanged),
-                       std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::Material& material, float startAlpha,
-                                          float endAlpha, float duration, Curve curve,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    return AlphaTarget("LerpAlpha", material, &SetMaterialColour, material.color(), startAlpha,
-                       endAlpha, duration, std::move(curve), std::move(onValueChanged),
-                       std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::Renderer& renderer, float startAlpha,
-                                          float endAlpha, float duration, Type type,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    Engine::Material& own = *renderer.material();
-    return AlphaTarget("LerpAlpha", own, &SetMaterialColour, own.color(), startAlpha, endAlpha,
-                       duration, type, std::move(onValueChanged), std::move(finishedCallback),
-                       clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::Renderer& renderer, float startAlpha,
-                                          float endAlpha, float duration, Curve curve,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    Engine::Material& own = *renderer.material();
-    return AlphaTarget("LerpAlpha", own, &SetMaterialColour, own.color(), startAlpha, endAlpha,
-                       duration, std::move(curve), std::move(onValueChanged),
-                       std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::CanvasGroup& canvasGroup, float startAlpha,
-                                          float endAlpha, float duration, Type type,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    return GroupAlpha(canvasGroup, startAlpha, endAlpha, duration, type, std::move(onValueChanged),
-                      std::move(finishedCallback), clamp, unscaledTime);
-}
-
-Engine::Routine CoroutineUtils::LerpAlpha(Engine::UI::CanvasGroup& canvasGroup, float startAlpha,
-                                          float endAlpha, float duration, Curve curve,
-                                          FloatCallback onValueChanged, Callback finishedCallback,
-                                          bool clamp, bool unscaledTime) {
-    return GroupAlpha(canvasGroup, startAlpha, endAlpha, duration, std::move(curve),
-                      std::move(onValueChanged), std::move(finishedCallback), clamp, unscaledTime);
-}
+#undef ZB_BOTH_EASE_FORMS
+#undef ZB_ALPHA_TWEEN
+#undef ZB_COLOUR_TWEEN
 
 }  // namespace ZBGameplay

@@ -3,12 +3,11 @@
 // file says; without a backend the wait runs out on its frame (1/30 s frames), on the first
 // boot after 2.5 s and on a later boot after the cached document's own time-out.
 
+#include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,26 +17,9 @@
 
 namespace {
 
+using namespace AppTest;
+
 namespace fs = std::filesystem;
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ProcessResult RunPolice(const std::string& arguments) {
-    ProcessResult result;
-    const std::string command = std::string(POLICE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 // The number logged after `prefix` ("... on frame 42"), or none.
 std::optional<long> FrameAfter(const std::string& output, const std::string& prefix) {
@@ -48,14 +30,6 @@ std::optional<long> FrameAfter(const std::string& output, const std::string& pre
     const std::size_t end = output.find_first_not_of("0123456789", digits);
     if (end == digits) return std::nullopt;
     return std::stol(output.substr(digits, end - digits));
-}
-
-int Count(const std::string& text, const std::string& needle) {
-    int count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size()))
-        ++count;
-    return count;
 }
 
 // The stand-in's content in the data folder as its first run would copy it, with the settings

@@ -1,6 +1,7 @@
 // `police` against the embedded stand-in backend, run twice on one data folder: the first run
 // creates the player, the second fetches the same one; the store keeps the key to itself.
 
+#include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -8,7 +9,6 @@
 #include <nlohmann/json.hpp>
 
 #include <sys/stat.h>
-#include <sys/wait.h>
 
 #include <cstdio>
 #include <filesystem>
@@ -18,34 +18,9 @@
 
 namespace {
 
+using namespace AppTest;
+
 namespace fs = std::filesystem;
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ProcessResult RunPolice(const std::string& arguments) {
-    ProcessResult result;
-    const std::string command = std::string(POLICE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
-
-int Count(const std::string& text, const std::string& needle) {
-    int count = 0;
-    for (std::size_t at = text.find(needle); at != std::string::npos;
-         at = text.find(needle, at + needle.size()))
-        ++count;
-    return count;
-}
 
 // Rows of the stand-in's players table, read without touching the file.
 int PlayersInBackend(const fs::path& dataDir) {

@@ -1,4 +1,5 @@
 #include "LifecycleLogger.h"
+#include "app/AppTestSupport.h"
 #include "app/Interrupts.h"
 #include "app/PoliceApp.h"
 #include "core/Input/ZBInput.h"
@@ -39,6 +40,8 @@
 extern char** environ;
 
 namespace {
+
+using namespace AppTest;
 
 namespace fs = std::filesystem;
 
@@ -92,25 +95,6 @@ void ExpectInOrder(const std::vector<std::string>& lines, const std::vector<std:
         ASSERT_GE(found, 0) << "missing or out of order: '" << step << "'";
         at = found + 1;
     }
-}
-
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ProcessResult RunPolice(const std::string& arguments) {
-    ProcessResult result;
-    std::string command = std::string(POLICE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
 }
 
 TEST_F(PoliceAppTest, OpeningSceneComponentSeesTheLifeCycleInOrder) {

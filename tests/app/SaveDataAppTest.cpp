@@ -1,5 +1,6 @@
 // Save buckets in the running game: what two boots, a value set through the
 // game facade and a record damaged by hand leave in the preferences store.
+#include "app/AppTestSupport.h"
 #include "app/PoliceApp.h"
 #include "core/Bootstrap.h"
 #include "core/Utils/Application.h"
@@ -16,8 +17,6 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <sys/wait.h>
-
 #include <cstdio>
 #include <functional>
 #include <map>
@@ -29,24 +28,7 @@
 
 namespace {
 
-struct ProcessResult {
-    int exitCode = -1;
-    std::string output;  // stdout and stderr together
-};
-
-ProcessResult RunPolice(const std::string& arguments) {
-    ProcessResult result;
-    const std::string command = std::string(POLICE_BINARY) + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
+using namespace AppTest;
 
 // A stored bucket record, as read back: its envelope and its decoded table.
 struct Record {

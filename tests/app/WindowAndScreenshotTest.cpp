@@ -1,3 +1,4 @@
+#include "app/AppTestSupport.h"
 #include "platform/device/ImageDecoder.h"
 #include "support/TempDir.h"
 
@@ -26,27 +27,9 @@ extern char** environ;
 
 namespace {
 
+using namespace AppTest;
+
 namespace fs = std::filesystem;
-
-struct Result {
-    int exitCode = -1;
-    std::string output;  // standard output and error together
-};
-
-// Runs a shell command line (with `police` standing for the program).
-Result RunPolice(const std::string& prefix, const std::string& arguments) {
-    Result result;
-    const std::string command = prefix + " " + POLICE_BINARY + " " + arguments + " 2>&1";
-    FILE* pipe = ::popen(command.c_str(), "r");
-    if (!pipe) return result;
-    char buffer[4096];
-    std::size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, pipe)) > 0)
-        result.output.append(buffer, n);
-    const int status = ::pclose(pipe);
-    result.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    return result;
-}
 
 std::optional<Platform::Image> ReadPng(const fs::path& file) {
     std::ifstream in(file, std::ios::binary);
@@ -55,12 +38,14 @@ std::optional<Platform::Image> ReadPng(const fs::path& file) {
 }
 
 // Lines containing each text, in this order.
-::testing::AssertionResult InOrder(const std::string& output, const std::vector<std::string>& texts) {
+::testing::AssertionResult InOrder(const std::string& output,
+                                   const std::vector<std::string>& texts) {
     std::size_t at = 0;
     for (const std::string& t : texts) {
         const std::size_t found = output.find(t, at);
         if (found == std::string::npos)
-            return ::testing::AssertionFailure() << "missing or out of order: '" << t << "'\n" << output;
+            return ::testing::AssertionFailure() << "missing or out of order: '" << t << "'\n"
+                                                 << output;
         at = found + t.size();
     }
     return ::testing::AssertionSuccess();
@@ -81,7 +66,7 @@ protected:
 // settings wait keeps the screen up whatever the machine's speed.
 TEST_F(WindowAndScreenshotTest, ScreenshotOfTheLastFrameShowsTheOpeningScene) {
     const fs::path shot = m_dir.Path() / "shot.png";
-    const Result r = RunPolice(
+    const ProcessResult r = RunPolice(
         "", "--frames 30 --backend off --screenshot " + shot.string() + " --data-dir " + DataDir());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto picture = ReadPng(shot);
@@ -101,20 +86,21 @@ TEST_F(WindowAndScreenshotTest, ScreenshotOfTheLastFrameShowsTheOpeningScene) {
 
 TEST_F(WindowAndScreenshotTest, EveryTenthFrameIsSavedNumbered) {
     const fs::path folder = m_dir.Path() / "frames";
-    const Result r = RunPolice("", "--frames 30 --backend off --screenshots " + folder.string() +
-                                 " --every 10 --data-dir " + DataDir());
+    const ProcessResult r =
+        RunPolice("", "--frames 30 --backend off --screenshots " + folder.string() +
+                          " --every 10 --data-dir " + DataDir());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     std::set<std::string> names;
     for (const auto& e : fs::directory_iterator(folder))
         names.insert(e.path().filename().string());
-    EXPECT_EQ(names, (std::set<std::string>{"frame-000010.png", "frame-000020.png",
-                                            "frame-000030.png"}));
+    EXPECT_EQ(names,
+              (std::set<std::string>{"frame-000010.png", "frame-000020.png", "frame-000030.png"}));
 }
 
 TEST_F(WindowAndScreenshotTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
-    const Result r = RunPolice("", "--frames 2 --backend off --screenshot " +
-                                 (m_dir.Path() / "missing" / "shot.png").string() + " --data-dir " +
-                                 DataDir());
+    const ProcessResult r = RunPolice("", "--frames 2 --backend off --screenshot " +
+                                              (m_dir.Path() / "missing" / "shot.png").string() +
+                                              " --data-dir " + DataDir());
     EXPECT_EQ(r.exitCode, 4) << r.output;
     EXPECT_NE(r.output.find("screenshot could not be saved"), std::string::npos) << r.output;
 }
@@ -128,28 +114,32 @@ TEST_F(WindowAndScreenshotTest, ConflictingOrIncompleteOptionsAreRefused) {
 // The window host on SDL's dummy driver: no display needed, clean under the
 // leak checker.
 TEST_F(WindowAndScreenshotTest, WindowRunOnTheDummyDriverPausesThenQuits) {
-    const Result r = RunPolice("SDL_VIDEODRIVER=dummy",
-                         "--window --frames 10 --log --backend off --data-dir " + DataDir());
+    const ProcessResult r =
+        RunPolice("SDL_VIDEODRIVER=dummy",
+                  "--window --frames 10 --log --backend off --data-dir " + DataDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(InOrder(r.output, {"render: window", "Bootstrap: start-up complete",
-                                   "Bootstrap: application paused",
-                                   "Bootstrap: application quitting"}));
+    EXPECT_TRUE(
+        InOrder(r.output, {"render: window", "Bootstrap: start-up complete",
+                           "Bootstrap: application paused", "Bootstrap: application quitting"}));
 }
 
 TEST_F(WindowAndScreenshotTest, WindowUnderXvfbPausesThenQuitsAndExitsCleanly) {
-    if (!OnPath("xvfb-run")) GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
+    if (!OnPath("xvfb-run"))
+        GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";
     // Xlib and Mesa keep memory to the end: the leak checker is off for this run only.
-    const Result r = RunPolice("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x1024x24'",
-                         "--window --frames 30 --log --backend off --data-dir " + DataDir());
+    const ProcessResult r = RunPolice(
+        "ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 xvfb-run -a -s '-screen 0 1280x1024x24'",
+        "--window --frames 30 --log --backend off --data-dir " + DataDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_TRUE(InOrder(r.output, {"driver x11", "Bootstrap: start-up complete",
-                                   "Bootstrap: application paused",
-                                   "Bootstrap: application quitting"}));
+    EXPECT_TRUE(
+        InOrder(r.output, {"driver x11", "Bootstrap: start-up complete",
+                           "Bootstrap: application paused", "Bootstrap: application quitting"}));
 }
 
 TEST_F(WindowAndScreenshotTest, AWindowAskedForWithoutADisplayEndsTheRunAtOnce) {
-    const Result r = RunPolice("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 DISPLAY= WAYLAND_DISPLAY=",
-                         "--window --frames 5 --backend off --data-dir " + DataDir());
+    const ProcessResult r =
+        RunPolice("ASAN_OPTIONS=detect_leaks=0 SDL_VIDEODRIVER=x11 DISPLAY= WAYLAND_DISPLAY=",
+                  "--window --frames 5 --backend off --data-dir " + DataDir());
     EXPECT_EQ(r.exitCode, 3) << r.output;
     EXPECT_NE(r.output.find("police: no window"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(fs::path(DataDir()) / "prefs.sqlite")) << "nothing was started";

@@ -11,6 +11,7 @@
 #include "core/Ziroduzi.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
+#include "support/KeptRecords.h"
 
 #include <functional>
 #include <memory>
@@ -115,7 +116,7 @@ struct RecordingAnalyticsHandler final : IAnalyticsHandler {
     void FlushSession() override { Journal::Add("AnalyticsHandler.FlushSession"); }
 };
 
-struct RecordingAnalyticsManager final : IAnalyticsManager {
+struct RecordingAnalyticsManager final : TestSupport::FreshOpenEvents {
     void Initialize() override { Journal::Add("AnalyticsManager.Initialize"); }
     void AppSuspendHasBegun(bool suspend) override {
         Journal::Add(std::string("AnalyticsManager.AppSuspendHasBegun(") +
@@ -131,15 +132,6 @@ struct RecordingAnalyticsManager final : IAnalyticsManager {
     }
     void AddOpenEvent(OpenSchemaPtr) override { Journal::Add("AnalyticsManager.AddOpenEvent"); }
     int AddOpenEventWithKey(OpenSchemaPtr) override { return 4; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
 };
 
 struct RecordingAttribution final : IAttributionManager {

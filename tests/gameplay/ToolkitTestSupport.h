@@ -32,6 +32,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UITypes.h"
+#include "support/KeptRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -69,7 +70,7 @@ public:
 
 // Both analytics services in one, noting every call in one journal, in order.
 class RecordingAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                                 public ZBCore::Services::IAnalyticsManager {
+                                 public TestSupport::FreshOpenEvents {
 public:
     std::vector<std::string> journal;
     std::vector<ClosedSchemaPtr> records;
@@ -133,12 +134,6 @@ public:
         journal.push_back("open record joined");
         return make();
     }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
 
     static std::string Describe(const ZBAnalytics::Analytics::ClosedSchema& schema) {
         using namespace ZBAnalytics::Analytics;

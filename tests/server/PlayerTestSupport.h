@@ -15,6 +15,7 @@
 #include "server/Player.h"
 #include "server/PlayerHandler.h"
 #include "server/ServerEvents.h"
+#include "support/KeptRecords.h"
 
 #include <memory>
 #include <string>
@@ -46,13 +47,9 @@ private:
 };
 
 // Typed-event manager that notes each record added (the advertising-id record with its hash).
-class JournalAnalyticsManager final : public ZBCore::Services::IAnalyticsManager {
+class JournalAnalyticsManager final : public TestSupport::KeptRecords {
 public:
     explicit JournalAnalyticsManager(std::vector<std::string>& journal) : m_journal(journal) {}
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
     void AddInstantEvent(ClosedSchemaPtr schema) override {
         std::string line = "record " + schema->GetEventName();
         if (auto* adId =
@@ -60,21 +57,8 @@ public:
             line += " " + adId->HashedAdvertisingID();
         }
         m_journal.push_back(line);
-        records.push_back(std::move(schema));
+        KeptRecords::AddInstantEvent(std::move(schema));
     }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    std::vector<ClosedSchemaPtr> records;
 
 private:
     std::vector<std::string>& m_journal;

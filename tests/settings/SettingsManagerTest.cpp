@@ -18,6 +18,7 @@
 #include "server/ServerCache.h"
 #include "settings/GameSettingsEvents.h"
 #include "settings/GameSettingsManager.h"
+#include "support/KeptRecords.h"
 
 #include <gmock/gmock.h>
 
@@ -68,30 +69,6 @@ struct RecordingServer final : ZBCore::Services::IServer {
     int cacheWrites = 0;
     // Runs inside QueueRequest (a cache that answers at once).
     std::function<void(Queued&)> onQueued;
-};
-
-struct KeptRecords final : ZBCore::Services::IAnalyticsManager {
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override {
-        if (auto received = std::dynamic_pointer_cast<GameSettingsReceivedSchema>(schema))
-            records.push_back(received);
-    }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    std::vector<std::shared_ptr<GameSettingsReceivedSchema>> records;
 };
 
 class SettingsManagerTest : public SettingsFixture {
@@ -161,7 +138,12 @@ protected:
     ZBCore::SaveData::SaveDataManager m_save;
     ZBCore::Stats::UseStatsManager m_stats;
     RecordingServer m_server;
-    KeptRecords m_analytics;
+    // The settings-received records kept, in order.
+    std::vector<std::shared_ptr<GameSettingsReceivedSchema>> Received() const {
+        return m_analytics.Of<GameSettingsReceivedSchema>();
+    }
+
+    TestSupport::KeptRecords m_analytics;
     GameSettingsManager m_manager;
     int m_updates = 0;
     std::int64_t m_version = 0;
@@ -240,9 +222,9 @@ TEST_F(SettingsManagerTest, ASuccessReplacesTheDocumentWritesTheCacheAndTellsOnc
     EXPECT_EQ(m_manager.GetLastGameSettingsRequestTime(), T0 + 250);
     EXPECT_EQ(m_server.cacheWrites, 1);
     EXPECT_EQ(m_updates, 1);
-    ASSERT_EQ(m_analytics.records.size(), 1u);
-    EXPECT_FLOAT_EQ(m_analytics.records[0]->GameSettingsDuration(), 4250.0f);
-    EXPECT_EQ(m_analytics.records[0]->GameBootCount(), 3);
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_FLOAT_EQ(Received()[0]->GameSettingsDuration(), 4250.0f);
+    EXPECT_EQ(Received()[0]->GameBootCount(), 3);
 }
 
 TEST_F(SettingsManagerTest, ASuccessWithoutADocumentMovesTheScheduleButAnnouncesNothing) {
@@ -253,7 +235,7 @@ TEST_F(SettingsManagerTest, ASuccessWithoutADocumentMovesTheScheduleButAnnounces
     EXPECT_FALSE(m_manager.IsRequestSent());
     EXPECT_EQ(m_server.cacheWrites, 0);
     EXPECT_EQ(m_updates, 0);
-    EXPECT_TRUE(m_analytics.records.empty());
+    EXPECT_TRUE(Received().empty());
     EXPECT_EQ(m_server.queued.size(), 1u) << "a success, even empty, restarts the ten minutes";
 }
 
@@ -267,7 +249,7 @@ TEST_F(SettingsManagerTest, ACachedCopyIsTakenQuietlyAndTheRequestStaysInFlight)
     EXPECT_TRUE(m_manager.IsRequestSent());
     EXPECT_EQ(m_updates, 0);
     EXPECT_EQ(m_server.cacheWrites, 0);
-    EXPECT_TRUE(m_analytics.records.empty());
+    EXPECT_TRUE(Received().empty());
     m_server.onQueued = nullptr;
     // A cached answer without the document keeps the current one.
     m_server.queued[0].cache(*Answer(std::nullopt, true));
@@ -311,16 +293,16 @@ TEST_F(SettingsManagerTest, TimePausedIsLeftOutOfTheWaitReported) {
     m_now += 500;
     Succeed();
     EXPECT_EQ(m_manager.GetTotalTimeInPause(), 30000);
-    ASSERT_EQ(m_analytics.records.size(), 1u);
-    EXPECT_FLOAT_EQ(m_analytics.records[0]->GameSettingsDuration(), 1500.0f);
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_FLOAT_EQ(Received()[0]->GameSettingsDuration(), 1500.0f);
 }
 
 TEST_F(SettingsManagerTest, WithoutTheLoadingWaitTheReportedDurationIsZero) {
     m_manager.GetGameSettings();
     m_now += 9000;
     Succeed();
-    ASSERT_EQ(m_analytics.records.size(), 1u);
-    EXPECT_EQ(m_analytics.records[0]->GameSettingsDuration(), 0.0f);
+    ASSERT_EQ(Received().size(), 1u);
+    EXPECT_EQ(Received()[0]->GameSettingsDuration(), 0.0f);
 }
 
 TEST_F(SettingsManagerTest, WithoutUseStatisticsNoRecordIsSent) {
@@ -330,7 +312,7 @@ TEST_F(SettingsManagerTest, WithoutUseStatisticsNoRecordIsSent) {
     m_manager.GetGameSettings();
     Succeed();
     EXPECT_EQ(m_updates, 1);
-    EXPECT_TRUE(m_analytics.records.empty());
+    EXPECT_TRUE(Received().empty());
 }
 
 }  // namespace

@@ -14,6 +14,7 @@
 #include "platform/device/Log.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/GameObject.h"
+#include "support/KeptRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -39,28 +40,6 @@ constexpr const char* MIXER = R"({
   "snapshots": [{"name": "All", "volumes": {}}, {"name": "None", "volumes": {"Master": -80}},
                 {"name": "MusicOnly", "volumes": {"SFX": -80}},
                 {"name": "SFXOnly", "volumes": {"Music": -80}}]})";
-
-// Keeps the closed records it is given.
-struct KeptRecords final : ZBCore::Services::IAnalyticsManager {
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override { closed.push_back(schema); }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    std::vector<ClosedSchemaPtr> closed;
-};
 
 AudioClipReference Clip(const char* name, double seconds, float volume = 1.0f) {
     return AudioClipReference{AudioClip::CreateSeconds(name, seconds), volume};
@@ -104,14 +83,14 @@ protected:
         Ziroduzi::Reset();
         Engine::HeadlessHost::Reset();
         Platform::Prefs::Reset();
-        m_records.closed.clear();
+        m_records.records.clear();
         Boot(withInterface);
     }
 
     AudioSource* Source(int channel) { return m_audio->GetAudioSourceForChannel(channel); }
     std::string Snapshot() const { return m_mixer->currentSnapshot()->name(); }
 
-    KeptRecords m_records;
+    TestSupport::KeptRecords m_records;
     std::unique_ptr<ZBCore::SaveData::SaveDataManager> m_save;
     Engine::AudioMixerPtr m_mixer;
     ZBAudio::AudioInterface* m_interface = nullptr;
@@ -316,9 +295,9 @@ TEST_P(Switches, PickTheSnapshotAndArePersistedInTheAudioBucket) {
     m_audio->SetMusicEnabled(c.music);
     m_audio->SetSFXEnabled(c.sfx);
     EXPECT_EQ(Snapshot(), c.snapshot);
-    ASSERT_EQ(m_records.closed.size(), 2u);
-    const auto* music = dynamic_cast<PlayerInteractionSchema*>(m_records.closed[0].get());
-    const auto* sfx = dynamic_cast<PlayerInteractionSchema*>(m_records.closed[1].get());
+    ASSERT_EQ(m_records.records.size(), 2u);
+    const auto* music = dynamic_cast<PlayerInteractionSchema*>(m_records.records[0].get());
+    const auto* sfx = dynamic_cast<PlayerInteractionSchema*>(m_records.records[1].get());
     ASSERT_TRUE(music && sfx);
     EXPECT_EQ(music->SystemInteractWith(), "Audio Music");
     EXPECT_EQ(music->Action(), PlayerInteractionSchema::InteractionAction::TOGGLED);

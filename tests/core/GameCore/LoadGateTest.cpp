@@ -14,6 +14,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Time.h"
+#include "support/KeptRecords.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordingServices.h"
 
@@ -32,36 +33,13 @@ using ZBGameCore::ZBLoadGameSettings;
 using ZBGameCore::ZBLoadManager;
 using ZBGameCore::Events::ZBLoadEvents;
 
-// Keeps the typed records it is given.
-struct KeptRecords final : ZBCore::Services::IAnalyticsManager {
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override { records.push_back(std::move(schema)); }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    std::vector<std::pair<int, bool>> GameLoaded() const {
-        std::vector<std::pair<int, bool>> found;
-        for (const auto& record : records) {
-            if (auto loaded = std::dynamic_pointer_cast<GameLoadedSchema>(record))
-                found.emplace_back(loaded->GameBootCount(), loaded->GameSettingsReceived());
-        }
-        return found;
-    }
-
-    std::vector<ClosedSchemaPtr> records;
-};
+// The game-loaded records kept, as (boot count, settings received).
+std::vector<std::pair<int, bool>> GameLoaded(const TestSupport::KeptRecords& analytics) {
+    std::vector<std::pair<int, bool>> found;
+    for (const auto& loaded : analytics.Of<GameLoadedSchema>())
+        found.emplace_back(loaded->GameBootCount(), loaded->GameSettingsReceived());
+    return found;
+}
 
 class LoadGateTest : public CoreTest::CoreFixture {
 protected:
@@ -112,7 +90,7 @@ protected:
     ZBCore::SaveData::SaveDataManager m_save;
     ZBCore::Stats::UseStatsManager m_stats;
     ZBLoadManager m_load;
-    KeptRecords m_analytics;
+    TestSupport::KeptRecords m_analytics;
     std::vector<std::int64_t> m_closedOnFrames;
 };
 
@@ -136,7 +114,7 @@ TEST_P(SettingsWaitFrames, WithoutSettingsTheWaitRunsOutOnItsFrame) {
     m_host.SetDeltaTime(c.frameTime);
     StartWait(c.boots);
     EXPECT_EQ(RunUntilClosed(), c.closesOnFrame);
-    EXPECT_THAT(m_analytics.GameLoaded(), ::testing::ElementsAre(std::pair(c.boots, false)));
+    EXPECT_THAT(GameLoaded(m_analytics), ::testing::ElementsAre(std::pair(c.boots, false)));
     EXPECT_GE(ZBLoadGameSettings::LoadingStartTime, 0);
 }
 
@@ -165,7 +143,7 @@ TEST_F(LoadGateTest, SettingsArrivingEndTheWaitAtOnceWithOneReport) {
     m_settingsUpdated.Raise();
     for (int i = 0; i < 100; ++i)
         m_host.Step();
-    EXPECT_THAT(m_analytics.GameLoaded(), ::testing::ElementsAre(std::pair(1, true)));
+    EXPECT_THAT(GameLoaded(m_analytics), ::testing::ElementsAre(std::pair(1, true)));
     EXPECT_EQ(m_closedOnFrames.size(), 1u);
 }
 
@@ -179,7 +157,7 @@ TEST_F(LoadGateTest, ACoverStillRegisteredKeepsTheScreenAndTheWaitStillReportsOn
     for (int i = 0; i < 200; ++i)
         m_host.Step();
     // The time-out that follows the settings sends no second record.
-    EXPECT_THAT(m_analytics.GameLoaded(), ::testing::ElementsAre(std::pair(1, true)));
+    EXPECT_THAT(GameLoaded(m_analytics), ::testing::ElementsAre(std::pair(1, true)));
     EXPECT_TRUE(m_closedOnFrames.empty());
     EXPECT_EQ(m_load.registeredCount(), 1u);
     m_load.UnregisterObject(&cover);
@@ -190,7 +168,7 @@ TEST_F(LoadGateTest, TheTimeOutComesFirstAndLaterSettingsSendNothing) {
     StartWait(1);
     EXPECT_EQ(RunUntilClosed(), 76);
     m_settingsUpdated.Raise();
-    EXPECT_THAT(m_analytics.GameLoaded(), ::testing::ElementsAre(std::pair(1, false)));
+    EXPECT_THAT(GameLoaded(m_analytics), ::testing::ElementsAre(std::pair(1, false)));
     EXPECT_EQ(m_closedOnFrames.size(), 1u);
 }
 
@@ -198,14 +176,14 @@ TEST_F(LoadGateTest, WithoutUseStatisticsNothingIsRecordedButTheScreenCloses) {
     StartWait(1, false);
     // No boot count reads as a first boot.
     EXPECT_EQ(RunUntilClosed(), 76);
-    EXPECT_TRUE(m_analytics.GameLoaded().empty());
+    EXPECT_TRUE(GameLoaded(m_analytics).empty());
 }
 
 TEST_F(LoadGateTest, ADocumentAskingForNoWaitEndsItOnTheFirstFrame) {
     m_documentTimeout = 0;
     StartWait(2);
     EXPECT_EQ(RunUntilClosed(), 1);
-    EXPECT_THAT(m_analytics.GameLoaded(), ::testing::ElementsAre(std::pair(2, false)));
+    EXPECT_THAT(GameLoaded(m_analytics), ::testing::ElementsAre(std::pair(2, false)));
 }
 
 TEST_F(LoadGateTest, ADestroyedWaitStopsListening) {
@@ -214,7 +192,7 @@ TEST_F(LoadGateTest, ADestroyedWaitStopsListening) {
     Engine::GameObject::Destroy(&wait->gameObject());
     m_host.Step();
     m_settingsUpdated.Raise();
-    EXPECT_TRUE(m_analytics.GameLoaded().empty());
+    EXPECT_TRUE(GameLoaded(m_analytics).empty());
 }
 
 TEST_F(LoadGateTest, TheClosedEventComesOnlyWithTheChangeToNothingRegistered) {

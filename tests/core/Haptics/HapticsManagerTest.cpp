@@ -10,6 +10,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
+#include "support/KeptRecords.h"
 
 #include <gtest/gtest.h>
 
@@ -23,26 +24,6 @@ namespace {
 using Platform::HapticPulses;
 using ZBCore::Ziroduzi;
 using ZBHaptics::HapticsManager;
-
-struct KeptRecords final : ZBCore::Services::IAnalyticsManager {
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override { closed.push_back(schema); }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-    std::vector<ClosedSchemaPtr> closed;
-};
 
 class HapticsTest : public CoreTest::StartupFixture {
 protected:
@@ -74,7 +55,7 @@ protected:
     }
 
     ZBCore::SaveData::SaveDataManager m_save;
-    KeptRecords m_records;
+    TestSupport::KeptRecords m_records;
 };
 
 struct MemoryCase {
@@ -125,9 +106,9 @@ TEST_F(HapticsTest, TheSwitchIsSavedReadAtEveryUseAndRecorded) {
     Ziroduzi::Core()->SetBool("haptic_enabled", true);  // changed behind its back
     haptics->Trigger(HapticsManager::LIGHT);
     EXPECT_EQ(HapticPulses::Count(), 1u);
-    ASSERT_EQ(m_records.closed.size(), 1u);
+    ASSERT_EQ(m_records.records.size(), 1u);
     const auto* record =
-        dynamic_cast<ZBAnalytics::Analytics::PlayerInteractionSchema*>(m_records.closed[0].get());
+        dynamic_cast<ZBAnalytics::Analytics::PlayerInteractionSchema*>(m_records.records[0].get());
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->SystemInteractWith(), "Haptics");
     EXPECT_EQ(record->Value(), 0);
