@@ -19,7 +19,7 @@ struct UpgradeCost {
     // offer; negative: never.
     std::int32_t numberOfUpgradesUnaffordableBeforeFreeOffer = 0;
     // Rewarded-ad location; empty: no video offers.
-    std::string videoRewardAdLocation;
+    std::string videoRewardAdLocation{};
     bool adPersistsWhenIgnored = false;
     std::int32_t gamesPlayedThisBootBeforeAdsOffered = 0;
     // -1: no count-based hint.
@@ -28,7 +28,7 @@ struct UpgradeCost {
     std::int32_t freeUpgradeAfterUpgradingChance = 0;
     bool forceUpgradeOnHint = false;
     // Explicit costs by level.
-    std::vector<float> manualEntry;
+    std::vector<float> manualEntry{};
 };
 
 // Value curve of an upgrade.
@@ -37,7 +37,7 @@ struct UpgradeValue {
     bool quadratic = false;
     float initialValue = 0.0f;
     float increaseValue = 0.0f;
-    std::vector<float> manualEntry;
+    std::vector<float> manualEntry{};
 };
 
 struct UpgradeLevelCap {

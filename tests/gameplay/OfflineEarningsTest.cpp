@@ -130,7 +130,9 @@ TEST_P(AwayTable, PaysWholeMinutesOfTheCappedTimeAway) {
     const std::int64_t stamp = Stamp();
     Upgrades().Configure();
     ASSERT_EQ(PopUp() != nullptr, c.amount.has_value());
-    if (c.amount) EXPECT_EQ(PopUp()->amount(), *c.amount);
+    if (c.amount) {
+        EXPECT_EQ(PopUp()->amount(), *c.amount);
+    }
     EXPECT_EQ(OfflineEarningsPopUp::IsShowing(), c.amount.has_value());
     EXPECT_EQ(Stamp(), stamp);  // the check never writes it
 }

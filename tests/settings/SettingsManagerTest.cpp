@@ -183,7 +183,9 @@ TEST_P(RefreshSchedule, AReadRequestsOnlyWhenTheLastSuccessIsOverTenMinutesOld) 
     m_now += GetParam().readAfterSuccess;
     m_manager.GetGameSettings();
     ASSERT_EQ(m_server.queued.size(), GetParam().sends ? 2u : 1u);
-    if (GetParam().sends) EXPECT_EQ(m_server.queued[1].cacheTimeout, 540000);
+    if (GetParam().sends) {
+        EXPECT_EQ(m_server.queued[1].cacheTimeout, 540000);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Reads, RefreshSchedule,
