@@ -169,10 +169,6 @@ struct TextCase {
     int expected;
 };
 
-void PrintTo(const TextCase& c, std::ostream* os) {
-    *os << c.json;
-}
-
 TEST_F(StoreAndPromotionRecordsTest, CampaignTypesAdTypesAndOrientations) {
     using C = R::XPromoCampaignExtensions;
     using K = R::XPromoCreativeExtensions;
