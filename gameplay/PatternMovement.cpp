@@ -1,5 +1,6 @@
 #include "gameplay/PatternMovement.h"
 
+#include "gameplay/DirectionAxis.h"
 #include "gameplay/Pattern.h"
 #include "gameplay/Spline.h"
 #include "platform/device/Log.h"
@@ -28,25 +29,6 @@ public:
     Finishing(const Finishing&) = delete;
     Finishing& operator=(const Finishing&) = delete;
 };
-
-Vector3 UpHint(const Engine::Transform& axes, PatternMovement::DirectionVector direction) {
-    using D = PatternMovement::DirectionVector;
-    switch (direction) {
-        case D::UP:
-            return axes.up();
-        case D::DOWN:
-            return -axes.up();
-        case D::FORWARD:
-            return axes.forward();
-        case D::BACKWARD:
-            return -axes.forward();
-        case D::LEFT:
-            return -axes.right();
-        case D::RIGHT:
-            return axes.right();
-    }
-    return Vector3::zero();
-}
 
 // Divides by the parent's world scale, leaving a zero component of it alone.
 Vector3 InParentScale(Vector3 value, const Vector3& scale) {
@@ -184,7 +166,7 @@ void PatternMovement::Orient(float s) {
     Engine::Transform& moved = Moved();
     // Along the curve as the world sees it, from where the object now stands.
     const Vector3 direction = m_spline->GetWorldVelocity(s).normalized();
-    moved.LookAt(moved.position() + direction, UpHint(moved, m_rotationDirectionVector));
+    moved.LookAt(moved.position() + direction, DirectionAxis(moved, m_rotationDirectionVector));
 }
 
 PatternMovement::TYPE PatternMovement::EffectiveType() const {

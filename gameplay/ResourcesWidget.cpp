@@ -1,6 +1,7 @@
 #include "gameplay/ResourcesWidget.h"
 
 #include "core/Utils/CompositeFormat.h"
+#include "gameplay/CountingStep.h"
 #include "gameplay/ResourcesManager.h"
 #include "platform/engine/Time.h"
 
@@ -47,19 +48,10 @@ Engine::Routine ResourcesWidget::Count() {
 
 void ResourcesWidget::Step() {
     if (m_followValue == m_value) return;
-    // The gap can span the whole int64 range, so it is worked out wider.
-    const __int128 gap = static_cast<__int128>(m_value) - m_followValue;
     // A speed of 0 (or below) takes single units.
-    const __int128 step = m_valueInterpSpeed > 0 ? gap / m_valueInterpSpeed : 0;
-    const __int128 move = step != 0 ? step : (gap > 0 ? 1 : -1);
-    m_followValue = static_cast<std::int64_t>(m_followValue + move);
-    if (m_hapticsEnabled) {
-        m_hapticTimer += Engine::Time::deltaTime();
-        if (m_hapticTimer >= m_timeBetweenHaptics) {
-            Zembra::TriggerHaptics(m_hapticType);
-            m_hapticTimer -= m_timeBetweenHaptics;
-        }
-    }
+    m_followValue = CountingStep::Toward(m_followValue, m_value, m_valueInterpSpeed);
+    if (m_hapticsEnabled)
+        CountingStep::PaceHaptics(m_hapticTimer, m_timeBetweenHaptics, m_hapticType);
     UpdateText();
 }
 

@@ -1,5 +1,6 @@
 #include "gameplay/SplinePlacer.h"
 
+#include "gameplay/DirectionAxis.h"
 #include "gameplay/Spline.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
@@ -8,29 +9,6 @@
 #include "platform/engine/Transform.h"
 
 namespace ZBGameplay {
-
-namespace {
-
-Engine::Vector3 UpHint(const Engine::Transform& axes, SplinePlacer::DirectionVector direction) {
-    using D = SplinePlacer::DirectionVector;
-    switch (direction) {
-        case D::UP:
-            return axes.up();
-        case D::DOWN:
-            return -axes.up();
-        case D::FORWARD:
-            return axes.forward();
-        case D::BACKWARD:
-            return -axes.forward();
-        case D::LEFT:
-            return -axes.right();
-        case D::RIGHT:
-            return axes.right();
-    }
-    return Engine::Vector3::zero();
-}
-
-}  // namespace
 
 void SplinePlacer::OnFirstFrame() {
     Spline* spline = m_spline.Get();
@@ -50,7 +28,7 @@ void SplinePlacer::OnFirstFrame() {
         if (!placed) return;  // logged; the template will not build the next time either
         if (m_faceDirection) {
             placed->transform().LookAt(position + spline->GetWorldVelocity(t),
-                                       UpHint(transform(), m_rotationDirection));
+                                       DirectionAxis(transform(), m_rotationDirection));
         }
     }
 }
