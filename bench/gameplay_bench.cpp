@@ -8,10 +8,10 @@
 // BM_Spline_DistributedGetPoint should grow at most with the logarithm of the
 // curve count, BM_Frame_PatternMovements linearly with the movement count.
 
-#include "gameplay/CoroutineUtils.h"
+#include "gameplay/motion/CoroutineUtils.h"
 #include "gameplay/GameplayTypes.h"
-#include "gameplay/PatternMovement.h"
-#include "gameplay/Spline.h"
+#include "gameplay/motion/PatternMovement.h"
+#include "gameplay/motion/Spline.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"

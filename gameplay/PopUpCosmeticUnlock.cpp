@@ -1,7 +1,7 @@
 #include "gameplay/PopUpCosmeticUnlock.h"
 
 #include "core/Zembra.h"
-#include "gameplay/CoroutineUtils.h"
+#include "gameplay/motion/CoroutineUtils.h"
 #include "gameplay/CosmeticManager.h"
 
 namespace ZBGameplay {

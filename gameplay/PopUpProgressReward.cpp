@@ -1,7 +1,7 @@
 #include "gameplay/PopUpProgressReward.h"
 
 #include "core/Zembra.h"
-#include "gameplay/CoroutineUtils.h"
+#include "gameplay/motion/CoroutineUtils.h"
 #include "gameplay/CosmeticManager.h"
 #include "gameplay/GameBinding.h"
 #include "gameplay/GameItemSchema.h"

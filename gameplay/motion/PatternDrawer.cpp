@@ -1,6 +1,6 @@
-#include "gameplay/PatternDrawer.h"
+#include "gameplay/motion/PatternDrawer.h"
 
-#include "gameplay/PatternMovement.h"
+#include "gameplay/motion/PatternMovement.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"

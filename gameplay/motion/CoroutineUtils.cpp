@@ -1,4 +1,4 @@
-#include "gameplay/CoroutineUtils.h"
+#include "gameplay/motion/CoroutineUtils.h"
 
 #include "platform/device/Log.h"
 #include "platform/engine/AnimationCurve.h"

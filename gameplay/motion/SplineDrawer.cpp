@@ -1,6 +1,6 @@
-#include "gameplay/SplineDrawer.h"
+#include "gameplay/motion/SplineDrawer.h"
 
-#include "gameplay/Spline.h"
+#include "gameplay/motion/Spline.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"

@@ -1,4 +1,4 @@
-#include "gameplay/Spline.h"
+#include "gameplay/motion/Spline.h"
 
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"

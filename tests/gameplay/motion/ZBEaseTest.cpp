@@ -1,4 +1,4 @@
-#include "gameplay/ZBEase.h"
+#include "gameplay/motion/ZBEase.h"
 #include "platform/engine/AnimationCurve.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "GameplayTestSupport.h"
+#include "../GameplayTestSupport.h"
 
-#include "gameplay/Pattern.h"
-#include "gameplay/PatternMovement.h"
-#include "gameplay/Spline.h"
+#include "gameplay/motion/Pattern.h"
+#include "gameplay/motion/PatternMovement.h"
+#include "gameplay/motion/Spline.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"

@@ -1,6 +1,6 @@
-#include "gameplay/Pattern.h"
+#include "gameplay/motion/Pattern.h"
 
-#include "gameplay/PatternMovement.h"
+#include "gameplay/motion/PatternMovement.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 

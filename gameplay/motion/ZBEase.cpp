@@ -1,7 +1,7 @@
 // Built with -ffp-contract=off and without fast maths (gameplay/CMakeLists.txt):
 // each product and sum rounds to single precision on its own, in the order
 // written, so no fused multiply-add moves the last bit.
-#include "gameplay/ZBEase.h"
+#include "gameplay/motion/ZBEase.h"
 
 #include "platform/engine/AnimationCurve.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/ZBEase.h"
+#include "gameplay/motion/ZBEase.h"
 #include "platform/engine/Color.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Vector3.h"

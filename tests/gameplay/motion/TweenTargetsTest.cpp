@@ -1,6 +1,6 @@
-#include "GameplayTestSupport.h"
+#include "../GameplayTestSupport.h"
 
-#include "gameplay/CoroutineUtils.h"
+#include "gameplay/motion/CoroutineUtils.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"

@@ -1,8 +1,8 @@
-#include "gameplay/PatternMovement.h"
+#include "gameplay/motion/PatternMovement.h"
 
-#include "gameplay/DirectionAxis.h"
-#include "gameplay/Pattern.h"
-#include "gameplay/Spline.h"
+#include "gameplay/motion/DirectionAxis.h"
+#include "gameplay/motion/Pattern.h"
+#include "gameplay/motion/Spline.h"
 #include "platform/device/Log.h"
 #include "platform/engine/AnimationCurve.h"
 #include "platform/engine/GameObject.h"

@@ -1,7 +1,7 @@
-#include "GameplayTestSupport.h"
+#include "../GameplayTestSupport.h"
 
-#include "gameplay/Spline.h"
-#include "gameplay/SplinePlacer.h"
+#include "gameplay/motion/Spline.h"
+#include "gameplay/motion/SplinePlacer.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
 #include "platform/engine/Transform.h"

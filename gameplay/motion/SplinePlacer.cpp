@@ -1,7 +1,7 @@
-#include "gameplay/SplinePlacer.h"
+#include "gameplay/motion/SplinePlacer.h"
 
-#include "gameplay/DirectionAxis.h"
-#include "gameplay/Spline.h"
+#include "gameplay/motion/DirectionAxis.h"
+#include "gameplay/motion/Spline.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Quaternion.h"
