@@ -2,7 +2,7 @@
 
 #include "core/Utils/CompositeFormat.h"
 #include "gameplay/CountingStep.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/SimpleBank.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>

@@ -6,8 +6,8 @@
 #include "gameplay/PrizeBoxKeyCell.h"
 #include "gameplay/PrizeManager.h"
 #include "gameplay/RewardSettings.h"
-#include "gameplay/SaturatingMath.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/SaturatingMath.h"
+#include "gameplay/economy/SimpleBank.h"
 #include "platform/engine/Random.h"
 
 namespace ZBGameplay {

@@ -6,7 +6,7 @@
 #include "gameplay/GameBinding.h"
 #include "gameplay/PopUpProgressReward.h"
 #include "gameplay/RewardSettings.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/SaturatingMath.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>

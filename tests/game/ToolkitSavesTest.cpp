@@ -5,9 +5,9 @@
 #include "game/GameplayEvents.h"
 #include "game/SaveData/ProjectSaveDataInterface.h"
 #include "gameplay/GameBinding.h"
-#include "gameplay/GameProgressManager.h"
-#include "gameplay/ScoreManager.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/economy/ScoreManager.h"
+#include "gameplay/economy/SimpleBank.h"
 #include "platform/device/Prefs.h"
 
 #include <gmock/gmock.h>

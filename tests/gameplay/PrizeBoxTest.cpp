@@ -7,7 +7,7 @@
 #include "gameplay/PrizeBoxCell.h"
 #include "gameplay/PrizeBoxKeyCell.h"
 #include "gameplay/PrizeManager.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/SimpleBank.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"

@@ -4,7 +4,7 @@
 #include "core/Localisation/TextManager.h"
 #include "core/Ziroduzi.h"
 #include "gameplay/CoinWidget.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/SimpleBank.h"
 #include "gameplay/SimplePaletteManager.h"
 #include "gameplay/SoundToggleWidget.h"
 #include "gameplay/TextWriter.h"

@@ -1,7 +1,7 @@
-#include "gameplay/Ranking.h"
+#include "gameplay/economy/Ranking.h"
 
-#include "gameplay/RankedPlayer.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/RankedPlayer.h"
+#include "gameplay/economy/SaturatingMath.h"
 #include "platform/device/TextComparison.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
-#include "gameplay/Experience.h"
+#include "gameplay/economy/Experience.h"
 
 #include "core/Debugger.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/SaturatingMath.h"
 
 #include <fmt/format.h>
 

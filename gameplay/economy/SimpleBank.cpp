@@ -1,9 +1,9 @@
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/SimpleBank.h"
 
 #include "core/Analytics/CurrencyTransactionSchema.h"
 #include "core/Debugger.h"
 #include "core/Zembra.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/SaturatingMath.h"
 
 #include <fmt/format.h>
 

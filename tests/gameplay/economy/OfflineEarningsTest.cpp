@@ -1,9 +1,9 @@
-#include "ToolkitTestSupport.h"
+#include "../ToolkitTestSupport.h"
 
 #include "core/Zembra.h"
 #include "gameplay/GameBinding.h"
-#include "gameplay/OfflineEarningsPopUp.h"
-#include "gameplay/UpgradeManager.h"
+#include "gameplay/economy/OfflineEarningsPopUp.h"
+#include "gameplay/economy/UpgradeManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"

@@ -1,11 +1,11 @@
-#include "gameplay/OfflineEarningsPopUp.h"
+#include "gameplay/economy/OfflineEarningsPopUp.h"
 
 #include "core/Analytics/PlayerInteractionSchema.h"
 #include "core/Utils/CompositeFormat.h"
 #include "core/Zembra.h"
-#include "gameplay/SaturatingMath.h"
-#include "gameplay/SimpleBank.h"
-#include "gameplay/UpgradeManager.h"
+#include "gameplay/economy/SaturatingMath.h"
+#include "gameplay/economy/SimpleBank.h"
+#include "gameplay/economy/UpgradeManager.h"
 
 namespace ZBGameplay {
 

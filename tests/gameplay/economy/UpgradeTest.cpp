@@ -1,8 +1,8 @@
-#include "ToolkitTestSupport.h"
+#include "../ToolkitTestSupport.h"
 
 #include "core/Zembra.h"
-#include "gameplay/UpgradeData.h"
-#include "gameplay/UpgradeManager.h"
+#include "gameplay/economy/UpgradeData.h"
+#include "gameplay/economy/UpgradeManager.h"
 #include "platform/device/Log.h"
 
 #include <gmock/gmock.h>

@@ -1,8 +1,8 @@
-#include "gameplay/GameProgressManager.h"
+#include "gameplay/economy/GameProgressManager.h"
 
 #include "core/Analytics/GameLevelProgressSchema.h"
 #include "core/Zembra.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/SaturatingMath.h"
 
 #include <memory>
 

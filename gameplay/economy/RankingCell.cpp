@@ -1,8 +1,8 @@
-#include "gameplay/RankingCell.h"
+#include "gameplay/economy/RankingCell.h"
 
 #include "core/Zembra.h"
-#include "gameplay/RankedPlayer.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/RankedPlayer.h"
+#include "gameplay/economy/SaturatingMath.h"
 
 namespace ZBGameplay {
 

@@ -1,8 +1,8 @@
-#include "gameplay/ScoreWidget.h"
+#include "gameplay/economy/ScoreWidget.h"
 
 #include "core/Audio/AudioSoundList.h"
 #include "core/Zembra.h"
-#include "gameplay/ScoreManager.h"
+#include "gameplay/economy/ScoreManager.h"
 #include "platform/engine/GameObject.h"
 
 namespace ZBGameplay {

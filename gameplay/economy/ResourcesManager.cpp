@@ -1,8 +1,8 @@
-#include "gameplay/ResourcesManager.h"
+#include "gameplay/economy/ResourcesManager.h"
 
 #include "core/Debugger.h"
-#include "gameplay/PlayerPrefsExtension.h"
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/PlayerPrefsExtension.h"
+#include "gameplay/economy/SaturatingMath.h"
 
 #include <fmt/format.h>
 

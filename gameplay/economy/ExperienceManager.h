@@ -2,7 +2,7 @@
 
 #include "core/Events/HubEvent.h"
 #include "core/Utils/MonoSingleton.h"
-#include "gameplay/Experience.h"
+#include "gameplay/economy/Experience.h"
 #include "platform/engine/Ref.h"
 
 #include <cstdint>

@@ -1,5 +1,5 @@
-#include "GameplayTestSupport.h"
-#include "ToolkitTestSupport.h"
+#include "../GameplayTestSupport.h"
+#include "../ToolkitTestSupport.h"
 
 #include "core/Audio/AudioInterface.h"
 #include "core/Audio/AudioSoundList.h"
@@ -7,8 +7,8 @@
 #include "core/Services/IAdsManager.h"
 #include "core/Zembra.h"
 #include "gameplay/GameBinding.h"
-#include "gameplay/UpgradeButton.h"
-#include "gameplay/UpgradeManager.h"
+#include "gameplay/economy/UpgradeButton.h"
+#include "gameplay/economy/UpgradeManager.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"

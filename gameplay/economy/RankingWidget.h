@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/RankingCell.h"
+#include "gameplay/economy/RankingCell.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/LayoutGroup.h"

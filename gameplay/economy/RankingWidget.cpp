@@ -1,8 +1,8 @@
-#include "gameplay/RankingWidget.h"
+#include "gameplay/economy/RankingWidget.h"
 
-#include "gameplay/RankedPlayer.h"
-#include "gameplay/Ranking.h"
-#include "gameplay/RealTimeRankingWidget.h"
+#include "gameplay/economy/RankedPlayer.h"
+#include "gameplay/economy/Ranking.h"
+#include "gameplay/economy/RealTimeRankingWidget.h"
 #include "platform/engine/GameObject.h"
 
 namespace ZBGameplay {

@@ -1,4 +1,4 @@
-#include "gameplay/ExperienceManager.h"
+#include "gameplay/economy/ExperienceManager.h"
 
 #include "core/Debugger.h"
 #include "core/Zembra.h"

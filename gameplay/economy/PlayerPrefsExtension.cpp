@@ -1,4 +1,4 @@
-#include "gameplay/PlayerPrefsExtension.h"
+#include "gameplay/economy/PlayerPrefsExtension.h"
 
 #include "platform/device/Prefs.h"
 

@@ -1,6 +1,6 @@
-#include "gameplay/ScoreManager.h"
+#include "gameplay/economy/ScoreManager.h"
 
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/SaturatingMath.h"
 #include "platform/device/Prefs.h"
 
 namespace ZBGameplay {

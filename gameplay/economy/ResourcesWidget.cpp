@@ -1,8 +1,8 @@
-#include "gameplay/ResourcesWidget.h"
+#include "gameplay/economy/ResourcesWidget.h"
 
 #include "core/Utils/CompositeFormat.h"
 #include "gameplay/CountingStep.h"
-#include "gameplay/ResourcesManager.h"
+#include "gameplay/economy/ResourcesManager.h"
 #include "platform/engine/Time.h"
 
 namespace ZBGameplay {

@@ -1,6 +1,6 @@
-#include "gameplay/UpgradeData.h"
+#include "gameplay/economy/UpgradeData.h"
 
-#include "gameplay/SaturatingMath.h"
+#include "gameplay/economy/SaturatingMath.h"
 
 #include <algorithm>
 #include <cmath>

@@ -2,7 +2,7 @@
 
 #include "core/Events/HubEvent.h"
 #include "core/Utils/MonoSingleton.h"
-#include "gameplay/UpgradeData.h"
+#include "gameplay/economy/UpgradeData.h"
 #include "settings/GameSettings.h"
 
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "gameplay/ExperienceWidget.h"
+#include "gameplay/economy/ExperienceWidget.h"
 
-#include "gameplay/ExperienceManager.h"
+#include "gameplay/economy/ExperienceManager.h"
 #include "platform/engine/Mathf.h"
 
 #include <algorithm>

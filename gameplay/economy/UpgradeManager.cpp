@@ -1,4 +1,4 @@
-#include "gameplay/UpgradeManager.h"
+#include "gameplay/economy/UpgradeManager.h"
 
 #include "core/Analytics/PlayerInteractionSchema.h"
 #include "core/Analytics/ProgressionSchema.h"
@@ -7,9 +7,9 @@
 #include "core/Utils/CompositeFormat.h"
 #include "core/Utils/TimeUtils.h"
 #include "core/Zembra.h"
-#include "gameplay/OfflineEarningsPopUp.h"
-#include "gameplay/SaturatingMath.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/OfflineEarningsPopUp.h"
+#include "gameplay/economy/SaturatingMath.h"
+#include "gameplay/economy/SimpleBank.h"
 
 #include <fmt/format.h>
 

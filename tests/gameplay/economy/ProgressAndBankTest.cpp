@@ -1,8 +1,8 @@
-#include "ToolkitTestSupport.h"
+#include "../ToolkitTestSupport.h"
 
 #include "core/Zembra.h"
-#include "gameplay/GameProgressManager.h"
-#include "gameplay/SimpleBank.h"
+#include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/economy/SimpleBank.h"
 
 #include <gmock/gmock.h>
 
