@@ -2,7 +2,7 @@
 
 #include "core/Events/HubEvent.h"
 #include "gameplay/ILevelData.h"
-#include "gameplay/ProgressRewardBinding.h"
+#include "gameplay/rewards/ProgressRewardBinding.h"
 #include "settings/GameSettings.h"
 
 #include <cstdint>

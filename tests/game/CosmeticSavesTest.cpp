@@ -3,8 +3,8 @@
 
 #include "core/Utils/Compression.h"
 #include "game/SaveData/ProjectSaveDataInterface.h"
-#include "gameplay/CosmeticManager.h"
-#include "gameplay/UnlockManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
+#include "gameplay/rewards/UnlockManager.h"
 #include "platform/device/Prefs.h"
 #include "settings/GameSettingsEvents.h"
 

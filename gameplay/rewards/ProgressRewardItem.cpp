@@ -1,11 +1,11 @@
-#include "gameplay/ProgressRewardItem.h"
+#include "gameplay/rewards/ProgressRewardItem.h"
 
 #include "core/Utils/CompositeFormat.h"
 #include "core/Zembra.h"
-#include "gameplay/CosmeticManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/GameBinding.h"
-#include "gameplay/PopUpProgressReward.h"
-#include "gameplay/RewardSettings.h"
+#include "gameplay/rewards/PopUpProgressReward.h"
+#include "gameplay/rewards/RewardSettings.h"
 #include "gameplay/economy/SaturatingMath.h"
 #include "platform/engine/Time.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/ProgressRewardBinding.h"
+#include "gameplay/rewards/ProgressRewardBinding.h"
 
 #include "core/Zembra.h"
 

@@ -1,7 +1,7 @@
-#include "RewardsTestSupport.h"
+#include "../RewardsTestSupport.h"
 
 #include "core/Zembra.h"
-#include "gameplay/CosmeticButton.h"
+#include "gameplay/rewards/CosmeticButton.h"
 #include "platform/device/Log.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"

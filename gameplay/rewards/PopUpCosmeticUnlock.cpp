@@ -1,8 +1,8 @@
-#include "gameplay/PopUpCosmeticUnlock.h"
+#include "gameplay/rewards/PopUpCosmeticUnlock.h"
 
 #include "core/Zembra.h"
 #include "gameplay/motion/CoroutineUtils.h"
-#include "gameplay/CosmeticManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 
 namespace ZBGameplay {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/UI/PopUpBase.h"
-#include "gameplay/ProgressRewardBinding.h"
-#include "gameplay/ProgressRewardItem.h"
+#include "gameplay/rewards/ProgressRewardBinding.h"
+#include "gameplay/rewards/ProgressRewardItem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"

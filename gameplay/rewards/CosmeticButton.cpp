@@ -1,7 +1,7 @@
-#include "gameplay/CosmeticButton.h"
+#include "gameplay/rewards/CosmeticButton.h"
 
 #include "core/Zembra.h"
-#include "gameplay/CosmeticManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 
 #include <fmt/format.h>
 

@@ -1,9 +1,9 @@
-#include "gameplay/PrizeManager.h"
+#include "gameplay/rewards/PrizeManager.h"
 
 #include "core/UI/PopUpBase.h"
 #include "core/Zembra.h"
-#include "gameplay/PopUpPrizeBox.h"
-#include "gameplay/RewardSettings.h"
+#include "gameplay/rewards/PopUpPrizeBox.h"
+#include "gameplay/rewards/RewardSettings.h"
 
 #include <algorithm>
 #include <cmath>

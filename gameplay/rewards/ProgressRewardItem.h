@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UI/UIAnimator.h"
-#include "gameplay/CosmeticData.h"
+#include "gameplay/rewards/CosmeticData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/CosmeticData.h"
+#include "gameplay/rewards/CosmeticData.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Image.h"

@@ -1,4 +1,4 @@
-#include "gameplay/PrizeBoxKeyCell.h"
+#include "gameplay/rewards/PrizeBoxKeyCell.h"
 
 #include "core/Zembra.h"
 

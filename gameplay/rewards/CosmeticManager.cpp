@@ -1,7 +1,7 @@
-#include "gameplay/CosmeticManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 
 #include "core/Zembra.h"
-#include "gameplay/RewardSettings.h"
+#include "gameplay/rewards/RewardSettings.h"
 #include "platform/device/Log.h"
 #include "settings/GameSettingsEvents.h"
 

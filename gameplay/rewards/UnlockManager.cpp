@@ -1,4 +1,4 @@
-#include "gameplay/UnlockManager.h"
+#include "gameplay/rewards/UnlockManager.h"
 
 #include "core/Zembra.h"
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Utils/MonoSingleton.h"
-#include "gameplay/CosmeticData.h"
-#include "gameplay/UnlockManager.h"
+#include "gameplay/rewards/CosmeticData.h"
+#include "gameplay/rewards/UnlockManager.h"
 
 #include <cstdint>
 #include <string>

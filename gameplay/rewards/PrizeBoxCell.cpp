@@ -1,8 +1,8 @@
-#include "gameplay/PrizeBoxCell.h"
+#include "gameplay/rewards/PrizeBoxCell.h"
 
 #include "core/Zembra.h"
-#include "gameplay/PopUpCosmeticUnlock.h"
-#include "gameplay/PopUpPrizeBox.h"
+#include "gameplay/rewards/PopUpCosmeticUnlock.h"
+#include "gameplay/rewards/PopUpPrizeBox.h"
 
 #include <string>
 

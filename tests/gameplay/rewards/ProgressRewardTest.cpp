@@ -1,10 +1,10 @@
-#include "RewardsTestSupport.h"
+#include "../RewardsTestSupport.h"
 
 #include "core/UI/PopUpBase.h"
 #include "core/Zembra.h"
-#include "gameplay/GameItemSchema.h"
-#include "gameplay/PopUpProgressReward.h"
-#include "gameplay/ProgressRewardItem.h"
+#include "gameplay/rewards/GameItemSchema.h"
+#include "gameplay/rewards/PopUpProgressReward.h"
+#include "gameplay/rewards/ProgressRewardItem.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Text.h"
 

@@ -3,7 +3,7 @@
 #include "core/Events/HubEvent.h"
 #include "core/UI/PopUpBase.h"
 #include "core/UI/UIAnimator.h"
-#include "gameplay/CosmeticData.h"
+#include "gameplay/rewards/CosmeticData.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Routine.h"

@@ -1,11 +1,11 @@
-#include "gameplay/PopUpProgressReward.h"
+#include "gameplay/rewards/PopUpProgressReward.h"
 
 #include "core/Zembra.h"
 #include "gameplay/motion/CoroutineUtils.h"
-#include "gameplay/CosmeticManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/GameBinding.h"
-#include "gameplay/GameItemSchema.h"
-#include "gameplay/RewardSettings.h"
+#include "gameplay/rewards/GameItemSchema.h"
+#include "gameplay/rewards/RewardSettings.h"
 #include "platform/ui/Button.h"
 
 namespace ZBGameplay {

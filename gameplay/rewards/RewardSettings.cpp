@@ -1,4 +1,4 @@
-#include "gameplay/RewardSettings.h"
+#include "gameplay/rewards/RewardSettings.h"
 
 #include "core/Ziroduzi.h"
 

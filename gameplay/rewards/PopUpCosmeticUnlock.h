@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UI/PopUpBase.h"
-#include "gameplay/CosmeticData.h"
+#include "gameplay/rewards/CosmeticData.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/Text.h"
