@@ -1,4 +1,4 @@
-#include "gameplay/CanvasPositioningExtensions.h"
+#include "gameplay/controls/CanvasPositioningExtensions.h"
 
 #include "platform/engine/Screen.h"
 #include "platform/ui/Canvas.h"

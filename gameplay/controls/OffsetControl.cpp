@@ -1,4 +1,4 @@
-#include "gameplay/OffsetControl.h"
+#include "gameplay/controls/OffsetControl.h"
 
 #include "platform/engine/Screen.h"
 #include "platform/engine/Vector2.h"

@@ -1,13 +1,13 @@
 // Touch areas, the offset control and the virtual joystick driven by scripted
 // input on a 1000-pixel-wide screen: the pointer through the input queue, the
 // presses through the UI's pointer routing, as the host feeds them.
-#include "GameplayTestSupport.h"
-#include "gameplay/CanvasPositioningExtensions.h"
-#include "gameplay/IJoyControllable.h"
-#include "gameplay/IOffsetControllable.h"
-#include "gameplay/OffsetControl.h"
-#include "gameplay/TouchArea.h"
-#include "gameplay/VirtualJoystick.h"
+#include "../GameplayTestSupport.h"
+#include "gameplay/controls/CanvasPositioningExtensions.h"
+#include "gameplay/controls/IJoyControllable.h"
+#include "gameplay/controls/IOffsetControllable.h"
+#include "gameplay/controls/OffsetControl.h"
+#include "gameplay/controls/TouchArea.h"
+#include "gameplay/controls/VirtualJoystick.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"

@@ -1,4 +1,4 @@
-#include "gameplay/TouchArea.h"
+#include "gameplay/controls/TouchArea.h"
 
 #include "platform/input/Input.h"
 

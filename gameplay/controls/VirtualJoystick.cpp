@@ -1,6 +1,6 @@
-#include "gameplay/VirtualJoystick.h"
+#include "gameplay/controls/VirtualJoystick.h"
 
-#include "gameplay/CanvasPositioningExtensions.h"
+#include "gameplay/controls/CanvasPositioningExtensions.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Vector2.h"
 #include "platform/input/Input.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gameplay/IJoyControllable.h"
-#include "gameplay/TouchArea.h"
+#include "gameplay/controls/IJoyControllable.h"
+#include "gameplay/controls/TouchArea.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
