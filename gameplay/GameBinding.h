@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
-#include "gameplay/ILevelData.h"
+#include "gameplay/flow/ILevelData.h"
 #include "gameplay/rewards/ProgressRewardBinding.h"
 #include "settings/GameSettings.h"
 

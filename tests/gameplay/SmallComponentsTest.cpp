@@ -9,7 +9,7 @@
 #include "gameplay/Accessor.h"
 #include "gameplay/CameraAutoFit.h"
 #include "gameplay/ExecuteOnTrigger.h"
-#include "gameplay/FakeSplashScreen.h"
+#include "gameplay/flow/FakeSplashScreen.h"
 #include "gameplay/GameBinding.h"
 #include "gameplay/GenericConfig.h"
 #include "gameplay/SmallComponents.h"

@@ -1,4 +1,4 @@
-#include "gameplay/FakeSplashScreen.h"
+#include "gameplay/flow/FakeSplashScreen.h"
 
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"

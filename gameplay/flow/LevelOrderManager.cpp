@@ -1,4 +1,4 @@
-#include "gameplay/LevelOrderManager.h"
+#include "gameplay/flow/LevelOrderManager.h"
 
 #include "core/Debugger.h"
 #include "core/SharedSystems.h"

@@ -1,10 +1,10 @@
 // The scene handler over fixture piece scenes: pieces chained end to start,
 // the start offset, resets and kept positions, orientation, the scenario
 // callbacks one frame later, and unloading by scenario.
-#include "GameplayTestSupport.h"
-#include "gameplay/SceneHandler.h"
-#include "gameplay/SceneHelper.h"
-#include "gameplay/SceneRoot.h"
+#include "../GameplayTestSupport.h"
+#include "gameplay/flow/SceneHandler.h"
+#include "gameplay/flow/SceneHelper.h"
+#include "gameplay/flow/SceneRoot.h"
 #include "platform/engine/SceneManager.h"
 
 #include <string>

@@ -1,13 +1,13 @@
 // The interstitial shortcut: the caller's callback runs exactly once however
 // the interstitial flow ends, with the clearing pop-up and without an ads
 // manager; the ambient promotion request.
-#include "ToolkitTestSupport.h"
+#include "../ToolkitTestSupport.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Services/IPromotion.h"
 #include "core/Zembra.h"
-#include "gameplay/InterstitialManager.h"
-#include "gameplay/PopupClearInterstitial.h"
-#include "gameplay/TryShowAmbientAd.h"
+#include "gameplay/flow/InterstitialManager.h"
+#include "gameplay/flow/PopupClearInterstitial.h"
+#include "gameplay/flow/TryShowAmbientAd.h"
 
 #include <functional>
 #include <string>

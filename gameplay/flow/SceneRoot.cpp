@@ -1,6 +1,6 @@
-#include "gameplay/SceneRoot.h"
+#include "gameplay/flow/SceneRoot.h"
 
-#include "gameplay/SceneHandler.h"
+#include "gameplay/flow/SceneHandler.h"
 #include "platform/engine/Quaternion.h"
 
 namespace ZBGameplay {

@@ -1,6 +1,6 @@
-#include "gameplay/SceneListData.h"
+#include "gameplay/flow/SceneListData.h"
 
-#include "gameplay/ILevelData.h"
+#include "gameplay/flow/ILevelData.h"
 
 namespace ZBGameplay {
 

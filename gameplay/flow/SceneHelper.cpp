@@ -1,4 +1,4 @@
-#include "gameplay/SceneHelper.h"
+#include "gameplay/flow/SceneHelper.h"
 
 #include "core/Debugger.h"
 #include "core/SharedSystems.h"

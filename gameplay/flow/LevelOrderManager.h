@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Utils/MonoSingleton.h"
-#include "gameplay/ILevelData.h"
+#include "gameplay/flow/ILevelData.h"
 
 #include <memory>
 #include <string>

@@ -1,8 +1,8 @@
-#include "gameplay/SceneHandler.h"
+#include "gameplay/flow/SceneHandler.h"
 
 #include "core/Debugger.h"
 #include "core/SharedSystems.h"
-#include "gameplay/SceneRoot.h"
+#include "gameplay/flow/SceneRoot.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/TryShowAmbientAd.h"
+#include "gameplay/flow/TryShowAmbientAd.h"
 
 #include "core/Ziroduzi.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/ILevelData.h"
+#include "gameplay/flow/ILevelData.h"
 
 #include <algorithm>
 

@@ -1,10 +1,10 @@
-#include "gameplay/InterstitialManager.h"
+#include "gameplay/flow/InterstitialManager.h"
 
 #include "core/Debugger.h"
 #include "core/Services/IAdsManager.h"
 #include "core/SharedSystems.h"
 #include "core/Ziroduzi.h"
-#include "gameplay/PopupClearInterstitial.h"
+#include "gameplay/flow/PopupClearInterstitial.h"
 #include "platform/engine/GameObject.h"
 
 #include <fmt/format.h>

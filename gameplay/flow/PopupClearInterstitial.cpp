@@ -1,4 +1,4 @@
-#include "gameplay/PopupClearInterstitial.h"
+#include "gameplay/flow/PopupClearInterstitial.h"
 
 namespace ZBGameplay {
 
