@@ -1,7 +1,7 @@
 #include "gameplay/economy/ResourcesWidget.h"
 
 #include "core/Utils/CompositeFormat.h"
-#include "gameplay/CountingStep.h"
+#include "gameplay/widgets/CountingStep.h"
 #include "gameplay/economy/ResourcesManager.h"
 #include "platform/engine/Time.h"
 

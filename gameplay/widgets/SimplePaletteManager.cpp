@@ -1,4 +1,4 @@
-#include "gameplay/SimplePaletteManager.h"
+#include "gameplay/widgets/SimplePaletteManager.h"
 
 namespace ZBGameplay {
 

@@ -1,4 +1,4 @@
-#include "gameplay/TextWriter.h"
+#include "gameplay/widgets/TextWriter.h"
 
 #include "core/Audio/AudioSoundList.h"
 #include "core/Ziroduzi.h"

@@ -1,4 +1,4 @@
-#include "gameplay/TimerWidget.h"
+#include "gameplay/widgets/TimerWidget.h"
 
 #include "platform/engine/Time.h"
 

@@ -1,7 +1,7 @@
-#include "gameplay/CoinWidget.h"
+#include "gameplay/widgets/CoinWidget.h"
 
 #include "core/Utils/CompositeFormat.h"
-#include "gameplay/CountingStep.h"
+#include "gameplay/widgets/CountingStep.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "platform/engine/Time.h"
 

@@ -1,4 +1,4 @@
-#include "gameplay/SoundToggleWidget.h"
+#include "gameplay/widgets/SoundToggleWidget.h"
 
 #include "core/Ziroduzi.h"
 #include "platform/engine/GameObject.h"
