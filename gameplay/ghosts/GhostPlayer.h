@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
-#include "gameplay/GhostManager.h"
+#include "gameplay/ghosts/GhostManager.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 

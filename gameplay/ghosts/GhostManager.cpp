@@ -1,4 +1,4 @@
-#include "gameplay/GhostManager.h"
+#include "gameplay/ghosts/GhostManager.h"
 
 #include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"

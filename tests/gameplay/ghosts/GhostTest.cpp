@@ -1,7 +1,7 @@
-#include "GameplayTestSupport.h"
+#include "../GameplayTestSupport.h"
 
-#include "gameplay/GhostManager.h"
-#include "gameplay/GhostPlayer.h"
+#include "gameplay/ghosts/GhostManager.h"
+#include "gameplay/ghosts/GhostPlayer.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/engine/GameObject.h"

@@ -1,4 +1,4 @@
-#include "gameplay/GhostPlayer.h"
+#include "gameplay/ghosts/GhostPlayer.h"
 
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
