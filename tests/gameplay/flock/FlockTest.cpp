@@ -1,8 +1,8 @@
-#include "GameplayTestSupport.h"
+#include "../GameplayTestSupport.h"
 
-#include "gameplay/FlockAgent.h"
-#include "gameplay/FlockManager.h"
-#include "gameplay/VelocityBody.h"
+#include "gameplay/flock/FlockAgent.h"
+#include "gameplay/flock/FlockManager.h"
+#include "gameplay/flock/VelocityBody.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 

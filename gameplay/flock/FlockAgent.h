@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/VelocityBody.h"
+#include "gameplay/flock/VelocityBody.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"

@@ -1,7 +1,7 @@
-#include "gameplay/FlockAgent.h"
+#include "gameplay/flock/FlockAgent.h"
 
 #include "core/Debugger.h"
-#include "gameplay/FlockManager.h"
+#include "gameplay/flock/FlockManager.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"

@@ -1,6 +1,6 @@
-#include "gameplay/FlockManager.h"
+#include "gameplay/flock/FlockManager.h"
 
-#include "gameplay/FlockAgent.h"
+#include "gameplay/flock/FlockAgent.h"
 #include "platform/engine/Transform.h"
 
 #include <cmath>

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Utils/MonoSingleton.h"
-#include "gameplay/VelocityBody.h"
+#include "gameplay/flock/VelocityBody.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 
