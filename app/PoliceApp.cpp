@@ -12,7 +12,7 @@
 #include "core/CoreTypes.h"
 #include "core/Utils/WaitForThreadedTask.h"
 #include "game/GameTypes.h"
-#include "gameplay/GameplayTypes.h"
+#include "gameplay/common/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
 #include "market/MarketTypes.h"
 #include "platform/anim/AnimTypes.h"

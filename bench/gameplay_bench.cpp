@@ -9,7 +9,7 @@
 // curve count, BM_Frame_PatternMovements linearly with the movement count.
 
 #include "gameplay/motion/CoroutineUtils.h"
-#include "gameplay/GameplayTypes.h"
+#include "gameplay/common/GameplayTypes.h"
 #include "gameplay/motion/PatternMovement.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/ComponentRegistry.h"

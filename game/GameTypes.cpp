@@ -4,7 +4,7 @@
 #include "game/Level.h"
 #include "game/LevelOrder.h"
 #include "game/SaveData/ProjectSaveDataInterface.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ServerObjectFactory.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UI/PopUpBase.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "platform/engine/Ref.h"
 #include "platform/ui/Text.h"
 

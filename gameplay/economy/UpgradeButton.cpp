@@ -4,7 +4,7 @@
 #include "core/Debugger.h"
 #include "core/Utils/CompositeFormat.h"
 #include "core/Zembra.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "gameplay/economy/UpgradeManager.h"
 #include "platform/engine/GameObject.h"

@@ -2,7 +2,7 @@
 
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "platform/engine/GameObject.h"
 
 namespace ZBGameplay {

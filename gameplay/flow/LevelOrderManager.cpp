@@ -2,7 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/SharedSystems.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 
 #include <fmt/format.h>
 

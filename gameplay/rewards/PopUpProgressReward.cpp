@@ -3,7 +3,7 @@
 #include "core/Zembra.h"
 #include "gameplay/motion/CoroutineUtils.h"
 #include "gameplay/rewards/CosmeticManager.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/rewards/GameItemSchema.h"
 #include "gameplay/rewards/RewardSettings.h"
 #include "platform/ui/Button.h"

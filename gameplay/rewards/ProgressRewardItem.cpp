@@ -3,7 +3,7 @@
 #include "core/Utils/CompositeFormat.h"
 #include "core/Zembra.h"
 #include "gameplay/rewards/CosmeticManager.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/rewards/PopUpProgressReward.h"
 #include "gameplay/rewards/RewardSettings.h"
 #include "gameplay/economy/SaturatingMath.h"

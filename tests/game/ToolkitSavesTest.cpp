@@ -4,7 +4,7 @@
 #include "game/GameTypes.h"
 #include "game/GameplayEvents.h"
 #include "game/SaveData/ProjectSaveDataInterface.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/ScoreManager.h"
 #include "gameplay/economy/SimpleBank.h"

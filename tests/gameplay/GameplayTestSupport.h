@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/GameplayTypes.h"
+#include "gameplay/common/GameplayTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/Component.h"

@@ -9,7 +9,7 @@
 #include "core/Services/IGameSettingsManager.h"
 #include "core/Zembra.h"
 #include "gameplay/rewards/CosmeticManager.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/rewards/PopUpPrizeBox.h"
 #include "gameplay/rewards/PopUpProgressReward.h"
 #include "gameplay/rewards/UnlockManager.h"

@@ -1,7 +1,7 @@
 #include "../ToolkitTestSupport.h"
 
 #include "core/Zembra.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/economy/OfflineEarningsPopUp.h"
 #include "gameplay/economy/UpgradeManager.h"
 #include "platform/engine/ComponentRegistry.h"

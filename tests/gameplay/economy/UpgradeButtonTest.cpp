@@ -6,7 +6,7 @@
 #include "core/Localisation/TextManager.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Zembra.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/economy/UpgradeButton.h"
 #include "gameplay/economy/UpgradeManager.h"
 #include "platform/audio/AudioClip.h"

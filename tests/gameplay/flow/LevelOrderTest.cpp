@@ -1,7 +1,7 @@
 // Level order: the wrap rule past the last level (a table), scenario keys,
 // the scene-list data assets and the manager over the game's level source.
 #include "../GameplayTestSupport.h"
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/flow/ILevelData.h"
 #include "gameplay/flow/LevelOrderManager.h"
 #include "gameplay/flow/SceneListData.h"

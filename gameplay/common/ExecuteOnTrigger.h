@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gameplay/ColliderEvent.h"
+#include "gameplay/common/ColliderEvent.h"
 #include "platform/engine/Component.h"
 
 namespace ZBGameplay {

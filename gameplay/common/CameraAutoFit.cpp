@@ -1,4 +1,4 @@
-#include "gameplay/CameraAutoFit.h"
+#include "gameplay/common/CameraAutoFit.h"
 
 #include "platform/camera/Camera.h"
 #include "platform/engine/Screen.h"

@@ -1,4 +1,4 @@
-#include "gameplay/GameBinding.h"
+#include "gameplay/common/GameBinding.h"
 
 #include "platform/engine/Component.h"
 

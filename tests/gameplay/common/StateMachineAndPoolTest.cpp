@@ -1,8 +1,8 @@
-#include "GameplayTestSupport.h"
+#include "../GameplayTestSupport.h"
 
-#include "gameplay/Pool.h"
-#include "gameplay/SmallComponents.h"
-#include "gameplay/StateMachine.h"
+#include "gameplay/common/Pool.h"
+#include "gameplay/common/SmallComponents.h"
+#include "gameplay/common/StateMachine.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Transform.h"
 

@@ -1,14 +1,14 @@
 // The gameplay layer's types, registered in one place: the registry's header
 // stays out of the component files.
-#include "gameplay/GameplayTypes.h"
+#include "gameplay/common/GameplayTypes.h"
 
 #include "core/ServiceFactories.h"
-#include "gameplay/CameraAutoFit.h"
+#include "gameplay/common/CameraAutoFit.h"
 #include "gameplay/widgets/CoinWidget.h"
 #include "gameplay/rewards/CosmeticButton.h"
 #include "gameplay/rewards/CosmeticData.h"
 #include "gameplay/rewards/CosmeticManager.h"
-#include "gameplay/ExecuteOnTrigger.h"
+#include "gameplay/common/ExecuteOnTrigger.h"
 #include "gameplay/economy/Experience.h"
 #include "gameplay/economy/ExperienceManager.h"
 #include "gameplay/economy/ExperienceWidget.h"
@@ -47,7 +47,7 @@
 #include "gameplay/economy/ScoreWidget.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "gameplay/widgets/SimplePaletteManager.h"
-#include "gameplay/SmallComponents.h"
+#include "gameplay/common/SmallComponents.h"
 #include "gameplay/widgets/SoundToggleWidget.h"
 #include "gameplay/motion/Spline.h"
 #include "gameplay/motion/SplineDrawer.h"

@@ -1,4 +1,4 @@
-#include "gameplay/StateMachine.h"
+#include "gameplay/common/StateMachine.h"
 
 #include "platform/device/Log.h"
 #include "platform/engine/Time.h"
