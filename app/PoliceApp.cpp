@@ -14,7 +14,7 @@
 #include "game/GameTypes.h"
 #include "gameplay/common/GameplayTypes.h"
 #include "gdpr/GDPRTypes.h"
-#include "market/MarketTypes.h"
+#include "services/market/MarketTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/device/Device.h"

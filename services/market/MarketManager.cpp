@@ -1,4 +1,4 @@
-#include "market/MarketManager.h"
+#include "services/market/MarketManager.h"
 
 namespace ZBMarket {
 

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Services/IMarketManager.h"
-#include "market/MarketInterface.h"
+#include "services/market/MarketInterface.h"
 #include "platform/engine/Ref.h"
 
 namespace ZBMarket {

@@ -1,7 +1,7 @@
-#include "market/MarketTypes.h"
+#include "services/market/MarketTypes.h"
 
 #include "core/ServiceFactories.h"
-#include "market/MarketManager.h"
+#include "services/market/MarketManager.h"
 #include "platform/engine/ComponentRegistry.h"
 
 namespace ZBMarket {
