@@ -13,7 +13,7 @@
 #include "core/Utils/WaitForThreadedTask.h"
 #include "game/GameTypes.h"
 #include "gameplay/common/GameplayTypes.h"
-#include "gdpr/GDPRTypes.h"
+#include "services/gdpr/GDPRTypes.h"
 #include "services/market/MarketTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/camera/CameraTypes.h"

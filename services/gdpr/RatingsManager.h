@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Services/IGDPR.h"
-#include "gdpr/RatingInterface.h"
+#include "services/gdpr/RatingInterface.h"
 #include "platform/engine/Ref.h"
 
 namespace ZBRating {

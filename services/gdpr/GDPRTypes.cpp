@@ -1,8 +1,8 @@
-#include "gdpr/GDPRTypes.h"
+#include "services/gdpr/GDPRTypes.h"
 
 #include "core/ServiceFactories.h"
-#include "gdpr/GDPRManager.h"
-#include "gdpr/RatingsManager.h"
+#include "services/gdpr/GDPRManager.h"
+#include "services/gdpr/RatingsManager.h"
 #include "platform/engine/ComponentRegistry.h"
 
 void ZBGDPR::GDPRInterface::RegisterType() {

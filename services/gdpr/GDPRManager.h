@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Services/IGDPR.h"
-#include "gdpr/GDPRInterface.h"
+#include "services/gdpr/GDPRInterface.h"
 #include "platform/engine/Ref.h"
 
 #include <memory>
