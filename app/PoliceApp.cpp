@@ -1,6 +1,6 @@
 #include "app/PoliceApp.h"
 
-#include "ads/AdsTypes.h"
+#include "services/ads/AdsTypes.h"
 #include "analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
 #include "app/InputBridge.h"

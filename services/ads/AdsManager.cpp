@@ -1,6 +1,6 @@
-#include "ads/AdsManager.h"
+#include "services/ads/AdsManager.h"
 
-#include "ads/AdSystemBase.h"
+#include "services/ads/AdSystemBase.h"
 #include "platform/engine/GameObject.h"
 
 namespace ZBAds {

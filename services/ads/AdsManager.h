@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ads/AdsInterface.h"
+#include "services/ads/AdsInterface.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Services/IPromotion.h"
 #include "platform/engine/Component.h"

@@ -1,6 +1,6 @@
-#include "ads/AdsTypes.h"
+#include "services/ads/AdsTypes.h"
 
-#include "ads/AdsManager.h"
+#include "services/ads/AdsManager.h"
 #include "core/ServiceFactories.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
