@@ -33,7 +33,7 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"
 #include "platform/ui/UITypes.h"
-#include "promotion/PromotionTypes.h"
+#include "services/promotion/PromotionTypes.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "settings/SettingsTypes.h"

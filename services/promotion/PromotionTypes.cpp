@@ -1,9 +1,9 @@
-#include "promotion/PromotionTypes.h"
+#include "services/promotion/PromotionTypes.h"
 
 #include "core/ServiceFactories.h"
 #include "platform/engine/ComponentRegistry.h"
-#include "promotion/CrossPromotionDisplay.h"
-#include "promotion/XPromoManager.h"
+#include "services/promotion/CrossPromotionDisplay.h"
+#include "services/promotion/XPromoManager.h"
 
 #include <stdexcept>
 

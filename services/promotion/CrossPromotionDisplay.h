@@ -2,8 +2,8 @@
 
 #include "core/Services/IPromotion.h"
 #include "platform/engine/Ref.h"
-#include "promotion/CrossPromotionInterface.h"
-#include "promotion/CrossPromotionManager.h"
+#include "services/promotion/CrossPromotionInterface.h"
+#include "services/promotion/CrossPromotionManager.h"
 
 namespace ZBCrossPromotion::CrossPromotion {
 
