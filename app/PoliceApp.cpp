@@ -1,7 +1,7 @@
 #include "app/PoliceApp.h"
 
 #include "services/ads/AdsTypes.h"
-#include "analytics/AnalyticsTypes.h"
+#include "services/analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
 #include "app/InputBridge.h"
 #include "app/Interrupts.h"

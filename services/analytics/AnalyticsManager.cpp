@@ -1,4 +1,4 @@
-#include "analytics/AnalyticsManager.h"
+#include "services/analytics/AnalyticsManager.h"
 
 #include "core/Analytics/Schemas.h"
 

@@ -1,8 +1,8 @@
-#include "analytics/AnalyticsTypes.h"
+#include "services/analytics/AnalyticsTypes.h"
 
-#include "analytics/AnalyticsHandler.h"
-#include "analytics/AnalyticsManager.h"
-#include "analytics/AttributionManager.h"
+#include "services/analytics/AnalyticsHandler.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/analytics/AttributionManager.h"
 #include "core/ServiceFactories.h"
 
 namespace ZBAnalytics {

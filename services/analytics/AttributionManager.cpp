@@ -1,4 +1,4 @@
-#include "analytics/AttributionManager.h"
+#include "services/analytics/AttributionManager.h"
 
 namespace ZBAttribution::Attribution {
 
