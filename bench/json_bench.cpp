@@ -10,7 +10,7 @@
 // deleted hits. Their per_record counter (seconds per record) should stay flat as the record count
 // grows.
 
-#include "game/Level.h"
+#include "game/flow/Level.h"
 #include "server/JSON.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/ServerCache.h"

@@ -3,8 +3,8 @@
 // from a data folder, as a broken newest generation beside a good older one. Nothing may crash,
 // and what was read once must encode the same on every later trip.
 
-#include "game/Level.h"
-#include "game/LevelOrder.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
 #include "platform/device/Paths.h"
 #include "server/CacheSerializer.h"
 #include "server/ServerCache.h"

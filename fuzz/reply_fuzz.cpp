@@ -1,8 +1,8 @@
 // Arbitrary bytes as a backend reply: decoded, read by the response handler into records of the
 // game's registered types, and every getter and cache step run over the result.
 
-#include "game/Level.h"
-#include "game/LevelOrder.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
 #include "server/CacheSearchCriteria.h"
 #include "server/JSON.h"
 #include "server/ResponseObjectHandler.h"

@@ -1,9 +1,9 @@
 #include "game/GameTypes.h"
 
-#include "game/GameplayEvents.h"
-#include "game/Level.h"
-#include "game/LevelOrder.h"
-#include "game/SaveData/ProjectSaveDataInterface.h"
+#include "game/flow/GameplayEvents.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
+#include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ServerObjectFactory.h"

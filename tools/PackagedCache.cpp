@@ -2,8 +2,8 @@
 
 #include "backend/Content.h"
 #include "backend/Logger.h"
-#include "game/Level.h"
-#include "game/LevelOrder.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
 #include "platform/device/Log.h"
 #include "server/JSON.h"
 #include "server/Request.h"

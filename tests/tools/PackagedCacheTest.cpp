@@ -3,8 +3,8 @@
 
 #include "tools/PackagedCache.h"
 
-#include "game/Level.h"
-#include "game/LevelOrder.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"

@@ -1,9 +1,9 @@
 // The game's level list request: its shape, and the list built from an answer in the level
 // order's order, a missing level kept as a gap.
 
-#include "game/Level.h"
-#include "game/LevelOrder.h"
-#include "game/LevelServer.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
+#include "game/flow/LevelServer.h"
 
 #include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"

@@ -2,7 +2,7 @@
 #include "gameplay/ToolkitTestSupport.h"
 
 #include "core/Utils/Compression.h"
-#include "game/SaveData/ProjectSaveDataInterface.h"
+#include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/rewards/UnlockManager.h"
 #include "platform/device/Prefs.h"

@@ -1,4 +1,4 @@
-#include "game/LevelRequest.h"
+#include "game/flow/LevelRequest.h"
 
 namespace GameRequests {
 

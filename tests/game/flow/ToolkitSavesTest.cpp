@@ -2,8 +2,8 @@
 
 #include "core/Utils/Compression.h"
 #include "game/GameTypes.h"
-#include "game/GameplayEvents.h"
-#include "game/SaveData/ProjectSaveDataInterface.h"
+#include "game/flow/GameplayEvents.h"
+#include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "gameplay/common/GameBinding.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/ScoreManager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/json/JsonValue.h"
-#include "game/Level.h"
+#include "game/flow/Level.h"
 #include "server/BaseServer.h"
 #include "server/Requests/RequestQueueing.h"
 

@@ -1,8 +1,8 @@
 #include "core/SaveData/SaveDataManager.h"
-#include "game/SaveData/BucketCarUpgrades.h"
-#include "game/SaveData/BucketGameplay.h"
-#include "game/SaveData/BucketGameplaySubmodule.h"
-#include "game/SaveData/ProjectSaveDataInterface.h"
+#include "game/flow/SaveData/BucketCarUpgrades.h"
+#include "game/flow/SaveData/BucketGameplay.h"
+#include "game/flow/SaveData/BucketGameplaySubmodule.h"
+#include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "platform/engine/GameObject.h"
 #include "tests/core/CoreTestSupport.h"
 

@@ -1,8 +1,8 @@
-#include "game/SaveData/ProjectSaveDataInterface.h"
+#include "game/flow/SaveData/ProjectSaveDataInterface.h"
 
-#include "game/SaveData/BucketCarUpgrades.h"
-#include "game/SaveData/BucketGameplay.h"
-#include "game/SaveData/BucketGameplaySubmodule.h"
+#include "game/flow/SaveData/BucketCarUpgrades.h"
+#include "game/flow/SaveData/BucketGameplay.h"
+#include "game/flow/SaveData/BucketGameplaySubmodule.h"
 
 void ProjectSaveDataInterface::CreateProjectBuckets(
     std::vector<std::unique_ptr<ZBCore::SaveData::BucketBase>>& bucketsToAdd) {

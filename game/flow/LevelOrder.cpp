@@ -1,4 +1,4 @@
-#include "game/LevelOrder.h"
+#include "game/flow/LevelOrder.h"
 
 namespace GameRequests {
 

@@ -1,4 +1,4 @@
-#include "game/Level.h"
+#include "game/flow/Level.h"
 
 namespace GameRequests {
 

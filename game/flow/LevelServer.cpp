@@ -1,8 +1,8 @@
-#include "game/LevelServer.h"
+#include "game/flow/LevelServer.h"
 
 #include "core/Debugger.h"
-#include "game/LevelOrder.h"
-#include "game/LevelRequest.h"
+#include "game/flow/LevelOrder.h"
+#include "game/flow/LevelRequest.h"
 #include "server/CacheSearchCriteria.h"
 #include "server/ResponseObjectHandler.h"
 

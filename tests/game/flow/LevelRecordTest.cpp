@@ -1,5 +1,5 @@
-#include "game/Level.h"
-#include "game/LevelOrder.h"
+#include "game/flow/Level.h"
+#include "game/flow/LevelOrder.h"
 
 #include "server/JSON.h"
 #include "server/ResponseObjectHandler.h"
