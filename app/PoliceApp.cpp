@@ -1,7 +1,5 @@
 #include "app/PoliceApp.h"
 
-#include "services/ads/AdsTypes.h"
-#include "services/analytics/AnalyticsTypes.h"
 #include "app/AppTypes.h"
 #include "app/InputBridge.h"
 #include "app/Interrupts.h"
@@ -13,8 +11,6 @@
 #include "core/Utils/WaitForThreadedTask.h"
 #include "game/GameTypes.h"
 #include "gameplay/common/GameplayTypes.h"
-#include "services/gdpr/GDPRTypes.h"
-#include "services/market/MarketTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/device/Device.h"
@@ -33,9 +29,13 @@
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"
 #include "platform/ui/UITypes.h"
-#include "services/promotion/PromotionTypes.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
+#include "services/ads/AdsTypes.h"
+#include "services/analytics/AnalyticsTypes.h"
+#include "services/gdpr/GDPRTypes.h"
+#include "services/market/MarketTypes.h"
+#include "services/promotion/PromotionTypes.h"
 #include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>

@@ -1,8 +1,8 @@
 #include "gameplay/economy/ResourcesWidget.h"
 
 #include "core/Utils/CompositeFormat.h"
-#include "gameplay/widgets/CountingStep.h"
 #include "gameplay/economy/ResourcesManager.h"
+#include "gameplay/widgets/CountingStep.h"
 #include "platform/engine/Time.h"
 
 namespace ZBGameplay {

@@ -1,8 +1,8 @@
 #include "gameplay/widgets/CoinWidget.h"
 
 #include "core/Utils/CompositeFormat.h"
-#include "gameplay/widgets/CountingStep.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "gameplay/widgets/CountingStep.h"
 #include "platform/engine/Time.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "services/ads/AdsManager.h"
 
-#include "services/ads/AdSystemBase.h"
 #include "platform/engine/GameObject.h"
+#include "services/ads/AdSystemBase.h"
 
 namespace ZBAds {
 

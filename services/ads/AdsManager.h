@@ -1,10 +1,10 @@
 #pragma once
 
-#include "services/ads/AdsInterface.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Services/IPromotion.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
+#include "services/ads/AdsInterface.h"
 
 namespace ZBAds {
 

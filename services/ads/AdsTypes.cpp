@@ -1,9 +1,9 @@
 #include "services/ads/AdsTypes.h"
 
-#include "services/ads/AdsManager.h"
 #include "core/ServiceFactories.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
+#include "services/ads/AdsManager.h"
 
 namespace ZBAds {
 

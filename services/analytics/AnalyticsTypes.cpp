@@ -1,9 +1,9 @@
 #include "services/analytics/AnalyticsTypes.h"
 
+#include "core/ServiceFactories.h"
 #include "services/analytics/AnalyticsHandler.h"
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/AttributionManager.h"
-#include "core/ServiceFactories.h"
 
 namespace ZBAnalytics {
 

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Services/IGDPR.h"
-#include "services/gdpr/GDPRInterface.h"
 #include "platform/engine/Ref.h"
+#include "services/gdpr/GDPRInterface.h"
 
 #include <memory>
 

@@ -1,9 +1,9 @@
 #include "services/gdpr/GDPRTypes.h"
 
 #include "core/ServiceFactories.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "services/gdpr/GDPRManager.h"
 #include "services/gdpr/RatingsManager.h"
-#include "platform/engine/ComponentRegistry.h"
 
 void ZBGDPR::GDPRInterface::RegisterType() {
     Engine::ComponentRegistry::Register<GDPRInterface>(TYPE_NAME);

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "core/Services/IMarketManager.h"
-#include "services/market/MarketInterface.h"
 #include "platform/engine/Ref.h"
+#include "services/market/MarketInterface.h"
 
 namespace ZBMarket {
 

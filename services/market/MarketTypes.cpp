@@ -1,8 +1,8 @@
 #include "services/market/MarketTypes.h"
 
 #include "core/ServiceFactories.h"
-#include "services/market/MarketManager.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "services/market/MarketManager.h"
 
 namespace ZBMarket {
 

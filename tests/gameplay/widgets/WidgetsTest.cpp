@@ -3,8 +3,8 @@
 
 #include "core/Localisation/TextManager.h"
 #include "core/Ziroduzi.h"
-#include "gameplay/widgets/CoinWidget.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "gameplay/widgets/CoinWidget.h"
 #include "gameplay/widgets/SimplePaletteManager.h"
 #include "gameplay/widgets/SoundToggleWidget.h"
 #include "gameplay/widgets/TextWriter.h"
