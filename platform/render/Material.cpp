@@ -28,7 +28,19 @@ Material* Material::Create(const Color& color, std::string name) {
 }
 
 Material* Material::Instantiate(const Material& source) {
-    return Create(source.m_color, source.name() + INSTANCE_SUFFIX);
+    Material* m = Create(source.m_color, source.name() + INSTANCE_SUFFIX);
+    m->m_texture = source.m_texture;
+    m->m_emission = source.m_emission;
+    m->m_queue = source.m_queue;
+    return m;
+}
+
+Material* MaterialData::Make(std::string name) const {
+    Material* m = Material::Create(color, std::move(name));
+    if (!texture.empty()) m->SetMainTexture(Texture::Load(texture));
+    m->SetEmission(emission);
+    m->SetRenderQueue(renderQueue);
+    return m;
 }
 
 Material* Material::Load(std::string_view path) {
@@ -43,7 +55,7 @@ Material* Material::Load(std::string_view path) {
     }
     const std::string key(path);
     const auto slash = key.find_last_of('/');
-    Material* m = Create(data->color, slash == std::string::npos ? key : key.substr(slash + 1));
+    Material* m = data->Make(slash == std::string::npos ? key : key.substr(slash + 1));
     loaded[key] = Ref<Material>(m);
     return m;
 }

@@ -31,7 +31,7 @@ bool FieldCodec<MaterialSlot>::Read(const nlohmann::json& in, MaterialSlot& out,
     if (in.is_object()) {
         MaterialData data;
         if (!FieldCodec<MaterialData>::Read(in, data, ctx)) return false;
-        out.shared = Material::Create(data.color);
+        out.shared = data.Make();
         return true;
     }
     return ctx.Fail(fmt::format("expected a material's path or fields, found {}", in.type_name()));
@@ -40,7 +40,8 @@ bool FieldCodec<MaterialSlot>::Read(const nlohmann::json& in, MaterialSlot& out,
 void FieldCopy<MaterialSlot>::Copy(const MaterialSlot& from, MaterialSlot& to, const CloneMap&) {
     Material* own = from.own.Get();
     if (own && from.shared.Get() == own) {
-        Material* copy = Material::Create(own->color(), own->name());
+        Material* copy = Material::Instantiate(*own);
+        copy->SetName(own->name());
         to.own = copy;
         to.shared = copy;
         return;
@@ -96,7 +97,10 @@ void RegisterProperties() {
 
 void RegisterNow() {
     ComponentRegistry::RegisterData<MaterialData>(Material::TYPE_NAME)
-        .Field("color", &MaterialData::color);
+        .Field("color", &MaterialData::color)
+        .Field("texture", &MaterialData::texture)
+        .Field("emission", &MaterialData::emission)
+        .Field("renderQueue", &MaterialData::renderQueue);
     MeshRenderer::RegisterType();
     SpriteRenderer::RegisterType();
     LineRenderer::RegisterType();

@@ -13,4 +13,6 @@ bool Graphic::IsRaycastLocationValid(const Vector2&) const {
     return true;
 }
 
+void Graphic::PopulateDrawList(DrawList&, const DrawContext&) const {}
+
 }  // namespace Engine::UI

@@ -1,12 +1,33 @@
 #pragma once
 
 #include "platform/engine/Color.h"
+#include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
 #include "platform/ui/UIBehaviour.h"
 
 namespace Engine::UI {
 
 class Canvas;
+class DrawList;
+
+// Where and how a graphic is drawn in this frame. `rect` is its rectangle in
+// screen pixels as laid out, before any rotation; Map takes a point of that
+// rectangle to where it lands on screen (rotation about the pivot, from the
+// rect transforms above it), so a graphic builds its shapes in `rect` and
+// maps each corner.
+struct DrawContext {
+    Rect rect;
+    float alpha = 1.0f;        // of the canvas groups above it
+    float unitScale = 1.0f;    // screen pixels per unit of its canvas
+    float outputScale = 1.0f;  // target pixels per screen pixel (text is rasterised at it)
+    // Affine map, row-major 2 x 3: identity unless turned.
+    float m[6] = {1.0f, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f};
+
+    Vector2 Map(const Vector2& p) const {
+        return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]};
+    }
+    bool rotated() const { return m[1] != 0.0f || m[3] != 0.0f; }
+};
 
 // Something drawn on a canvas in its rect transform's rectangle: an image
 // or a text. A raycast target is what a press lands on (the top-most one
@@ -30,6 +51,9 @@ public:
     virtual bool IsRaycastLocationValid(const Vector2& screenPoint) const;
     // False for a graphic that only takes presses and draws nothing.
     virtual bool Draws() const { return true; }
+    // Adds its shapes for this frame (nothing here). Called only when a
+    // frame is drawn, so a headless frame costs nothing for it.
+    virtual void PopulateDrawList(DrawList& list, const DrawContext& context) const;
 
 protected:
     Graphic() : UIBehaviour(GRAPHIC) {}

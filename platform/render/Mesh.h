@@ -1,0 +1,90 @@
+#pragma once
+
+#include "platform/engine/Bounds.h"
+#include "platform/engine/Color.h"
+#include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine {
+
+// Triangles in an object's own space, as a renderer draws them: vertex
+// positions with their normals, texture coordinates (u right, v up, as OBJ
+// files give them) and colours, and one or more sub-meshes, each a list of
+// triangles (three indices each) drawn in its own colour (an OBJ group's
+// MTL diffuse colour, multiplied by the renderer's material colour).
+// Arrays other than `vertices` may be empty (no normals: flat normals are
+// made by RecalculateNormals; no uv: 0; no colours: white).
+//
+// A mesh is shared, never changed once handed out by Load or Primitive; a
+// mesh made at run time may change, and says so with MarkChanged, so that a
+// renderer's copy on the GPU is made again (keyed by id() and version()).
+class Mesh {
+public:
+    // Limits a file must keep to; past them it is refused, not truncated.
+    static constexpr std::size_t MAX_VERTICES = 1u << 20;
+    static constexpr std::size_t MAX_TRIANGLES = 1u << 21;
+    static constexpr std::size_t MAX_SUB_MESHES = 256;
+
+    struct SubMesh {
+        std::vector<std::uint32_t> indices;  // three per triangle
+        Color color = Color::white();
+        std::string material;  // its MTL material's name, "" for none
+    };
+
+    enum class Primitive : int { Box = 0, Quad = 1, Cylinder = 2 };
+
+    // An empty mesh for building at run time.
+    static std::shared_ptr<Mesh> Create(std::string name = {});
+    // A packaged OBJ file ("Meshes/Cube": resources/Meshes/Cube.obj, with the
+    // MTL files it names beside it), read once and shared while anyone holds
+    // it. Null, logged with the file and line where it went wrong, when the
+    // file is missing or damaged (an index out of range, a number that is
+    // not finite, a count past the limits above).
+    static std::shared_ptr<const Mesh> Load(std::string_view path);
+    // The built-in shapes (MeshRenderer.h says which), made once.
+    static std::shared_ptr<const Mesh> Get(Primitive primitive);
+    // Forgets what Load keeps (the engine's reset).
+    static void ClearLoaded();
+
+    const std::string& name() const { return m_name; }
+
+    std::vector<Vector3> vertices;
+    std::vector<Vector3> normals;
+    std::vector<Vector2> uv;
+    std::vector<Color> colors;
+    std::vector<SubMesh> subMeshes;
+
+    std::size_t triangleCount() const;
+    // Of `vertices`, as last recalculated.
+    const Bounds& bounds() const { return m_bounds; }
+    void RecalculateBounds();
+    // One normal per vertex from the triangles that use it, area-weighted.
+    void RecalculateNormals();
+    // Every index below the vertex count, every position finite.
+    bool Valid(std::string* error = nullptr) const;
+
+    std::uint64_t id() const { return m_id; }
+    std::uint64_t version() const { return m_version; }
+    void MarkChanged();
+
+    Mesh(const Mesh&) = delete;
+    Mesh& operator=(const Mesh&) = delete;
+
+private:
+    Mesh();
+
+    std::string m_name;
+    Bounds m_bounds;
+    std::uint64_t m_id = 0;
+    std::uint64_t m_version = 1;
+};
+
+using MeshPtr = std::shared_ptr<const Mesh>;
+
+}  // namespace Engine
