@@ -25,6 +25,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/Fonts.h"
+#include "platform/render/GLContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"
@@ -171,6 +172,13 @@ int Run(const RunOptions& options) {
         });
 
     bool picturesOk = true;
+    const bool picturesAsked = !options.screenshotsDir.empty() || !options.screenshot.empty();
+    if (picturesAsked && !window && !Engine::GLContext::Available()) {
+        // One renderer, no fallback: the run goes on headless and ends with exit 4.
+        std::cerr << "police: no OpenGL ES 3 device (" << Engine::GLContext::error()
+                  << "): running headless without pictures\n";
+        picturesOk = false;
+    }
     if (!options.screenshotsDir.empty()) {
         Engine::RenderSystem::Instance().SaveEveryNthFrame(options.screenshotsDir, options.every);
     }
@@ -195,7 +203,7 @@ int Run(const RunOptions& options) {
     host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     status.reset();
     if (!options.screenshot.empty())
-        picturesOk = Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot);
+        picturesOk = Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot) && picturesOk;
     if (options.afterFrames) options.afterFrames();
     if (Interrupted()) {
         Platform::Log::Info("app", "interrupted after {} frames", Engine::Time::frameCount());

@@ -1,11 +1,16 @@
 // Cost of drawing, on the phone's 1080 x 1920 screen: a frame of 200 UI
 // elements (150 images, some filled or see-through, and 50 texts) over 500
 // boxes on a road seen by a perspective camera with a sun, ambient light
-// and fog, drawn by the software renderer into an off-screen surface.
+// and fog, drawn with OpenGL ES 3 (Mesa's llvmpipe when headless) into an
+// off-screen framebuffer; each drawn frame is waited for (glFinish).
 //
 // BM_Render_DrawFrame          one frame drawn (world and UI; the layout was
 //                              done by the frame before), counters: faces
-//                              and UI items drawn;
+//                              and UI items drawn, vs_software its time over
+//                              the same frame on the SDL software renderer
+//                              this replaced (30 ms, measured before the change);
+// BM_Render_RoadOnGround       ground, a road and its lane line and nothing
+//                              else, the chase's first content;
 // BM_Render_EncodePng          one drawn frame encoded as a PNG (what each
 //                              writer thread spends on a picture);
 // BM_Render_HeadlessFrame      one engine frame of the same scene with
@@ -35,6 +40,7 @@
 #include "platform/ui/Text.h"
 
 #include <benchmark/benchmark.h>
+#include <epoxy/gl.h>
 #include <fmt/format.h>
 
 #include <chrono>
@@ -141,6 +147,10 @@ struct Scene {
     Engine::HeadlessHost host{DT};
 };
 
+// BM_Render_DrawFrame's frame on the SDL software renderer before the GPU
+// renderer replaced it (README, render benchmark).
+constexpr double SOFTWARE_FRAME_SECONDS = 0.030;
+
 double s_drawSeconds = 0.0;
 double s_drawCpuSeconds = 0.0;
 
@@ -160,6 +170,7 @@ void BM_Render_DrawFrame(benchmark::State& state) {
     const double cpuStart = ThreadSeconds();
     for (auto _ : state) {
         surface->DrawFrame();
+        glFinish();
         ++n;
     }
     s_drawCpuSeconds = (ThreadSeconds() - cpuStart) / static_cast<double>(n);
@@ -172,8 +183,40 @@ void BM_Render_DrawFrame(benchmark::State& state) {
     }
     state.counters["faces"] = static_cast<double>(surface->stats().faces);
     state.counters["ui_items"] = static_cast<double>(surface->stats().uiItems);
+    state.counters["vs_software"] = s_drawSeconds / SOFTWARE_FRAME_SECONDS;
 }
 BENCHMARK(BM_Render_DrawFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+
+// The chase's ground: a road with its lane line on grass, nothing else.
+void BM_Render_RoadOnGround(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    Engine::Screen::SetResolution(1080, 1920);
+    auto* cam = GameObject::Create("Main Camera");
+    cam->SetTag(Engine::Camera::MAIN_CAMERA_TAG);
+    cam->transform().SetPositionAndRotation({0, 1.5f, 0}, Engine::Quaternion::Euler(14, 0, 0));
+    cam->AddComponent<Engine::Camera>();
+    cam->AddComponent<Engine::Light>();
+    auto slab = [](const char* name, Vector3 position, Vector3 scale, Color color) {
+        auto* r = GameObject::Create(name)->AddComponent<Engine::MeshRenderer>();
+        r->transform().SetPosition(position);
+        r->transform().SetLocalScale(scale);
+        r->SetSharedMaterial(Engine::Material::Create(color, name));
+    };
+    slab("Ground", {0, -0.05f, 500}, {2000, 0.1f, 1200}, {0.2f, 0.5f, 0.2f});
+    slab("Road", {0, 0.01f, 200}, {8, 0.02f, 400}, {0.3f, 0.3f, 0.32f});
+    slab("Line", {0, 0.025f, 200}, {0.3f, 0.01f, 400}, {1, 1, 1});
+    Engine::HeadlessHost host{DT};
+    host.Step();
+    auto surface = Engine::RenderSurface::Create(1080, 1920);
+    surface->DrawFrame();
+    for (auto _ : state) {
+        surface->DrawFrame();
+        glFinish();
+    }
+    state.counters["faces"] = static_cast<double>(surface->stats().faces);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Render_RoadOnGround)->Unit(benchmark::kMillisecond);
 
 // Encoding one drawn frame as a PNG (done by the writer threads, off the main thread).
 void BM_Render_EncodePng(benchmark::State& state) {

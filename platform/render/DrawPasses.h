@@ -2,21 +2,26 @@
 
 // The frame drawer's passes (internal; see FrameDrawer.h for what they draw).
 
-#include "platform/render/DrawSupport.h"
+#include "platform/engine/Rect.h"
 #include "platform/render/FrameDrawer.h"
+#include "platform/render/Gpu.h"
 
 namespace Engine::detail {
 
 struct DrawTarget {
-    SDL_Renderer* renderer;
+    Gpu& gpu;
     const OutputMapping& output;
-    TextureCache& textures;
-    TextCache& text;
     FrameDrawer::Stats& stats;
 };
 
+// A screen rectangle as GL's window coordinates of the target (lower-left
+// origin), rounded out to whole pixels: for viewports and scissors.
+struct PixelBox {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+PixelBox ToTarget(const OutputMapping& output, const Rect& screenRect);
+
 void DrawWorld(DrawTarget& target);
 void DrawUI(DrawTarget& target);
-void DrawSafeAreaMask(DrawTarget& target);
 
 }  // namespace Engine::detail

@@ -4,6 +4,7 @@
 #include "platform/render/DrawPasses.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace Engine {
 
@@ -34,36 +35,41 @@ Vector2 OutputMapping::ToScreen(float targetX, float targetY) const {
     return {(targetX - offset.x) / s, screenHeight - (targetY - offset.y) / s};
 }
 
-struct FrameDrawer::Impl {
-    explicit Impl(SDL_Renderer* r) : renderer(r), textures(r), text(r) {}
-    SDL_Renderer* renderer;
-    detail::TextureCache textures;
-    detail::TextCache text;
-    Stats stats;
-};
+namespace detail {
 
-FrameDrawer::FrameDrawer(SDL_Renderer* renderer) : m_impl(std::make_unique<Impl>(renderer)) {}
-
-FrameDrawer::~FrameDrawer() = default;
-
-void FrameDrawer::Draw(const OutputMapping& output) {
-    Impl& d = *m_impl;
-    d.stats = {};
-    SDL_RenderSetClipRect(d.renderer, nullptr);
-    SDL_SetRenderDrawBlendMode(d.renderer, SDL_BLENDMODE_NONE);
-    SDL_SetRenderDrawColor(d.renderer, 0, 0, 0, 255);
-    SDL_RenderClear(d.renderer);
-    detail::DrawTarget target{d.renderer, output, d.textures, d.text, d.stats};
-    detail::DrawWorld(target);
-    detail::DrawUI(target);
-    detail::DrawSafeAreaMask(target);
-    d.textures.EndFrame();
-    d.text.EndFrame();
-    d.stats.textures = d.textures.size() + d.text.size();
+PixelBox ToTarget(const OutputMapping& out, const Rect& r) {
+    const float x0 = std::floor(out.X(r.xMin()) + 0.5f);
+    const float x1 = std::floor(out.X(r.xMax()) + 0.5f);
+    // Target rows count down from the top; GL's count up from the bottom.
+    const float top = std::floor(out.Y(r.yMax()) + 0.5f);
+    const float bottom = std::floor(out.Y(r.yMin()) + 0.5f);
+    PixelBox b;
+    b.x = static_cast<int>(x0);
+    b.width = std::max(0, static_cast<int>(x1 - x0));
+    b.y = out.height - static_cast<int>(bottom);
+    b.height = std::max(0, static_cast<int>(bottom - top));
+    return b;
 }
 
-const FrameDrawer::Stats& FrameDrawer::stats() const {
-    return m_impl->stats;
+}  // namespace detail
+
+bool FrameDrawer::Draw(const OutputMapping& output) {
+    m_stats = {};
+    detail::Gpu* gpu = detail::Gpu::ForCurrentContext();
+    if (!gpu) return false;
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, output.width, output.height);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    detail::DrawTarget target{*gpu, output, m_stats};
+    detail::DrawWorld(target);
+    detail::DrawUI(target);
+    gpu->EndFrame();
+    m_stats.textures = gpu->textureCount();
+    glBindVertexArray(0);
+    return true;
 }
 
 }  // namespace Engine

@@ -3,16 +3,13 @@
 #include "platform/engine/Vector2.h"
 
 #include <cstddef>
-#include <memory>
-
-struct SDL_Renderer;
 
 namespace Engine {
 
 // Where the screen lands on a drawing target: the screen's pixels (lower-
 // left origin, as Engine::Screen and the UI count them) scaled by `scale`
 // and moved so that the screen's upper-left corner is at `offset` of the
-// target (upper-left origin, as SDL counts). A screenshot maps 1:1; a
+// target (upper-left origin, as windows count). A screenshot maps 1:1; a
 // window smaller than the screen scales down.
 struct OutputMapping {
     int width = 0;  // target pixels
@@ -33,43 +30,38 @@ struct OutputMapping {
     Vector2 ToScreen(float targetX, float targetY) const;
 };
 
-// Draws a frame of the game onto an SDL renderer (the software renderer of
-// a window or of an off-screen surface), as the world and the UI are now:
+// Draws a frame of the game with OpenGL ES 3 into the framebuffer bound now
+// (a framebuffer object of RenderSurface, or a window's), as the world and
+// the UI are now:
 //   1. black;
 //   2. the world seen by each enabled camera, by depth (Camera.h), in its
 //      viewport: cleared as it says, then every enabled renderer it sees
-//      (layer, frustum), faces sorted far to near and flat-shaded by the
-//      main light, the ambient light and the fog (RenderSettings.h);
-//   3. the UI as its last layout left it: canvases in drawing order,
-//      graphics in order, images (colour, sprite, fill), texts (font,
-//      rich text, alignment, wrapping, best fit), each with the alpha of
-//      the canvas groups above it;
+//      (layer, frustum), with a depth buffer: the solid queues first, then
+//      the transparent ones back to front; lit per pixel by the sun and the
+//      ambient light, fogged by distance (RenderSettings.h);
+//   3. the UI as its last layout left it, from the draw list its graphics
+//      build (UISystem::BuildDrawList): canvases in drawing order, clips
+//      as the masks say;
 //   4. what lies outside the screen's safe area, black, as a phone's notch
 //      and rounded corners hide it.
-// It keeps the textures it made (sprites, text) for the next frame on the
-// same renderer; those not used in a frame go. Main thread.
+// GPU copies of textures and meshes are kept for the next frames of the
+// same context (Gpu.h). Main thread, with the drawing context current.
 class FrameDrawer {
 public:
-    // Not owned; must outlive the drawer.
-    explicit FrameDrawer(SDL_Renderer* renderer);
-    ~FrameDrawer();
-    FrameDrawer(const FrameDrawer&) = delete;
-    FrameDrawer& operator=(const FrameDrawer&) = delete;
-
-    void Draw(const OutputMapping& output);
-
     // What the last Draw did.
     struct Stats {
         int cameras = 0;
-        std::size_t faces = 0;     // world polygons drawn
-        std::size_t uiItems = 0;   // graphics drawn
-        std::size_t textures = 0;  // sprite and text textures kept
+        std::size_t faces = 0;     // world triangles drawn
+        std::size_t uiItems = 0;   // UI draw commands (runs of one texture)
+        std::size_t textures = 0;  // textures kept on the GPU
     };
-    const Stats& stats() const;
+
+    // False, with nothing drawn, when the GPU's programs cannot be built.
+    bool Draw(const OutputMapping& output);
+    const Stats& stats() const { return m_stats; }
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> m_impl;
+    Stats m_stats;
 };
 
 }  // namespace Engine

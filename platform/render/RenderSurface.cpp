@@ -2,8 +2,9 @@
 
 #include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
+#include "platform/render/GLContext.h"
 
-#include <SDL.h>
+#include <epoxy/gl.h>
 #include <zlib.h>
 
 #include <algorithm>
@@ -14,49 +15,96 @@
 namespace Engine {
 
 std::unique_ptr<RenderSurface> RenderSurface::Create(int width, int height) {
+    if (width < 1 || height < 1) {
+        Platform::Log::Error("render", "no {}x{} drawing surface: empty", width, height);
+        return nullptr;
+    }
+    if (!GLContext::MakeCurrent()) return nullptr;
     std::unique_ptr<RenderSurface> s(new RenderSurface);
-    s->m_surface = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ABGR8888);
-    if (!s->m_surface) {
-        Platform::Log::Error("render", "no {}x{} drawing surface: {}", width, height,
-                             SDL_GetError());
-        return nullptr;
-    }
-    s->m_renderer = SDL_CreateSoftwareRenderer(s->m_surface);
-    if (!s->m_renderer) {
-        Platform::Log::Error("render", "no software renderer: {}", SDL_GetError());
-        return nullptr;
-    }
-    s->m_drawer = std::make_unique<FrameDrawer>(s->m_renderer);
+    s->m_width = width;
+    s->m_height = height;
+    if (!s->Make()) return nullptr;
     return s;
 }
 
+bool RenderSurface::Make() {
+    m_context = GLContext::current();
+    GLuint names[2] = {};
+    glGenRenderbuffers(2, names);
+    m_color = names[0];
+    m_depth = names[1];
+    glBindRenderbuffer(GL_RENDERBUFFER, m_color);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, m_width, m_height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, m_width, m_height);
+    GLuint fb = 0;
+    glGenFramebuffers(1, &fb);
+    m_framebuffer = fb;
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_color);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              m_depth);
+    const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    if (status != GL_FRAMEBUFFER_COMPLETE) {
+        Platform::Log::Error("render", "no {}x{} framebuffer (status {:#x})", m_width, m_height,
+                             status);
+        Free();
+        return false;
+    }
+    return true;
+}
+
+void RenderSurface::Free() {
+    // GL names belong to the context they were made in; one gone took them along.
+    if (m_context != 0 && m_context == GLContext::current()) {
+        GLuint fb = m_framebuffer;
+        GLuint rb[2] = {m_color, m_depth};
+        if (fb) glDeleteFramebuffers(1, &fb);
+        glDeleteRenderbuffers(2, rb);
+    }
+    m_framebuffer = m_color = m_depth = 0;
+    m_context = 0;
+}
+
 RenderSurface::~RenderSurface() {
-    // The drawer's textures belong to the renderer: they go first.
-    m_drawer.reset();
-    if (m_renderer) SDL_DestroyRenderer(m_renderer);
-    if (m_surface) SDL_FreeSurface(m_surface);
+    if (m_context != 0 && GLContext::MakeCurrent()) Free();
 }
 
-int RenderSurface::width() const {
-    return m_surface->w;
+bool RenderSurface::DrawFrame() {
+    m_pixelsFresh = false;
+    if (!GLContext::MakeCurrent()) return false;
+    if (m_context != GLContext::current()) {
+        // The window opened or closed since: make the framebuffer again here.
+        m_framebuffer = m_color = m_depth = 0;
+        if (!Make()) return false;
+    }
+    glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
+    const bool ok = m_drawer.Draw(OutputMapping::Fit(m_width, m_height));
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    return ok;
 }
 
-int RenderSurface::height() const {
-    return m_surface->h;
-}
-
-void RenderSurface::DrawFrame() {
-    OutputMapping out = OutputMapping::Fit(m_surface->w, m_surface->h);
-    m_drawer->Draw(out);
-    SDL_RenderFlush(m_renderer);
+void RenderSurface::ReadBack() const {
+    if (m_pixelsFresh) return;
+    m_pixels.resize(static_cast<std::size_t>(m_width) * m_height * 4);
+    if (m_context != 0 && GLContext::MakeCurrent() && m_context == GLContext::current()) {
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, m_width, m_height, GL_RGBA, GL_UNSIGNED_BYTE, m_pixels.data());
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    } else {
+        std::fill(m_pixels.begin(), m_pixels.end(), 0);
+    }
+    m_pixelsFresh = true;
 }
 
 Color RenderSurface::PixelAt(int screenX, int screenY) const {
-    const int x = screenX;
-    const int y = m_surface->h - 1 - screenY;
-    if (x < 0 || y < 0 || x >= m_surface->w || y >= m_surface->h) return Color::clear();
-    const auto* row = static_cast<const std::uint8_t*>(m_surface->pixels) + y * m_surface->pitch;
-    const std::uint8_t* p = row + x * 4;
+    if (screenX < 0 || screenY < 0 || screenX >= m_width || screenY >= m_height)
+        return Color::clear();
+    ReadBack();
+    const std::uint8_t* p =
+        m_pixels.data() + (static_cast<std::size_t>(screenY) * m_width + screenX) * 4;
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
@@ -67,12 +115,20 @@ std::vector<std::uint8_t> RenderSurface::CopyPixels() const {
 }
 
 void RenderSurface::CopyPixelsInto(std::vector<std::uint8_t>& out) const {
-    const int w = m_surface->w, h = m_surface->h;
-    out.resize(static_cast<std::size_t>(w) * h * 4);
-    const auto* src = static_cast<const std::uint8_t*>(m_surface->pixels);
-    for (int y = 0; y < h; ++y)
-        std::memcpy(out.data() + static_cast<std::size_t>(y) * w * 4, src + y * m_surface->pitch,
-                    static_cast<std::size_t>(w) * 4);
+    ReadBack();
+    const std::size_t row = static_cast<std::size_t>(m_width) * 4;
+    out.resize(row * m_height);
+    for (int y = 0; y < m_height; ++y)
+        std::memcpy(out.data() + static_cast<std::size_t>(y) * row,
+                    m_pixels.data() + static_cast<std::size_t>(m_height - 1 - y) * row, row);
+}
+
+void RenderSurface::BlitTo(int x, int y, int width, int height) const {
+    if (m_context == 0 || m_context != GLContext::current()) return;
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, m_framebuffer);
+    glBlitFramebuffer(0, 0, m_width, m_height, x, y, x + width, y + height, GL_COLOR_BUFFER_BIT,
+                      GL_LINEAR);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
 }
 
 namespace {

@@ -59,15 +59,18 @@ RenderSurface* RenderSystem::Surface() {
     return m_surface.get();
 }
 
-bool RenderSystem::Capture(const std::filesystem::path& file) {
+RenderSurface* RenderSystem::DrawNow() {
     RenderSurface* surface = Surface();
-    if (!surface) return false;
-    surface->DrawFrame();
+    if (!surface || !surface->DrawFrame()) return nullptr;
+    ++m_framesDrawn;
+    return surface;
+}
+
+void RenderSystem::Queue(const RenderSurface& surface, const std::filesystem::path& file) {
     if (!m_writer) m_writer = std::make_unique<ScreenshotWriter>(WriterThreads(), WriterThreads());
     std::vector<std::uint8_t> pixels = m_writer->TakeBuffer();
-    surface->CopyPixelsInto(pixels);
-    m_writer->Queue(file, surface->width(), surface->height(), std::move(pixels));
-    return true;
+    surface.CopyPixelsInto(pixels);
+    m_writer->Queue(file, surface.width(), surface.height(), std::move(pixels));
 }
 
 void RenderSystem::SaveEveryNthFrame(std::filesystem::path folder, int n) {
@@ -83,33 +86,45 @@ void RenderSystem::SaveEveryNthFrame(std::filesystem::path folder, int n) {
 }
 
 bool RenderSystem::SaveScreenshot(const std::filesystem::path& file) {
-    const bool ok = Capture(file);
-    if (!ok) Platform::Log::Error("render", "screenshot {} not taken", file.string());
-    return ok;
+    RenderSurface* surface = DrawNow();
+    if (!surface) {
+        Platform::Log::Error("render", "screenshot {} not taken", file.string());
+        return false;
+    }
+    Queue(*surface, file);
+    return true;
 }
 
 bool RenderSystem::FinishWrites() {
-    if (!m_writer) return true;
+    const bool drawn = m_undrawn == 0;
+    m_undrawn = 0;
+    if (!m_writer) return drawn;
     m_writer->Finish();
     const std::size_t failed = m_writer->failed();
     const bool ok = failed == m_failedBefore;
     m_failedBefore = failed;
-    return ok;
+    return ok && drawn;
 }
 
 std::size_t RenderSystem::screenshotsWritten() const {
     return m_writer ? m_writer->written() : 0;
 }
 
-void RenderSystem::SetPresenter(std::function<void()> present) {
+void RenderSystem::SetPresenter(std::function<void(const RenderSurface&)> present) {
     m_present = std::move(present);
 }
 
 void RenderSystem::OnRender() {
-    if (m_present) m_present();
-    if (m_every > 0 && Time::frameCount() % m_every == 0) {
-        Capture(m_everyFolder / fmt::format(FRAME_FILE_PATTERN, Time::frameCount()));
+    const bool capture = m_every > 0 && Time::frameCount() % m_every == 0;
+    if (!capture && !m_present) return;
+    RenderSurface* surface = DrawNow();
+    if (!surface) {
+        // No picture to save: the run's FinishWrites says so.
+        if (capture) ++m_undrawn;
+        return;
     }
+    if (capture) Queue(*surface, m_everyFolder / fmt::format(FRAME_FILE_PATTERN, Time::frameCount()));
+    if (m_present) m_present(*surface);
 }
 
 }  // namespace Engine

@@ -15,11 +15,12 @@ class RenderSurface;
 class ScreenshotWriter;
 
 // Drawing's part of the frame (SystemPriority::RENDER), for the runs that
-// show or save what the screen shows: in the draw phase it hands the frame
-// to the presenter (the window host draws its window) and, on the frames
-// asked for, draws the screen off-screen at its own size and queues the
-// picture for a background writer (ScreenshotWriter.h). It joins the frame
-// only when first used: a headless run that asks for no pictures draws
+// show or save what the screen shows: in the draw phase, when a window is to
+// be shown or a picture saved, it draws the screen once, off-screen at its
+// own size (RenderSurface.h); it hands that picture to the presenter (the
+// window host shows it scaled into its window) and, on the frames asked
+// for, queues it for a background writer (ScreenshotWriter.h). It joins the
+// frame only when first used: a headless run that asks for no pictures draws
 // nothing and costs nothing. Main thread.
 class RenderSystem final : public RuntimeSystem {
 public:
@@ -36,13 +37,15 @@ public:
     // (logged) when it cannot be drawn. FinishWrites waits for the file.
     bool SaveScreenshot(const std::filesystem::path& file);
     // Waits until every queued picture is on disk; true when none failed
-    // since the last call.
+    // (nor any asked for could not be drawn) since the last call.
     bool FinishWrites();
     std::size_t screenshotsWritten() const;
 
-    // Called in the draw phase of every frame (the window host presents its
-    // window); empty to stop.
-    void SetPresenter(std::function<void()> present);
+    // Called in the draw phase of every frame with the frame just drawn (the
+    // window host presents it); empty to stop.
+    void SetPresenter(std::function<void(const RenderSurface&)> present);
+    // Frames drawn so far (each drawn at most once, however it is used).
+    std::size_t framesDrawn() const { return m_framesDrawn; }
 
     void OnRender() override;
 
@@ -50,14 +53,18 @@ private:
     RenderSystem();
     ~RenderSystem() override;
     RenderSurface* Surface();
-    bool Capture(const std::filesystem::path& file);
+    // Draws the frame as it is now; null when nothing could be drawn.
+    RenderSurface* DrawNow();
+    void Queue(const RenderSurface& surface, const std::filesystem::path& file);
 
     std::unique_ptr<RenderSurface> m_surface;
     std::unique_ptr<ScreenshotWriter> m_writer;
     std::filesystem::path m_everyFolder;
     int m_every = 0;
     std::size_t m_failedBefore = 0;
-    std::function<void()> m_present;
+    std::function<void(const RenderSurface&)> m_present;
+    std::size_t m_framesDrawn = 0;
+    std::size_t m_undrawn = 0;  // pictures asked for that could not be drawn
 };
 
 }  // namespace Engine

@@ -5,9 +5,12 @@
 #include "platform/engine/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/input/KeyCode.h"
+#include "platform/render/GLContext.h"
+#include "platform/render/RenderSurface.h"
 #include "platform/render/RenderSystem.h"
 
 #include <SDL.h>
+#include <epoxy/gl.h>
 
 #include <algorithm>
 #include <cmath>
@@ -116,39 +119,45 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     }
     const int w = std::max(1, static_cast<int>(std::lround(sw * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(sh * scale)));
-    SDL_Window* window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED,
-                                          SDL_WINDOWPOS_CENTERED, w, h, SDL_WINDOW_RESIZABLE);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
+    SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+    SDL_Window* window =
+        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
+                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
     if (!window) {
         std::string why = std::string("no window: ") + SDL_GetError();
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
-    SDL_Renderer* renderer = SDL_CreateRenderer(window, -1, SDL_RENDERER_SOFTWARE);
-    if (!renderer) {
-        std::string why = std::string("no renderer for the window: ") + SDL_GetError();
+    SDL_GLContext context = SDL_GL_CreateContext(window);
+    if (!context) {
+        std::string why = std::string("no OpenGL ES 3 context for the window: ") + SDL_GetError();
         SDL_DestroyWindow(window);
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
+    // The host paces frames itself.
+    SDL_GL_SetSwapInterval(0);
     Platform::Log::Info("render", "window {}x{} for a {}x{} screen (driver {})", w, h, sw, sh,
                         SDL_GetCurrentVideoDriver());
-    return std::unique_ptr<WindowHost>(new WindowHost(options.frameTime, window, renderer));
+    return std::unique_ptr<WindowHost>(new WindowHost(options.frameTime, window, context));
 }
 
-WindowHost::WindowHost(double frameTime, SDL_Window* window, SDL_Renderer* renderer)
-    : Host(frameTime),
-      m_window(window),
-      m_renderer(renderer),
-      m_drawer(std::make_unique<FrameDrawer>(renderer)) {
+WindowHost::WindowHost(double frameTime, SDL_Window* window, void* context)
+    : Host(frameTime), m_window(window), m_context(context) {
     SetClock(&WallClock::Instance());
-    RenderSystem::Instance().SetPresenter([this] { Present(); });
+    GLContext::SetWindowContext(m_window, m_context);
+    RenderSystem::Instance().SetPresenter([this](const RenderSurface& frame) { Present(frame); });
 }
 
 WindowHost::~WindowHost() {
     if (RenderSystem* r = RenderSystem::Existing()) r->SetPresenter({});
     SetClock(nullptr);
-    m_drawer.reset();
-    SDL_DestroyRenderer(m_renderer);
+    // What was made on the GPU in the window's context goes with it.
+    GLContext::SetWindowContext(nullptr, nullptr);
+    SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     SDL_DestroyWindow(m_window);
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
 }
@@ -171,25 +180,45 @@ std::uint32_t WindowHost::windowId() const {
 
 int WindowHost::windowWidth() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
     return w;
 }
 
 int WindowHost::windowHeight() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
     return h;
 }
 
 OutputMapping WindowHost::mapping() const {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(m_renderer, &w, &h);
+    SDL_GL_GetDrawableSize(m_window, &w, &h);
     return OutputMapping::Fit(w, h);
 }
 
-void WindowHost::Present() {
-    m_drawer->Draw(mapping());
-    SDL_RenderPresent(m_renderer);
+void WindowHost::Present(const RenderSurface& frame) {
+    if (!GLContext::MakeCurrent()) return;
+    const OutputMapping map = mapping();
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, map.width, map.height);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT);
+    // The screen's rectangle in the window, in GL's rows from the bottom.
+    const float sw = static_cast<float>(Screen::width()) * map.scale;
+    const float sh = static_cast<float>(Screen::height()) * map.scale;
+    const int x = static_cast<int>(std::lround(map.offset.x));
+    const int y = static_cast<int>(std::lround(static_cast<float>(map.height) - map.offset.y - sh));
+    frame.BlitTo(x, y, static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh)));
+    SDL_GL_SwapWindow(m_window);
+}
+
+Color WindowHost::ReadPixel(int x, int y) const {
+    if (!GLContext::MakeCurrent()) return Color::clear();
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, 0);
+    std::uint8_t p[4] = {};
+    glReadPixels(x, windowHeight() - 1 - y, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, p);
+    return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
 int WindowHost::FingerSlot(long long id, bool down) {

@@ -3,6 +3,7 @@
 #include "platform/engine/Host.h"
 #include "platform/engine/Vector2.h"
 #include "platform/input/InputEvent.h"
+#include "platform/engine/Color.h"
 #include "platform/render/FrameDrawer.h"
 
 #include <cstdint>
@@ -12,10 +13,11 @@
 #include <utility>
 #include <vector>
 
-struct SDL_Renderer;
 struct SDL_Window;
 
 namespace Engine {
+
+class RenderSurface;
 
 struct WindowOptions {
     std::string title = "Police";
@@ -64,8 +66,12 @@ public:
     int windowWidth() const;
     int windowHeight() const;
     OutputMapping mapping() const;
-    // Draws the frame into the window and shows it.
-    void Present();
+    // Shows a drawn frame in the window, scaled to fit, and swaps.
+    void Present(const RenderSurface& frame);
+    // A pixel of the window's buffer (upper-left origin) as it holds it now;
+    // after a swap only single-buffered windows (SDL's offscreen driver, as
+    // tests use) still hold the frame shown.
+    Color ReadPixel(int x, int y) const;
 
     // For tests: handles an SDL event as if the window had sent it.
     void HandleEvent(const void* sdlEvent);
@@ -74,7 +80,7 @@ protected:
     void PumpEvents() override;
 
 private:
-    WindowHost(double frameTime, SDL_Window* window, SDL_Renderer* renderer);
+    WindowHost(double frameTime, SDL_Window* window, void* context);
     void Send(const InputEvent& event);
     // The finger number of a touch (SDL's ids are large numbers); -1 when
     // unknown and not going down, or when every number is taken.
@@ -83,8 +89,7 @@ private:
     static constexpr int MAX_FINGERS = 10;
 
     SDL_Window* m_window;
-    SDL_Renderer* m_renderer;
-    std::unique_ptr<FrameDrawer> m_drawer;
+    void* m_context;  // SDL's GL context
     InputSink m_sink;
     bool m_mouseDown = false;
     bool m_closeSeen = false;

@@ -1,339 +1,346 @@
 #include "platform/camera/Camera.h"
 #include "platform/camera/GeometryUtility.h"
 #include "platform/engine/GameObject.h"
-#include "platform/engine/Mathf.h"
+#include "platform/engine/Matrix4x4.h"
 #include "platform/render/DrawPasses.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SpriteRenderer.h"
+#include "platform/ui/Sprite.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
-#include <cstdint>
 #include <vector>
 
 namespace Engine::detail {
 
 namespace {
 
-// How far outside its viewport a polygon is kept before it is cut, in
-// viewport sizes: far enough that a cut edge is never seen, near enough
-// that the rasteriser's coordinates stay small.
-constexpr float GUARD_BAND = 4.0f;
-constexpr int CYLINDER_SIDES = 16;
-// Depth slabs long faces are cut into: each this much deeper than the last
-// (perspective), or this many across the depth range (orthographic).
-constexpr float SLAB_RATIO = 1.15f;
-constexpr float ORTHOGRAPHIC_SLABS = 64.0f;
+using Mat4 = std::array<float, 16>;  // row-major, uploaded transposed
 
-// A point in camera space with its texture coordinates.
-struct CamPoint {
-    Vector3 c;
-    float u = 0.0f;
-    float v = 0.0f;
-};
+Mat4 Multiply(const Mat4& a, const Mat4& b) {
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            for (int k = 0; k < 4; ++k)
+                r[i * 4 + j] += a[i * 4 + k] * b[k * 4 + j];
+    return r;
+}
 
-struct Poly {
-    float depth;
-    std::uint32_t first;
-    std::uint32_t count;
-    SDL_Texture* texture;
-};
+Mat4 FromMatrix(const Matrix4x4& m) {
+    Mat4 r{};
+    for (int i = 0; i < 4; ++i)
+        for (int j = 0; j < 4; ++j)
+            r[i * 4 + j] = m(i, j);
+    return r;
+}
 
-// One light for the whole pass.
-struct Lighting {
-    bool hasLight = false;
-    Vector3 towardsLight;  // unit, world space
-    Color light;           // colour times intensity
+// World to clip space of a camera: its inverse rotation about its position,
+// then the projection the camera's own point conversions use (camera space
+// looks along +Z), with depth mapped from the near to the far plane.
+Mat4 ViewProjection(const Camera::Projection& p) {
+    const Matrix4x4 rotation = Matrix4x4::TRS(Vector3::zero(), p.inverse, Vector3::one());
+    Mat4 view = FromMatrix(rotation);
+    const Vector3 t = p.inverse * (-p.position);
+    view[3] = t.x;
+    view[7] = t.y;
+    view[11] = t.z;
+    const float n = p.nearClip, f = std::max(p.farClip, p.nearClip + 1e-4f);
+    Mat4 proj{};
+    proj[0] = p.scaleX;
+    proj[5] = p.scaleY;
+    if (p.orthographic) {
+        proj[10] = 2.0f / (f - n);
+        proj[11] = -(f + n) / (f - n);
+        proj[15] = 1.0f;
+    } else {
+        proj[10] = (f + n) / (f - n);
+        proj[11] = -2.0f * f * n / (f - n);
+        proj[14] = 1.0f;
+    }
+    return Multiply(proj, view);
+}
+
+// The inverse transpose of the model's upper 3 x 3 (row-major), so scaled
+// shapes keep normals at right angles to their faces.
+std::array<float, 9> NormalMatrix(const Matrix4x4& model) {
+    const Matrix4x4 inv = model.inverse();
+    std::array<float, 9> n{};
+    for (int i = 0; i < 3; ++i)
+        for (int j = 0; j < 3; ++j)
+            n[i * 3 + j] = inv(j, i);
+    return n;
+}
+
+float Determinant3(const Matrix4x4& m) {
+    return m(0, 0) * (m(1, 1) * m(2, 2) - m(1, 2) * m(2, 1)) -
+           m(0, 1) * (m(1, 0) * m(2, 2) - m(1, 2) * m(2, 0)) +
+           m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
+}
+
+void SetColor(GLint at, const Color& c) {
+    glUniform4f(at, c.r, c.g, c.b, c.a);
+}
+
+// Something drawn after the solid world, back to front.
+struct Blended {
+    float distance = 0.0f;
+    const Renderer* renderer = nullptr;
 };
 
 class CameraPass {
 public:
-    CameraPass(const Camera& camera, const OutputMapping& out)
-        : m_p(camera.projection()), m_viewport(camera.pixelRect()), m_out(out) {
-        m_forward = m_p.rotation * Vector3::forward();
+    CameraPass(DrawTarget& target, const Camera& camera)
+        : m_t(target), m_gpu(target.gpu), m_w(target.gpu.world()), m_p(camera.projection()) {}
+
+    void Begin() {
+        glUseProgram(m_w.id);
+        const Mat4 vp = ViewProjection(m_p);
+        glUniformMatrix4fv(m_w.viewProjection, 1, GL_TRUE, vp.data());
+        glUniform3f(m_w.cameraPosition, m_p.position.x, m_p.position.y, m_p.position.z);
         if (Light* l = Light::MainLight()) {
-            m_lighting.hasLight = true;
-            m_lighting.towardsLight = (-l->direction()).normalized();
+            const Vector3 towards = (-l->direction()).normalized();
             const float k = std::max(0.0f, l->intensity());
-            m_lighting.light = {l->color().r * k, l->color().g * k, l->color().b * k, 1.0f};
+            glUniform1i(m_w.hasSun, 1);
+            glUniform3f(m_w.sunDirection, towards.x, towards.y, towards.z);
+            glUniform3f(m_w.sunColor, l->color().r * k, l->color().g * k, l->color().b * k);
+        } else {
+            glUniform1i(m_w.hasSun, 0);
+        }
+        // The gradient's ends at straight up, sideways and straight down.
+        const Color sky = RenderSettings::AmbientFor(1.0f);
+        const Color equator = RenderSettings::AmbientFor(0.0f);
+        const Color ground = RenderSettings::AmbientFor(-1.0f);
+        glUniform3f(m_w.ambientSky, sky.r, sky.g, sky.b);
+        glUniform3f(m_w.ambientEquator, equator.r, equator.g, equator.b);
+        glUniform3f(m_w.ambientGround, ground.r, ground.g, ground.b);
+        glUniform1i(m_w.ambientGradient, 1);
+        int fog = 0;
+        if (RenderSettings::fog()) fog = static_cast<int>(RenderSettings::fogMode());
+        glUniform1i(m_w.fogMode, fog);
+        const Color fc = RenderSettings::fogColor();
+        glUniform3f(m_w.fogColor, fc.r, fc.g, fc.b);
+        glUniform1f(m_w.fogStart, RenderSettings::fogStartDistance());
+        glUniform1f(m_w.fogEnd, RenderSettings::fogEndDistance());
+        glUniform1f(m_w.fogDensity, RenderSettings::fogDensity());
+        glUniform1i(m_w.texture, 0);
+        glActiveTexture(GL_TEXTURE0);
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glEnable(GL_CULL_FACE);
+        glCullFace(GL_BACK);
+        glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    }
+
+    void Solid(const Renderer& r) {
+        if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&r)) {
+            const Material* m = mesh->sharedMaterial();
+            if (m && m->transparent()) {
+                Later(r);
+                return;
+            }
+            Opaque(true);
+            DrawMesh(*mesh);
+        } else if (dynamic_cast<const SpriteRenderer*>(&r)) {
+            Later(r);
+        } else if (const auto* line = dynamic_cast<const LineRenderer*>(&r)) {
+            if (line->materialColor().a < 1.0f) {
+                Later(r);
+                return;
+            }
+            Opaque(true);
+            DrawLine(*line);
         }
     }
 
-    Vector3 ToCamera(const Vector3& world) const { return m_p.inverse * (world - m_p.position); }
-
-    // Seen from the front: the face's normal points back at the camera.
-    bool FacesCamera(const Vector3& normal, const Vector3& pointOnFace) const {
-        const Vector3 view = m_p.orthographic ? m_forward : pointOnFace - m_p.position;
-        return Vector3::Dot(normal, view) < 0.0f;
-    }
-
-    // Flat shade: ambient by the normal, the main light by its angle, then fog.
-    SDL_Color Shade(const Color& base, const Vector3& normal, const Vector3& centre) const {
-        Color lit = RenderSettings::AmbientFor(normal.y);
-        if (m_lighting.hasLight) {
-            const float d = std::max(0.0f, Vector3::Dot(normal, m_lighting.towardsLight));
-            lit.r += m_lighting.light.r * d;
-            lit.g += m_lighting.light.g * d;
-            lit.b += m_lighting.light.b * d;
+    // The transparent ones, furthest first, blended over the solid world
+    // without hiding each other by depth.
+    void Transparent() {
+        std::stable_sort(m_later.begin(), m_later.end(),
+                         [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
+        Opaque(false);
+        for (const Blended& b : m_later) {
+            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(b.renderer)) {
+                DrawMesh(*mesh);
+            } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(b.renderer)) {
+                DrawSprite(*sprite);
+            } else if (const auto* line = dynamic_cast<const LineRenderer*>(b.renderer)) {
+                DrawLine(*line);
+            }
         }
-        Color c{base.r * lit.r, base.g * lit.g, base.b * lit.b, base.a};
-        return ToSdl(Fogged(c, centre));
+        Opaque(true);
     }
 
-    Color Fogged(const Color& c, const Vector3& centre) const {
-        if (!RenderSettings::fog()) return c;
-        const float f = RenderSettings::FogFactor(Vector3::Distance(centre, m_p.position));
-        const Color fog = RenderSettings::fogColor();
-        return {fog.r + (c.r - fog.r) * f, fog.g + (c.g - fog.g) * f, fog.b + (c.b - fog.b) * f,
-                c.a};
+private:
+    void Later(const Renderer& r) {
+        m_later.push_back({Vector3::Distance(r.bounds().center, m_p.position), &r});
     }
 
-    // Cuts the polygon to the view, projects it and keeps it for sorting.
-    void Emit(const CamPoint* in, int n, SDL_Color color, SDL_Texture* texture) {
-        if (n < 3 || color.a == 0) return;
-        m_a.assign(in, in + n);
-        // Planes as f(c) >= 0 inside.
-        const bool ortho = m_p.orthographic;
-        const float sx = m_p.scaleX, sy = m_p.scaleY, g = GUARD_BAND;
-        auto w = [ortho](const Vector3& c) { return ortho ? 1.0f : c.z; };
-        Clip([&](const Vector3& c) { return c.z - m_p.nearClip; });
-        Clip([&](const Vector3& c) { return m_p.farClip - c.z; });
-        Clip([&](const Vector3& c) { return g * w(c) + c.x * sx; });
-        Clip([&](const Vector3& c) { return g * w(c) - c.x * sx; });
-        Clip([&](const Vector3& c) { return g * w(c) + c.y * sy; });
-        Clip([&](const Vector3& c) { return g * w(c) - c.y * sy; });
-        if (m_a.size() < 3) return;
-        // A face that runs deep into the view (a road, a wall along it) goes
-        // in slabs of depth, each sorted by its own depth, so that what stands
-        // on it or beside it sorts against the part of it that is near.
-        float zmin = m_a[0].c.z, zmax = zmin;
-        for (const CamPoint& p : m_a) {
-            zmin = std::min(zmin, p.c.z);
-            zmax = std::max(zmax, p.c.z);
+    void Opaque(bool on) {
+        if (on) {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        } else {
+            glEnable(GL_BLEND);
+            glDepthMask(GL_FALSE);
         }
-        for (float b = FirstSlabAbove(zmin); b < zmax; b = NextSlab(b)) {
-            m_rest = m_a;
-            Clip([b](const Vector3& c) { return b - c.z; });
-            Push(color, texture);
-            m_a.swap(m_rest);
-            Clip([b](const Vector3& c) { return c.z - b; });
-            if (m_a.size() < 3) return;
-        }
-        Push(color, texture);
     }
 
-    // The slab boundaries: depths growing by a constant ratio from the near
-    // plane (perspective), or evenly spaced (orthographic).
-    float FirstSlabAbove(float z) const {
-        if (m_p.orthographic) {
-            const float step = SlabStep();
-            return m_p.nearClip + (std::floor((z - m_p.nearClip) / step) + 1.0f) * step;
-        }
-        const float near = std::max(m_p.nearClip, 1e-3f);
-        if (z <= near) return near * SLAB_RATIO;
-        return near *
-               std::pow(SLAB_RATIO, std::floor(std::log(z / near) / std::log(SLAB_RATIO)) + 1.0f);
-    }
-    float NextSlab(float b) const { return m_p.orthographic ? b + SlabStep() : b * SLAB_RATIO; }
-    float SlabStep() const {
-        return std::max((m_p.farClip - m_p.nearClip) / ORTHOGRAPHIC_SLABS, 1e-3f);
+    void Model(const Matrix4x4& model) {
+        const Mat4 m = FromMatrix(model);
+        glUniformMatrix4fv(m_w.model, 1, GL_TRUE, m.data());
+        const std::array<float, 9> n = NormalMatrix(model);
+        glUniformMatrix3fv(m_w.normalMatrix, 1, GL_TRUE, n.data());
+        // Faces wind clockwise on screen seen from the front (Gpu.cpp makes
+        // them so); a mirroring transform turns that round.
+        glFrontFace(Determinant3(model) < 0.0f ? GL_CCW : GL_CW);
     }
 
-    // Projects the polygon in m_a and keeps it for sorting.
-    void Push(SDL_Color color, SDL_Texture* texture) {
-        if (m_a.size() < 3) return;
-        const bool ortho = m_p.orthographic;
-        const float sx = m_p.scaleX, sy = m_p.scaleY;
-        Poly poly{0.0f, static_cast<std::uint32_t>(m_pool.size()),
-                  static_cast<std::uint32_t>(m_a.size()), texture};
-        float depth = 0.0f;
-        for (const CamPoint& p : m_a) {
-            const float pw = ortho ? 1.0f : p.c.z;
-            const float nx = p.c.x * sx / pw;
-            const float ny = p.c.y * sy / pw;
-            const float screenX = m_viewport.x + (nx + 1.0f) * 0.5f * m_viewport.width;
-            const float screenY = m_viewport.y + (ny + 1.0f) * 0.5f * m_viewport.height;
-            SDL_Vertex v;
-            v.position = {m_out.X(screenX), m_out.Y(screenY)};
-            v.color = color;
-            v.tex_coord = {p.u, p.v};
-            m_pool.push_back(v);
-            depth += p.c.z;
-        }
-        poly.depth = depth / static_cast<float>(m_a.size());
-        m_polys.push_back(poly);
+    void Surface(const Material* material, bool flipV) {
+        const TexturePtr texture = material ? material->mainTexture() : nullptr;
+        glBindTexture(GL_TEXTURE_2D, texture ? m_gpu.TextureFor(*texture) : m_gpu.white());
+        glUniform1i(m_w.hasTexture, texture ? 1 : 0);
+        glUniform1i(m_w.flipV, flipV ? 1 : 0);
+        const Color e = material ? material->emission() : Color::clear();
+        glUniform3f(m_w.emission, e.r * e.a, e.g * e.a, e.b * e.a);
     }
 
-    void Mesh(const MeshRenderer& r) {
-        const Matrix4x4 m = r.transform().localToWorldMatrix();
-        const Matrix4x4 inv = m.inverse();
+    void DrawMesh(const MeshRenderer& r) {
+        const MeshPtr mesh = r.mesh();
+        if (!mesh) return;
+        const GpuMesh* g = m_gpu.MeshFor(*mesh);
+        if (!g) return;
+        Model(r.transform().localToWorldMatrix());
+        const Material* material = r.sharedMaterial();
+        Surface(material, true);
         const Color base = r.materialColor();
-        // Normals go by the inverse transpose, so scaled shapes shade right.
-        auto normal = [&inv](const Vector3& n) {
-            return Vector3(inv(0, 0) * n.x + inv(1, 0) * n.y + inv(2, 0) * n.z,
-                           inv(0, 1) * n.x + inv(1, 1) * n.y + inv(2, 1) * n.z,
-                           inv(0, 2) * n.x + inv(1, 2) * n.y + inv(2, 2) * n.z)
-                .normalized();
-        };
-        auto face = [&](const Vector3* local, int n, const Vector3& localNormal) {
-            std::array<Vector3, CYLINDER_SIDES> world;
-            Vector3 centre;
-            for (int i = 0; i < n; ++i) {
-                world[i] = m.MultiplyPoint3x4(local[i]);
-                centre += world[i];
-            }
-            centre /= static_cast<float>(n);
-            const Vector3 nw = normal(localNormal);
-            if (!FacesCamera(nw, centre)) return;
-            std::array<CamPoint, CYLINDER_SIDES> cam;
-            for (int i = 0; i < n; ++i)
-                cam[i].c = ToCamera(world[i]);
-            Emit(cam.data(), n, Shade(base, nw, centre), nullptr);
-        };
-        switch (r.primitive()) {
-            case MeshRenderer::Primitive::Quad: {
-                const Vector3 q[4] = {
-                    {-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0.5f, 0.5f, 0}, {-0.5f, 0.5f, 0}};
-                face(q, 4, Vector3::back());
-                break;
-            }
-            case MeshRenderer::Primitive::Cylinder: {
-                Vector3 top[CYLINDER_SIDES], bottom[CYLINDER_SIDES];
-                for (int i = 0; i < CYLINDER_SIDES; ++i) {
-                    const float a = 2.0f * Mathf::PI * static_cast<float>(i) / CYLINDER_SIDES;
-                    top[i] = {0.5f * std::cos(a), 1.0f, 0.5f * std::sin(a)};
-                    bottom[i] = {0.5f * std::cos(a), -1.0f, 0.5f * std::sin(a)};
-                }
-                for (int i = 0; i < CYLINDER_SIDES; ++i) {
-                    const int j = (i + 1) % CYLINDER_SIDES;
-                    const float mid =
-                        2.0f * Mathf::PI * (static_cast<float>(i) + 0.5f) / CYLINDER_SIDES;
-                    const Vector3 side[4] = {bottom[i], bottom[j], top[j], top[i]};
-                    face(side, 4, Vector3(std::cos(mid), 0.0f, std::sin(mid)));
-                }
-                face(top, CYLINDER_SIDES, Vector3::up());
-                face(bottom, CYLINDER_SIDES, Vector3::down());
-                break;
-            }
-            case MeshRenderer::Primitive::Box:
-            default: {
-                static const Vector3 N[6] = {{1, 0, 0},  {-1, 0, 0}, {0, 1, 0},
-                                             {0, -1, 0}, {0, 0, 1},  {0, 0, -1}};
-                for (const Vector3& n : N) {
-                    // Two axes across the face.
-                    const Vector3 a = std::fabs(n.x) > 0.5f ? Vector3(0, 1, 0) : Vector3(1, 0, 0);
-                    const Vector3 b = Vector3::Cross(n, a);
-                    const Vector3 c = n * 0.5f;
-                    const Vector3 q[4] = {c - a * 0.5f - b * 0.5f, c + a * 0.5f - b * 0.5f,
-                                          c + a * 0.5f + b * 0.5f, c - a * 0.5f + b * 0.5f};
-                    face(q, 4, n);
-                }
-                break;
-            }
+        glBindVertexArray(g->vao);
+        for (const GpuMesh::Range& range : g->ranges) {
+            SetColor(m_w.color, {base.r * range.color.r, base.g * range.color.g,
+                                 base.b * range.color.b, base.a * range.color.a});
+            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                           reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
         }
+        m_t.stats.faces += g->triangles;
     }
 
-    void Sprite(const SpriteRenderer& r, TextureCache& textures) {
+    // Streamed geometry in world space: an identity model, one colour.
+    void DrawStreamed(const Color& color) {
+        Model(Matrix4x4::identity());
+        SetColor(m_w.color, color);
+        m_gpu.StreamWorld(m_vertices, m_indices);
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_INT,
+                       nullptr);
+        m_t.stats.faces += m_indices.size() / 3;
+    }
+
+    void Corner(const Vector3& p, const Vector3& n, float u, float v) {
+        WorldVertex w{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v}, {1, 1, 1, 1}};
+        m_vertices.push_back(w);
+    }
+
+    void DrawSprite(const SpriteRenderer& r) {
         const UI::SpritePtr& sprite = r.sprite();
         if (!sprite) return;
-        const TextureCache::Entry tex = textures.Get(*sprite);
-        if (!tex.texture) return;
-        SDL_SetTextureColorMod(tex.texture, 255, 255, 255);
-        SDL_SetTextureAlphaMod(tex.texture, 255);
+        const TexturePtr texture = sprite->texture();
+        if (!texture) return;
+        const Rect uv = sprite->uv();  // v down from the picture's top row
         const Vector2 size = r.size();
         const Vector2 pivot = sprite->pivot;
         const Transform& t = r.transform();
         const float x0 = -pivot.x * size.x, x1 = (1.0f - pivot.x) * size.x;
         const float y0 = -pivot.y * size.y, y1 = (1.0f - pivot.y) * size.y;
-        const float u0 = r.flipX() ? 1.0f : 0.0f, u1 = 1.0f - u0;
-        const float v0 = r.flipY() ? 0.0f : 1.0f, v1 = 1.0f - v0;  // v runs down the picture
-        const CamPoint q[4] = {{ToCamera(t.TransformPoint({x0, y0, 0})), u0, v0},
-                               {ToCamera(t.TransformPoint({x1, y0, 0})), u1, v0},
-                               {ToCamera(t.TransformPoint({x1, y1, 0})), u1, v1},
-                               {ToCamera(t.TransformPoint({x0, y1, 0})), u0, v1}};
+        float u0 = uv.xMin(), u1 = uv.xMax();
+        float vTop = uv.yMin(), vBottom = uv.yMax();
+        if (r.flipX()) std::swap(u0, u1);
+        if (r.flipY()) std::swap(vTop, vBottom);
+        // A sprite faces the way its object's -Z points, as a quad does.
+        const Vector3 n = t.TransformDirection(Vector3::back()).normalized();
+        m_vertices.clear();
+        m_indices.clear();
+        Corner(t.TransformPoint({x0, y0, 0}), n, u0, vBottom);
+        Corner(t.TransformPoint({x1, y0, 0}), n, u1, vBottom);
+        Corner(t.TransformPoint({x1, y1, 0}), n, u1, vTop);
+        Corner(t.TransformPoint({x0, y1, 0}), n, u0, vTop);
+        m_indices = {0, 1, 2, 0, 2, 3};
+        OrientStreamed();
+        glBindTexture(GL_TEXTURE_2D, m_gpu.TextureFor(*texture));
+        glUniform1i(m_w.hasTexture, 1);
+        glUniform1i(m_w.flipV, 0);
+        const Material* material = r.sharedMaterial();
+        const Color e = material ? material->emission() : Color::clear();
+        glUniform3f(m_w.emission, e.r * e.a, e.g * e.a, e.b * e.a);
         const Color m = r.materialColor();
         const Color c = r.color();
-        const Color tint{c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a};
-        Emit(q, 4, ToSdl(tint), tex.texture);
+        glDisable(GL_CULL_FACE);  // seen from either side, as the flat sprite it is
+        DrawStreamed({c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a});
+        glEnable(GL_CULL_FACE);
     }
 
-    void Line(const LineRenderer& r) {
+    // A line is a ribbon through its points, turned to face the camera.
+    void DrawLine(const LineRenderer& r) {
         const std::vector<Vector3> world = r.WorldPositions();
         if (world.size() < 2) return;
         float total = 0.0f;
         for (std::size_t i = 1; i < world.size(); ++i)
             total += Vector3::Distance(world[i - 1], world[i]);
-        const SDL_Color color = ToSdl(r.materialColor());
+        m_vertices.clear();
+        m_indices.clear();
         float along = 0.0f;
         for (std::size_t i = 1; i < world.size(); ++i) {
-            const float length = Vector3::Distance(world[i - 1], world[i]);
+            const Vector3 a = world[i - 1], b = world[i];
+            const float length = Vector3::Distance(a, b);
             const float fa = total > 0.0f ? along / total : 0.0f;
             along += length;
             const float fb = total > 0.0f ? along / total : 1.0f;
-            const Vector3 a = ToCamera(world[i - 1]);
-            const Vector3 b = ToCamera(world[i]);
-            const Vector3 view = m_p.orthographic ? Vector3::forward() : (a + b) * 0.5f;
+            const Vector3 view = m_p.orthographic ? m_p.rotation * Vector3::forward()
+                                                  : (a + b) * 0.5f - m_p.position;
             const Vector3 side = Vector3::Cross(b - a, view).normalized();
             if (side == Vector3::zero()) continue;  // seen end on
+            const Vector3 n = (-view).normalized();
             const float wa = r.WidthAt(fa) * 0.5f, wb = r.WidthAt(fb) * 0.5f;
-            const CamPoint q[4] = {
-                {a + side * wa}, {b + side * wb}, {b - side * wb}, {a - side * wa}};
-            Emit(q, 4, color, nullptr);
+            const auto base = static_cast<std::uint32_t>(m_vertices.size());
+            Corner(a + side * wa, n, 0, 0);
+            Corner(b + side * wb, n, 1, 0);
+            Corner(b - side * wb, n, 1, 1);
+            Corner(a - side * wa, n, 0, 1);
+            m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        if (m_indices.empty()) return;
+        OrientStreamed();
+        Surface(r.sharedMaterial(), true);
+        glDisable(GL_CULL_FACE);
+        DrawStreamed(r.materialColor());
+        glEnable(GL_CULL_FACE);
+    }
+
+    // Streamed triangles wind as meshes do (they are drawn without culling,
+    // but one rule for all keeps the depth test's tie-breaking alike).
+    void OrientStreamed() {
+        for (std::size_t i = 0; i + 2 < m_indices.size(); i += 3) {
+            const WorldVertex& a = m_vertices[m_indices[i]];
+            const WorldVertex& b = m_vertices[m_indices[i + 1]];
+            const WorldVertex& c = m_vertices[m_indices[i + 2]];
+            const Vector3 pa(a.position[0], a.position[1], a.position[2]);
+            const Vector3 face =
+                Vector3::Cross(Vector3(b.position[0], b.position[1], b.position[2]) - pa,
+                               Vector3(c.position[0], c.position[1], c.position[2]) - pa);
+            const Vector3 n(a.normal[0], a.normal[1], a.normal[2]);
+            if (Vector3::Dot(face, n) < 0.0f) std::swap(m_indices[i + 1], m_indices[i + 2]);
         }
     }
 
-    void Draw(SDL_Renderer* renderer, FrameDrawer::Stats& stats) {
-        std::stable_sort(m_polys.begin(), m_polys.end(),
-                         [](const Poly& a, const Poly& b) { return a.depth > b.depth; });
-        GeometryBatch batch(renderer);
-        for (const Poly& p : m_polys)
-            batch.Polygon(p.texture, &m_pool[p.first], static_cast<int>(p.count));
-        batch.Flush();
-        stats.faces += m_polys.size();
-    }
-
-private:
-    // One Sutherland-Hodgman step against f(c) >= 0.
-    template <class F>
-    void Clip(F&& f) {
-        if (m_a.size() < 3) return;
-        m_b.clear();
-        const std::size_t n = m_a.size();
-        for (std::size_t i = 0; i < n; ++i) {
-            const CamPoint& p = m_a[i];
-            const CamPoint& q = m_a[(i + 1) % n];
-            const float fp = f(p.c), fq = f(q.c);
-            if (fp >= 0.0f) m_b.push_back(p);
-            if ((fp >= 0.0f) != (fq >= 0.0f)) {
-                const float t = fp / (fp - fq);
-                m_b.push_back(
-                    {p.c + (q.c - p.c) * t, p.u + (q.u - p.u) * t, p.v + (q.v - p.v) * t});
-            }
-        }
-        m_a.swap(m_b);
-    }
-
+    DrawTarget& m_t;
+    Gpu& m_gpu;
+    const WorldProgram& m_w;
     Camera::Projection m_p;
-    Rect m_viewport;
-    const OutputMapping& m_out;
-    Vector3 m_forward;
-    Lighting m_lighting;
-    std::vector<CamPoint> m_a, m_b, m_rest;
-    std::vector<SDL_Vertex> m_pool;
-    std::vector<Poly> m_polys;
+    std::vector<Blended> m_later;
+    std::vector<WorldVertex> m_vertices;
+    std::vector<std::uint32_t> m_indices;
 };
-
-SDL_Rect TargetRect(const OutputMapping& out, const Rect& r) {
-    const int x0 = static_cast<int>(std::floor(out.X(r.x)));
-    const int y0 = static_cast<int>(std::floor(out.Y(r.yMax())));
-    const int x1 = static_cast<int>(std::ceil(out.X(r.xMax())));
-    const int y1 = static_cast<int>(std::ceil(out.Y(r.y)));
-    return SDL_Rect{x0, y0, std::max(0, x1 - x0), std::max(0, y1 - y0)};
-}
 
 }  // namespace
 
@@ -342,38 +349,54 @@ void DrawWorld(DrawTarget& t) {
     for (const Camera* camera : cameras) {
         const Rect viewport = camera->pixelRect();
         if (viewport.width <= 0.0f || viewport.height <= 0.0f) continue;
-        const SDL_Rect clip = TargetRect(t.output, viewport);
-        SDL_RenderSetClipRect(t.renderer, &clip);
+        const PixelBox box = ToTarget(t.output, viewport);
+        if (box.width <= 0 || box.height <= 0) continue;
+        glViewport(box.x, box.y, box.width, box.height);
+        glScissor(box.x, box.y, box.width, box.height);
+        glEnable(GL_SCISSOR_TEST);
         const Camera::ClearFlags flags = camera->clearFlags();
+        GLbitfield clear = 0;
         if (flags == Camera::ClearFlags::Skybox || flags == Camera::ClearFlags::SolidColor) {
             Color sky = camera->backgroundColor();
             if (flags == Camera::ClearFlags::Skybox) {
                 if (const Material* skybox = RenderSettings::skybox()) sky = skybox->color();
             }
-            const SDL_Color c = ToSdl({sky.r, sky.g, sky.b, 1.0f});
-            SDL_SetRenderDrawBlendMode(t.renderer, SDL_BLENDMODE_NONE);
-            SDL_SetRenderDrawColor(t.renderer, c.r, c.g, c.b, 255);
-            SDL_RenderFillRect(t.renderer, &clip);
+            glClearColor(sky.r, sky.g, sky.b, 1.0f);
+            clear |= GL_COLOR_BUFFER_BIT;
         }
-        SDL_SetRenderDrawBlendMode(t.renderer, SDL_BLENDMODE_BLEND);
-        CameraPass pass(*camera, t.output);
+        if (flags != Camera::ClearFlags::Nothing) clear |= GL_DEPTH_BUFFER_BIT;
+        glDepthMask(GL_TRUE);
+        if (clear) glClear(clear);
+
+        CameraPass pass(t, *camera);
+        pass.Begin();
         const GeometryUtility::FrustumPlanes planes =
             GeometryUtility::CalculateFrustumPlanes(*camera);
+        // Renderers in queue order; within a queue, the order they were enabled.
+        std::vector<const Renderer*> seen;
         for (const Renderer* r : Renderer::enabledRenderers()) {
             if (!camera->DrawsLayer(r->gameObject().layer())) continue;
             if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
-            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(r)) {
-                pass.Mesh(*mesh);
-            } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(r)) {
-                pass.Sprite(*sprite, t.textures);
-            } else if (const auto* line = dynamic_cast<const LineRenderer*>(r)) {
-                pass.Line(*line);
-            }
+            seen.push_back(r);
         }
-        pass.Draw(t.renderer, t.stats);
+        std::stable_sort(seen.begin(), seen.end(), [](const Renderer* a, const Renderer* b) {
+            auto queue = [](const Renderer* r) {
+                const Material* m = r->sharedMaterial();
+                return m ? static_cast<int>(m->renderQueue())
+                         : static_cast<int>(Material::RenderQueue::Geometry);
+            };
+            return queue(a) < queue(b);
+        });
+        for (const Renderer* r : seen)
+            pass.Solid(*r);
+        pass.Transparent();
         ++t.stats.cameras;
     }
-    SDL_RenderSetClipRect(t.renderer, nullptr);
+    glDisable(GL_SCISSOR_TEST);
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_CULL_FACE);
+    glDepthMask(GL_TRUE);
+    glViewport(0, 0, t.output.width, t.output.height);
 }
 
 }  // namespace Engine::detail

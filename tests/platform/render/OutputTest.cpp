@@ -144,17 +144,20 @@ TEST(OutputMappingTest, TheScreenIsFittedCentredAndPointsMapBack) {
     Platform::Device::Reset();
 }
 
-// The window host on SDL's dummy video driver (set by the test main).
+// The window host on SDL's offscreen video driver: a real OpenGL ES context
+// (EGL) with no display, in place of the test main's dummy driver.
 class WindowHostTest : public RenderTest::RenderFixture {
 protected:
     void SetUp() override {
         RenderFixture::SetUp();
+        setenv("SDL_VIDEODRIVER", "offscreen", 1);
         std::string error;
         m_window = WindowHost::Open({}, &error);
         ASSERT_NE(m_window, nullptr) << error;
     }
     void TearDown() override {
         m_window.reset();
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
         RenderFixture::TearDown();
     }
     void Mouse(Uint32 type, int x, int y, Uint8 button = SDL_BUTTON_LEFT) {
@@ -270,20 +273,27 @@ TEST_F(WindowHostTest, ClosingTheWindowPausesThenQuitsAfterThatFrame) {
 TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
     auto* canvas = RenderTest::MakeCanvas("Canvas");
     RenderTest::MakeImage("Red", canvas, Rect(0, 0, WIDTH, HEIGHT), Color::red());
+    const std::size_t before = RenderSystem::Instance().framesDrawn();
     m_window->Step();
-    // What the window's renderer shows now.
-    SDL_Window* window = SDL_GetWindowFromID(m_window->windowId());
-    ASSERT_NE(window, nullptr);
-    SDL_Surface* surface = SDL_GetWindowSurface(window);
-    ASSERT_NE(surface, nullptr);
-    Uint8 r = 0, g = 0, b = 0;
-    SDL_LockSurface(surface);
-    const Uint32 pixel =
-        *reinterpret_cast<const Uint32*>(static_cast<const Uint8*>(surface->pixels) +
-                                         (HEIGHT / 2) * surface->pitch + (WIDTH / 2) * 4);
-    SDL_UnlockSurface(surface);
-    SDL_GetRGB(pixel, surface->format, &r, &g, &b);
-    EXPECT_TRUE(Near({r, g, b}, {255, 0, 0}));
+    // What the window shows now, drawn once for the frame.
+    EXPECT_EQ(RenderSystem::Instance().framesDrawn(), before + 1);
+    EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(WIDTH / 2, HEIGHT / 2)), {255, 0, 0}));
+}
+
+// A window run that saves every frame draws each frame once: the window
+// shows the picture that is saved.
+TEST_F(WindowHostTest, SavingFramesInAWindowRunDrawsEachFrameOnce) {
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    RenderTest::MakeImage("Green", canvas, Rect(0, 0, WIDTH, HEIGHT), Color::green());
+    TestSupport::TempDir dir{"police-window-shots"};
+    RenderSystem::Instance().SaveEveryNthFrame(dir.Path(), 1);
+    const std::size_t before = RenderSystem::Instance().framesDrawn();
+    m_window->RunFrames(3);
+    RenderSystem::Instance().SaveEveryNthFrame({}, 0);
+    EXPECT_TRUE(RenderSystem::Instance().FinishWrites());
+    EXPECT_EQ(RenderSystem::Instance().framesDrawn(), before + 3);
+    EXPECT_EQ(std::distance(fs::directory_iterator(dir.Path()), fs::directory_iterator()), 3);
+    EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(WIDTH / 2, HEIGHT / 2)), {0, 255, 0}));
 }
 
 }  // namespace

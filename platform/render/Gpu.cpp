@@ -1,0 +1,423 @@
+#include "platform/render/Gpu.h"
+
+#include "platform/device/Log.h"
+#include "platform/render/GLContext.h"
+#include "platform/ui/DrawList.h"
+
+#include <cmath>
+#include <cstddef>
+#include <map>
+#include <string>
+
+namespace Engine::detail {
+
+namespace {
+
+// Lit like the old flat shading, per pixel: ambient by the normal's up
+// component (three colours, or the sky colour alone), the sun by its angle,
+// the material's emission on top, then fog by the distance to the camera.
+constexpr const char* WORLD_VERTEX = R"(#version 300 es
+layout(location = 0) in vec3 aPosition;
+layout(location = 1) in vec3 aNormal;
+layout(location = 2) in vec2 aUv;
+layout(location = 3) in vec4 aColor;
+uniform mat4 uModel;
+uniform mat3 uNormalMatrix;
+uniform mat4 uViewProjection;
+uniform bool uFlipV;
+out vec3 vWorld;
+out vec3 vNormal;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vec4 world = uModel * vec4(aPosition, 1.0);
+    vWorld = world.xyz;
+    vNormal = uNormalMatrix * aNormal;
+    // Meshes count v up from the picture's bottom; textures are uploaded top row first.
+    vUv = uFlipV ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
+    vColor = aColor;
+    gl_Position = uViewProjection * world;
+}
+)";
+
+constexpr const char* WORLD_FRAGMENT = R"(#version 300 es
+precision highp float;
+in vec3 vWorld;
+in vec3 vNormal;
+in vec2 vUv;
+in vec4 vColor;
+uniform vec4 uColor;
+uniform vec3 uEmission;
+uniform sampler2D uTexture;
+uniform bool uHasTexture;
+uniform vec3 uCameraPosition;
+uniform vec3 uSunDirection;
+uniform vec3 uSunColor;
+uniform bool uHasSun;
+uniform vec3 uAmbientSky;
+uniform vec3 uAmbientEquator;
+uniform vec3 uAmbientGround;
+uniform bool uAmbientGradient;
+uniform int uFogMode;
+uniform vec3 uFogColor;
+uniform float uFogStart;
+uniform float uFogEnd;
+uniform float uFogDensity;
+out vec4 fragColor;
+
+float FogFactor(float d) {
+    if (uFogMode == 0) return 1.0;
+    float f = 1.0;
+    if (uFogMode == 1) {
+        f = uFogEnd > uFogStart ? (uFogEnd - d) / (uFogEnd - uFogStart) : (d < uFogStart ? 1.0 : 0.0);
+    } else if (uFogMode == 2) {
+        f = exp(-uFogDensity * d);
+    } else {
+        float x = uFogDensity * d;
+        f = exp(-x * x);
+    }
+    return clamp(f, 0.0, 1.0);
+}
+
+void main() {
+    vec4 base = uColor * vColor;
+    if (uHasTexture) base *= texture(uTexture, vUv);
+    if (base.a <= 0.0) discard;
+    vec3 n = normalize(vNormal);
+    vec3 ambient = uAmbientSky;
+    if (uAmbientGradient) {
+        float up = clamp(n.y, -1.0, 1.0);
+        ambient = up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up)
+                            : mix(uAmbientEquator, uAmbientGround, -up);
+    }
+    vec3 light = ambient;
+    if (uHasSun) light += uSunColor * max(0.0, dot(n, uSunDirection));
+    vec3 c = base.rgb * light + uEmission;
+    float f = FogFactor(distance(vWorld, uCameraPosition));
+    fragColor = vec4(mix(uFogColor, c, f), base.a);
+}
+)";
+
+constexpr const char* UI_VERTEX = R"(#version 300 es
+layout(location = 0) in vec2 aPosition;
+layout(location = 1) in vec2 aUv;
+layout(location = 2) in vec4 aColor;
+uniform vec2 uScreen;
+out vec2 vUv;
+out vec4 vColor;
+void main() {
+    vUv = aUv;
+    vColor = aColor;
+    gl_Position = vec4(aPosition / uScreen * 2.0 - 1.0, 0.0, 1.0);
+}
+)";
+
+constexpr const char* UI_FRAGMENT = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * texture(uTexture, vUv);
+}
+)";
+
+GLuint Compile(GLenum kind, const char* source, const char* what) {
+    const GLuint shader = glCreateShader(kind);
+    glShaderSource(shader, 1, &source, nullptr);
+    glCompileShader(shader);
+    GLint ok = 0;
+    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
+        Platform::Log::Error("render", "the {} shader does not compile: {}", what, log);
+        glDeleteShader(shader);
+        return 0;
+    }
+    return shader;
+}
+
+GLuint Link(const char* vertex, const char* fragment, const char* what) {
+    const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
+    const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
+    if (!vs || !fs) {
+        if (vs) glDeleteShader(vs);
+        if (fs) glDeleteShader(fs);
+        return 0;
+    }
+    const GLuint program = glCreateProgram();
+    glAttachShader(program, vs);
+    glAttachShader(program, fs);
+    glLinkProgram(program);
+    glDeleteShader(vs);
+    glDeleteShader(fs);
+    GLint ok = 0;
+    glGetProgramiv(program, GL_LINK_STATUS, &ok);
+    if (!ok) {
+        char log[1024] = {};
+        glGetProgramInfoLog(program, sizeof log, nullptr, log);
+        Platform::Log::Error("render", "the {} program does not link: {}", what, log);
+        glDeleteProgram(program);
+        return 0;
+    }
+    return program;
+}
+
+std::map<std::uint64_t, std::unique_ptr<Gpu>>& sets() {
+    static auto* s = new std::map<std::uint64_t, std::unique_ptr<Gpu>>;
+    return *s;
+}
+
+void WorldAttributes() {
+    const auto stride = static_cast<GLsizei>(sizeof(WorldVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WorldVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WorldVertex, normal)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WorldVertex, uv)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(WorldVertex, color)));
+}
+
+// Faces wind one way seen from the side their normals point to, whatever
+// the file did, so that back faces can be culled by the GPU.
+void Orient(const Mesh& mesh, std::uint32_t& a, std::uint32_t& b, std::uint32_t& c) {
+    if (mesh.normals.size() != mesh.vertices.size()) return;
+    const Vector3& pa = mesh.vertices[a];
+    const Vector3 face = Vector3::Cross(mesh.vertices[b] - pa, mesh.vertices[c] - pa);
+    const Vector3 n = mesh.normals[a] + mesh.normals[b] + mesh.normals[c];
+    if (Vector3::Dot(face, n) < 0.0f) std::swap(b, c);
+}
+
+}  // namespace
+
+Gpu* Gpu::ForCurrentContext() {
+    const std::uint64_t context = GLContext::current();
+    if (context == 0) return nullptr;
+    auto& all = sets();
+    auto it = all.find(context);
+    if (it != all.end()) return it->second.get();
+    std::unique_ptr<Gpu> gpu(new Gpu);
+    if (!gpu->Build()) return nullptr;
+    return all.emplace(context, std::move(gpu)).first->second.get();
+}
+
+void Gpu::Release(std::uint64_t context) {
+    sets().erase(context);
+}
+
+bool Gpu::Build() {
+    m_world.id = Link(WORLD_VERTEX, WORLD_FRAGMENT, "world");
+    m_ui.id = Link(UI_VERTEX, UI_FRAGMENT, "UI");
+    if (!m_world.id || !m_ui.id) return false;
+    const GLuint w = m_world.id;
+    m_world.model = glGetUniformLocation(w, "uModel");
+    m_world.normalMatrix = glGetUniformLocation(w, "uNormalMatrix");
+    m_world.viewProjection = glGetUniformLocation(w, "uViewProjection");
+    m_world.cameraPosition = glGetUniformLocation(w, "uCameraPosition");
+    m_world.color = glGetUniformLocation(w, "uColor");
+    m_world.emission = glGetUniformLocation(w, "uEmission");
+    m_world.texture = glGetUniformLocation(w, "uTexture");
+    m_world.hasTexture = glGetUniformLocation(w, "uHasTexture");
+    m_world.flipV = glGetUniformLocation(w, "uFlipV");
+    m_world.sunDirection = glGetUniformLocation(w, "uSunDirection");
+    m_world.sunColor = glGetUniformLocation(w, "uSunColor");
+    m_world.hasSun = glGetUniformLocation(w, "uHasSun");
+    m_world.ambientSky = glGetUniformLocation(w, "uAmbientSky");
+    m_world.ambientEquator = glGetUniformLocation(w, "uAmbientEquator");
+    m_world.ambientGround = glGetUniformLocation(w, "uAmbientGround");
+    m_world.ambientGradient = glGetUniformLocation(w, "uAmbientGradient");
+    m_world.fogMode = glGetUniformLocation(w, "uFogMode");
+    m_world.fogColor = glGetUniformLocation(w, "uFogColor");
+    m_world.fogStart = glGetUniformLocation(w, "uFogStart");
+    m_world.fogEnd = glGetUniformLocation(w, "uFogEnd");
+    m_world.fogDensity = glGetUniformLocation(w, "uFogDensity");
+    m_ui.screen = glGetUniformLocation(m_ui.id, "uScreen");
+    m_ui.texture = glGetUniformLocation(m_ui.id, "uTexture");
+
+    const std::uint8_t white[4] = {255, 255, 255, 255};
+    glGenTextures(1, &m_white);
+    glBindTexture(GL_TEXTURE_2D, m_white);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, 1, 1, 0, GL_RGBA, GL_UNSIGNED_BYTE, white);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+
+    glGenVertexArrays(1, &m_streamVao);
+    glGenBuffers(1, &m_streamVbo);
+    glGenBuffers(1, &m_streamIbo);
+    glBindVertexArray(m_streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
+    WorldAttributes();
+
+    glGenVertexArrays(1, &m_uiVao);
+    glGenBuffers(1, &m_uiVbo);
+    glGenBuffers(1, &m_uiIbo);
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
+    const auto stride = static_cast<GLsizei>(sizeof(UI::DrawVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UI::DrawVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UI::DrawVertex, uv)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<const void*>(offsetof(UI::DrawVertex, color)));
+    glBindVertexArray(0);
+    return true;
+}
+
+Gpu::~Gpu() {
+    for (auto& [id, t] : m_textures)
+        glDeleteTextures(1, &t.name);
+    for (auto& [id, m] : m_meshes) {
+        glDeleteVertexArrays(1, &m.mesh.vao);
+        glDeleteBuffers(1, &m.mesh.vbo);
+        glDeleteBuffers(1, &m.mesh.ibo);
+    }
+    const GLuint vaos[] = {m_streamVao, m_uiVao};
+    const GLuint buffers[] = {m_streamVbo, m_streamIbo, m_uiVbo, m_uiIbo};
+    glDeleteVertexArrays(2, vaos);
+    glDeleteBuffers(4, buffers);
+    glDeleteTextures(1, &m_white);
+    if (m_world.id) glDeleteProgram(m_world.id);
+    if (m_ui.id) glDeleteProgram(m_ui.id);
+}
+
+GLuint Gpu::TextureFor(const Texture& texture) {
+    HeldTexture& held = m_textures[texture.id()];
+    held.lastUsed = m_frame;
+    if (held.name && held.version == texture.version()) return held.name;
+    if (!held.name) glGenTextures(1, &held.name);
+    glBindTexture(GL_TEXTURE_2D, held.name);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
+                 GL_UNSIGNED_BYTE, texture.pixels().data());
+    const bool linear = texture.filterMode() == Texture::FilterMode::Bilinear;
+    if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
+                    linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
+    const GLint wrap = texture.wrapMode() == Texture::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
+    held.version = texture.version();
+    return held.name;
+}
+
+const GpuMesh* Gpu::MeshFor(const Mesh& mesh) {
+    HeldMesh& held = m_meshes[mesh.id()];
+    held.lastUsed = m_frame;
+    if (held.mesh.vao && held.version == mesh.version()) return &held.mesh;
+    const std::size_t n = mesh.vertices.size();
+    std::vector<WorldVertex> vertices(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        WorldVertex& v = vertices[i];
+        const Vector3& p = mesh.vertices[i];
+        v.position[0] = p.x;
+        v.position[1] = p.y;
+        v.position[2] = p.z;
+        const Vector3 nm = i < mesh.normals.size() ? mesh.normals[i] : Vector3::up();
+        v.normal[0] = nm.x;
+        v.normal[1] = nm.y;
+        v.normal[2] = nm.z;
+        const Vector2 uv = i < mesh.uv.size() ? mesh.uv[i] : Vector2();
+        v.uv[0] = uv.x;
+        v.uv[1] = uv.y;
+        const Color c = i < mesh.colors.size() ? mesh.colors[i] : Color::white();
+        v.color[0] = c.r;
+        v.color[1] = c.g;
+        v.color[2] = c.b;
+        v.color[3] = c.a;
+    }
+    std::vector<std::uint32_t> indices;
+    GpuMesh& g = held.mesh;
+    g.ranges.clear();
+    g.triangles = 0;
+    for (const Mesh::SubMesh& sub : mesh.subMeshes) {
+        GpuMesh::Range range;
+        range.first = static_cast<std::uint32_t>(indices.size());
+        range.color = sub.color;
+        for (std::size_t i = 0; i + 2 < sub.indices.size(); i += 3) {
+            std::uint32_t a = sub.indices[i], b = sub.indices[i + 1], c = sub.indices[i + 2];
+            if (a >= n || b >= n || c >= n) continue;  // a damaged mesh made at run time
+            Orient(mesh, a, b, c);
+            indices.insert(indices.end(), {a, b, c});
+        }
+        range.count = static_cast<std::uint32_t>(indices.size()) - range.first;
+        g.triangles += range.count / 3;
+        if (range.count > 0) g.ranges.push_back(range);
+    }
+    if (!g.vao) {
+        glGenVertexArrays(1, &g.vao);
+        glGenBuffers(1, &g.vbo);
+        glGenBuffers(1, &g.ibo);
+    }
+    glBindVertexArray(g.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),
+                 vertices.data(), GL_STATIC_DRAW);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ibo);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STATIC_DRAW);
+    WorldAttributes();
+    glBindVertexArray(0);
+    held.version = mesh.version();
+    return g.ranges.empty() ? nullptr : &g;
+}
+
+void Gpu::StreamWorld(const std::vector<WorldVertex>& vertices,
+                      const std::vector<std::uint32_t>& indices) {
+    glBindVertexArray(m_streamVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
+                 GL_STREAM_DRAW);
+}
+
+void Gpu::StreamUI(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
+                   std::size_t indexCount) {
+    glBindVertexArray(m_uiVao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertexBytes), vertices, GL_STREAM_DRAW);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER,
+                 static_cast<GLsizeiptr>(indexCount * sizeof(std::uint32_t)), indices,
+                 GL_STREAM_DRAW);
+}
+
+void Gpu::EndFrame() {
+    ++m_frame;
+    for (auto it = m_textures.begin(); it != m_textures.end();) {
+        if (m_frame - it->second.lastUsed > KEEP_FRAMES) {
+            glDeleteTextures(1, &it->second.name);
+            it = m_textures.erase(it);
+        } else {
+            ++it;
+        }
+    }
+    for (auto it = m_meshes.begin(); it != m_meshes.end();) {
+        if (m_frame - it->second.lastUsed > KEEP_FRAMES) {
+            glDeleteVertexArrays(1, &it->second.mesh.vao);
+            glDeleteBuffers(1, &it->second.mesh.vbo);
+            glDeleteBuffers(1, &it->second.mesh.ibo);
+            it = m_meshes.erase(it);
+        } else {
+            ++it;
+        }
+    }
+}
+
+}  // namespace Engine::detail

@@ -1,0 +1,124 @@
+#pragma once
+
+// What the frame drawer keeps on the GPU for one GL context (internal to
+// the render layer): its two programs, the textures and meshes it has
+// uploaded, and the buffers it streams each frame's UI and lines through.
+
+#include "platform/engine/Color.h"
+#include "platform/engine/Texture.h"
+#include "platform/render/Mesh.h"
+
+#include <epoxy/gl.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+namespace Engine::detail {
+
+// The lit, fogged program of the world: one object's mesh at a time.
+struct WorldProgram {
+    GLuint id = 0;
+    GLint model = -1, normalMatrix = -1, viewProjection = -1, cameraPosition = -1;
+    GLint color = -1, emission = -1, texture = -1, hasTexture = -1, flipV = -1;
+    GLint sunDirection = -1, sunColor = -1, hasSun = -1;
+    GLint ambientSky = -1, ambientEquator = -1, ambientGround = -1, ambientGradient = -1;
+    GLint fogMode = -1, fogColor = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+};
+
+// The flat program of the UI: screen-pixel triangles, a texture, vertex colours.
+struct UIProgram {
+    GLuint id = 0;
+    GLint screen = -1, texture = -1;
+};
+
+// One vertex of a world mesh as uploaded: position, normal, uv, colour.
+struct WorldVertex {
+    float position[3];
+    float normal[3];
+    float uv[2];
+    float color[4];
+};
+
+// A mesh on the GPU: its vertices and indices, and a range of indices per
+// sub-mesh with that sub-mesh's colour.
+struct GpuMesh {
+    struct Range {
+        std::uint32_t first = 0;
+        std::uint32_t count = 0;
+        Color color = Color::white();
+    };
+    GLuint vao = 0;
+    GLuint vbo = 0;
+    GLuint ibo = 0;
+    std::vector<Range> ranges;
+    std::size_t triangles = 0;
+};
+
+class Gpu {
+public:
+    // Those not used for this many frames are released.
+    static constexpr std::uint64_t KEEP_FRAMES = 3;
+
+    // The resources of the current context, made on first use. Null when
+    // the programs cannot be built (logged).
+    static Gpu* ForCurrentContext();
+    // Releases what was made for that context (it must be current).
+    static void Release(std::uint64_t context);
+
+    ~Gpu();
+    Gpu(const Gpu&) = delete;
+    Gpu& operator=(const Gpu&) = delete;
+
+    const WorldProgram& world() const { return m_world; }
+    const UIProgram& ui() const { return m_ui; }
+
+    // The texture's GL name, uploaded again when its version moved on.
+    GLuint TextureFor(const Texture& texture);
+    // A 1 x 1 white texture, for shapes without a picture.
+    GLuint white() const { return m_white; }
+    // The mesh on the GPU, uploaded again when its version moved on; null
+    // for an empty mesh.
+    const GpuMesh* MeshFor(const Mesh& mesh);
+
+    // A vertex array with a buffer of world vertices and one of indices,
+    // filled anew each time (lines, sprites).
+    void StreamWorld(const std::vector<WorldVertex>& vertices,
+                     const std::vector<std::uint32_t>& indices);
+    // The UI's vertex array, its buffers filled from a draw list's arrays.
+    void StreamUI(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
+                  std::size_t indexCount);
+
+    // After each frame: forgets what was not used for KEEP_FRAMES frames.
+    void EndFrame();
+    std::size_t textureCount() const { return m_textures.size(); }
+    std::size_t meshCount() const { return m_meshes.size(); }
+
+private:
+    Gpu() = default;
+    bool Build();
+
+    struct HeldTexture {
+        GLuint name = 0;
+        std::uint64_t version = 0;
+        std::uint64_t lastUsed = 0;
+    };
+    struct HeldMesh {
+        GpuMesh mesh;
+        std::uint64_t version = 0;
+        std::uint64_t lastUsed = 0;
+    };
+
+    WorldProgram m_world;
+    UIProgram m_ui;
+    GLuint m_white = 0;
+    GLuint m_streamVao = 0, m_streamVbo = 0, m_streamIbo = 0;
+    GLuint m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0;
+    std::unordered_map<std::uint64_t, HeldTexture> m_textures;
+    std::unordered_map<std::uint64_t, HeldMesh> m_meshes;
+    std::uint64_t m_frame = 0;
+};
+
+}  // namespace Engine::detail
