@@ -1,5 +1,7 @@
 #include "platform/ui/Sprite.h"
 
+#include "platform/device/Resources.h"
+
 #include <algorithm>
 
 namespace Engine::UI {
@@ -38,13 +40,21 @@ std::shared_ptr<const Sprite> Sprite::FromTexture(TexturePtr texture, Rect rect,
     return s;
 }
 
+std::string Sprite::PicturePath(std::string_view path) {
+    for (const char* ext : {".png", ".jpg"}) {
+        std::string withExt = std::string(path) + ext;
+        if (Platform::Resources::Exists(withExt)) return withExt;
+    }
+    return std::string(path);
+}
+
 TexturePtr Sprite::texture() const {
     if (m_textureRead) return m_texture;
     m_textureRead = true;
     if (pixels) {
         m_texture = Texture::Create(width, height, *pixels);
     } else if (!path.empty()) {
-        m_texture = Texture::Load(path);
+        m_texture = Texture::Load(PicturePath(path));
     }
     return m_texture;
 }

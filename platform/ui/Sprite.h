@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine::UI {
@@ -60,7 +61,12 @@ struct Sprite {
                                                      Border border = {},
                                                      Vector2 pivot = {0.5f, 0.5f});
 
-    // The picture it samples: Texture::Load(path) for a packaged one (null,
+    // The packaged picture a path names: with ".png" or ".jpg" added when
+    // such a file is there, else the path as it is. A sheet ("Sprites/ui.json")
+    // beside its picture ("Sprites/ui.png") would otherwise be found first.
+    static std::string PicturePath(std::string_view path);
+
+    // The picture it samples: Texture::Load(PicturePath(path)) for a packaged one (null,
     // logged once, when it cannot be read), made once from the pixels for a
     // run-time one. Read on first use, so a headless run that never draws
     // never decodes a picture. Main thread.

@@ -44,22 +44,14 @@ bool Numbers(const nlohmann::json& in, float* out, std::size_t count) {
     return true;
 }
 
-// The sheet and its picture usually share a name ("Sprites/ui.json" and
-// "Sprites/ui.png"), and a path without its extension finds the JSON file
-// first: a picture of that name is looked for before anything else.
-std::string PicturePath(const std::string& path) {
-    for (const char* ext : {".png", ".jpg"}) {
-        if (Platform::Resources::Exists(path + ext)) return path + ext;
-    }
-    return path;
-}
-
 // One entry of the "sprites" object; null (with `why`) when it cannot be used.
 SpritePtr ReadSprite(const std::string& sheet, const std::string& texture, const std::string& name,
                      const nlohmann::json& in) {
     const auto skipped = [&](const char* why) {
         Platform::Log::Warning("ui", "sprite sheet '{}': sprite '{}' is left out: {}", sheet, name,
                                why);
+        // Said once: asking for it later adds no line of its own.
+        loaded().logged.insert(sheet + SpriteSheet::SEPARATOR + name);
         return SpritePtr{};
     };
     if (!in.is_object()) return skipped("expected an object");
@@ -99,15 +91,17 @@ SpritePtr ReadSprite(const std::string& sheet, const std::string& texture, const
 }
 
 Read ReadSheet(const std::string& path) {
-    if (!Platform::Resources::Exists(path)) return {nullptr, "is not packaged"};
-    const auto json = Platform::Resources::LoadJson(path);
+    // Always the JSON file, even where a picture of the same name is found first.
+    const std::string file = path.ends_with(".json") ? path : path + ".json";
+    if (!Platform::Resources::Exists(file)) return {nullptr, "is not packaged"};
+    const auto json = Platform::Resources::LoadJson(file);
     if (!json) return {nullptr, "cannot be read"};
     if (!json->is_object() || !json->contains("texture") || !(*json)["texture"].is_string() ||
         (*json)["texture"].get<std::string>().empty())
         return {nullptr, "names no \"texture\""};
     if (!json->contains("sprites") || !(*json)["sprites"].is_object())
         return {nullptr, "has no \"sprites\" object"};
-    const std::string texture = PicturePath((*json)["texture"].get<std::string>());
+    const std::string texture = Sprite::PicturePath((*json)["texture"].get<std::string>());
     std::map<std::string, SpritePtr, std::less<>> sprites;
     for (const auto& [name, entry] : (*json)["sprites"].items()) {
         if (SpritePtr s = ReadSprite(path, texture, name, entry))

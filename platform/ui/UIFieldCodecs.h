@@ -37,9 +37,9 @@ struct Engine::FieldCodec<Engine::UI::SpritePtr> {
     }
 };
 
-// A texture as the path of its packaged picture ("Sprites/Photo"), read once
-// and shared (Texture::Load; one that cannot be read is logged and left
-// null); null or "" clears it.
+// A texture as the path of its packaged picture ("Sprites/Photo"; a picture
+// is found before a sheet of that name), read once and shared (Texture::Load;
+// one that cannot be read is logged and left null); null or "" clears it.
 template <>
 struct Engine::FieldCodec<Engine::TexturePtr> {
     static bool Read(const nlohmann::json& in, Engine::TexturePtr& out, FieldContext& ctx) {
@@ -50,7 +50,7 @@ struct Engine::FieldCodec<Engine::TexturePtr> {
         if (!in.is_string())
             return ctx.Fail(fmt::format("expected a picture's path, found {}", in.type_name()));
         const std::string path = in.get<std::string>();
-        out = path.empty() ? nullptr : Engine::Texture::Load(path);
+        out = path.empty() ? nullptr : Engine::Texture::Load(Engine::UI::Sprite::PicturePath(path));
         return true;
     }
 };
