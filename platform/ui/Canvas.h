@@ -20,8 +20,10 @@ namespace Engine::UI {
 // (and takes no presses for) everything under it.
 //
 // A canvas, like every UI component, counts only on an object with a rect
-// transform. Every render mode draws as an overlay here: there is no camera
-// for the UI to face.
+// transform. Only ScreenSpaceOverlay is drawn: a root canvas in the
+// ScreenSpaceCamera or WorldSpace mode would need a camera to face, so it is
+// left out (not drawn, takes no presses) with one log line; a nested canvas
+// goes with its root's mode, whatever its own says.
 class Canvas final : public UIBehaviour {
 public:
     enum class RenderMode : int { ScreenSpaceOverlay = 0, ScreenSpaceCamera = 1, WorldSpace = 2 };
@@ -35,7 +37,10 @@ public:
     void OnDisable() override;
 
     RenderMode renderMode() const { return m_renderMode; }
-    void SetRenderMode(RenderMode mode) { m_renderMode = mode; }
+    void SetRenderMode(RenderMode mode) {
+        m_renderMode = mode;
+        m_refusalLogged = false;
+    }
     int sortingOrder() const { return m_sortingOrder; }
     void SetSortingOrder(int order) { m_sortingOrder = order; }
     bool overrideSorting() const { return m_overrideSorting; }
@@ -63,7 +68,10 @@ public:
     static int SortingLayerIndex(std::string_view name);
 
 private:
+    friend class UISystem;
+
     RenderMode m_renderMode = RenderMode::ScreenSpaceOverlay;
+    bool m_refusalLogged = false;  // its render mode was refused once already
     int m_sortingOrder = 0;
     bool m_overrideSorting = false;
     std::string m_sortingLayerName = DEFAULT_SORTING_LAYER;

@@ -6,9 +6,13 @@ namespace Engine::UI {
 
 namespace {
 
-bool OpaqueColour(const Color& c) { return c.a >= 1.0f; }
+bool OpaqueColour(const Color& c) {
+    return c.a >= 1.0f;
+}
 
-bool OpaqueTexture(const TexturePtr& texture) { return !texture || texture->opaque(); }
+bool OpaqueTexture(const TexturePtr& texture) {
+    return !texture || texture->opaque();
+}
 
 }  // namespace
 
@@ -16,6 +20,7 @@ void DrawList::Clear() {
     m_vertices.clear();
     m_indices.clear();
     m_commands.clear();
+    m_clipDepth = 0;
 }
 
 DrawCommand& DrawList::Target(const TexturePtr& texture, bool opaque) {
@@ -72,8 +77,8 @@ void DrawList::AddTriangles(const TexturePtr& texture, std::span<const DrawVerte
     m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
     const std::size_t whole = indices.size() - indices.size() % 3;
     for (std::size_t i = 0; i < whole; ++i) {
-        const std::uint32_t index = std::min<std::uint32_t>(
-            indices[i], static_cast<std::uint32_t>(vertices.size() - 1));
+        const std::uint32_t index =
+            std::min<std::uint32_t>(indices[i], static_cast<std::uint32_t>(vertices.size() - 1));
         m_indices.push_back(base + index);
     }
     c.indexCount += static_cast<std::uint32_t>(whole);
@@ -84,9 +89,12 @@ void DrawList::PushClip(const Rect& screenRect) {
     c.kind = DrawCommand::Kind::PushClip;
     c.clip = screenRect;
     c.firstIndex = static_cast<std::uint32_t>(m_indices.size());
+    ++m_clipDepth;
 }
 
 void DrawList::PopClip() {
+    if (m_clipDepth == 0) return;
+    --m_clipDepth;
     DrawCommand& c = m_commands.emplace_back();
     c.kind = DrawCommand::Kind::PopClip;
     c.firstIndex = static_cast<std::uint32_t>(m_indices.size());
@@ -94,9 +102,8 @@ void DrawList::PopClip() {
 
 std::size_t DrawList::triangleCommands() const {
     return static_cast<std::size_t>(
-        std::count_if(m_commands.begin(), m_commands.end(), [](const DrawCommand& c) {
-            return c.kind == DrawCommand::Kind::Triangles;
-        }));
+        std::count_if(m_commands.begin(), m_commands.end(),
+                      [](const DrawCommand& c) { return c.kind == DrawCommand::Kind::Triangles; }));
 }
 
 }  // namespace Engine::UI

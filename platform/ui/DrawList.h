@@ -57,6 +57,7 @@ public:
                       std::span<const std::uint32_t> indices);
 
     void PushClip(const Rect& screenRect);
+    // Nothing when no clip is pushed: the list never pops more than it pushed.
     void PopClip();
 
     const std::vector<DrawVertex>& vertices() const { return m_vertices; }
@@ -73,6 +74,7 @@ private:
     std::vector<DrawVertex> m_vertices;
     std::vector<std::uint32_t> m_indices;
     std::vector<DrawCommand> m_commands;
+    int m_clipDepth = 0;  // PushClip commands not yet popped
 };
 
 }  // namespace Engine::UI

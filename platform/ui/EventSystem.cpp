@@ -69,13 +69,22 @@ void SendTo(GameObject* object, F&& call) {
     }
 }
 
-// The top-most target in the draw list as the last layout left it.
+// The top-most target in the draw list as the last layout left it. A press
+// is taken back through a turned item's map into its unturned rectangle,
+// and must fall inside every mask above the item.
 Graphic* RaycastLaidOut(const Vector2& screenPoint) {
-    const auto& list = UISystem::Instance().drawList();
+    const UISystem& ui = UISystem::Instance();
+    const auto& list = ui.drawList();
+    const auto& clips = ui.clips();
     for (auto it = list.rbegin(); it != list.rend(); ++it) {
         Graphic* g = it->graphic.Get();
         if (!g || !g->raycastTarget() || !it->group.blocksRaycasts) continue;
-        if (!it->rect.Contains(screenPoint) || !g->IsRaycastLocationValid(screenPoint)) continue;
+        if (it->clip >= 0 &&
+            !clips[static_cast<std::size_t>(it->clip)].inForce.Contains(screenPoint))
+            continue;
+        const Vector2 local =
+            it->map.IsIdentity() ? screenPoint : it->map.Inverse().Map(screenPoint);
+        if (!it->rect.Contains(local) || !g->IsRaycastLocationValid(local)) continue;
         return g;
     }
     return nullptr;
@@ -151,7 +160,15 @@ void EventSystem::Click(const Vector2& screenPoint, int pointerId) {
 Vector2 EventSystem::CenterOf(const GameObject& object) {
     const auto* rt = RectTransform::Of(const_cast<Transform*>(&object.transform()));
     if (!rt) return {-1.0f, -1.0f};
-    return rt->worldRect().center();
+    // The middle moves with every turn about a pivot at or above it, innermost first.
+    Vector2 p = rt->worldRect().center();
+    for (const Transform* t = &object.transform(); t; t = t->parent()) {
+        const auto* up = RectTransform::Of(const_cast<Transform*>(t));
+        if (!up) continue;
+        Affine2D turn;
+        if (up->TurnAt(up->worldRect(), turn)) p = turn.Map(p);
+    }
+    return p;
 }
 
 bool EventSystem::IsPointerDown(int pointerId) {

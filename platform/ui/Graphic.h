@@ -46,8 +46,10 @@ public:
     // The canvas it is drawn on, or null.
     Canvas* canvas() const;
 
-    // Whether a press at that screen point, inside its rectangle, lands on
-    // it (true here; a shaped graphic may say no).
+    // Whether a press at that point, inside its rectangle, lands on it (true
+    // here; a shaped graphic may say no). The point is in screen pixels as
+    // the rectangle was laid out, before any turn: a press on a turned
+    // graphic is turned back first.
     virtual bool IsRaycastLocationValid(const Vector2& screenPoint) const;
     // False for a graphic that only takes presses and draws nothing.
     virtual bool Draws() const { return true; }

@@ -4,6 +4,8 @@
 #include "platform/engine/Screen.h"
 #include "platform/ui/Canvas.h"
 
+#include <cmath>
+
 namespace Engine::UI {
 
 namespace {
@@ -58,6 +60,19 @@ RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {
                             Vector2::Scale(m_anchoredPosition + Vector2(local.x, local.y), sp);
     const Vector2 min = pivotAt - Vector2::Scale(size, m_pivot);
     return {Rect(min.x, min.y, size.x, size.y), Vector2::Scale(sp, ls)};
+}
+
+bool RectTransform::TurnAt(const Rect& world, Affine2D& out) const {
+    const Quaternion& q = localRotation();
+    if (q.x == 0.0f && q.y == 0.0f && q.z == 0.0f) return false;
+    // Where the X axis goes, from the rotation matrix: no angle is computed.
+    const float sin = 2.0f * (q.x * q.y + q.w * q.z);
+    const float cos = 1.0f - 2.0f * (q.y * q.y + q.z * q.z);
+    const float length = std::hypot(cos, sin);
+    if (!(length > 1e-6f)) return false;  // the X axis points out of the screen
+    out = Affine2D::Rotation(world.min() + Vector2::Scale(world.size(), m_pivot), cos / length,
+                             sin / length);
+    return true;
 }
 
 RectTransform::Placement RectTransform::ComputePlacement() const {

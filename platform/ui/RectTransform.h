@@ -3,6 +3,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Transform.h"
 #include "platform/engine/Vector2.h"
+#include "platform/ui/Affine2D.h"
 
 #include <vector>
 
@@ -29,8 +30,11 @@ const std::vector<UIBehaviour*>* UIComponentsOf(const GameObject& g);
 //   between the anchors that the pivot names, moved by anchoredPosition and
 //   then by the transform's localPosition (x, y: the channel animations and
 //   offsets use; 0 when nothing moves it); localScale scales it about the
-//   pivot, and the scale passes down to what is under it. Rotation is not
-//   applied to rectangles.
+//   pivot, and the scale passes down to what is under it.
+// Its rotation about Z (the transform's local rotation) turns the rectangle
+// about its pivot when it is drawn and pressed, with everything under it;
+// placement ignores it: children are placed in the unturned rectangle and
+// turn with it (UISystem's draw items carry the turn as an Affine2D).
 // A root canvas (Canvas.h) is placed this way inside the screen; a rect
 // transform under no canvas is placed inside the screen in pixels. A plain
 // transform between two rect transforms passes its parent's rectangle on.
@@ -78,6 +82,10 @@ public:
     Placement ComputePlacement() const;
     // Where it lands inside a parent placed at `parent`.
     Placement PlaceIn(const Placement& parent) const;
+    // Its turn in the screen's plane about its pivot, for the rectangle laid
+    // out at `world` (screen pixels); false when it is not turned. Only the
+    // part of its rotation that turns the X axis within the screen counts.
+    bool TurnAt(const Rect& world, Affine2D& out) const;
 
     // As the UI system's last layout pass left it (for the renderer and
     // pointer routing); only objects under an active canvas are laid out.

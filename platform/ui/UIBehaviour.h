@@ -9,7 +9,7 @@ namespace Engine::UI {
 class RectTransform;
 
 // Base of the UI toolkit's components. Each says what it is once, so the
-// layout pass finds a node's canvas, group, layout and graphic with one look
+// layout pass finds a node's canvas, group, layout, mask and graphic with one look
 // at each component instead of a search per kind.
 class UIBehaviour : public Component {
 public:
@@ -20,6 +20,7 @@ public:
         GRAPHIC = 8,
         SELECTABLE = 16,
         OTHER = 32,
+        MASK = 64,
     };
 
     ~UIBehaviour() override;

@@ -1,14 +1,19 @@
 #include "platform/ui/UISystem.h"
 
+#include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Screen.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/SpriteSheet.h"
 
 #include <algorithm>
+#include <cmath>
+#include <iterator>
 #include <numeric>
 
 namespace Engine::UI {
@@ -17,6 +22,28 @@ namespace {
 
 float SafeDivide(float a, float b) {
     return b != 0.0f ? a / b : 0.0f;
+}
+
+Rect Intersect(const Rect& a, const Rect& b) {
+    const float x0 = std::max(a.xMin(), b.xMin()), x1 = std::min(a.xMax(), b.xMax());
+    const float y0 = std::max(a.yMin(), b.yMin()), y1 = std::min(a.yMax(), b.yMax());
+    return Rect::MinMax(x0, y0, std::max(x0, x1), std::max(y0, y1));
+}
+
+bool IsEmpty(const Rect& r) {
+    return !(r.width > 0.0f && r.height > 0.0f);
+}
+
+const char* ModeName(Canvas::RenderMode mode) {
+    switch (mode) {
+        case Canvas::RenderMode::ScreenSpaceOverlay:
+            return "ScreenSpaceOverlay";
+        case Canvas::RenderMode::ScreenSpaceCamera:
+            return "ScreenSpaceCamera";
+        case Canvas::RenderMode::WorldSpace:
+            return "WorldSpace";
+    }
+    return "unknown";
 }
 
 }  // namespace
@@ -52,8 +79,10 @@ void UISystem::OnReset() {
     m_pending.clear();
     m_drawList.clear();
     m_batches.clear();
+    m_clips.clear();
     m_laidOut = 0;
     EventSystem::Reset();
+    SpriteSheet::ClearLoaded();
     Canvas::SetSortingLayers({Canvas::DEFAULT_SORTING_LAYER});
 }
 
@@ -62,20 +91,23 @@ void UISystem::LayoutNow() {
         p.items.clear();
     m_pendingNext = 0;
     m_laidOut = 0;
+    m_clips.clear();
     const Rect screen(0.0f, 0.0f, static_cast<float>(Screen::width()),
                       static_cast<float>(Screen::height()));
     // Copied: a layout group could switch a canvas on or off (it never should).
     const std::vector<Canvas*> canvases = m_canvases;
     for (Canvas* c : canvases) {
         if (!c->IsAlive() || !c->gameObject().activeInHierarchy() || !c->isRootCanvas()) continue;
+        if (Refused(*c)) continue;
         const std::size_t index = m_pendingNext++;
         if (index == m_pending.size()) m_pending.emplace_back();
         m_pending[index].canvas = c;
         m_pending[index].sortingLayer = Canvas::SortingLayerIndex(c->sortingLayerName());
         m_pending[index].sortingOrder = c->sortingOrder();
         // Nested canvases that sort themselves add their batches as they are met.
-        Visit(c->gameObject(), {screen, Vector2::one() * c->scaleFactor()}, CanvasGroup::Effect{},
-              index, true);
+        Above top;
+        top.placement = {screen, Vector2::one() * c->scaleFactor()};
+        Visit(c->gameObject(), top, index, true);
     }
     // Drawing order: sorting layer, then sorting order, then as met.
     std::vector<std::size_t> order(m_pendingNext);
@@ -109,17 +141,29 @@ void UISystem::LayoutNow() {
         p.canvas.Reset();
 }
 
-void UISystem::Visit(GameObject& object, const RectTransform::Placement& parent,
-                     const CanvasGroup::Effect& above, std::size_t batch, bool isRoot) {
+bool UISystem::Refused(Canvas& canvas) {
+    const Canvas::RenderMode mode = canvas.renderMode();
+    if (mode == Canvas::RenderMode::ScreenSpaceOverlay) return false;
+    if (!canvas.m_refusalLogged) {
+        canvas.m_refusalLogged = true;
+        Platform::Log::Warning("ui",
+                               "canvas '{}': the {} render mode needs a camera for the UI to face; "
+                               "only ScreenSpaceOverlay is drawn, so it is left out",
+                               canvas.gameObject().name(), ModeName(mode));
+    }
+    return true;
+}
+
+void UISystem::Visit(GameObject& object, const Above& above, std::size_t batch, bool isRoot) {
     RectTransform* rt = RectTransform::Of(&object.transform());
-    RectTransform::Placement here = parent;
-    CanvasGroup::Effect effect = above;
+    Above here = above;
     if (rt) {
         // One look at each UI component: what this node is.
         Canvas* canvas = nullptr;
         bool disabledCanvas = false;
         const CanvasGroup* group = nullptr;
         HorizontalOrVerticalLayoutGroup* layout = nullptr;
+        bool mask = false;
         for (UIBehaviour* ui : rt->m_ui) {
             switch (ui->kind()) {
                 case UIBehaviour::CANVAS:
@@ -136,14 +180,18 @@ void UISystem::Visit(GameObject& object, const RectTransform::Placement& parent,
                     if (!layout && ui->enabled())
                         layout = static_cast<HorizontalOrVerticalLayoutGroup*>(ui);
                     break;
+                case UIBehaviour::MASK:
+                    mask = mask || ui->enabled();
+                    break;
                 default:
                     break;
             }
         }
         if (disabledCanvas && !canvas) return;  // hidden with all it holds
-        here = rt->PlaceIn(parent);
-        rt->m_layoutRect = here.world;
-        rt->m_layoutScale = here.scale;
+        here.placement = rt->PlaceIn(above.placement);
+        const Rect& world = here.placement.world;
+        rt->m_layoutRect = world;
+        rt->m_layoutScale = here.placement.scale;
         ++m_laidOut;
         if (canvas && !isRoot && canvas->overrideSorting()) {
             const std::size_t index = m_pendingNext++;
@@ -154,24 +202,69 @@ void UISystem::Visit(GameObject& object, const RectTransform::Placement& parent,
             p.sortingOrder = canvas->sortingOrder();
             batch = index;
         }
-        if (group) effect = group->Apply(above);
+        if (group) here.group = group->Apply(above.group);
         if (layout) {
-            layout->Arrange({SafeDivide(here.world.width, here.scale.x),
-                             SafeDivide(here.world.height, here.scale.y)});
+            layout->Arrange({SafeDivide(world.width, here.placement.scale.x),
+                             SafeDivide(world.height, here.placement.scale.y)});
         }
+        if (Affine2D turn; rt->TurnAt(world, turn)) here.map = above.map * turn;
         std::vector<DrawItem>& items = m_pending[batch].items;
         for (UIBehaviour* ui : rt->m_ui) {
             if (ui->kind() == UIBehaviour::GRAPHIC && ui->enabled())
-                items.push_back(
-                    DrawItem{Ref<Graphic>(static_cast<Graphic*>(ui)), here.world, effect, 0});
+                items.push_back(DrawItem{Ref<Graphic>(static_cast<Graphic*>(ui)), world, here.group,
+                                         0, here.map, here.placement.scale.y, above.clip});
+        }
+        if (mask) {
+            Clip c;
+            c.rect = here.map.Bounds(world);
+            c.inForce = above.clip >= 0 ? Intersect(c.rect, m_clips[above.clip].inForce) : c.rect;
+            c.parent = above.clip;
+            here.clip = static_cast<int>(m_clips.size());
+            m_clips.push_back(c);
         }
     }
     const Transform& t = object.transform();
     for (int i = 0; i < t.childCount(); ++i) {
         GameObject& child = t.GetChild(i)->gameObject();
         if (!child.activeSelf() || child.IsPendingDestroy()) continue;
-        Visit(child, here, effect, batch, false);
+        Visit(child, here, batch, false);
     }
+}
+
+void UISystem::BuildDrawList(DrawList& out, float outputScale) const {
+    out.Clear();
+    // The masks whose clips are pushed, outermost first, and those an item needs.
+    std::vector<int> open;
+    std::vector<int> wanted;
+    for (const DrawItem& item : m_drawList) {
+        const Graphic* g = item.graphic.Get();
+        if (!g || !g->isActiveAndEnabled() || !g->Draws() || !(item.group.alpha > 0.0f)) continue;
+        if (item.clip >= 0 && IsEmpty(m_clips[item.clip].inForce)) continue;
+        if (item.clip != (open.empty() ? -1 : open.back())) {
+            wanted.clear();
+            for (int c = item.clip; c >= 0; c = m_clips[c].parent)
+                wanted.push_back(c);
+            std::reverse(wanted.begin(), wanted.end());
+            std::size_t shared = 0;
+            while (shared < open.size() && shared < wanted.size() && open[shared] == wanted[shared])
+                ++shared;
+            for (; open.size() > shared; open.pop_back())
+                out.PopClip();
+            for (std::size_t i = shared; i < wanted.size(); ++i) {
+                out.PushClip(m_clips[wanted[i]].rect);
+                open.push_back(wanted[i]);
+            }
+        }
+        DrawContext context;
+        context.rect = item.rect;
+        context.alpha = item.group.alpha;
+        context.unitScale = item.unitScale;
+        context.outputScale = outputScale;
+        std::copy(std::begin(item.map.m), std::end(item.map.m), context.m);
+        g->PopulateDrawList(out, context);
+    }
+    for (; !open.empty(); open.pop_back())
+        out.PopClip();
 }
 
 }  // namespace Engine::UI

@@ -7,6 +7,8 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/RawImage.h"
+#include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFieldCodecs.h"
@@ -56,7 +58,20 @@ void Image::RegisterType() {
         .Field("m_fillOrigin", &Image::m_fillOrigin)
         .Field("m_fillAmount", &Image::m_fillAmount)
         .Field("m_fillClockwise", &Image::m_fillClockwise)
-        .Field("m_preserveAspect", &Image::m_preserveAspect);
+        .Field("m_preserveAspect", &Image::m_preserveAspect)
+        .Field("m_fillCenter", &Image::m_fillCenter);
+}
+
+void RawImage::RegisterType() {
+    ComponentRegistry::Register<RawImage>("UI.RawImage")
+        .Field("m_color", &RawImage::m_color)
+        .Field("m_raycastTarget", &RawImage::m_raycastTarget)
+        .Field("m_texture", &RawImage::m_texture)
+        .Field("m_uvRect", &RawImage::m_uvRect);
+}
+
+void RectMask::RegisterType() {
+    ComponentRegistry::Register<RectMask>("UI.RectMask");
 }
 
 void Text::RegisterType() {
@@ -126,6 +141,7 @@ void RegisterProperties() {
     AnimatedProperties::RegisterComponent<CanvasGroup>(
         "UI.CanvasGroup", "alpha", [](CanvasGroup& g, float v) { g.SetAlpha(v); });
     ColourProperties<Image>("UI.Image");
+    ColourProperties<RawImage>("UI.RawImage");
     ColourProperties<Text>("UI.Text");
     AnimatedProperties::RegisterComponent<Image>("UI.Image", "fillAmount",
                                                  [](Image& i, float v) { i.SetFillAmount(v); });
@@ -158,6 +174,8 @@ void RegisterNow() {
     CanvasScaler::RegisterType();
     CanvasGroup::RegisterType();
     Image::RegisterType();
+    RawImage::RegisterType();
+    RectMask::RegisterType();
     Text::RegisterType();
     Button::RegisterType();
     VerticalLayoutGroup::RegisterType();

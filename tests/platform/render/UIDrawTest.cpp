@@ -1,7 +1,7 @@
 #include "RenderTestSupport.h"
 
-#include "platform/render/FillShape.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/FillShape.h"
 #include "platform/ui/Text.h"
 
 #include <gmock/gmock.h>

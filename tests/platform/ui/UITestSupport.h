@@ -7,6 +7,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Rect.h"
+#include "platform/engine/Texture.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -60,6 +61,7 @@ protected:
     void SetUp() override {
         Engine::HeadlessHost::Reset();
         Platform::Device::Reset();
+        Engine::Texture::ClearLoaded();  // pictures read, and those that failed, by path
         Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/ui");
         Engine::RegisterAnimTypes();
         Engine::UI::RegisterUITypes();

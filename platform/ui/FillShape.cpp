@@ -1,4 +1,4 @@
-#include "platform/render/FillShape.h"
+#include "platform/ui/FillShape.h"
 
 #include "platform/engine/Mathf.h"
 

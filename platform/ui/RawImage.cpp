@@ -1,0 +1,30 @@
+#include "platform/ui/RawImage.h"
+
+#include "platform/ui/DrawList.h"
+
+#include <cmath>
+
+namespace Engine::UI {
+
+void RawImage::PopulateDrawList(DrawList& list, const DrawContext& ctx) const {
+    Color color = m_color;
+    color.a *= ctx.alpha;
+    const Rect& r = ctx.rect;
+    if (!(color.a > 0.0f) || !(r.width > 0.0f && r.height > 0.0f) ||
+        !std::isfinite(r.width * r.height))
+        return;
+    const Vector2 corners[4] = {ctx.Map(r.min()), ctx.Map({r.xMax(), r.y}), ctx.Map(r.max()),
+                                ctx.Map({r.x, r.yMax()})};
+    const Rect& uv = m_uvRect;
+    Vector2 uvs[4] = {{uv.xMin(), uv.yMax()},
+                      {uv.xMax(), uv.yMax()},
+                      {uv.xMax(), uv.yMin()},
+                      {uv.xMin(), uv.yMin()}};
+    if (!m_texture) {
+        for (Vector2& u : uvs)
+            u = Vector2::zero();
+    }
+    list.AddQuad(m_texture, corners, uvs, color);
+}
+
+}  // namespace Engine::UI
