@@ -24,7 +24,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
-#include "platform/render/Fonts.h"
+#include "platform/text/Fonts.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"

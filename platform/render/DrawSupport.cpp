@@ -4,7 +4,7 @@
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/Mathf.h"
-#include "platform/render/Fonts.h"
+#include "platform/text/Fonts.h"
 
 #include <SDL_ttf.h>
 

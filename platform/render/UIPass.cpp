@@ -2,7 +2,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/render/DrawPasses.h"
 #include "platform/render/FillShape.h"
-#include "platform/render/TextLayout.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"

@@ -1,4 +1,4 @@
-#include "platform/render/Fonts.h"
+#include "platform/text/Fonts.h"
 
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"

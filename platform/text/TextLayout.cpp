@@ -1,6 +1,6 @@
-#include "platform/render/TextLayout.h"
+#include "platform/text/TextLayout.h"
 
-#include "platform/render/Fonts.h"
+#include "platform/text/Fonts.h"
 
 #include <SDL_ttf.h>
 
