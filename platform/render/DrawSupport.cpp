@@ -117,18 +117,16 @@ void TextCache::Clear() {
     m_entries.clear();
 }
 
-TextCache::Entry TextCache::Get(TTF_Font* font, const std::string& text) {
-    if (m_fontGeneration != Fonts::generation()) {
-        Clear();
-        m_fontGeneration = Fonts::generation();
-    }
-    if (!font || text.empty()) return {};
-    auto key = std::make_pair(font, text);
+TextCache::Entry TextCache::Get(const TextLook& look, const std::string& text) {
+    if (text.empty()) return {};
+    auto key = std::make_tuple(look.font, look.pixelSize, look.bold, look.italic, text);
     if (auto it = m_entries.find(key); it != m_entries.end()) {
         it->second.lastUsed = m_frame;
         return it->second.entry;
     }
     Entry e;
+    TTF_Font* font = Fonts::Get(look.font, look.pixelSize, look.bold, look.italic);
+    if (!font) return {};
     if (SDL_Surface* s =
             TTF_RenderUTF8_Blended(font, text.c_str(), SDL_Color{255, 255, 255, 255})) {
         e.texture = SDL_CreateTextureFromSurface(m_renderer, s);

@@ -4,6 +4,7 @@
 // batched geometry, and the textures of sprites and text kept per renderer.
 
 #include "platform/engine/Color.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Sprite.h"
 
 #include <SDL.h>
@@ -15,8 +16,6 @@
 #include <string>
 #include <tuple>
 #include <vector>
-
-typedef struct _TTF_Font TTF_Font;
 
 namespace Engine::detail {
 
@@ -76,8 +75,8 @@ private:
     std::map<const void*, Owned> m_byPixels;
 };
 
-// Textures of text drawn white (tinted when drawn), by font and text. Those
-// not used for a few frames go; all go when the fonts are closed.
+// Textures of text drawn white (tinted when drawn), by look and text. Those
+// not used for a few frames go.
 class TextCache {
 public:
     struct Entry {
@@ -92,7 +91,7 @@ public:
     TextCache(const TextCache&) = delete;
     TextCache& operator=(const TextCache&) = delete;
 
-    Entry Get(TTF_Font* font, const std::string& text);
+    Entry Get(const TextLook& look, const std::string& text);
     void EndFrame();
     std::size_t size() const { return m_entries.size(); }
 
@@ -104,9 +103,8 @@ private:
     void Clear();
 
     SDL_Renderer* m_renderer;
-    std::map<std::pair<TTF_Font*, std::string>, Held> m_entries;
+    std::map<std::tuple<std::string, int, bool, bool, std::string>, Held> m_entries;
     std::uint64_t m_frame = 0;
-    std::uint64_t m_fontGeneration = 0;
 };
 
 }  // namespace Engine::detail

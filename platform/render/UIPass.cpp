@@ -78,11 +78,11 @@ void DrawText(DrawTarget& t, const UI::Text& text, const Rect& rect, float alpha
     const float unitScale = (rt ? rt->layoutScale().y : 1.0f) * t.output.scale;
     const OutputMapping& out = t.output;
     const SDL_FRect box = ToTarget(out, rect);
-    const TextLayoutResult layout = LayoutText(text, box.w, box.h, unitScale, text.color(), alpha);
+    const TextLayoutResult& layout = text.Layout(box.w, box.h, unitScale);
     for (const PlacedText& p : layout.pieces) {
-        const TextCache::Entry e = t.text.Get(p.font, p.text);
+        const TextCache::Entry e = t.text.Get(p.look, p.text);
         if (!e.texture) continue;
-        const SDL_Color c = ToSdl(p.color);
+        const SDL_Color c = ToSdl(PieceColor(p, text.color(), alpha));
         if (c.a == 0) continue;
         SDL_SetTextureColorMod(e.texture, c.r, c.g, c.b);
         SDL_SetTextureAlphaMod(e.texture, c.a);

@@ -1,10 +1,10 @@
-#include "platform/ui/Text.h"
+#include "platform/text/RichText.h"
 
 #include <charconv>
 #include <cstdint>
 #include <utility>
 
-namespace Engine::UI {
+namespace Engine {
 
 namespace {
 
@@ -146,22 +146,11 @@ std::vector<TextRun> ParseRichText(std::string_view text) {
     return runs;
 }
 
-std::vector<TextRun> Text::runs() const {
-    if (!m_supportRichText) {
-        if (m_text.empty()) return {};
-        TextRun run;
-        run.text = m_text;
-        return {run};
-    }
-    return ParseRichText(m_text);
-}
-
-std::string Text::plainText() const {
-    if (!m_supportRichText) return m_text;
+std::string StripRichText(std::string_view text) {
     std::string out;
-    for (const auto& run : ParseRichText(m_text))
+    for (const TextRun& run : ParseRichText(text))
         out += run.text;
     return out;
 }
 
-}  // namespace Engine::UI
+}  // namespace Engine

@@ -7,7 +7,9 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Outline.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFieldCodecs.h"
 
@@ -72,6 +74,18 @@ void Text::RegisterType() {
         .Field("m_resizeTextMinSize", &Text::m_resizeTextMinSize)
         .Field("m_resizeTextMaxSize", &Text::m_resizeTextMaxSize)
         .Field("m_lineSpacing", &Text::m_lineSpacing);
+}
+
+void Shadow::RegisterType() {
+    ComponentRegistry::Register<Shadow>("UI.Shadow")
+        .Field("m_effectColor", &Shadow::m_effectColor)
+        .Field("m_effectDistance", &Shadow::m_effectDistance);
+}
+
+void Outline::RegisterType() {
+    ComponentRegistry::Register<Outline>("UI.Outline")
+        .Field("m_effectColor", &Outline::m_effectColor)
+        .Field("m_effectDistance", &Outline::m_effectDistance);
 }
 
 void Button::RegisterType() {
@@ -159,6 +173,8 @@ void RegisterNow() {
     CanvasGroup::RegisterType();
     Image::RegisterType();
     Text::RegisterType();
+    Shadow::RegisterType();
+    Outline::RegisterType();
     Button::RegisterType();
     VerticalLayoutGroup::RegisterType();
     HorizontalLayoutGroup::RegisterType();
