@@ -1,153 +1,74 @@
 #include "platform/ui/Text.h"
 
-#include <charconv>
-#include <cstdint>
+#include "platform/engine/GameObject.h"
+#include "platform/text/TextTextures.h"
+#include "platform/ui/DrawList.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
+
+#include <cmath>
+#include <limits>
 #include <utility>
 
 namespace Engine::UI {
 
 namespace {
 
-struct NamedColor {
-    const char* name;
-    std::uint8_t r, g, b;
-};
-
-constexpr NamedColor NAMED[] = {
-    {"aqua", 0, 255, 255},        {"black", 0, 0, 0},      {"blue", 0, 0, 255},
-    {"brown", 165, 42, 42},       {"cyan", 0, 255, 255},   {"darkblue", 0, 0, 160},
-    {"fuchsia", 255, 0, 255},     {"green", 0, 128, 0},    {"grey", 128, 128, 128},
-    {"lightblue", 173, 216, 230}, {"lime", 0, 255, 0},     {"magenta", 255, 0, 255},
-    {"maroon", 128, 0, 0},        {"navy", 0, 0, 128},     {"olive", 128, 128, 0},
-    {"orange", 255, 165, 0},      {"purple", 128, 0, 128}, {"red", 255, 0, 0},
-    {"silver", 192, 192, 192},    {"teal", 0, 128, 128},   {"white", 255, 255, 255},
-    {"yellow", 255, 255, 0},
-};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-std::string_view Unquote(std::string_view v) {
-    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
-        return v.substr(1, v.size() - 2);
-    return v;
-}
-
-std::optional<Color> ParseColor(std::string_view v) {
-    v = Unquote(v);
-    if (!v.empty() && v.front() == '#') {
-        v.remove_prefix(1);
-        if (v.size() != 6 && v.size() != 8) return std::nullopt;
-        float channels[4] = {1, 1, 1, 1};
-        for (std::size_t i = 0; i < v.size(); i += 2) {
-            const int hi = HexDigit(v[i]), lo = HexDigit(v[i + 1]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            channels[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-        return Color(channels[0], channels[1], channels[2], channels[3]);
+float AlignX(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::UpperCenter:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::LowerCenter:
+            return 0.5f;
+        case TextAnchor::UpperRight:
+        case TextAnchor::MiddleRight:
+        case TextAnchor::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
-    for (const auto& n : NAMED) {
-        if (v == n.name) return Color(n.r / 255.0f, n.g / 255.0f, n.b / 255.0f, 1.0f);
+}
+
+float AlignY(TextAnchor a) {
+    switch (a) {
+        case TextAnchor::MiddleLeft:
+        case TextAnchor::MiddleCenter:
+        case TextAnchor::MiddleRight:
+            return 0.5f;
+        case TextAnchor::LowerLeft:
+        case TextAnchor::LowerCenter:
+        case TextAnchor::LowerRight:
+            return 1.0f;
+        default:
+            return 0.0f;
     }
-    return std::nullopt;
 }
 
-std::optional<int> ParseSize(std::string_view v) {
-    v = Unquote(v);
-    int size = 0;
-    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), size);
-    if (ec != std::errc() || end != v.data() + v.size() || size <= 0) return std::nullopt;
-    return size;
+constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
+
+// One piece's quad: `origin` is the box's upper-left corner in screen
+// pixels (before the context's map), `out` target pixels per screen pixel.
+void AddPiece(DrawList& list, const DrawContext& context, const PlacedText& piece,
+              const TexturePtr& texture, const Vector2& origin, float out, const Color& color) {
+    float left = origin.x + piece.x / out;
+    float top = origin.y - piece.y / out;
+    if (!context.rotated()) {
+        // On whole target pixels, so glyphs are not resampled between texels.
+        left = std::round(left * out) / out;
+        top = std::round(top * out) / out;
+    }
+    const float w = static_cast<float>(texture->width()) / out;
+    const float h = static_cast<float>(texture->height()) / out;
+    const Vector2 corners[4] = {context.Map({left, top - h}), context.Map({left + w, top - h}),
+                                context.Map({left + w, top}), context.Map({left, top})};
+    static constexpr Vector2 UVS[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    list.AddQuad(texture, corners, UVS, color);
 }
-
-enum class Tag { Bold, Italic, Colour, Size };
-
-struct Open {
-    Tag tag;
-    TextRun style;  // the look before it opened
-};
 
 }  // namespace
 
-std::vector<TextRun> ParseRichText(std::string_view text) {
-    std::vector<TextRun> runs;
-    TextRun style;
-    std::vector<Open> open;
-    auto append = [&runs, &style](std::string_view piece) {
-        if (piece.empty()) return;
-        if (!runs.empty()) {
-            TextRun& last = runs.back();
-            if (last.bold == style.bold && last.italic == style.italic &&
-                last.color == style.color && last.size == style.size) {
-                last.text.append(piece);
-                return;
-            }
-        }
-        TextRun run = style;
-        run.text = std::string(piece);
-        runs.push_back(std::move(run));
-    };
-    std::size_t i = 0;
-    while (i < text.size()) {
-        if (text[i] != '<') {
-            const std::size_t next = text.find('<', i);
-            const std::size_t end = next == std::string_view::npos ? text.size() : next;
-            append(text.substr(i, end - i));
-            i = end;
-            continue;
-        }
-        const std::size_t close = text.find('>', i + 1);
-        if (close == std::string_view::npos) {
-            append(text.substr(i));
-            break;
-        }
-        const std::string_view body = text.substr(i + 1, close - i - 1);
-        bool taken = false;
-        if (!body.empty() && body.front() == '/') {
-            const std::string_view name = body.substr(1);
-            std::optional<Tag> tag;
-            if (name == "b") tag = Tag::Bold;
-            if (name == "i") tag = Tag::Italic;
-            if (name == "color") tag = Tag::Colour;
-            if (name == "size") tag = Tag::Size;
-            if (tag && !open.empty() && open.back().tag == *tag) {
-                style = open.back().style;
-                open.pop_back();
-                taken = true;
-            }
-        } else if (body == "b" || body == "i") {
-            open.push_back({body == "b" ? Tag::Bold : Tag::Italic, style});
-            (body == "b" ? style.bold : style.italic) = true;
-            taken = true;
-        } else if (body.starts_with("color=")) {
-            if (auto c = ParseColor(body.substr(6))) {
-                open.push_back({Tag::Colour, style});
-                style.color = c;
-                taken = true;
-            }
-        } else if (body.starts_with("size=")) {
-            if (auto s = ParseSize(body.substr(5))) {
-                open.push_back({Tag::Size, style});
-                style.size = s;
-                taken = true;
-            }
-        }
-        if (taken) {
-            i = close + 1;
-        } else {
-            append(text.substr(i, 1));
-            ++i;
-        }
-    }
-    return runs;
-}
-
 std::vector<TextRun> Text::runs() const {
-    if (!m_supportRichText) {
+    if (!readsMarkup()) {
         if (m_text.empty()) return {};
         TextRun run;
         run.text = m_text;
@@ -157,11 +78,122 @@ std::vector<TextRun> Text::runs() const {
 }
 
 std::string Text::plainText() const {
-    if (!m_supportRichText) return m_text;
-    std::string out;
-    for (const auto& run : ParseRichText(m_text))
-        out += run.text;
-    return out;
+    return readsMarkup() ? StripRichText(m_text) : m_text;
+}
+
+TextLayoutSettings Text::layoutSettings() const {
+    TextLayoutSettings s;
+    s.runs = runs();
+    s.font = m_font;
+    s.fontSize = m_fontSize;
+    s.bestFit = m_resizeTextForBestFit;
+    s.minSize = m_resizeTextMinSize;
+    s.maxSize = m_resizeTextMaxSize;
+    s.alignX = AlignX(m_alignment);
+    s.alignY = AlignY(m_alignment);
+    s.lineSpacing = m_lineSpacing;
+    return s;
+}
+
+bool Text::Matches(const LayoutKey& k, float boxWidth, float boxHeight, float pixelsPerUnit) const {
+    return k.boxWidth == boxWidth && k.boxHeight == boxHeight && k.pixelsPerUnit == pixelsPerUnit &&
+           k.fontSize == m_fontSize && k.bestFit == m_resizeTextForBestFit &&
+           k.minSize == m_resizeTextMinSize && k.maxSize == m_resizeTextMaxSize &&
+           k.alignment == m_alignment && k.lineSpacing == m_lineSpacing &&
+           k.markup == readsMarkup() && k.font == m_font && k.text == m_text;
+}
+
+void Text::Remember(LayoutKey& k, float boxWidth, float boxHeight, float pixelsPerUnit) const {
+    k.text = m_text;
+    k.markup = readsMarkup();
+    k.font = m_font;
+    k.fontSize = m_fontSize;
+    k.bestFit = m_resizeTextForBestFit;
+    k.minSize = m_resizeTextMinSize;
+    k.maxSize = m_resizeTextMaxSize;
+    k.alignment = m_alignment;
+    k.lineSpacing = m_lineSpacing;
+    k.boxWidth = boxWidth;
+    k.boxHeight = boxHeight;
+    k.pixelsPerUnit = pixelsPerUnit;
+}
+
+const TextLayoutResult& Text::LayoutInto(Cached& cache, float boxWidth, float boxHeight,
+                                         float pixelsPerUnit, bool natural) const {
+    if (cache.valid && Matches(cache.key, boxWidth, boxHeight, pixelsPerUnit)) return cache.result;
+    TextLayoutSettings settings = layoutSettings();
+    if (natural) settings.bestFit = false;
+    cache.result = LayoutText(settings, boxWidth, boxHeight, pixelsPerUnit);
+    Remember(cache.key, boxWidth, boxHeight, pixelsPerUnit);
+    cache.valid = true;
+    ++cache.version;
+    return cache.result;
+}
+
+const TextLayoutResult& Text::Layout(float boxWidth, float boxHeight, float pixelsPerUnit) const {
+    return LayoutInto(m_drawn, boxWidth, boxHeight, pixelsPerUnit, false);
+}
+
+const TextLayoutResult& Text::NaturalLayout() const {
+    return LayoutInto(m_natural, UNBOUNDED, UNBOUNDED, 1.0f, true);
+}
+
+int Text::bestFitSize() const {
+    if (!m_resizeTextForBestFit) return m_fontSize;
+    if (m_drawn.valid)
+        return Layout(m_drawn.key.boxWidth, m_drawn.key.boxHeight, m_drawn.key.pixelsPerUnit)
+            .fontSize;
+    const RectTransform* rt = rectTransform();
+    const Rect box = rt ? rt->layoutRect() : Rect();
+    const float scale = rt ? rt->layoutScale().y : 1.0f;
+    return Layout(box.width, box.height, scale).fontSize;
+}
+
+float Text::preferredWidth() const {
+    return NaturalLayout().width;
+}
+
+float Text::preferredHeight() const {
+    return NaturalLayout().height;
+}
+
+void Text::PopulateDrawList(DrawList& list, const DrawContext& context) const {
+    if (m_text.empty()) return;
+    const float out = context.outputScale > 0.0f ? context.outputScale : 1.0f;
+    const float perUnit = context.unitScale * out;
+    if (!(perUnit > 0.0f) || !std::isfinite(perUnit)) return;
+    const TextLayoutResult& layout =
+        Layout(context.rect.width * out, context.rect.height * out, perUnit);
+    if (layout.pieces.empty()) return;
+    std::vector<TexturePtr> textures;
+    textures.reserve(layout.pieces.size());
+    for (const PlacedText& piece : layout.pieces)
+        textures.push_back(TextTextures::Get(piece.look, piece.text));
+    const Vector2 origin{context.rect.x, context.rect.yMax()};
+    auto emit = [&](const Vector2& offset, const Color* effect) {
+        const Vector2 at{origin.x + offset.x, origin.y + offset.y};
+        for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
+            if (!textures[i]) continue;
+            const PlacedText& piece = layout.pieces[i];
+            Color c = PieceColor(piece, m_color, context.alpha);
+            if (effect) c = Color(effect->r, effect->g, effect->b, effect->a * c.a);
+            AddPiece(list, context, piece, textures[i], at, out, c);
+        }
+    };
+    // Shadows and outlines first, in the order they were added, under the text.
+    if (const auto* components = IsAlive() ? UIComponentsOf(gameObject()) : nullptr) {
+        for (const UIBehaviour* b : *components) {
+            if (b->kind() != UIBehaviour::OTHER || !b->isActiveAndEnabled()) continue;
+            const auto* effect = dynamic_cast<const Shadow*>(b);
+            if (!effect) continue;
+            Vector2 offsets[4];
+            const int n = effect->CopyOffsets(offsets);
+            for (int i = 0; i < n; ++i)
+                emit({offsets[i].x * context.unitScale, offsets[i].y * context.unitScale},
+                     &effect->effectColor());
+        }
+    }
+    emit({0.0f, 0.0f}, nullptr);
 }
 
 }  // namespace Engine::UI

@@ -1,14 +1,18 @@
 #pragma once
 
 #include "platform/engine/Color.h"
+#include "platform/text/RichText.h"
+#include "platform/text/TextLayout.h"
 #include "platform/ui/Graphic.h"
 
-#include <optional>
+#include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace Engine::UI {
+
+using Engine::ParseRichText;
+using Engine::TextRun;
 
 // Where text (or a layout group's children) sits in its rectangle.
 enum class TextAnchor : int {
@@ -23,31 +27,37 @@ enum class TextAnchor : int {
     LowerRight = 8
 };
 
-// A stretch of text with one look, from rich-text markup.
-struct TextRun {
-    std::string text;
-    bool bold = false;
-    bool italic = false;
-    std::optional<Color> color;
-    std::optional<int> size;
-};
-
-// Splits rich text into runs: <b>, <i>, <color=#RRGGBB[AA]> or
-// <color=name>, <size=N> and their closing tags, nested. Anything else,
-// including a tag that does not match its opening one, is text.
-std::vector<TextRun> ParseRichText(std::string_view text);
-
 // A label in its rectangle, in a font and size. With rich text on, its
-// markup (ParseRichText) sets the look of its runs; off, the text is shown
+// markup (ParseRichText) sets the look of its runs, each run's size limited
+// to MaxRunSize; off, or for a text given to SetPlainText (words from
+// outside: player names, catalogue titles, promotions), the text is shown
 // as it is written. With best fit on, the size shrinks (not below the
-// minimum, not above the maximum) until the text fits: the renderer decides.
+// minimum, not above the maximum) until the text fits its rectangle.
+//
+// The label keeps its layout (the text layer's LayoutText) and lays out
+// again only when something the layout depends on changes: the text, font,
+// runs, sizes, best fit, alignment, line spacing, the box or the scale. Its
+// pieces are drawn from TextTextures, rasterised at the drawing's target
+// pixels per unit, as one textured quad each; Shadow and Outline on its
+// object draw their copies first.
 class Text : public Graphic {
 public:
     static void RegisterType();
 
     const std::string& text() const { return m_text; }
-    void SetText(std::string text) { m_text = std::move(text); }
-    // What the reader sees: the text without its markup when rich text is on.
+    // Rich text as supportRichText says.
+    void SetText(std::string text) {
+        m_text = std::move(text);
+        m_plain = false;
+    }
+    // Shown as written, tags and all, until the next SetText.
+    void SetPlainText(std::string text) {
+        m_text = std::move(text);
+        m_plain = true;
+    }
+    // The markup is read: rich text is on and the text was not given as plain.
+    bool readsMarkup() const { return m_supportRichText && !m_plain; }
+    // What the reader sees: the text without the markup it reads.
     std::string plainText() const;
     std::vector<TextRun> runs() const;
 
@@ -68,17 +78,71 @@ public:
         m_resizeTextMaxSize = max;
     }
     float lineSpacing() const { return m_lineSpacing; }
+    void SetLineSpacing(float spacing) { m_lineSpacing = spacing; }
+
+    // What its layout is made from now.
+    TextLayoutSettings layoutSettings() const;
+
+    // The layout in a box of boxWidth x boxHeight target pixels at
+    // pixelsPerUnit target pixels per unit: the kept one while nothing it
+    // depends on changed. Valid until the next call.
+    const TextLayoutResult& Layout(float boxWidth, float boxHeight, float pixelsPerUnit) const;
+    // Moves on each time the layout is made again.
+    std::uint64_t layoutVersion() const { return m_drawn.version; }
+
+    // The size in units best fit chose (the font size without best fit),
+    // in the box and scale it was last laid out in (before any: its rect
+    // transform's as last laid out).
+    int bestFitSize() const;
+    // Its natural size in canvas units at its font size: no wrapping, every
+    // line kept (what a layout element asks of it).
+    float preferredWidth() const;
+    float preferredHeight() const;
+
+    void PopulateDrawList(DrawList& list, const DrawContext& context) const override;
 
 private:
+    // What a kept layout was made from.
+    struct LayoutKey {
+        std::string text;
+        bool markup = true;
+        std::string font;
+        int fontSize = 0;
+        bool bestFit = false;
+        int minSize = 0;
+        int maxSize = 0;
+        TextAnchor alignment = TextAnchor::UpperLeft;
+        float lineSpacing = 0.0f;
+        float boxWidth = 0.0f;
+        float boxHeight = 0.0f;
+        float pixelsPerUnit = 0.0f;
+    };
+    struct Cached {
+        bool valid = false;
+        LayoutKey key;
+        TextLayoutResult result;
+        std::uint64_t version = 0;
+    };
+
+    bool Matches(const LayoutKey& key, float boxWidth, float boxHeight, float pixelsPerUnit) const;
+    void Remember(LayoutKey& key, float boxWidth, float boxHeight, float pixelsPerUnit) const;
+    const TextLayoutResult& LayoutInto(Cached& cache, float boxWidth, float boxHeight,
+                                       float pixelsPerUnit, bool natural) const;
+    const TextLayoutResult& NaturalLayout() const;
+
     std::string m_text;
     std::string m_font;  // a packaged font ("Fonts/DejaVuSans"); "" for the default one
     int m_fontSize = 14;
     TextAnchor m_alignment = TextAnchor::UpperLeft;
     bool m_supportRichText = true;
+    bool m_plain = false;  // SetPlainText: this text's tags are not read
     bool m_resizeTextForBestFit = false;
     int m_resizeTextMinSize = 10;
     int m_resizeTextMaxSize = 40;
     float m_lineSpacing = 1.0f;
+
+    mutable Cached m_drawn;    // in the box it is drawn in
+    mutable Cached m_natural;  // unwrapped, at its font size, one pixel a unit
 };
 
 }  // namespace Engine::UI

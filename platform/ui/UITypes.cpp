@@ -7,9 +7,11 @@
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/LayoutGroup.h"
+#include "platform/ui/Outline.h"
 #include "platform/ui/RawImage.h"
 #include "platform/ui/RectMask.h"
 #include "platform/ui/RectTransform.h"
+#include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFieldCodecs.h"
 
@@ -87,6 +89,18 @@ void Text::RegisterType() {
         .Field("m_resizeTextMinSize", &Text::m_resizeTextMinSize)
         .Field("m_resizeTextMaxSize", &Text::m_resizeTextMaxSize)
         .Field("m_lineSpacing", &Text::m_lineSpacing);
+}
+
+void Shadow::RegisterType() {
+    ComponentRegistry::Register<Shadow>("UI.Shadow")
+        .Field("m_effectColor", &Shadow::m_effectColor)
+        .Field("m_effectDistance", &Shadow::m_effectDistance);
+}
+
+void Outline::RegisterType() {
+    ComponentRegistry::Register<Outline>("UI.Outline")
+        .Field("m_effectColor", &Outline::m_effectColor)
+        .Field("m_effectDistance", &Outline::m_effectDistance);
 }
 
 void Button::RegisterType() {
@@ -177,6 +191,8 @@ void RegisterNow() {
     RawImage::RegisterType();
     RectMask::RegisterType();
     Text::RegisterType();
+    Shadow::RegisterType();
+    Outline::RegisterType();
     Button::RegisterType();
     VerticalLayoutGroup::RegisterType();
     HorizontalLayoutGroup::RegisterType();
