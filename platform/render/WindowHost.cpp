@@ -119,6 +119,14 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     }
     const int w = std::max(1, static_cast<int>(std::lround(sw * scale)));
     const int h = std::max(1, static_cast<int>(std::lround(sh * scale)));
+    // Loaded once and kept: SDL would unload the GL library with the last
+    // window, and the driver's memory would then read as leaked.
+    static bool glLoaded = false;
+    if (!glLoaded) {
+        if (SDL_GL_LoadLibrary(nullptr) != 0)
+            return fail(std::string("no OpenGL library: ") + SDL_GetError());
+        glLoaded = true;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -159,7 +167,9 @@ WindowHost::~WindowHost() {
     GLContext::SetWindowContext(nullptr, nullptr);
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     SDL_DestroyWindow(m_window);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    // SDL's video stays up for the rest of the process: quitting it unloads
+    // the GL driver, whose start-up memory would then read as leaked, and a
+    // later window would load it all again.
 }
 
 void WindowHost::SetInputSink(InputSink sink) {

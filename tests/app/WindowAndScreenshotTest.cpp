@@ -111,11 +111,11 @@ TEST_F(WindowAndScreenshotTest, ConflictingOrIncompleteOptionsAreRefused) {
     EXPECT_NE(RunPolice("", "--screenshots x --every 0 --frames 1").exitCode, 0);
 }
 
-// The window host on SDL's dummy driver: no display needed, clean under the
-// leak checker.
-TEST_F(WindowAndScreenshotTest, WindowRunOnTheDummyDriverPausesThenQuits) {
+// The window host on SDL's offscreen driver (an OpenGL ES context with no
+// display): clean under the leak checker.
+TEST_F(WindowAndScreenshotTest, WindowRunOnTheOffscreenDriverPausesThenQuits) {
     const ProcessResult r =
-        RunPolice("SDL_VIDEODRIVER=dummy",
+        RunPolice("SDL_VIDEODRIVER=offscreen",
                   "--window --frames 10 --log --backend off --data-dir " + DataDir());
     EXPECT_EQ(r.exitCode, 0) << r.output;
     EXPECT_TRUE(

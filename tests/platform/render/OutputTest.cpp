@@ -7,6 +7,8 @@
 #include "platform/render/RenderSurface.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/WindowHost.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
 #include "support/TempDir.h"
 
 #include <SDL.h>
@@ -278,6 +280,45 @@ TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
     // What the window shows now, drawn once for the frame.
     EXPECT_EQ(RenderSystem::Instance().framesDrawn(), before + 1);
     EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(WIDTH / 2, HEIGHT / 2)), {255, 0, 0}));
+}
+
+// A press on the window, scaled down to fit the desktop, reaches the button
+// drawn under it and not one beside it.
+TEST_F(WindowHostTest, APressOnAScaledWindowReachesTheButtonDrawnThere) {
+    m_window.reset();
+    Engine::Screen::SetResolution(1080, 1920);
+    std::string error;
+    m_window = WindowHost::Open({}, &error);
+    ASSERT_NE(m_window, nullptr) << error;
+    ASSERT_LT(m_window->mapping().scale, 1.0f);
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    auto* image = RenderTest::MakeImage("Play", canvas, Rect(400, 800, 280, 120), Color::red());
+    auto* button = image->gameObject().AddComponent<Engine::UI::Button>();
+    int clicks = 0;
+    button->onClick.Subscribe([&clicks] { ++clicks; });
+    // Fingers go to the UI's pointer, as the app's input bridge sends them.
+    m_window->SetInputSink([](const Engine::InputEvent& e) {
+        if (e.kind == Engine::InputEvent::Kind::TouchDown)
+            Engine::UI::EventSystem::QueuePointerDown(e.position);
+        if (e.kind == Engine::InputEvent::Kind::TouchUp)
+            Engine::UI::EventSystem::QueuePointerUp(e.position);
+    });
+    m_window->Step();
+    const Engine::OutputMapping map = m_window->mapping();
+    // The button's middle, and a point left of it, as window pixels.
+    const int x = static_cast<int>(map.X(540)), y = static_cast<int>(map.Y(860));
+    EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(x, y)), {255, 0, 0}));
+    Mouse(SDL_MOUSEBUTTONDOWN, x, y);
+    Mouse(SDL_MOUSEBUTTONUP, x, y);
+    m_window->Step();
+    m_window->Step();
+    EXPECT_EQ(clicks, 1);
+    const int left = static_cast<int>(map.X(300));
+    Mouse(SDL_MOUSEBUTTONDOWN, left, y);
+    Mouse(SDL_MOUSEBUTTONUP, left, y);
+    m_window->Step();
+    m_window->Step();
+    EXPECT_EQ(clicks, 1);
 }
 
 // A window run that saves every frame draws each frame once: the window

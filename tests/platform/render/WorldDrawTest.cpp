@@ -187,7 +187,11 @@ TEST_F(WorldDrawTest, SpritesStandInTheWorldTintedAndLinesRunThroughTheirPoints)
     EXPECT_EQ(sprite->size(), Engine::Vector2(0.08f, 0.08f));
     EXPECT_TRUE(Near(AtWorld({-2.5f, 1.5f, 0}), {255, 0, 0}));    // red stays red
     EXPECT_TRUE(Near(AtWorld({-1.5f, 0.5f, 0}), {255, 255, 0}));  // white takes the tint
-    EXPECT_TRUE(Near(AtWorld({0, -2, 0}), {0, 0, 255}));
+    // The line faces the camera and is lit as a face turned that way: by
+    // the cosine of its angle to the sun, which shines along +Z.
+    const Vector3 towardsCamera = (Vector3(0, 0, -10) - Vector3(0, -2, 0)).normalized();
+    const int lit = static_cast<int>(std::lround(255 * Vector3::Dot(towardsCamera, {0, 0, -1})));
+    EXPECT_TRUE(Near(AtWorld({0, -2, 0}), {0, 0, lit}));
     EXPECT_TRUE(Near(AtWorld({0, -2.4f, 0}), {0, 0, 0}));
 }
 
