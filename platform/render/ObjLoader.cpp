@@ -9,6 +9,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <map>
 #include <mutex>
@@ -33,12 +34,19 @@ public:
         if (m_pos >= m_text.size()) return false;
         const char* begin = m_text.data() + m_pos;
         const char* end = m_text.data() + m_text.size();
-        const char* p = begin;
-        while (p < end && *p != '\n' && *p != '\r')
-            ++p;
-        line = std::string_view(begin, static_cast<std::size_t>(p - begin));
-        if (p < end && *p == '\r' && p + 1 < end && p[1] == '\n') ++p;
-        m_pos = static_cast<std::size_t>(p - m_text.data()) + 1;
+        const auto* newline = static_cast<const char*>(
+            std::memchr(begin, '\n', static_cast<std::size_t>(end - begin)));
+        const char* stop = newline ? newline : end;
+        // A '\r' ends the line too: before a '\n' or alone.
+        const auto* cr = static_cast<const char*>(
+            std::memchr(begin, '\r', static_cast<std::size_t>(stop - begin)));
+        const char* next = stop + 1;
+        if (cr) {
+            next = cr + 1 == newline ? newline + 1 : cr + 1;
+            stop = cr;
+        }
+        line = std::string_view(begin, static_cast<std::size_t>(stop - begin));
+        m_pos = static_cast<std::size_t>(next - m_text.data());
         ++m_number;
         return true;
     }
@@ -398,7 +406,6 @@ ObjLoader::Limits ObjLoader::limits() {
 
 void ObjLoader::SetLimits(const Limits& limits) {
     std::lock_guard lock(s_limitsMutex);
-    // Vertex keys below pack indices of at most 20 bits.
     s_limits.vertices = std::min(limits.vertices, Mesh::MAX_VERTICES);
     s_limits.triangles = std::min(limits.triangles, Mesh::MAX_TRIANGLES);
     s_limits.subMeshes = std::min(limits.subMeshes, Mesh::MAX_SUB_MESHES);
@@ -406,7 +413,6 @@ void ObjLoader::SetLimits(const Limits& limits) {
 
 std::shared_ptr<Mesh> ObjLoader::Read(const std::string& text, std::string name,
                                       const std::string& file, const MtlSource& mtl, Error& error) {
-    static_assert(Mesh::MAX_VERTICES <= (1u << 20), "vertex keys hold 20-bit indices");
     error = Error{file, 0, {}};
     const Limits lim = limits();
     Scan scan;
@@ -548,6 +554,7 @@ std::shared_ptr<Mesh> ObjLoader::Read(const std::string& text, std::string name,
     const bool colored = !attrib.colors.empty() && attrib.colors.size() == attrib.vertices.size();
     // A vertex per distinct corner: its position, uv and (when used) normal
     // indices, packed 20, 21 and 21 bits.
+    static_assert(Mesh::MAX_VERTICES <= (1u << 20), "vertex keys hold 20-bit indices");
     std::unordered_map<std::uint64_t, std::uint32_t> made;
     made.reserve(std::min(scan.corners, lim.vertices));
     std::vector<int> subMeshOf(materials.size() + 1, -1);  // by material id + 1
