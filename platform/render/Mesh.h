@@ -19,15 +19,16 @@ namespace Engine {
 // files give them) and colours, and one or more sub-meshes, each a list of
 // triangles (three indices each) drawn in its own colour (an OBJ group's
 // MTL diffuse colour, multiplied by the renderer's material colour).
-// Arrays other than `vertices` may be empty (no normals: the renderer makes
-// them with RecalculateNormals; no uv: 0; no colours: white); when filled,
+// Arrays other than `vertices` may be empty (no normals: made as
+// RecalculateNormals makes them; no uv: 0; no colours: white); when filled,
 // they hold one entry per vertex.
 //
 // A triangle's front is the side Cross(b - a, c - a) points to: wound
 // clockwise as seen from the front in the engine's left-handed space (x
-// right, y up, z forward). Files are right-handed, so Load mirrors them on X
-// and turns their triangles round, the way Unity imports them: a model's
-// faces keep their fronts, and its left and right swap sides.
+// right, y up, z forward). OBJ files are right-handed, so Load mirrors them
+// on X and turns their triangles round, the way Unity imports them: a model
+// looks as it did where it was made, its faces keep their fronts, and a
+// point at x = 1 in the file is at x = -1 here.
 //
 // A mesh is shared, never changed once handed out by Load or Get; a
 // mesh made at run time may change, and says so with MarkChanged, so that a

@@ -18,8 +18,9 @@ namespace Engine {
 // parsing is tinyobjloader's; around it, what that library lets through is
 // refused here, each with the file and line: numbers it would read as 0
 // ("nan", "1.5e") or that do not fit a float, face indices of 0, out of int
-// range or past the arrays, faces of fewer than three corners, counts past
-// the limits, MTL files that cannot be read, materials no MTL file has.
+// range or past the arrays, faces of fewer than 3 or more than 255 corners,
+// counts past the limits, MTL files that cannot be read, materials no MTL
+// file has.
 // Faces are cut into triangles as fans from their first corner, here, so
 // that a bad index never reaches the library's own triangulation.
 class ObjLoader {
