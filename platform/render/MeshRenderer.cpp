@@ -1,23 +1,24 @@
 #include "platform/render/MeshRenderer.h"
 
 #include "platform/engine/GameObject.h"
+#include "platform/render/MeshFilter.h"
+
+#include <cmath>
 
 namespace Engine {
 
 Bounds MeshRenderer::LocalBounds(Primitive primitive) {
-    switch (primitive) {
-        case Primitive::Quad:
-            return Bounds(Vector3::zero(), Vector3(1.0f, 1.0f, 0.0f));
-        case Primitive::Cylinder:
-            return Bounds(Vector3::zero(), Vector3(1.0f, 2.0f, 1.0f));
-        case Primitive::Box:
-        default:
-            return Bounds(Vector3::zero(), Vector3::one());
-    }
+    return Mesh::Get(primitive)->bounds();
+}
+
+MeshPtr MeshRenderer::mesh() const {
+    if (const MeshFilter* filter = GetComponent<MeshFilter>())
+        if (filter->mesh()) return filter->mesh();
+    return Mesh::Get(m_primitive);
 }
 
 Bounds MeshRenderer::bounds() const {
-    const Bounds local = LocalBounds(m_primitive);
+    const Bounds local = mesh()->bounds();
     const Matrix4x4 m = transform().localToWorldMatrix();
     // The transformed box's extents: the absolute matrix times the local extents.
     Vector3 extents;

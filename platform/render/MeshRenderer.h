@@ -1,28 +1,32 @@
 #pragma once
 
+#include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 
 namespace Engine {
 
-// A solid primitive shape in its material's colour, placed, turned and
-// scaled by its object's transform; drawn flat-shaded by the scene's main
-// light (Light::MainLight), sorted by depth. Shapes, in the object's own
-// units, centred on its position:
-//   Box       a cube of side 1;
-//   Quad      a square of side 1 in the XY plane, seen from its front (-Z)
-//             side only (turned (90, 0, 0) it lies flat, facing up);
-//   Cylinder  height 2 along Y, diameter 1.
+// A solid mesh in its material's colour, placed, turned and scaled by its
+// object's transform; drawn shaded by the scene's main light
+// (Light::MainLight). The mesh is its object's MeshFilter's when that has
+// one, otherwise the built-in shape its primitive names (Mesh::Primitive):
+// Box a cube of side 1, Quad a square of side 1 in the XY plane seen from
+// its front (-Z) side only (turned (90, 0, 0) it lies flat, facing up),
+// Cylinder height 2 along Y, diameter 1; each centred on the object.
 class MeshRenderer final : public Renderer {
 public:
-    enum class Primitive : int { Box = 0, Quad = 1, Cylinder = 2 };
+    using Primitive = Mesh::Primitive;
 
     static void RegisterType();
 
     Primitive primitive() const { return m_primitive; }
     void SetPrimitive(Primitive primitive) { m_primitive = primitive; }
 
+    // What it draws: the MeshFilter's mesh, else its primitive's. Never null.
+    MeshPtr mesh() const;
+
+    // The mesh's bounds under the object's transform.
     Bounds bounds() const override;
-    // The shape's own box, before the transform.
+    // The primitive's own box, before the transform.
     static Bounds LocalBounds(Primitive primitive);
 
 private:

@@ -5,6 +5,7 @@
 
 #include "platform/engine/FieldCodec.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
 #include "platform/render/Renderer.h"
 
 // What a packaged material file holds: {"color": [r, g, b, a]}.
@@ -25,4 +26,12 @@ template <>
 struct Engine::FieldCopy<Engine::MaterialSlot> {
     static constexpr bool REMAPS = true;
     static void Copy(const Engine::MaterialSlot& from, Engine::MaterialSlot& to, const CloneMap&);
+};
+
+// A mesh: the path of a packaged OBJ file ("Meshes/Cube"), shared with every
+// field that names it; null, none. A file that cannot be read is logged
+// (Mesh::Load) and the field stays empty.
+template <>
+struct Engine::FieldCodec<Engine::MeshPtr> {
+    static bool Read(const nlohmann::json& in, Engine::MeshPtr& out, FieldContext& ctx);
 };

@@ -5,8 +5,10 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderFieldCodecs.h"
+#include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/UIFieldCodecs.h"
 
@@ -48,6 +50,33 @@ void FieldCopy<MaterialSlot>::Copy(const MaterialSlot& from, MaterialSlot& to, c
     }
     to.shared = from.shared;
     to.own.Reset();
+}
+
+bool FieldCodec<MeshPtr>::Read(const nlohmann::json& in, MeshPtr& out, FieldContext& ctx) {
+    if (in.is_null()) {
+        out.reset();
+        return true;
+    }
+    if (!in.is_string())
+        return ctx.Fail(fmt::format("expected a mesh's path, found {}", in.type_name()));
+    const std::string path = in.get<std::string>();
+    MeshPtr mesh = Mesh::Load(path);
+    if (!mesh) return ctx.Fail(fmt::format("mesh '{}' is not packaged or cannot be read", path));
+    out = std::move(mesh);
+    return true;
+}
+
+void MeshFilter::RegisterType() {
+    ComponentRegistry::Register<MeshFilter>("MeshFilter").Field("m_mesh", &MeshFilter::m_mesh);
+}
+
+void SkinnedMeshRenderer::RegisterType() {
+    ComponentRegistry::Register<SkinnedMeshRenderer>("SkinnedMeshRenderer")
+        .Field("m_mesh", &SkinnedMeshRenderer::m_mesh)
+        .Field("m_material", &SkinnedMeshRenderer::m_material)
+        .Field("m_bones", &SkinnedMeshRenderer::m_bones)
+        .Field("m_rootBone", &SkinnedMeshRenderer::m_rootBone)
+        .Field("m_parts", &SkinnedMeshRenderer::m_parts);
 }
 
 void MeshRenderer::RegisterType() {
@@ -101,7 +130,9 @@ void RegisterNow() {
         .Field("texture", &MaterialData::texture)
         .Field("emission", &MaterialData::emission)
         .Field("renderQueue", &MaterialData::renderQueue);
+    MeshFilter::RegisterType();
     MeshRenderer::RegisterType();
+    SkinnedMeshRenderer::RegisterType();
     SpriteRenderer::RegisterType();
     LineRenderer::RegisterType();
     Light::RegisterType();
