@@ -313,3 +313,181 @@ void BM_Render_ScreenshotRun(benchmark::State& state) {
 BENCHMARK(BM_Render_ScreenshotRun)->Unit(benchmark::kMillisecond)->Iterations(5);
 
 }  // namespace
+
+// ---- Text: labels laid out and put into the UI draw list ----------------------------
+//
+// The text layer's rows, on the draw-list path (the UI system lays out, then each label's
+// PopulateDrawList adds its quads), on the 1080 x 1920 screen. The scene holds 60 plain
+// labels ("Score 37 points", one size) on one canvas and 60 best-fit labels with a bold
+// and an italic run ("<b>Score</b> 37 <i>points</i>": three quads where the plain label
+// has one) on another; only one canvas is active at a time.
+//
+// BM_Text_Labels/plain, /rich  one frame of the 60 labels; textures_made and
+//                              layouts_per_frame are what a frame of unchanged labels
+//                              makes (both 0);
+// BM_Text_RichVsPlain          blocks of frames of each set in turn, so both see the same
+//                              machine: rich_vs_plain is the rich frame's cost over the
+//                              plain one's (the goal is 1.5 at most);
+// BM_Text_RichLabelsTicking    a rich frame with every label's number changing (a score
+//                              counting up): each label laid out and rasterised again;
+// BM_Text_HugeSizeTag          a label with <size=20000> laid out and drawn: texture_mb
+//                              is what its textures hold (far under 100 MB).
+// Its includes are here, so the block stands apart from the rows above.
+#include "platform/text/TextTextures.h"
+#include "platform/ui/DrawList.h"
+
+namespace text_bench {
+
+constexpr int LABELS = 60;
+
+class Labels {
+public:
+    Labels() {
+        Engine::HeadlessHost::Reset();
+        Engine::Screen::SetResolution(1080, 1920);
+        for (int set = 0; set < 2; ++set) {
+            const bool rich = set == 1;
+            m_canvas[set] = GameObject::CreateWithTransform<RectTransform>("Canvas");
+            m_canvas[set]->transformAs<RectTransform>()->Stretch();
+            m_canvas[set]->AddComponent<Engine::UI::Canvas>();
+            for (int i = 0; i < LABELS; ++i) {
+                auto* g = GameObject::CreateWithTransform<RectTransform>("Label", m_canvas[set]);
+                auto* rt = g->transformAs<RectTransform>();
+                rt->SetAnchorMin({0, 0});
+                rt->SetAnchorMax({0, 0});
+                rt->SetPivot({0, 0});
+                rt->SetSizeDelta({200, 56});
+                rt->SetAnchoredPosition({20.0f + (i % 5) * 210.0f, 40.0f + (i / 5) * 60.0f});
+                auto* text = g->AddComponent<Engine::UI::Text>();
+                text->SetColor(Color::white());
+                text->SetFontSize(28);
+                if (rich) {
+                    text->SetResizeTextForBestFit(true);
+                    text->SetResizeTextSizes(10, 40);
+                }
+                m_texts[set].push_back(text);
+            }
+        }
+        SetNumbers(0);
+        Show(false);
+    }
+    ~Labels() { Engine::HeadlessHost::Reset(); }
+    Labels(const Labels&) = delete;
+    Labels& operator=(const Labels&) = delete;
+
+    // Which set the frames draw; the first frame after a change makes its textures again.
+    void Show(bool rich) {
+        m_rich = rich;
+        m_canvas[rich ? 0 : 1]->SetActive(false);
+        m_canvas[rich ? 1 : 0]->SetActive(true);
+        Frame();
+    }
+
+    void SetNumbers(int base) {
+        for (int i = 0; i < LABELS; ++i) {
+            const int n = (base + i) * 37;
+            m_texts[1][i]->SetText(fmt::format("<b>Score</b> {} <i>points</i>", n));
+            m_texts[0][i]->SetPlainText(fmt::format("Score {} points", n));
+        }
+    }
+
+    // One frame: the UI lays out, then every label shown fills the draw list.
+    void Frame() {
+        m_host.Step();
+        m_list.Clear();
+        for (const Engine::UI::Text* text : m_texts[m_rich ? 1 : 0]) {
+            const RectTransform* rt = text->rectTransform();
+            Engine::UI::DrawContext context;
+            context.rect = rt->layoutRect();
+            context.unitScale = rt->layoutScale().y;
+            text->PopulateDrawList(m_list, context);
+        }
+        benchmark::DoNotOptimize(m_list.vertices().data());
+    }
+
+    std::uint64_t Layouts() const {
+        std::uint64_t n = 0;
+        for (const Engine::UI::Text* text : m_texts[m_rich ? 1 : 0])
+            n += text->layoutVersion();
+        return n;
+    }
+    std::size_t Quads() const { return m_list.vertices().size() / 4; }
+    Engine::UI::Text& First() { return *m_texts[m_rich ? 1 : 0].front(); }
+
+private:
+    Engine::HeadlessHost m_host{DT};
+    GameObject* m_canvas[2] = {};
+    std::vector<Engine::UI::Text*> m_texts[2];
+    Engine::UI::DrawList m_list;
+    bool m_rich = false;
+};
+
+void BM_Text_Labels(benchmark::State& state) {
+    Labels labels;
+    labels.Show(state.range(0) == 1);
+    const std::uint64_t made = Engine::TextTextures::madeCount();
+    const std::uint64_t layouts = labels.Layouts();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        labels.Frame();
+        ++n;
+    }
+    state.counters["quads"] = static_cast<double>(labels.Quads());
+    state.counters["textures_made"] =
+        static_cast<double>(Engine::TextTextures::madeCount() - made) / static_cast<double>(n);
+    state.counters["layouts_per_frame"] =
+        static_cast<double>(labels.Layouts() - layouts) / static_cast<double>(n);
+}
+BENCHMARK(BM_Text_Labels)->ArgName("rich")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_Text_RichVsPlain(benchmark::State& state) {
+    constexpr int FRAMES = 200;
+    Labels labels;
+    double rich = 0.0, plain = 0.0;
+    auto block = [&labels](bool richSet) {
+        labels.Show(richSet);
+        const auto start = std::chrono::steady_clock::now();
+        for (int i = 0; i < FRAMES; ++i)
+            labels.Frame();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    for (auto _ : state) {
+        plain += block(false);
+        rich += block(true);
+    }
+    state.counters["plain_us"] = plain / (state.iterations() * FRAMES) * 1e6;
+    state.counters["rich_us"] = rich / (state.iterations() * FRAMES) * 1e6;
+    state.counters["rich_vs_plain"] = rich / plain;
+}
+BENCHMARK(BM_Text_RichVsPlain)->Unit(benchmark::kMillisecond)->Iterations(30);
+
+void BM_Text_RichLabelsTicking(benchmark::State& state) {
+    Labels labels;
+    labels.Show(true);
+    int frame = 0;
+    for (auto _ : state) {
+        labels.SetNumbers(++frame);
+        labels.Frame();
+    }
+    state.counters["textures_kept"] = static_cast<double>(Engine::TextTextures::size());
+}
+BENCHMARK(BM_Text_RichLabelsTicking)->Unit(benchmark::kMillisecond);
+
+void BM_Text_HugeSizeTag(benchmark::State& state) {
+    Labels labels;
+    labels.Show(false);
+    Engine::UI::Text& label = labels.First();
+    label.SetText("<size=20000>W</size> wanted");
+    label.rectTransform()->SetSizeDelta({1000, 600});
+    std::size_t bytes = 0;
+    for (auto _ : state) {
+        Engine::TextTextures::Clear();
+        label.SetText(label.text() + " ");  // laid out again each time
+        labels.Frame();
+        bytes = Engine::TextTextures::bytes();
+    }
+    state.counters["texture_mb"] = static_cast<double>(bytes) / (1024.0 * 1024.0);
+}
+BENCHMARK(BM_Text_HugeSizeTag)->Unit(benchmark::kMillisecond);
+
+}  // namespace text_bench

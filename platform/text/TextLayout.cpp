@@ -271,7 +271,8 @@ TextLayoutResult LayoutText(const TextLayoutSettings& settings, float boxWidth, 
     for (const Line& line : lines) {
         const float x = (alignWidth - line.width) * settings.alignX;
         for (const Piece& p : line.pieces) {
-            if (p.placed.text.empty()) continue;
+            // Spaces alone draw nothing: they only moved what follows.
+            if (p.placed.text.find_first_not_of(' ') == std::string::npos) continue;
             PlacedText placed = p.placed;
             placed.x = x + p.placed.x;
             // Every piece sits on the line's baseline.

@@ -33,21 +33,15 @@ struct Key {
 
 struct KeyLess {
     using is_transparent = void;
-    static auto Tie(const KeyView& k) { return std::tie(k.file, k.style, k.size, k.text); }
+    // The text first: it tells most keys apart, where every label shares the file.
+    static auto Tie(const KeyView& k) { return std::tie(k.text, k.size, k.style, k.file); }
     bool operator()(const Key& a, const Key& b) const { return Tie(a.view()) < Tie(b.view()); }
     bool operator()(const Key& a, const KeyView& b) const { return Tie(a.view()) < Tie(b); }
     bool operator()(const KeyView& a, const Key& b) const { return Tie(a) < Tie(b.view()); }
 };
 
-struct Held {
-    TexturePtr texture;  // null: nothing to draw (remembered so it is not tried each frame)
-    std::uint64_t lastUsed = 0;
-};
-
 struct State {
-    std::map<Key, Held, KeyLess> entries;
-    std::uint64_t frame = 0;  // drawn frames
-    bool used = false;        // anything asked for since the last EndFrame
+    std::map<Key, std::shared_ptr<TextTextures::Entry>, KeyLess> entries;
     std::size_t bytes = 0;
     std::uint64_t made = 0;
 };
@@ -114,48 +108,57 @@ TexturePtr Rasterise(const TextLook& look, std::string text) {
 
 }  // namespace
 
-TexturePtr TextTextures::Get(const TextLook& look, std::string_view text) {
+TexturePtr TextTextures::Get(const TextLook& look, std::string_view text, Held* held) {
     detail::TextSystem::Join();
     if (text.empty()) return nullptr;
     const Fonts::Face* face = Fonts::Resolve(look.font, look.bold, look.italic);
     if (!face) return nullptr;
     State& s = S();
-    s.used = true;
+    s_used = true;
     const KeyView view{face->fileKey, face->syntheticStyle, look.pixelSize, text};
-    if (auto it = s.entries.find(view); it != s.entries.end()) {
-        it->second.lastUsed = s.frame;
-        return it->second.texture;
+    auto it = s.entries.find(view);
+    if (it == s.entries.end()) {
+        auto entry = std::make_shared<Entry>();
+        entry->texture = Rasterise(look, std::string(text));
+        if (entry->texture) {
+            ++s.made;
+            s.bytes += BytesOf(entry->texture);
+        }
+        it = s.entries
+                 .emplace(
+                     Key{face->fileKey, face->syntheticStyle, look.pixelSize, std::string(text)},
+                     std::move(entry))
+                 .first;
     }
-    TexturePtr texture = Rasterise(look, std::string(text));
-    if (texture) {
-        ++s.made;
-        s.bytes += BytesOf(texture);
+    Entry& entry = *it->second;
+    entry.lastUsed = s_frame;
+    if (held) {
+        held->m_entry = it->second;
+        held->m_raw = &entry;
     }
-    s.entries.emplace(Key{face->fileKey, face->syntheticStyle, look.pixelSize, std::string(text)},
-                      Held{texture, s.frame});
-    return texture;
+    return entry.texture;
 }
 
 void TextTextures::EndFrame() {
+    if (!s_used) return;
     State& s = S();
-    if (!s.used) return;
     for (auto it = s.entries.begin(); it != s.entries.end();) {
-        if (s.frame - it->second.lastUsed >= KEEP_FRAMES) {
-            s.bytes -= BytesOf(it->second.texture);
+        if (s_frame - it->second->lastUsed >= KEEP_FRAMES) {
+            s.bytes -= BytesOf(it->second->texture);
             it = s.entries.erase(it);
         } else {
             ++it;
         }
     }
-    ++s.frame;
-    s.used = false;
+    ++s_frame;
+    s_used = false;
 }
 
 void TextTextures::Clear() {
     State& s = S();
     s.entries.clear();
     s.bytes = 0;
-    s.used = false;
+    s_used = false;
 }
 
 std::size_t TextTextures::size() {

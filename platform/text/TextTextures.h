@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string_view>
 
 namespace Engine {
@@ -22,8 +23,34 @@ public:
     static constexpr std::uint64_t KEEP_FRAMES = 3;
     static constexpr int MAX_SIDE = 4096;
 
-    // Null when the font is missing or the text draws nothing.
-    static TexturePtr Get(const TextLook& look, std::string_view text);
+    // A kept texture (what Held points at).
+    struct Entry {
+        TexturePtr texture;  // null: nothing to draw (remembered so it is not tried each frame)
+        std::uint64_t lastUsed = 0;
+    };
+
+    // What a label keeps of one piece's texture between frames, so that a
+    // frame drawing it again needs no lookup (Use). It does not keep the
+    // texture alive: once let go (unused, or the engine reset) Use says so.
+    class Held {
+    private:
+        friend class TextTextures;
+        std::weak_ptr<Entry> m_entry;
+        Entry* m_raw = nullptr;  // valid while m_entry has not expired
+    };
+
+    // Null when the font is missing or the text draws nothing; `held`, when
+    // given, is set to what Use needs next time.
+    static TexturePtr Get(const TextLook& look, std::string_view text, Held* held = nullptr);
+    // The texture `held` was set to, counted as drawn this frame (it may be
+    // null: nothing to draw); nullptr when it was let go since: ask Get.
+    // The pointer is good until the frame ends (EndFrame) or Clear.
+    static const TexturePtr* Use(const Held& held) {
+        if (!held.m_raw || held.m_entry.expired()) return nullptr;
+        held.m_raw->lastUsed = s_frame;
+        s_used = true;
+        return &held.m_raw->texture;
+    }
 
     // The frame's drawing is done (the text system calls it after the
     // renderer): textures unused for KEEP_FRAMES drawn frames go.
@@ -36,6 +63,11 @@ public:
     static std::size_t bytes();
     // Textures made since the process started.
     static std::uint64_t madeCount();
+
+private:
+    // Inline, so a label drawn again costs no call per piece.
+    static inline std::uint64_t s_frame = 0;  // drawn frames
+    static inline bool s_used = false;        // anything asked for since the last EndFrame
 };
 
 }  // namespace Engine

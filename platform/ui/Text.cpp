@@ -46,23 +46,12 @@ float AlignY(TextAnchor a) {
 
 constexpr float UNBOUNDED = std::numeric_limits<float>::infinity();
 
-// One piece's quad: `origin` is the box's upper-left corner in screen
-// pixels (before the context's map), `out` target pixels per screen pixel.
-void AddPiece(DrawList& list, const DrawContext& context, const PlacedText& piece,
-              const TexturePtr& texture, const Vector2& origin, float out, const Color& color) {
-    float left = origin.x + piece.x / out;
-    float top = origin.y - piece.y / out;
-    if (!context.rotated()) {
-        // On whole target pixels, so glyphs are not resampled between texels.
-        left = std::round(left * out) / out;
-        top = std::round(top * out) / out;
-    }
-    const float w = static_cast<float>(texture->width()) / out;
-    const float h = static_cast<float>(texture->height()) / out;
-    const Vector2 corners[4] = {context.Map({left, top - h}), context.Map({left + w, top - h}),
-                                context.Map({left + w, top}), context.Map({left, top})};
-    static constexpr Vector2 UVS[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
-    list.AddQuad(texture, corners, UVS, color);
+// To the nearest whole number, ties to even: adding and taking away 1.5 x 2^23
+// leaves no fraction in a float and costs no conversion (screen coordinates are
+// far below 2^22; needs IEEE arithmetic, which the build keeps: no fast-math).
+float Nearest(float v) {
+    constexpr float SHIFT = 12582912.0f;
+    return (v + SHIFT) - SHIFT;
 }
 
 }  // namespace
@@ -165,19 +154,53 @@ void Text::PopulateDrawList(DrawList& list, const DrawContext& context) const {
     const TextLayoutResult& layout =
         Layout(context.rect.width * out, context.rect.height * out, perUnit);
     if (layout.pieces.empty()) return;
-    std::vector<TexturePtr> textures;
-    textures.reserve(layout.pieces.size());
-    for (const PlacedText& piece : layout.pieces)
-        textures.push_back(TextTextures::Get(piece.look, piece.text));
-    const Vector2 origin{context.rect.x, context.rect.yMax()};
-    auto emit = [&](const Vector2& offset, const Color* effect) {
-        const Vector2 at{origin.x + offset.x, origin.y + offset.y};
+    if (m_piecesFor != m_drawn.version || m_pieces.size() != layout.pieces.size()) {
+        m_pieces.assign(layout.pieces.size(), {});
         for (std::size_t i = 0; i < layout.pieces.size(); ++i) {
-            if (!textures[i]) continue;
-            const PlacedText& piece = layout.pieces[i];
-            Color c = PieceColor(piece, m_color, context.alpha);
+            m_pieces[i].x = layout.pieces[i].x;
+            m_pieces[i].y = layout.pieces[i].y;
+            m_pieces[i].color = layout.pieces[i].color;
+        }
+        m_piecesFor = m_drawn.version;
+    }
+    // The textures as the last frame found them: no lookup while they are kept.
+    for (std::size_t i = 0; i < m_pieces.size(); ++i) {
+        DrawnPiece& p = m_pieces[i];
+        p.texture = TextTextures::Use(p.held);
+        if (!p.texture) {
+            TextTextures::Get(layout.pieces[i].look, layout.pieces[i].text, &p.held);
+            p.texture = TextTextures::Use(p.held);
+            if (p.texture && *p.texture) {
+                p.width = static_cast<float>((*p.texture)->width());
+                p.height = static_cast<float>((*p.texture)->height());
+            }
+        }
+    }
+    const float inv = 1.0f / out;
+    const bool snap = !context.rotated();
+    static constexpr Vector2 UVS[4] = {{0, 1}, {1, 1}, {1, 0}, {0, 0}};
+    // `offset` in screen pixels; `effect` replaces the colour (its alpha times the text's).
+    auto emit = [&](const Vector2& offset, const Color* effect) {
+        const float x0 = context.rect.x + offset.x;
+        const float y0 = context.rect.yMax() + offset.y;
+        for (const DrawnPiece& p : m_pieces) {
+            if (!p.texture || !*p.texture) continue;
+            Color c = p.color ? *p.color : m_color;
+            c.a *= (p.color ? m_color.a : 1.0f) * context.alpha;
             if (effect) c = Color(effect->r, effect->g, effect->b, effect->a * c.a);
-            AddPiece(list, context, piece, textures[i], at, out, c);
+            // Screen y goes up, the layout's down.
+            float left = x0 + p.x * inv;
+            float top = y0 - p.y * inv;
+            if (snap) {
+                // On whole target pixels, so glyphs are not resampled between texels.
+                left = Nearest(left * out) * inv;
+                top = Nearest(top * out) * inv;
+            }
+            const float right = left + p.width * inv;
+            const float bottom = top - p.height * inv;
+            const Vector2 corners[4] = {context.Map({left, bottom}), context.Map({right, bottom}),
+                                        context.Map({right, top}), context.Map({left, top})};
+            list.AddQuad(*p.texture, corners, UVS, c);
         }
     };
     // Shadows and outlines first, in the order they were added, under the text.

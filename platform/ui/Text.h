@@ -3,9 +3,11 @@
 #include "platform/engine/Color.h"
 #include "platform/text/RichText.h"
 #include "platform/text/TextLayout.h"
+#include "platform/text/TextTextures.h"
 #include "platform/ui/Graphic.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -143,6 +145,16 @@ private:
 
     mutable Cached m_drawn;    // in the box it is drawn in
     mutable Cached m_natural;  // unwrapped, at its font size, one pixel a unit
+    // What a frame draws of each piece of the drawn layout (version m_piecesFor).
+    struct DrawnPiece {
+        TextTextures::Held held;
+        const TexturePtr* texture = nullptr;  // this draw's
+        float x = 0.0f, y = 0.0f;             // target pixels from the box's upper-left corner
+        float width = 0.0f, height = 0.0f;    // the texture's
+        std::optional<Color> color;
+    };
+    mutable std::vector<DrawnPiece> m_pieces;
+    mutable std::uint64_t m_piecesFor = 0;
 };
 
 }  // namespace Engine::UI

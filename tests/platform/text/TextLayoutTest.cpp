@@ -144,8 +144,8 @@ TEST_F(TextLayoutTest, MoreLooksThanOpenFontsStillLayOut) {
     std::set<int> sizes;
     for (const auto& piece : result.pieces)
         sizes.insert(piece.look.pixelSize);
-    // Each run's size, and the label's for the spaces between them.
-    EXPECT_EQ(static_cast<int>(sizes.size()), runs + 1);
+    // Each run's size (the spaces between them draw nothing).
+    EXPECT_EQ(static_cast<int>(sizes.size()), runs);
     EXPECT_GT(result.width, 0.0f);
 }
 

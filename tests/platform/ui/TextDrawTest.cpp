@@ -167,6 +167,26 @@ TEST_F(TextDrawTest, AHugeSizeTagIsDrawnAtTheLimit) {
     EXPECT_LT(TextTextures::bytes() - bytes, 1u << 20);
 }
 
+// A label keeps its pieces' textures between frames; once they went (not drawn
+// for a while, or all dropped) it makes them again rather than drawing nothing.
+TEST_F(TextDrawTest, ALabelWhoseTexturesWentMakesThemAgain) {
+    Text* shown = MakeText("<b>always</b> shown", Rect(0, 0, 400, 80));
+    Text* hidden = MakeText("<i>now</i> and then", Rect(0, 100, 400, 80));
+    ASSERT_EQ(Quads(Frame(*hidden)), 2u);
+    for (std::uint64_t i = 0; i <= TextTextures::KEEP_FRAMES; ++i)
+        Frame(*shown);
+    const std::uint64_t made = TextTextures::madeCount();
+    EXPECT_EQ(Quads(Frame(*hidden)), 2u);
+    EXPECT_EQ(TextTextures::madeCount(), made + 2);
+
+    TextTextures::Clear();
+    const DrawList list = Frame(*shown);
+    ASSERT_EQ(Quads(list), 2u);
+    for (const auto& command : list.commands())
+        EXPECT_TRUE(command.texture);
+    EXPECT_EQ(TextTextures::madeCount(), made + 4);
+}
+
 TEST_F(TextDrawTest, PlainTextShowsItsTagsAsWritten) {
     Text* t = MakeText("");
     t->SetPlainText("<b>Rob</b> <size=900>x</size>");
