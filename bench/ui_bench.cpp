@@ -3,20 +3,25 @@
 // button, one canvas group per panel).
 //
 // BM_UI_LayoutPass       one layout pass: every rectangle placed, the layout
-//                        groups arranged, the draw list built;
+//                        groups arranged, the draw items gathered;
 // BM_UI_FrameWithPress   a whole engine frame with a press and a release
 //                        queued: delivered (a layout and a raycast each), a
 //                        button clicked, then the frame's own layout pass;
+// BM_UI_BuildDrawList    what a drawn frame adds: the draw list of the last
+//                        layout (every image's quad, in drawing order), as
+//                        a renderer asks for it;
 // BM_UI_ComponentWalk    the baseline: the engine's own walk of the same tree
 //                        collecting its graphics (GetComponentsInChildren),
 //                        what a pass that only found the graphics would cost.
-// layout_vs_walk (on BM_UI_LayoutPass) is its time over the baseline's.
+// layout_vs_walk (on BM_UI_LayoutPass) is its time over the baseline's;
+// drawlist_vs_layout (on BM_UI_BuildDrawList) its time over the layout pass's.
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Runtime.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/DrawList.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
@@ -65,6 +70,7 @@ void BuildCanvas() {
 }
 
 double s_walkSeconds = 0.0;
+double s_layoutSeconds = 0.0;
 
 void BM_UI_ComponentWalk(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
@@ -101,9 +107,33 @@ void BM_UI_LayoutPass(benchmark::State& state) {
     state.counters["rects"] = static_cast<double>(ui.laidOutCount());
     state.counters["graphics"] = static_cast<double>(ui.drawList().size());
     if (s_walkSeconds > 0.0) state.counters["layout_vs_walk"] = seconds / s_walkSeconds;
+    s_layoutSeconds = seconds;
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_UI_LayoutPass)->Unit(benchmark::kMicrosecond);
+
+void BM_UI_BuildDrawList(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    BuildCanvas();
+    auto& ui = Engine::UI::UISystem::Instance();
+    ui.LayoutNow();
+    Engine::UI::DrawList list;  // kept across frames, as a renderer keeps it
+    std::int64_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        ui.BuildDrawList(list, 1.0f);
+        benchmark::DoNotOptimize(list.vertices().data());
+        ++n;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+        static_cast<double>(n);
+    state.counters["vertices"] = static_cast<double>(list.vertices().size());
+    state.counters["commands"] = static_cast<double>(list.commands().size());
+    if (s_layoutSeconds > 0.0) state.counters["drawlist_vs_layout"] = seconds / s_layoutSeconds;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_UI_BuildDrawList)->Unit(benchmark::kMicrosecond);
 
 void BM_UI_FrameWithPress(benchmark::State& state) {
     Engine::HeadlessHost::Reset();

@@ -27,6 +27,10 @@ struct DrawContext {
         return {m[0] * p.x + m[1] * p.y + m[2], m[3] * p.x + m[4] * p.y + m[5]};
     }
     bool rotated() const { return m[1] != 0.0f || m[3] != 0.0f; }
+    // The same drawing with a rectangle of positive width and height: the
+    // mirror of a negative scale moves into the map, so a graphic builds
+    // its shapes left to right and bottom to top and still shows flipped.
+    DrawContext Upright() const;
 };
 
 // Something drawn on a canvas in its rect transform's rectangle: an image

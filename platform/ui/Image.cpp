@@ -76,7 +76,8 @@ void Image::SetFillAmount(float amount) {
     m_fillAmount = std::isfinite(amount) ? std::clamp(amount, 0.0f, 1.0f) : 0.0f;
 }
 
-void Image::PopulateDrawList(DrawList& list, const DrawContext& ctx) const {
+void Image::PopulateDrawList(DrawList& list, const DrawContext& context) const {
+    const DrawContext ctx = context.Upright();
     Color color = m_color;
     color.a *= ctx.alpha;
     const Rect& r = ctx.rect;

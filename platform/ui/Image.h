@@ -33,7 +33,8 @@ namespace Engine::UI {
 //
 // Without a sprite, or with one whose picture cannot be read, it is a plain
 // quad of its colour (a Filled one the fill's shape), drawn without blending
-// when it is fully opaque.
+// when it is fully opaque. A rectangle turned inside out by a negative scale
+// shows it mirrored.
 class Image : public Graphic {
 public:
     enum class Type : int { Simple = 0, Sliced = 1, Tiled = 2, Filled = 3 };

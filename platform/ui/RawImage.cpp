@@ -6,7 +6,8 @@
 
 namespace Engine::UI {
 
-void RawImage::PopulateDrawList(DrawList& list, const DrawContext& ctx) const {
+void RawImage::PopulateDrawList(DrawList& list, const DrawContext& context) const {
+    const DrawContext ctx = context.Upright();
     Color color = m_color;
     color.a *= ctx.alpha;
     const Rect& r = ctx.rect;

@@ -44,7 +44,7 @@ bool Numbers(const nlohmann::json& in, float* out, std::size_t count) {
     return true;
 }
 
-// One entry of the "sprites" object; null (with `why`) when it cannot be used.
+// One entry of the "sprites" object; null, with a line saying why, when it cannot be used.
 SpritePtr ReadSprite(const std::string& sheet, const std::string& texture, const std::string& name,
                      const nlohmann::json& in) {
     const auto skipped = [&](const char* why) {

@@ -55,6 +55,7 @@ struct ShapeCase {
     std::vector<Vector2> uvs;  // empty: not looked at
     bool textured;
     bool opaque;
+    Rect rect = AT;  // as laid out
 };
 
 void PrintTo(const ShapeCase& c, std::ostream* os) {
@@ -67,7 +68,7 @@ TEST_P(ImageShapeTest, AGraphicDrawsItsShapeWithItsPartOfThePicture) {
     const ShapeCase& c = GetParam();
     Graphic* g = c.make(UITest::MakeRect("Graphic", nullptr, AT));
     DrawContext ctx;
-    ctx.rect = AT;
+    ctx.rect = c.rect;
     ctx.alpha = c.groupAlpha;
     DrawList list;
     g->PopulateDrawList(list, ctx);
@@ -209,6 +210,22 @@ INSTANTIATE_TEST_SUITE_P(
                   {{1, 1}, {0, 1}, {0, 0}, {1, 0}},
                   true,
                   true},
+        ShapeCase{"a_negative_width_mirrors_the_picture",
+                  [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8))); },
+                  1.0f,
+                  {{300, 200}, {100, 200}, {100, 300}, {300, 300}},
+                  ALL_UV,
+                  true,
+                  true,
+                  {300, 200, -200, 100}},
+        ShapeCase{"a_negative_height_shows_it_upside_down",
+                  [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8))); },
+                  1.0f,
+                  {{100, 300}, {300, 300}, {300, 200}, {100, 200}},
+                  ALL_UV,
+                  true,
+                  true,
+                  {100, 300, 200, -100}},
         ShapeCase{"a_raw_image_without_a_texture_is_plain",
                   [](GameObject* g) { return g->AddComponent<RawImage>(); },
                   1.0f,
