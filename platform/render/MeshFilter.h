@@ -7,8 +7,8 @@ namespace Engine {
 
 // The mesh its object's MeshRenderer draws, in place of the renderer's
 // primitive shape. Files name a packaged OBJ: "m_mesh": "Meshes/Cube" (one
-// that cannot be read is logged and leaves the filter empty, so the
-// renderer draws its primitive). A copy of the object shares the mesh.
+// that cannot be read is logged and leaves the filter empty, and an empty
+// filter's renderer draws nothing). A copy of the object shares the mesh.
 class MeshFilter final : public Component {
 public:
     static void RegisterType();

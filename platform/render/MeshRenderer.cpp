@@ -12,13 +12,14 @@ Bounds MeshRenderer::LocalBounds(Primitive primitive) {
 }
 
 MeshPtr MeshRenderer::mesh() const {
-    if (const MeshFilter* filter = GetComponent<MeshFilter>())
-        if (filter->mesh()) return filter->mesh();
+    // A filter whose file did not load draws nothing, not a stand-in shape.
+    if (const MeshFilter* filter = GetComponent<MeshFilter>()) return filter->mesh();
     return Mesh::Get(m_primitive);
 }
 
 Bounds MeshRenderer::bounds() const {
-    const Bounds local = mesh()->bounds();
+    const MeshPtr drawn = mesh();
+    const Bounds local = drawn ? drawn->bounds() : Bounds();
     const Matrix4x4 m = transform().localToWorldMatrix();
     // The transformed box's extents: the absolute matrix times the local extents.
     Vector3 extents;

@@ -21,7 +21,8 @@ public:
     Primitive primitive() const { return m_primitive; }
     void SetPrimitive(Primitive primitive) { m_primitive = primitive; }
 
-    // What it draws: the MeshFilter's mesh, else its primitive's. Never null.
+    // What it draws: its object's MeshFilter's mesh when it has a filter
+    // (null, nothing drawn, when that mesh did not load), else its primitive's.
     MeshPtr mesh() const;
 
     // The mesh's bounds under the object's transform.

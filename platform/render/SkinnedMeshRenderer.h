@@ -47,7 +47,7 @@ public:
     // Null when none is set.
     const MeshPtr& sharedMesh() const { return m_mesh; }
     // Sets it as every part's mesh too (through the part's MeshFilter, added
-    // where there is none; null gives the parts back their primitives).
+    // where there is none; null leaves the parts drawing nothing).
     void SetSharedMesh(MeshPtr mesh);
 
     // In file order; a bone whose object is gone reads null, so the others

@@ -137,13 +137,10 @@ public:
 
     void Solid(const Renderer& r) {
         if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&r)) {
-            const Material* m = mesh->sharedMaterial();
-            if (m && m->transparent()) {
-                Later(r);
-                return;
-            }
+            // Its see-through parts (a see-through material, or sub-meshes
+            // whose colour is) wait for the transparent pass.
             Opaque(true);
-            DrawMesh(*mesh);
+            if (DrawMesh(*mesh, false)) Later(r);
         } else if (dynamic_cast<const SpriteRenderer*>(&r)) {
             Later(r);
         } else if (const auto* line = dynamic_cast<const LineRenderer*>(&r)) {
@@ -164,7 +161,7 @@ public:
         Opaque(false);
         for (const Blended& b : m_later) {
             if (const auto* mesh = dynamic_cast<const MeshRenderer*>(b.renderer)) {
-                DrawMesh(*mesh);
+                DrawMesh(*mesh, true);
             } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(b.renderer)) {
                 DrawSprite(*sprite);
             } else if (const auto* line = dynamic_cast<const LineRenderer*>(b.renderer)) {
@@ -208,23 +205,35 @@ private:
         glUniform3f(m_w.emission, e.r * e.a, e.g * e.a, e.b * e.a);
     }
 
-    void DrawMesh(const MeshRenderer& r) {
+    // Draws the mesh's solid sub-meshes, or its see-through ones; true when
+    // it has see-through ones (drawn or still to draw).
+    bool DrawMesh(const MeshRenderer& r, bool seeThrough) {
         const MeshPtr mesh = r.mesh();
-        if (!mesh) return;
+        if (!mesh) return false;
         const GpuMesh* g = m_gpu.MeshFor(*mesh);
-        if (!g) return;
-        Model(r.transform().localToWorldMatrix());
+        if (!g) return false;
         const Material* material = r.sharedMaterial();
-        Surface(material, true);
+        const bool allSeeThrough = material && material->transparent();
         const Color base = r.materialColor();
-        glBindVertexArray(g->vao);
+        bool bound = false, any = false;
         for (const GpuMesh::Range& range : g->ranges) {
-            SetColor(m_w.color, {base.r * range.color.r, base.g * range.color.g,
-                                 base.b * range.color.b, base.a * range.color.a});
+            const Color c{base.r * range.color.r, base.g * range.color.g, base.b * range.color.b,
+                          base.a * range.color.a};
+            const bool blended = allSeeThrough || c.a < 1.0f;
+            any = any || blended;
+            if (blended != seeThrough) continue;
+            if (!bound) {
+                Model(r.transform().localToWorldMatrix());
+                Surface(material, true);
+                glBindVertexArray(g->vao);
+                bound = true;
+            }
+            SetColor(m_w.color, c);
             glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
                            reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
+            m_t.stats.faces += range.count / 3;
         }
-        m_t.stats.faces += g->triangles;
+        return any;
     }
 
     // Streamed geometry in world space: an identity model, one colour.

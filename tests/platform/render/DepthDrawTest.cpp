@@ -1,6 +1,8 @@
 #include "RenderTestSupport.h"
 
 #include "platform/engine/SceneManager.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 
 #include <gmock/gmock.h>
@@ -189,6 +191,84 @@ TEST_F(DepthDrawTest, TheNearRoadIsClearerThanTheFarRoad) {
     EXPECT_LT(far.r, 255);
     EXPECT_EQ(near.r, near.g);
     EXPECT_EQ(near.g, near.b);
+}
+
+}  // namespace
+
+namespace {
+
+// The packaged OBJ cube with a colour per face (its front one half
+// see-through) under a white ambient light: seen from two opposite corners,
+// each face turned to the camera shows its own colour, the see-through one
+// at half over the black behind it. A broken file draws nothing and says so.
+class ObjDrawTest : public RenderTest::RenderFixture {
+protected:
+    void SetUp() override {
+        RenderFixture::SetUp();
+        Engine::RenderSettings::SetAmbientMode(Engine::RenderSettings::AmbientMode::Flat);
+        Engine::RenderSettings::SetAmbientSkyColor(Color::white());
+        Engine::RenderSettings::SetAmbientIntensity(1.0f);
+    }
+    Engine::MeshRenderer* Place(const char* path) {
+        auto* g = Engine::GameObject::Create(path);
+        g->transform().SetLocalScale({2, 2, 2});
+        g->AddComponent<Engine::MeshFilter>()->SetMesh(Engine::Mesh::Load(path));
+        auto* r = g->AddComponent<Engine::MeshRenderer>();
+        r->SetSharedMaterial(Engine::Material::Create(Color::white(), "White"));
+        return r;
+    }
+};
+
+TEST_F(ObjDrawTest, EachFaceOfTheCubeShowsItsOwnColour) {
+    Engine::MeshRenderer* cube = Place("Meshes/Cube");
+    const Engine::MeshPtr mesh = cube->mesh();
+    ASSERT_EQ(mesh->subMeshes.size(), 6u);
+    int seen = 0;
+    for (const Vector3& eye : {Vector3(4, 5, -6), Vector3(-4, -5, 6)}) {
+        Engine::Camera* camera = RenderTest::MakeCamera(eye);
+        camera->transform().LookAt(Vector3::zero());
+        Draw();
+        for (const Engine::Mesh::SubMesh& sub : mesh->subMeshes) {
+            // The face's middle and outward normal, in the cube's space.
+            Vector3 centre, normal;
+            for (std::uint32_t i : sub.indices)
+                centre += mesh->vertices[i];
+            centre /= static_cast<float>(sub.indices.size());
+            normal = mesh->normals[sub.indices[0]];
+            const Vector3 world = cube->transform().TransformPoint(centre);
+            if (Vector3::Dot(cube->transform().TransformDirection(normal), eye - world) <= 0)
+                continue;  // turned away
+            SCOPED_TRACE(sub.material);
+            const Vector3 s = camera->WorldToScreenPoint(world);
+            const Color& c = sub.color;
+            const Rgb want = RenderTest::ToRgb({c.r * c.a, c.g * c.a, c.b * c.a});
+            EXPECT_TRUE(Near(At(static_cast<int>(s.x), static_cast<int>(s.y)), want, 4));
+            ++seen;
+        }
+        Engine::GameObject::DestroyImmediate(&camera->gameObject());
+    }
+    EXPECT_EQ(seen, 6);
+}
+
+TEST_F(ObjDrawTest, ABrokenFileLogsAndDrawsNothing) {
+    for (const char* path : {"Meshes/NoSuchMesh", "Meshes/IndexPastEnd", "Meshes/NaN",
+                             "Meshes/Overflow"}) {
+        SCOPED_TRACE(path);
+        Engine::HeadlessHost::Reset();
+        Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/render");
+        Engine::RegisterRenderTypes();
+        Engine::RegisterCameraTypes();
+        Platform::LogCapture log;
+        auto* g = Engine::GameObject::Create("Broken");
+        g->AddComponent<Engine::MeshFilter>()->SetMesh(Engine::Mesh::Load(path));
+        auto* r = g->AddComponent<Engine::MeshRenderer>();
+        r->SetSharedMaterial(Engine::Material::Create(Color::white(), "White"));
+        EXPECT_TRUE(log.Contains(path));
+        EXPECT_EQ(r->mesh(), nullptr);
+        RenderTest::MakeCamera({0, 0, -5});
+        Draw();
+        EXPECT_TRUE(Near(At(WIDTH / 2, HEIGHT / 2), {0, 0, 0}));
+    }
 }
 
 }  // namespace

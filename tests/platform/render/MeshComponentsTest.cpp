@@ -55,9 +55,9 @@ TEST_F(MeshComponentsTest, SceneFilesGiveMeshRenderersTheirFiltersMesh) {
     EXPECT_EQ(crate->bounds().center, Vector3(0, 0, 4));
     EXPECT_EQ(pillar->mesh(), Mesh::Get(Mesh::Primitive::Cylinder));
 
-    // A mesh file that cannot be read is logged, and its renderer draws its primitive.
+    // A mesh file that cannot be read is logged, and its renderer draws nothing.
     EXPECT_EQ(damaged->GetComponent<MeshFilter>()->mesh(), nullptr);
-    EXPECT_EQ(damaged->mesh(), Mesh::Get(Mesh::Primitive::Quad));
+    EXPECT_EQ(damaged->mesh(), nullptr);
     EXPECT_TRUE(capture.Contains("Meshes/NaN.obj:2:"));
 }
 
@@ -80,9 +80,14 @@ TEST_F(MeshComponentsTest, BoundsAreTheMeshsUnderTheTransform) {
     EXPECT_EQ(r->bounds().size(), Vector3(4, 3, 4));
     EXPECT_EQ(r->bounds().center, Vector3(12, 1.5f, -2));
 
-    // The filter's mesh taken away: the primitive again.
+    // The filter's mesh taken away: nothing drawn, bounds of no size at its place;
+    // the filter gone, the primitive again.
     g->GetComponent<MeshFilter>()->SetMesh(nullptr);
     g->transform().SetRotation(Engine::Quaternion::identity());
+    EXPECT_EQ(r->mesh(), nullptr);
+    EXPECT_EQ(r->bounds().size(), Vector3::zero());
+    EXPECT_EQ(r->bounds().center, Vector3(10, 0, 0));
+    Engine::GameObject::DestroyImmediate(g->GetComponent<MeshFilter>());
     r->SetPrimitive(MeshRenderer::Primitive::Quad);
     EXPECT_EQ(r->bounds().size(), Vector3(2, 3, 0));
     EXPECT_EQ(MeshRenderer::LocalBounds(MeshRenderer::Primitive::Cylinder).size(),
@@ -121,7 +126,7 @@ TEST_F(MeshComponentsTest, SkinSwapReachesEveryListedPartAndOnlyThem) {
         EXPECT_EQ(part->sharedMaterial(), blue) << part->name();
     EXPECT_EQ(gun->sharedMaterial(), gunMetal);
 
-    // A mesh swap goes through each part's filter; taking it away gives the primitives back.
+    // A mesh swap goes through each part's filter; taking it away leaves them drawing nothing.
     auto plate = Mesh::Create("Plate");
     plate->vertices = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}};
     plate->subMeshes.push_back({{0, 1, 2}});
@@ -131,7 +136,7 @@ TEST_F(MeshComponentsTest, SkinSwapReachesEveryListedPartAndOnlyThem) {
         EXPECT_EQ(part->mesh(), plate) << part->name();
     EXPECT_EQ(gun->mesh(), Mesh::Get(Mesh::Primitive::Box));
     skin->SetSharedMesh(nullptr);
-    EXPECT_EQ(body[1]->mesh(), Mesh::Get(Mesh::Primitive::Cylinder));
+    EXPECT_EQ(body[1]->mesh(), nullptr);
 }
 
 TEST_F(MeshComponentsTest, WithoutAListEveryRendererUnderTheBonesIsAPart) {
