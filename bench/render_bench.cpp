@@ -11,6 +11,9 @@
 //                              this replaced (30 ms, measured before the change);
 // BM_Render_RoadOnGround       ground, a road and its lane line and nothing
 //                              else, the chase's first content;
+// BM_Render_Mesh50k            one mesh of 50,000 triangles (a rippled sheet
+//                              filling the view), lit and fogged: goal under
+//                              a 60 Hz frame (16.6 ms), counter vs_frame;
 // BM_Render_EncodePng          one drawn frame encoded as a PNG (what each
 //                              writer thread spends on a picture);
 // BM_Render_HeadlessFrame      one engine frame of the same scene with
@@ -30,6 +33,8 @@
 #include "platform/engine/Screen.h"
 #include "platform/render/Light.h"
 #include "platform/render/Material.h"
+#include "platform/render/Mesh.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/RenderSurface.h"
@@ -44,6 +49,7 @@
 #include <fmt/format.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
@@ -217,6 +223,58 @@ void BM_Render_RoadOnGround(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_Render_RoadOnGround)->Unit(benchmark::kMillisecond);
+
+void BM_Render_Mesh50k(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    Engine::Screen::SetResolution(1080, 1920);
+    auto* cam = GameObject::Create("Main Camera");
+    cam->SetTag(Engine::Camera::MAIN_CAMERA_TAG);
+    cam->transform().SetPositionAndRotation({0, 6, -4}, Engine::Quaternion::Euler(35, 0, 0));
+    cam->AddComponent<Engine::Camera>();
+    GameObject::Create("Sun")->AddComponent<Engine::Light>()->transform().SetRotation(
+        Engine::Quaternion::Euler(50, -30, 0));
+    Engine::RenderSettings::SetFog(true);
+    // 125 x 200 cells, two triangles each.
+    constexpr int COLUMNS = 125, ROWS = 200;
+    auto sheet = Engine::Mesh::Create("Sheet");
+    for (int r = 0; r <= ROWS; ++r)
+        for (int c = 0; c <= COLUMNS; ++c)
+            sheet->vertices.push_back({(c - COLUMNS * 0.5f) * 0.1f,
+                                       0.2f * std::sin(c * 0.3f) * std::cos(r * 0.2f),
+                                       r * 0.1f});
+    Engine::Mesh::SubMesh sub;
+    for (int r = 0; r < ROWS; ++r) {
+        for (int c = 0; c < COLUMNS; ++c) {
+            const auto a = static_cast<std::uint32_t>(r * (COLUMNS + 1) + c);
+            const auto b = a + 1, d = a + COLUMNS + 1, e = d + 1;
+            sub.indices.insert(sub.indices.end(), {a, d, e, a, e, b});
+        }
+    }
+    sub.color = {0.3f, 0.6f, 0.4f, 1.0f};
+    sheet->subMeshes.push_back(std::move(sub));
+    sheet->RecalculateNormals();
+    sheet->MarkChanged();
+    auto* g = GameObject::Create("Sheet");
+    g->AddComponent<Engine::MeshFilter>()->SetMesh(sheet);
+    g->AddComponent<Engine::MeshRenderer>()->SetSharedMaterial(Engine::Material::Create());
+    Engine::HeadlessHost host{DT};
+    host.Step();
+    auto surface = Engine::RenderSurface::Create(1080, 1920);
+    surface->DrawFrame();  // uploaded once
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        surface->DrawFrame();
+        glFinish();
+        ++n;
+    }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    state.counters["faces"] = static_cast<double>(surface->stats().faces);
+    state.counters["vs_frame"] = seconds / (1.0 / 60.0);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Render_Mesh50k)->Unit(benchmark::kMillisecond);
 
 // Encoding one drawn frame as a PNG (done by the writer threads, off the main thread).
 void BM_Render_EncodePng(benchmark::State& state) {

@@ -7,7 +7,8 @@
 namespace ZBGameplay {
 
 void RankingCell::Init(const RankedPlayer& player, int position) {
-    if (Engine::UI::Text* name = m_nameText.Get()) name->SetText(player.Name());
+    if (Engine::UI::Text* name = m_nameText.Get())
+        name->SetPlainText(player.Name());  // a player's own words: no markup
     if (Engine::UI::Text* points = m_pointsText.Get())
         points->SetText(
             Zembra::GetLocalisedText(m_pointsFormat, {std::to_string(player.Points())}));

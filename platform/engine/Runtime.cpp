@@ -8,6 +8,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"
 #include "platform/engine/Templates.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/World.h"
 
@@ -126,6 +127,7 @@ void Runtime::Reset() {
     Application::Reset();
     Screen::Reset();
     Random::Reset();
+    Texture::ClearLoaded();
     s_fixedAccumulator = 0.0;
     ForEachSystem("reset", [](RuntimeSystem& s) { s.OnReset(); });
 }
