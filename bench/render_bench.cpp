@@ -10,7 +10,8 @@
 //                              the same frame on the SDL software renderer
 //                              this replaced (30 ms, measured before the change);
 // BM_Render_RoadOnGround       ground, a road and its lane line and nothing
-//                              else, the chase's first content;
+//                              else, the chase's first content (vs_frame:
+//                              its time over a 60 Hz frame);
 // BM_Render_Mesh50k            one mesh of 50,000 triangles (a rippled sheet
 //                              filling the view), lit and fogged: goal under
 //                              a 60 Hz frame (16.6 ms), counter vs_frame;
@@ -215,11 +216,17 @@ void BM_Render_RoadOnGround(benchmark::State& state) {
     host.Step();
     auto surface = Engine::RenderSurface::Create(1080, 1920);
     surface->DrawFrame();
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t n = 0;
     for (auto _ : state) {
         surface->DrawFrame();
         glFinish();
+        ++n;
     }
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
     state.counters["faces"] = static_cast<double>(surface->stats().faces);
+    state.counters["vs_frame"] = seconds / (1.0 / 60.0);
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_Render_RoadOnGround)->Unit(benchmark::kMillisecond);

@@ -6,6 +6,7 @@
 #include <SDL.h>
 #include <epoxy/egl.h>
 
+#include <cstdlib>
 #include <string>
 
 namespace Engine {
@@ -45,6 +46,20 @@ bool Fail(std::string why) {
     return false;
 }
 
+// Destroys the headless context (the driver's threads for it end), keeping
+// its display and the driver loaded.
+void EndContext() {
+    Headless& h = state().headless;
+    if (h.context == EGL_NO_CONTEXT) return;
+    if (eglMakeCurrent(h.display, EGL_NO_SURFACE, EGL_NO_SURFACE, h.context))
+        detail::Gpu::Release(h.id);
+    eglMakeCurrent(h.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
+    eglDestroyContext(h.display, h.context);
+    eglReleaseThread();
+    h.context = EGL_NO_CONTEXT;
+    if (state().current == h.id) state().current = 0;
+}
+
 bool MakeHeadless() {
     Headless& h = state().headless;
     if (h.tried) return h.context != EGL_NO_CONTEXT;
@@ -71,6 +86,12 @@ bool MakeHeadless() {
         return Fail("no OpenGL ES 3.0 context");
     }
     h.id = state().nextId++;
+    // The driver's worker threads are ended before the process's last
+    // checks run (a leak checker stopping them mid-frame crashes).
+    // The display stays: terminating it unloads the driver, whose start-up
+    // memory would then read as leaked.
+    static const bool registered = std::atexit([] { EndContext(); }) == 0;
+    (void)registered;
     return true;
 }
 
@@ -117,13 +138,8 @@ std::uint64_t GLContext::current() {
 void GLContext::Shutdown() {
     State& s = state();
     Headless& h = s.headless;
-    if (h.context != EGL_NO_CONTEXT) {
-        if (eglMakeCurrent(h.display, EGL_NO_SURFACE, EGL_NO_SURFACE, h.context))
-            detail::Gpu::Release(h.id);
-        eglMakeCurrent(h.display, EGL_NO_SURFACE, EGL_NO_SURFACE, EGL_NO_CONTEXT);
-        eglDestroyContext(h.display, h.context);
-        eglTerminate(h.display);
-    }
+    EndContext();
+    if (h.display != EGL_NO_DISPLAY) eglTerminate(h.display);
     h = Headless{};
     if (s.current != s.windowId) s.current = 0;
 }

@@ -105,6 +105,22 @@ TEST_F(WindowAndScreenshotTest, AScreenshotThatCannotBeWrittenFailsTheRun) {
     EXPECT_NE(r.output.find("screenshot could not be saved"), std::string::npos) << r.output;
 }
 
+// With no GL driver to be had, the run says so in one line and goes on
+// headless: it fails (exit 4) only when it was asked for a picture.
+TEST_F(WindowAndScreenshotTest, WithoutAGLDeviceItSaysSoAndOnlyAPictureAskedForFails) {
+    const std::string noDriver = "LIBGL_DRIVERS_PATH=/nonexistent";
+    const std::string shot = (m_dir.Path() / "shot.png").string();
+    const ProcessResult asked = RunPolice(
+        noDriver, "--frames 2 --backend off --screenshot " + shot + " --data-dir " + DataDir());
+    EXPECT_EQ(asked.exitCode, 4) << asked.output;
+    EXPECT_NE(asked.output.find("police: no OpenGL ES 3 device"), std::string::npos)
+        << asked.output;
+    EXPECT_FALSE(fs::exists(shot));
+    const ProcessResult plain =
+        RunPolice(noDriver, "--frames 2 --backend off --data-dir " + DataDir());
+    EXPECT_EQ(plain.exitCode, 0) << plain.output;
+}
+
 TEST_F(WindowAndScreenshotTest, ConflictingOrIncompleteOptionsAreRefused) {
     EXPECT_NE(RunPolice("", "--headless --window --frames 1").exitCode, 0);
     EXPECT_NE(RunPolice("", "--every 5 --frames 1").exitCode, 0);
