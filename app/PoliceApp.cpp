@@ -247,7 +247,9 @@ int Main(int argc, char** argv) {
                    "One device setting KEY=VALUE over the profile (repeatable)")
         ->expected(1)
         ->take_all();
-    cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS");
+    // A missing file would leave every HTTPS call refused for the run: an error at once.
+    cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS")
+        ->check(CLI::ExistingFile);
     bool headlessFlag = false, windowFlag = false;
     CLI::Option* headlessOption = cli.add_flag(
         "--headless", headlessFlag, "Run without a window (the default when --frames is given)");
