@@ -10,7 +10,11 @@
 #include <atomic>
 #include <cerrno>
 #include <charconv>
+#include <cstdlib>
 #include <cstring>
+#include <fstream>
+#include <optional>
+#include <sstream>
 #include <system_error>
 
 namespace fs = std::filesystem;
@@ -71,8 +75,39 @@ pid_t TemporaryOwner(std::string_view name) {
     return static_cast<pid_t>(pid);
 }
 
-bool ProcessRuns(pid_t pid) {
-    return ::kill(pid, 0) == 0 || errno != ESRCH;
+// When the process with this id started, in seconds since the epoch; nothing when unknown.
+std::optional<double> ProcessStart(pid_t pid) {
+    std::ifstream stat(fmt::format("/proc/{}/stat", pid));
+    std::string line;
+    if (!std::getline(stat, line)) return std::nullopt;
+    // "pid (name) state ..." where the name may hold spaces and parentheses: the start time
+    // is the 20th field after the last ')'.
+    const size_t close = line.rfind(')');
+    if (close == std::string::npos) return std::nullopt;
+    std::istringstream fields(line.substr(close + 1));
+    std::string field;
+    for (int i = 0; i < 20 && fields >> field;)
+        ++i;
+    if (!fields) return std::nullopt;
+    const double ticks = std::strtod(field.c_str(), nullptr);
+    std::ifstream system("/proc/stat");
+    for (std::string entry; std::getline(system, entry);) {
+        if (entry.rfind("btime ", 0) != 0) continue;
+        const long hz = ::sysconf(_SC_CLK_TCK);
+        if (hz <= 0) return std::nullopt;
+        return std::strtod(entry.c_str() + 6, nullptr) + ticks / static_cast<double>(hz);
+    }
+    return std::nullopt;
+}
+
+// Whether the writer of a temporary file last changed at `modified` (epoch seconds) may still
+// be at work: a process of that id runs, and it did not start after the file was written (ids
+// are reused, quickly on a busy machine).
+bool WriterRuns(pid_t pid, double modified) {
+    if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
+    const std::optional<double> started = ProcessStart(pid);
+    // Boot time is kept in whole seconds: only a clearly later start counts.
+    return !started || *started <= modified + 1.0;
 }
 
 bool WriteImpl(const fs::path& path, const char* data, size_t size, AtomicFile::Mode mode,
@@ -201,9 +236,12 @@ int AtomicFile::RemoveStaleTemporaries(const fs::path& folder) {
         if (ec) break;
         const std::string name = it->path().filename().string();
         const pid_t owner = TemporaryOwner(name);
-        if (owner == 0 || owner == self || ProcessRuns(owner)) continue;
-        std::error_code kind;
-        if (!it->is_regular_file(kind)) continue;
+        if (owner == 0 || owner == self) continue;
+        struct stat info {};
+        if (::lstat(it->path().c_str(), &info) != 0 || !S_ISREG(info.st_mode)) continue;
+        const double modified = static_cast<double>(info.st_mtim.tv_sec) +
+                                static_cast<double>(info.st_mtim.tv_nsec) / 1e9;
+        if (WriterRuns(owner, modified)) continue;
         if (::unlink(it->path().c_str()) == 0) {
             ++removed;
         } else if (errno != ENOENT) {

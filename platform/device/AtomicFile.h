@@ -45,7 +45,8 @@ public:
     static std::filesystem::path TemporaryPath(const std::filesystem::path& target);
     // Deletes the temporary files in `folder` (not below it) that processes no longer running
     // left there, with the journal files SQLite keeps beside them ("-journal", "-wal",
-    // "-shm"). Those of running processes, this one included, stay. Returns how many went.
+    // "-shm"). Those of running processes, this one included, stay; a process that started
+    // after the file was written is another one that got the id again. Returns how many went.
     static int RemoveStaleTemporaries(const std::filesystem::path& folder);
 
     // Nothing when the file is missing (not logged) or unreadable (logged).

@@ -2,11 +2,14 @@
 
 #include "tests/platform/device/DeviceTestSupport.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 namespace {
 
@@ -83,6 +86,14 @@ TEST_F(AtomicFileTest, OnlyTemporariesOfEndedProcessesAreRemoved) {
     const std::string dead = std::to_string(ended);
     const std::string self = std::to_string(::getpid());
     const std::string parent = std::to_string(::getppid());
+    // A process that runs now, under an id its temporary file's writer had before.
+    const pid_t later = ::fork();
+    ASSERT_GE(later, 0);
+    if (later == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string reused = ".cache.tmp-" + std::to_string(later) + "-4";
 
     const std::vector<std::string> stale = {
         ".rovik_cache.dat.gz1.tmp-" + dead + "-0",
@@ -105,8 +116,15 @@ TEST_F(AtomicFileTest, OnlyTemporariesOfEndedProcessesAreRemoved) {
         ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / name, "x"));
     fs::create_directories(m_dir.Path() / "sub");
     ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / "sub" / (".a.tmp-" + dead + "-1"), "x"));
+    ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / reused, "x"));
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (m_dir.Path() / reused).c_str(), anHourAgo, 0), 0);
 
-    EXPECT_EQ(AtomicFile::RemoveStaleTemporaries(m_dir.Path()), static_cast<int>(stale.size()));
+    const int removed = AtomicFile::RemoveStaleTemporaries(m_dir.Path());
+    ::kill(later, SIGKILL);
+    ::waitpid(later, nullptr, 0);
+    EXPECT_EQ(removed, static_cast<int>(stale.size()) + 1);
+    EXPECT_FALSE(fs::exists(m_dir.Path() / reused)) << "its writer ended long before";
     for (const std::string& name : stale)
         EXPECT_FALSE(fs::exists(m_dir.Path() / name)) << name;
     for (const std::string& name : kept)
