@@ -14,8 +14,6 @@
 #include "server/Server.h"
 #include "server/ServerBuildSettings.h"
 
-#include "platform/device/HttpClient.h"
-
 #include <fmt/format.h>
 
 #include <cctype>

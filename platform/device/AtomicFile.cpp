@@ -75,39 +75,49 @@ pid_t TemporaryOwner(std::string_view name) {
     return static_cast<pid_t>(pid);
 }
 
-// When the process with this id started, in seconds since the epoch; nothing when unknown.
-std::optional<double> ProcessStart(pid_t pid) {
+struct ProcessInfo {
+    char state = '?';
+    std::optional<double> started;  // seconds since the epoch
+};
+
+// What /proc says of a process; nothing when it cannot be read.
+std::optional<ProcessInfo> ReadProcess(pid_t pid) {
     std::ifstream stat(fmt::format("/proc/{}/stat", pid));
     std::string line;
     if (!std::getline(stat, line)) return std::nullopt;
-    // "pid (name) state ..." where the name may hold spaces and parentheses: the start time
-    // is the 20th field after the last ')'.
+    // "pid (name) state ..." where the name may hold spaces and parentheses: the state is the
+    // first field after the last ')', the start time (clock ticks since boot) the 20th.
     const size_t close = line.rfind(')');
     if (close == std::string::npos) return std::nullopt;
     std::istringstream fields(line.substr(close + 1));
+    ProcessInfo info;
     std::string field;
-    for (int i = 0; i < 20 && fields >> field;)
+    if (!(fields >> field) || field.empty()) return std::nullopt;
+    info.state = field[0];
+    for (int i = 1; i < 20 && fields >> field;)
         ++i;
-    if (!fields) return std::nullopt;
+    if (!fields) return info;
     const double ticks = std::strtod(field.c_str(), nullptr);
+    const long hz = ::sysconf(_SC_CLK_TCK);
     std::ifstream system("/proc/stat");
-    for (std::string entry; std::getline(system, entry);) {
+    for (std::string entry; hz > 0 && std::getline(system, entry);) {
         if (entry.rfind("btime ", 0) != 0) continue;
-        const long hz = ::sysconf(_SC_CLK_TCK);
-        if (hz <= 0) return std::nullopt;
-        return std::strtod(entry.c_str() + 6, nullptr) + ticks / static_cast<double>(hz);
+        info.started = std::strtod(entry.c_str() + 6, nullptr) + ticks / static_cast<double>(hz);
+        break;
     }
-    return std::nullopt;
+    return info;
 }
 
 // Whether the writer of a temporary file last changed at `modified` (epoch seconds) may still
-// be at work: a process of that id runs, and it did not start after the file was written (ids
-// are reused, quickly on a busy machine).
+// be at work: a process of that id runs (a killed one may wait a while to be reaped), and it
+// did not start after the file was written (ids are reused, quickly on a busy machine).
 bool WriterRuns(pid_t pid, double modified) {
     if (::kill(pid, 0) != 0 && errno == ESRCH) return false;
-    const std::optional<double> started = ProcessStart(pid);
+    const std::optional<ProcessInfo> process = ReadProcess(pid);
+    if (!process) return true;
+    if (process->state == 'Z' || process->state == 'X') return false;
     // Boot time is kept in whole seconds: only a clearly later start counts.
-    return !started || *started <= modified + 1.0;
+    return !process->started || *process->started <= modified + 1.0;
 }
 
 bool WriteImpl(const fs::path& path, const char* data, size_t size, AtomicFile::Mode mode,

@@ -94,6 +94,18 @@ TEST_F(AtomicFileTest, OnlyTemporariesOfEndedProcessesAreRemoved) {
         ::_exit(0);
     }
     const std::string reused = ".cache.tmp-" + std::to_string(later) + "-4";
+    // Killed and not yet reaped by its parent: its id still answers, but it writes no more.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) ::_exit(0);
+    for (int i = 0; i < 2000; ++i) {  // until it is a zombie
+        siginfo_t info{};
+        if (::waitid(P_PID, killed, &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+            info.si_pid == killed)
+            break;
+        ::usleep(1000);
+    }
+    const std::string unreaped = ".cache.tmp-" + std::to_string(killed) + "-5";
 
     const std::vector<std::string> stale = {
         ".rovik_cache.dat.gz1.tmp-" + dead + "-0",
@@ -117,14 +129,17 @@ TEST_F(AtomicFileTest, OnlyTemporariesOfEndedProcessesAreRemoved) {
     fs::create_directories(m_dir.Path() / "sub");
     ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / "sub" / (".a.tmp-" + dead + "-1"), "x"));
     ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / reused, "x"));
+    ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / unreaped, "x"));
     const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
     ASSERT_EQ(::utimensat(AT_FDCWD, (m_dir.Path() / reused).c_str(), anHourAgo, 0), 0);
 
     const int removed = AtomicFile::RemoveStaleTemporaries(m_dir.Path());
     ::kill(later, SIGKILL);
     ::waitpid(later, nullptr, 0);
-    EXPECT_EQ(removed, static_cast<int>(stale.size()) + 1);
+    ::waitpid(killed, nullptr, 0);
+    EXPECT_EQ(removed, static_cast<int>(stale.size()) + 2);
     EXPECT_FALSE(fs::exists(m_dir.Path() / reused)) << "its writer ended long before";
+    EXPECT_FALSE(fs::exists(m_dir.Path() / unreaped)) << "a writer that ended, not yet reaped";
     for (const std::string& name : stale)
         EXPECT_FALSE(fs::exists(m_dir.Path() / name)) << name;
     for (const std::string& name : kept)
