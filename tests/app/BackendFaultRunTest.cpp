@@ -115,10 +115,11 @@ protected:
         m_runStarts.push_back(m_backend.LogLines().size());
         const std::string args = "--log --backend " + m_backend.Url() + " --data-dir " +
                                  Quoted(m_data.Path()) + " " + QUICK;
-        ProcessResult result =
-            seconds > 0 ? RunPolice("timeout --foreground --preserve-status -s TERM " + std::to_string(seconds),
-                                    "--headless " + args)
-                        : RunPolice("--frames 300 " + args);
+        ProcessResult result = seconds > 0
+                                   ? RunPolice("timeout --foreground --preserve-status -s TERM " +
+                                                   std::to_string(seconds),
+                                               "--headless " + args)
+                                   : RunPolice("--frames 300 " + args);
         m_outputs.push_back(result.output);
         return result;
     }
