@@ -152,14 +152,20 @@ int Run(const RunOptions& options) {
     ClearInterrupted();
     InstallInterruptHandlers();
 
+    ZBServer::ServerBuildSettings::SetHoldScale(options.backendHoldScale);
+    ZBServer::ServerBuildSettings::SetRequestDeadline(options.backendDeadline);
     // The backend client's live and test addresses both name the backend of this run.
     std::unique_ptr<Backend::Service> backend;
     if (options.backend.empty()) {
         backend = StartEmbeddedBackend();
-        if (backend) ZBServer::ServerBuildSettings::SetBaseURIs(backend->BaseUrl());
+        // Without it there is no backend to call: no address, rather than the build's.
+        ZBServer::ServerBuildSettings::SetBaseURIs(backend ? backend->BaseUrl() : std::string());
     } else if (options.backend != "off") {
         Platform::Log::Info("app", "backend at {}", options.backend);
         ZBServer::ServerBuildSettings::SetBaseURIs(options.backend);
+    } else {
+        Platform::Log::Info("app", "no backend: the game runs offline");
+        ZBServer::ServerBuildSettings::SetBaseURIs("");
     }
 
     RegisterComponents();
@@ -249,13 +255,23 @@ int Main(int argc, char** argv) {
     cli.add_flag("--log", run.log, "Print log lines to standard error");
     cli.add_option("--backend", run.backend,
                    "Backend base URL, or 'off' (default: start the stand-in in-process)");
+    cli.add_option("--backend-hold-scale", run.backendHoldScale,
+                   "Multiply the backend client's holds, back-offs and re-checks by F (tests)")
+        ->check(CLI::Range(1e-4, 1.0))
+        ->capture_default_str();
+    cli.add_option("--backend-deadline", run.backendDeadline,
+                   "Seconds a backend call may take before it fails")
+        ->check(CLI::Range(0.1, 600.0))
+        ->capture_default_str();
     cli.add_option("--device-profile", run.deviceProfile,
                    "JSON file of the phone to pretend to be (default: a desktop)");
     cli.add_option("--device", run.deviceSettings,
                    "One device setting KEY=VALUE over the profile (repeatable)")
         ->expected(1)
         ->take_all();
-    cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS");
+    // A missing file would leave every HTTPS call refused for the run: an error at once.
+    cli.add_option("--ca-file", run.caFile, "Trust these CA certificates (PEM) for HTTPS")
+        ->check(CLI::ExistingFile);
     bool headlessFlag = false, windowFlag = false;
     CLI::Option* headlessOption = cli.add_flag(
         "--headless", headlessFlag, "Run without a window (the default when --frames is given)");

@@ -31,6 +31,10 @@ struct RunOptions {
     bool log = false;
     // "" starts the stand-in backend in-process; "off" runs without one; else a base URL.
     std::string backend;
+    // The backend client's holds, back-offs and re-checks times this (tests shorten them), and
+    // the deadline of a call whose caller names none, in seconds.
+    double backendHoldScale = 1;
+    double backendDeadline = 15;
     std::string openingScene = "Boot";
     // The phone to pretend to be: a profile file, then single key=value settings over it.
     std::string deviceProfile;

@@ -34,7 +34,9 @@ int DumpPrefs(const std::filesystem::path& storeFile, std::ostream& out, std::os
     using Status = Platform::Prefs::Snapshot::Status;
     const Platform::Prefs::Snapshot snapshot = Platform::Prefs::ReadFile(storeFile);
     if (snapshot.status == Status::Missing) {
-        messages << "no preferences store yet at " << storeFile.string() << "\n";
+        messages << "no preferences store yet at " << storeFile.string();
+        if (!snapshot.problem.empty()) messages << " (" << snapshot.problem << ")";
+        messages << "\n";
         return 0;
     }
     if (snapshot.status == Status::Unreadable) {

@@ -121,6 +121,14 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
     }
     const std::string installId = installField->get<std::string>();
     const std::string requestData = request.Text("request_data");
+    // The creation is told apart by its whole text; its id only names it in the log.
+    std::string requestId;
+    if (const json data = ParseJson(requestData); data.is_object()) {
+        if (const auto id = data.find("request_id");
+            id != data.end() && id->is_string() && id->get<std::string>().size() <= 64) {
+            requestId = id->get<std::string>();
+        }
+    }
 
     // A creation whose answer was lost comes again with the same request text: give back the
     // player made the first time instead of a second one.
@@ -168,6 +176,9 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
         }
         if (!inserted) return Reply::Error(500, "cannot create a player now");
         m_log.Info(fmt::format("created player {}", row.id));
+        if (!requestId.empty()) {
+            m_log.Info(fmt::format("applied POST /users request {}", requestId));
+        }
         player = std::move(row);
     } else {
         m_log.Info(fmt::format("player creation repeated; answering with player {}", player->id));

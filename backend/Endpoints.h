@@ -20,6 +20,7 @@ struct Caller {
     nlohmann::json args = nlohmann::json::object();
     std::string requestData;  // the exact signed text
     std::string requestHash;
+    std::string requestId;  // request_data "request_id"; empty when none came
 };
 
 // What each endpoint does. Request shape and signature are checked before these run; each

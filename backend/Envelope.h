@@ -16,6 +16,7 @@ struct Reply {
     int code = 200;           // inner status code
     std::string message = "OK";
     nlohmann::json resources;
+    std::string note;  // for the request log only ("repeat": the first answer to a known id)
 
     static Reply Success(nlohmann::json resources, int code = 200, std::string message = "OK");
     static Reply Error(int httpStatus, std::string message);

@@ -19,7 +19,12 @@ constexpr KindEntry KINDS[] = {
     {FaultKind::FREEZE, "freeze_requests"},
     {FaultKind::DELAY, "delay"},
     {FaultKind::DROP_CONNECTION, "drop_connection"},
+    {FaultKind::REDIRECT, "redirect"},
 };
+
+bool IsWebAddress(const std::string& text) {
+    return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
+}
 
 bool Matches(const Fault& fault, const std::string& method, const std::string& endpoint) {
     const bool anyEndpoint = fault.endpoint.empty() || fault.endpoint == "*";
@@ -42,7 +47,11 @@ nlohmann::json Fault::ToJson() const {
                           {"kind", FaultSwitches::KindName(kind)},
                           {"always", always}};
     if (kind == FaultKind::STATUS) out["status"] = status;
-    if (kind == FaultKind::DELAY) out["delay_ms"] = delayMs;
+    if (kind == FaultKind::DELAY) {
+        out["delay_ms"] = delayMs;
+        out["after_apply"] = afterApply;
+    }
+    if (kind == FaultKind::REDIRECT) out["location"] = location;
     return out;
 }
 
@@ -93,6 +102,23 @@ std::optional<Fault> Fault::FromJson(const nlohmann::json& value, std::string& e
         }
         fault.delayMs = delay->get<int>();
     }
+    if (const auto after = value.find("after_apply"); after != value.end()) {
+        if (!after->is_boolean()) {
+            error = "\"after_apply\" is a bool";
+            return std::nullopt;
+        }
+        fault.afterApply = after->get<bool>();
+    }
+    if (!text("location", fault.location)) {
+        error = "\"location\" is a text";
+        return std::nullopt;
+    }
+    if (fault.kind == FaultKind::REDIRECT &&
+        (!IsWebAddress(fault.location) || fault.location.size() > 2048 ||
+         fault.location.find_first_of("\r\n") != std::string::npos)) {
+        error = "a redirect needs a \"location\" that is an http or https address";
+        return std::nullopt;
+    }
     return fault;
 }
 
@@ -125,7 +151,8 @@ FaultPlan FaultSwitches::Take(const std::string& method, const std::string& endp
         bool used = false;
         if (Matches(*it, method, endpoint)) {
             if (it->kind == FaultKind::DELAY) {
-                plan.delayMs = std::min(plan.delayMs + it->delayMs, MAX_DELAY_MS);
+                int& delay = it->afterApply ? plan.delayAfterMs : plan.delayMs;
+                delay = std::min(delay + it->delayMs, MAX_DELAY_MS);
                 used = true;
             } else if (!decided) {
                 if (it->kind == FaultKind::FREEZE) {

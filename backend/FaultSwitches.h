@@ -16,8 +16,9 @@ enum class FaultKind {
     EMPTY_BODY,       // HTTP 200, no body
     MALFORMED_BODY,   // HTTP 200, a body that is not JSON
     FREEZE,           // the normal answer, with "freeze_requests" in "extra_data"
-    DELAY,            // wait `delayMs`, then go on
+    DELAY,            // wait `delayMs`, then go on (with `afterApply`: answer that late)
     DROP_CONNECTION,  // close the connection with no answer at all
+    REDIRECT,         // 302 to `location`, nothing applied
 };
 
 struct Fault {
@@ -27,6 +28,10 @@ struct Fault {
     int status = 503;
     int delayMs = 0;
     bool always = false;  // false: fires once, then is removed
+    // DELAY: the request is applied at once and only its answer waits, as when an answer is
+    // lost on the way after the service took the request.
+    bool afterApply = false;
+    std::string location;  // REDIRECT: an http or https address
 
     nlohmann::json ToJson() const;
     // Nullopt (and `error` set) for an unknown kind or an out-of-range value.
@@ -35,8 +40,9 @@ struct Fault {
 
 // What the matching switches ask of one request.
 struct FaultPlan {
-    int delayMs = 0;
-    std::optional<Fault> answer;  // STATUS, EMPTY_BODY, MALFORMED_BODY or DROP_CONNECTION
+    int delayMs = 0;              // before the request is handled
+    int delayAfterMs = 0;         // after it was handled, before the answer goes
+    std::optional<Fault> answer;  // STATUS, EMPTY_BODY, MALFORMED_BODY, DROP_CONNECTION, REDIRECT
     bool freeze = false;          // a freeze switch is first: TakeFreeze once the answer is known
 };
 

@@ -514,7 +514,8 @@ int HttpServer::Answer(MHD_Connection* connection, const Request& request,
     MHD_destroy_response(response);
     if (m_options.logRequests) {
         // The path only: queries carry install ids and signatures.
-        m_log.Info(fmt::format("{} {} -> {}", call.method, call.path, answer.status));
+        m_log.Info(fmt::format("{} {} -> {}{}", call.method, call.path, answer.status,
+                               answer.note.empty() ? std::string() : " (" + answer.note + ")"));
     }
     return queued == MHD_YES ? 1 : 0;
 }

@@ -9,8 +9,11 @@
 #include <arpa/inet.h>
 #include <netinet/in.h>
 
+#include <algorithm>
 #include <cctype>
 #include <chrono>
+#include <climits>
+#include <optional>
 #include <string_view>
 #include <vector>
 
@@ -94,6 +97,24 @@ HttpAnswer Json(int status, const json& body) {
     return {status, DumpJson(body)};
 }
 
+void AddNote(std::string& notes, std::string_view note) {
+    if (!notes.empty()) notes += ", ";
+    notes += note;
+}
+
+// "request_id" of a parsed request_data: nullopt when absent, "" when it is not a usable id.
+std::optional<std::string> RequestIdOf(const json& data) {
+    const auto id = data.find("request_id");
+    if (id == data.end() || id->is_null()) return std::nullopt;
+    if (!id->is_string()) return std::string();
+    std::string text = id->get<std::string>();
+    const bool usable = !text.empty() && text.size() <= RequestHandler::MAX_REQUEST_ID_LENGTH &&
+                        std::all_of(text.begin(), text.end(), [](char c) {
+                            return std::isalnum(static_cast<unsigned char>(c)) || c == '-';
+                        });
+    return usable ? text : std::string();
+}
+
 }  // namespace
 
 struct RequestHandler::Route {
@@ -175,20 +196,28 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
     const FaultPlan plan = m_faults.Take(call.method, route->endpoint);
     if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
     if (plan.answer) {
+        HttpAnswer faulted;
         switch (plan.answer->kind) {
-            case FaultKind::DROP_CONNECTION: {
-                HttpAnswer dropped;
-                dropped.dropConnection = true;
-                return dropped;
-            }
+            case FaultKind::DROP_CONNECTION:
+                faulted.dropConnection = true;
+                break;
             case FaultKind::EMPTY_BODY:
-                return {200, ""};
+                faulted = {200, ""};
+                break;
             case FaultKind::MALFORMED_BODY:
-                return {200, "{\"response\": \"{\\\"status\\\": {\\\"code\\\": 200"};
+                faulted = {200, "{\"response\": \"{\\\"status\\\": {\\\"code\\\": 200"};
+                break;
+            case FaultKind::REDIRECT:
+                faulted = {302, ""};
+                faulted.headers.emplace_back("Location", plan.answer->location);
+                break;
             default:
-                return {plan.answer->status,
-                        Envelope::OuterError(plan.answer->status, StatusText(plan.answer->status))};
+                faulted = {
+                    plan.answer->status,
+                    Envelope::OuterError(plan.answer->status, StatusText(plan.answer->status))};
         }
+        faulted.note = "fault";
+        return faulted;
     }
 
     // What needs no signature is what anyone can send: each address gets a ration.
@@ -211,22 +240,34 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         m_log.Error(fmt::format("{} {} failed: {}", call.method, call.path, error.what()));
         reply = Reply::Error(500, "internal error");
     }
+    HttpAnswer answer;
+    answer.note = reply.note;
+    if (plan.delayMs > 0) AddNote(answer.note, "delayed");
     if (plan.freeze && !reply.outerError && !reply.plain &&
         m_faults.TakeFreeze(call.method, route->endpoint)) {
         if (!reply.resources.is_object()) reply.resources = Envelope::Resources();
         reply.resources["extra_data"]["freeze_requests"] = true;
+        AddNote(answer.note, "freeze");
     }
-    return {reply.httpStatus, Envelope::Serialize(reply, NowMs())};
+    if (plan.delayAfterMs > 0) {
+        m_faults.Delay(plan.delayAfterMs);
+        AddNote(answer.note, "delayed");
+    }
+    answer.status = reply.httpStatus;
+    answer.body = Envelope::Serialize(reply, NowMs());
+    return answer;
 }
 
 RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
-                               std::size_t maxBodyBytes, RateLimits unsignedLimits)
+                               std::size_t maxBodyBytes, RateLimits unsignedLimits,
+                               std::int64_t replayWindowMs)
     : m_store(store),
       m_faults(faults),
       m_log(log),
       m_maxBodyBytes(maxBodyBytes),
       m_unsignedLimiter(unsignedLimits),
-      m_endpoints(store, content, log) {}
+      m_endpoints(store, content, log),
+      m_replayWindowMs(replayWindowMs) {}
 
 bool RequestHandler::IsAdmin(const HttpCall& call) {
     return call.path == "/_admin" || call.path.rfind("/_admin/", 0) == 0;
@@ -301,7 +342,52 @@ Reply RequestHandler::Dispatch(const Route& route, const HttpCall& call,
     auto auth = Authenticate(*request);
     if (auto* refused = std::get_if<Reply>(&auth)) return *refused;
     const Caller& caller = std::get<Caller>(auth);
+    if (!caller.requestId.empty() &&
+        (std::string_view(route.method) == "POST" || std::string_view(route.method) == "PUT")) {
+        return ApplyOnce(route, call, caller, objectId);
+    }
+    return DispatchSigned(route, caller, objectId);
+}
 
+std::mutex& RequestHandler::RequestIdLock(const std::string& playerId,
+                                          const std::string& requestId) {
+    const std::size_t hash = std::hash<std::string>{}(playerId + "\n" + requestId);
+    return m_requestIdLocks[hash % m_requestIdLocks.size()];
+}
+
+Reply RequestHandler::ApplyOnce(const Route& route, const HttpCall& call, const Caller& caller,
+                                const std::string& objectId) {
+    std::lock_guard lock(RequestIdLock(caller.playerId, caller.requestId));
+    if (std::optional<AppliedRequest> first =
+            m_store.FindAppliedRequest(caller.playerId, caller.requestId)) {
+        m_log.Info(
+            fmt::format("{} {}: request {} seen before; answered with its first answer, "
+                        "not applied again",
+                        call.method, call.path, caller.requestId));
+        Reply reply = Reply::Success(std::move(first->resources), first->code, first->message);
+        reply.httpStatus = first->httpStatus;
+        reply.note = "repeat";
+        return reply;
+    }
+    Reply reply = DispatchSigned(route, caller, objectId);
+    // Only what was applied is kept: a refusal may go the other way when sent again.
+    if (reply.outerError || reply.plain || reply.httpStatus != 200) return reply;
+    AppliedRequest applied;
+    applied.playerId = caller.playerId;
+    applied.requestId = caller.requestId;
+    applied.method = call.method;
+    applied.path = call.path;
+    applied.httpStatus = reply.httpStatus;
+    applied.code = reply.code;
+    applied.message = reply.message;
+    applied.resources = reply.resources.is_object() ? reply.resources : Envelope::Resources();
+    m_store.AddAppliedRequest(applied);
+    m_log.Info(fmt::format("applied {} {} request {}", call.method, call.path, caller.requestId));
+    return reply;
+}
+
+Reply RequestHandler::DispatchSigned(const Route& route, const Caller& caller,
+                                     const std::string& objectId) {
     switch (route.action) {
         case Action::GET_PLAYER:
             return m_endpoints.GetPlayer(caller, objectId);
@@ -377,6 +463,33 @@ std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& 
     // A signature is only good for the address it was made for.
     if (!SameAddress(SignedPath(uri->get<std::string>()), request.path)) {
         return Reply::Error(401, "request_data was signed for another address");
+    }
+    // ... and for the time it was made at: a captured call cannot be sent again later.
+    const auto time = data.find("time");
+    if (time == data.end() || !time->is_number_integer()) {
+        return Reply::Error(400, "malformed request: request_data has no time");
+    }
+    const std::int64_t sent = time->is_number_unsigned()
+                                  ? static_cast<std::int64_t>(std::min<std::uint64_t>(
+                                        time->get<std::uint64_t>(), INT64_MAX))
+                                  : time->get<std::int64_t>();
+    const std::int64_t now = NowMs();
+    if (sent < now - m_replayWindowMs || sent > now + m_replayWindowMs) {
+        // In the envelope, so that its "time" gives the client this service's clock.
+        Reply stale = Reply::Success(Envelope::Resources(), 401,
+                                     fmt::format("request_data time is more than {} s from the "
+                                                 "server's clock",
+                                                 m_replayWindowMs / 1000));
+        stale.httpStatus = 401;
+        return stale;
+    }
+    if (const std::optional<std::string> id = RequestIdOf(data)) {
+        if (id->empty()) {
+            return Reply::Error(400, fmt::format("malformed request: request_id must be up to {} "
+                                                 "letters, digits and dashes",
+                                                 MAX_REQUEST_ID_LENGTH));
+        }
+        caller.requestId = *id;
     }
     if (const auto args = data.find("args"); args != data.end() && !args->is_null()) {
         if (!args->is_object()) {

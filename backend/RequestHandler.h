@@ -7,7 +7,10 @@
 #include "backend/RateLimiter.h"
 #include "backend/Store.h"
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
+#include <mutex>
 #include <string>
 #include <utility>
 #include <variant>
@@ -33,14 +36,27 @@ struct HttpAnswer {
     std::string body;
     bool dropConnection = false;  // close the connection without an answer
     std::vector<std::pair<std::string, std::string>> headers;
+    // For the request log: what made this answer other than a plain one ("fault", "freeze",
+    // "delayed", "repeat"); empty for a plain answer.
+    std::string note;
 };
 
 // Routing, fault switches, signature checks and the wire form, independent of the HTTP
 // library. Called from the server's worker threads.
+//
+// A signed request whose request_data "time" is further than the replay window from this
+// service's clock is refused (401, in the response envelope, so its "time" tells the client
+// the clock to keep to): a captured call cannot be sent again later. A signed POST or PUT whose
+// request_data carries a "request_id" is applied once per player and id; the same id again
+// gets the first answer.
 class RequestHandler {
 public:
+    static constexpr std::int64_t DEFAULT_REPLAY_WINDOW_MS = 10 * 60 * 1000;
+    static constexpr std::size_t MAX_REQUEST_ID_LENGTH = 64;
+
     RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
-                   std::size_t maxBodyBytes, RateLimits unsignedLimits = {});
+                   std::size_t maxBodyBytes, RateLimits unsignedLimits = {},
+                   std::int64_t replayWindowMs = DEFAULT_REPLAY_WINDOW_MS);
 
     HttpAnswer Handle(const HttpCall& call);
 
@@ -62,7 +78,12 @@ private:
 
     HttpAnswer Admin(const HttpCall& call);
     Reply Dispatch(const Route& route, const HttpCall& call, const std::string& objectId);
+    Reply DispatchSigned(const Route& route, const Caller& caller, const std::string& objectId);
+    // Applies a POST or PUT with a request id once; the first answer for every later one.
+    Reply ApplyOnce(const Route& route, const HttpCall& call, const Caller& caller,
+                    const std::string& objectId);
     std::variant<Caller, Reply> Authenticate(const IncomingRequest& request);
+    std::mutex& RequestIdLock(const std::string& playerId, const std::string& requestId);
 
     Store& m_store;
     FaultSwitches& m_faults;
@@ -70,6 +91,9 @@ private:
     std::size_t m_maxBodyBytes;
     RateLimiter m_unsignedLimiter;
     Endpoints m_endpoints;
+    std::int64_t m_replayWindowMs;
+    // Two requests with one id are applied one after the other, never side by side.
+    std::array<std::mutex, 64> m_requestIdLocks;
 };
 
 }  // namespace Backend

@@ -146,7 +146,8 @@ bool Service::Start(const ServiceOptions& options) {
     m_content->LoadAll();
 
     m_handler = std::make_unique<RequestHandler>(m_store, *m_content, m_faults, *m_log,
-                                                 options.maxBodyBytes, options.unsignedCalls);
+                                                 options.maxBodyBytes, options.unsignedCalls,
+                                                 options.replayWindowMs);
 
     HttpServerOptions http;
     http.host = options.host;

@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -29,6 +30,9 @@ struct ServiceOptions {
     Logger::Sink logSink;      // empty: stderr
     ConnectionLimits connections;
     RateLimits unsignedCalls;  // per address, for the calls that need no signature
+    // A signed request whose request_data time is further than this from the service's clock
+    // is refused.
+    std::int64_t replayWindowMs = 10 * 60 * 1000;
 };
 
 // The stand-in backend: an HTTP(S) server on threads of its own, answering the backend calls

@@ -163,6 +163,11 @@ CREATE TABLE IF NOT EXISTS request_receipts (
   player_id TEXT NOT NULL, endpoint TEXT NOT NULL, request_hash TEXT NOT NULL,
   received_on INTEGER NOT NULL,
   PRIMARY KEY (player_id, endpoint, request_hash));
+CREATE TABLE IF NOT EXISTS applied_requests (
+  player_id TEXT NOT NULL, request_id TEXT NOT NULL, method TEXT NOT NULL, path TEXT NOT NULL,
+  http_status INTEGER NOT NULL, code INTEGER NOT NULL, message TEXT NOT NULL,
+  resources TEXT NOT NULL, applied_on INTEGER NOT NULL,
+  PRIMARY KEY (player_id, request_id));
 CREATE TABLE IF NOT EXISTS analytics_events (
   id INTEGER PRIMARY KEY,
   player_id TEXT NOT NULL, event_type TEXT NOT NULL, event TEXT NOT NULL,
@@ -536,6 +541,65 @@ bool Store::AddReceipt(const std::string& playerId, const std::string& endpoint,
                        const std::string& requestHash) {
     std::lock_guard lock(m_mutex);
     return InsertReceiptLocked(playerId, endpoint, requestHash);
+}
+
+namespace {
+
+constexpr const char* APPLIED_COLUMNS =
+    "SELECT player_id, request_id, method, path, http_status, code, message, resources "
+    "FROM applied_requests ";
+
+AppliedRequest ReadApplied(const Statement& st) {
+    AppliedRequest row;
+    row.playerId = st.Text(0);
+    row.requestId = st.Text(1);
+    row.method = st.Text(2);
+    row.path = st.Text(3);
+    row.httpStatus = static_cast<int>(st.Int(4));
+    row.code = static_cast<int>(st.Int(5));
+    row.message = st.Text(6);
+    row.resources = ParseOr(st.Text(7), nlohmann::json::object());
+    return row;
+}
+
+}  // namespace
+
+std::optional<AppliedRequest> Store::FindAppliedRequest(const std::string& playerId,
+                                                        const std::string& requestId) {
+    Reader reader(*this);
+    Statement st(reader.Db(),
+                 std::string(APPLIED_COLUMNS) + "WHERE player_id = ?1 AND request_id = ?2");
+    st.Bind(1, playerId).Bind(2, requestId);
+    if (!st.Step()) return std::nullopt;
+    return ReadApplied(st);
+}
+
+bool Store::AddAppliedRequest(const AppliedRequest& applied) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "INSERT INTO applied_requests (player_id, request_id, method, path, http_status, "
+                 "code, message, resources, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
+                 "?9) ON CONFLICT DO NOTHING");
+    st.Bind(1, applied.playerId)
+        .Bind(2, applied.requestId)
+        .Bind(3, applied.method)
+        .Bind(4, applied.path)
+        .Bind(5, applied.httpStatus)
+        .Bind(6, applied.code)
+        .Bind(7, applied.message)
+        .Bind(8, DumpJson(applied.resources))
+        .Bind(9, NowMs())
+        .Run();
+    return m_db.Changes() > 0;
+}
+
+std::vector<AppliedRequest> Store::AppliedRequests() {
+    Reader reader(*this);
+    Statement st(reader.Db(), std::string(APPLIED_COLUMNS) + "ORDER BY rowid");
+    std::vector<AppliedRequest> rows;
+    while (st.Step())
+        rows.push_back(ReadApplied(st));
+    return rows;
 }
 
 bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,

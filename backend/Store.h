@@ -67,6 +67,19 @@ struct AnalyticsEventRow {
     bool forceRecord = false;
 };
 
+// The first answer to a POST or PUT that carried a request id: a request sent again with the
+// same id gets this answer and is not applied again.
+struct AppliedRequest {
+    std::string playerId;
+    std::string requestId;
+    std::string method;
+    std::string path;
+    int httpStatus = 200;
+    int code = 200;
+    std::string message;
+    nlohmann::json resources = nlohmann::json::object();
+};
+
 struct ImpressionRow {
     std::string playerId;
     std::string vendorId;
@@ -122,6 +135,13 @@ public:
     bool UpsertConsents(const std::string& playerId, const std::vector<ConsentElement>& elements);
     std::optional<DocumentRow> ConsentRecord(const std::string& playerId);  // body: list
     std::vector<ConsentElement> Consents(const std::string& playerId);
+
+    std::optional<AppliedRequest> FindAppliedRequest(const std::string& playerId,
+                                                     const std::string& requestId);
+    // False when the id was recorded before (the first answer stays).
+    bool AddAppliedRequest(const AppliedRequest& applied);
+    // In the order they were applied.
+    std::vector<AppliedRequest> AppliedRequests();
 
     // Records one delivery of a request; false when the same one was received before.
     bool AddReceipt(const std::string& playerId, const std::string& endpoint,

@@ -81,7 +81,11 @@ long Post(CURL* curl, const std::string& url, const std::string& body, std::stri
 
 json Payload(const std::string& address, const json& args, const std::string& playerId,
              const std::string& key) {
-    const std::string data = json{{"args", args}, {"time", 1700000000000}, {"uri", address}}.dump();
+    // Signed now: the service refuses calls made far from its clock.
+    const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
+                                 std::chrono::system_clock::now().time_since_epoch())
+                                 .count();
+    const std::string data = json{{"args", args}, {"time", now}, {"uri", address}}.dump();
     json payload = {{"install_id", "bench-install"}, {"game_id", "dunmar"},
                     {"game_edition_id", "android"},  {"game_edition_version", "1.1.4.1240"},
                     {"auth_resource_variant", ""},   {"utc_offset", 0},

@@ -18,9 +18,10 @@ void AuthDetails::LoadFromPlayerPreferences() {
     facebookAccessToken = Prefs::GetString(FACEBOOK_ACCESS_TOKEN);
     authResourceVariant = Prefs::GetString(AUTH_RESOURCE_VARIANT);
     freezeRequests = Prefs::GetInt(FREEZE_REQUESTS, 0) == 1;
+    authCreationRequest = Prefs::GetString(AUTH_CREATION_REQUEST);
 }
 
-void AuthDetails::SaveToPlayerPreferences() const {
+bool AuthDetails::SaveToPlayerPreferences() const {
     using Platform::Prefs;
     Prefs::SetString(AUTH_CREATION_KEY, authCreationKey);
     Prefs::SetString(AUTH_PLAYER_ID, authPlayerId);
@@ -29,7 +30,12 @@ void AuthDetails::SaveToPlayerPreferences() const {
     Prefs::SetString(AUTH_GAME_EDITION_VERSION, authGameEditionVersion);
     Prefs::SetString(FACEBOOK_ACCESS_TOKEN, facebookAccessToken);
     Prefs::SetInt(FREEZE_REQUESTS, freezeRequests ? 1 : 0);
-    Prefs::Save();
+    if (authCreationRequest.empty()) {
+        Prefs::DeleteKey(AUTH_CREATION_REQUEST);
+    } else {
+        Prefs::SetString(AUTH_CREATION_REQUEST, authCreationRequest);
+    }
+    return Prefs::Save();
 }
 
 void AuthDetails::initAuthInstallId(std::string_view seed) {
@@ -49,6 +55,7 @@ bool AuthDetails::SaveAuth(ResponseObjectHandler& answer) {
     }
     authPlayerId = *playerId;
     authCreationKey = *creationKey;
+    authCreationRequest.clear();
     authResourceVariant = Platform::Prefs::GetString(AUTH_RESOURCE_VARIANT);
     SaveToPlayerPreferences();
     ZBCore::Debugger::Log("Auth: player " + authPlayerId + " stored", SharedSystems::SERVER);

@@ -21,24 +21,30 @@ public:
     static constexpr const char* FACEBOOK_ACCESS_TOKEN = "facebookAccessToken";
     static constexpr const char* AUTH_RESOURCE_VARIANT = "authResourceVariant";
     static constexpr const char* FREEZE_REQUESTS = "freezeRequests";
+    // The player's creation as it goes out, kept from before its first send until its answer is
+    // stored, so a start after a kill sends the very same text and the backend answers with the
+    // player it made then.
+    static constexpr const char* AUTH_CREATION_REQUEST = "authCreationRequest";
     // Every preference these details own.
-    static constexpr std::array<std::string_view, 8> PREFERENCE_KEYS = {
+    static constexpr std::array<std::string_view, 9> PREFERENCE_KEYS = {
         AUTH_CREATION_KEY,         AUTH_PLAYER_ID,
         AUTH_INSTALL_ID,           AUTH_GAME_EDITION_ID,
         AUTH_GAME_EDITION_VERSION, FACEBOOK_ACCESS_TOKEN,
-        AUTH_RESOURCE_VARIANT,     FREEZE_REQUESTS};
+        AUTH_RESOURCE_VARIANT,     FREEZE_REQUESTS,
+        AUTH_CREATION_REQUEST};
 
     // Texts default to "" when absent; the freeze flag is set only by a stored 1.
     void LoadFromPlayerPreferences();
-    // The six texts (not the resource variant), the freeze flag as 1 or 0, then the store saved.
-    void SaveToPlayerPreferences() const;
+    // The six texts (not the resource variant), the freeze flag as 1 or 0 and the creation text
+    // (deleted when empty), then the store saved. False when the save failed.
+    bool SaveToPlayerPreferences() const;
 
     // The install id: HMAC-SHA256 keyed with the device time (epoch ms as text) over `seed`, in
     // Base64.
     void initAuthInstallId(std::string_view seed);
     // Takes the new player from a creation answer: the id of its first hit and its creation
-    // key (the resource variant is read back from the store), then saves. False, and nothing
-    // changed, when the answer lacks either.
+    // key (the resource variant is read back from the store), forgets the creation text, then
+    // saves. False, and nothing changed, when the answer lacks either.
     bool SaveAuth(ResponseObjectHandler& answer);
     // Forgets the installation and its player: deletes these details' own preferences (and
     // nothing else) and saves the store.
@@ -52,6 +58,7 @@ public:
     std::string facebookAccessToken;
     std::string authResourceVariant;  // read, never written
     bool freezeRequests = false;
+    std::string authCreationRequest;  // the creation's exact request text while it is unanswered
 };
 
 }  // namespace ZBServer

@@ -47,6 +47,7 @@ constexpr std::uint16_t REQUEST_HEAD = 1 << 4;
 constexpr std::uint16_t REQUEST_RETRY_FROM_DISK = 1 << 5;
 constexpr std::uint16_t REQUEST_IGNORE_FROZEN = 1 << 6;
 constexpr std::uint16_t REQUEST_HAS_UNAUTH_PAYLOAD = 1 << 7;
+constexpr std::uint16_t REQUEST_HAS_ID = 1 << 8;
 
 constexpr std::uint8_t ANSWER_HAS_CREATION_KEY = 1 << 0;
 constexpr std::uint8_t ANSWER_IMPORTANT = 1 << 1;
@@ -155,8 +156,10 @@ void WriteRequest(Writer& out, const Request& request) {
     if (request.retryRequestFromDisk) flags |= REQUEST_RETRY_FROM_DISK;
     if (request.ignoreFrozenRequestsFlag) flags |= REQUEST_IGNORE_FROZEN;
     if (request.unAuthPayload) flags |= REQUEST_HAS_UNAUTH_PAYLOAD;
+    if (!request.requestData.requestId.empty()) flags |= REQUEST_HAS_ID;
     out.U16(flags);
     if (request.unAuthPayload) out.Table(*request.unAuthPayload);
+    if (!request.requestData.requestId.empty()) out.Text(request.requestData.requestId);
     out.Texts(request.cacheObjectIDs);
     out.I64(request.cachedTimestamp);
 }
@@ -361,6 +364,7 @@ bool ReadRequest(Reader& in, Request& request) {
         if (!in.Table(payload)) return false;
         request.unAuthPayload = std::move(payload);
     }
+    if ((flags & REQUEST_HAS_ID) && !in.Text(request.requestData.requestId)) return false;
     return in.Texts(request.cacheObjectIDs) && in.I64(request.cachedTimestamp);
 }
 

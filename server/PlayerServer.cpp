@@ -6,6 +6,7 @@
 #include "server/PlayersRequest.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/Server.h"
+#include "server/ServerBuildSettings.h"
 
 #include <fmt/format.h>
 
@@ -37,22 +38,47 @@ auto Bound(PlayerServer* self, std::weak_ptr<int> alive, void (PlayerServer::*me
 PlayerServer::PlayerServer(IDelegate* del) : BaseServer("ZBServer.PlayerServer"), m_delegate(del) {}
 
 PlayerServer::~PlayerServer() {
-    if (m_retry && ZBCore::Utils::CoroutineHelper::Exist()) {
-        if (ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance())
+    if ((m_retry || m_fetchRetry) && ZBCore::Utils::CoroutineHelper::Exist()) {
+        if (ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance()) {
             runner->Stop(m_retry);
+            runner->Stop(m_fetchRetry);
+        }
     }
+}
+
+double PlayerServer::RetryWait(int failures) {
+    return std::min(CREATE_RETRY_SECONDS * std::pow(2.0, std::min(failures, 30)),
+                    CREATE_RETRY_MAX_SECONDS) *
+           ServerBuildSettings::HoldScale();
 }
 
 // ---- creation -----------------------------------------------------------------------------------
 
 void PlayerServer::CreatePlayer(Server& server, const std::optional<JsonTable>& abGroups) {
+    m_creationServer = &server;
+    m_creationFailures = 0;
+    AuthDetails& auth = server.GetAuthDetails();
+    if (!auth.authCreationRequest.empty()) {
+        // An earlier start sent this and heard nothing back: the backend may have made the
+        // player already, and answers the very same text with it.
+        Log("Players: sending the creation of an earlier start again");
+        m_creationRequest = PlayersRequest::MakeCreateUserRequestFromText(auth.authCreationRequest);
+        QueueCreation();
+        return;
+    }
     std::string locale;
     if (ZBCore::Ziroduzi::CoreAccess* core = ZBCore::Ziroduzi::Core())
         locale = core->DeviceGetLanguageCode().value_or("");
-    m_creationServer = &server;
     m_creationRequest =
         PlayersRequest::MakeCreateUserRequest(locale, abGroups, server.GetVendorId());
-    m_creationFailures = 0;
+    // Kept before it can first go, so a kill at any moment later cannot orphan a player.
+    if (std::optional<std::string> text = server.BuildRequestText(*m_creationRequest)) {
+        auth.authCreationRequest = *text;
+        if (!auth.SaveToPlayerPreferences()) {
+            Warn("Players: the creation could not be kept in the preferences store");
+        }
+        m_creationRequest = PlayersRequest::MakeCreateUserRequestFromText(std::move(*text));
+    }
     QueueCreation();
 }
 
@@ -97,9 +123,7 @@ void PlayerServer::NewPlayerError(const JsonTable& error) {
 
     // Without a player most requests cannot go: try again in this run.
     if (!m_creationServer || !m_creationRequest) return;
-    const double wait =
-        std::min(CREATE_RETRY_SECONDS * std::pow(2.0, std::min(m_creationFailures, 30)),
-                 CREATE_RETRY_MAX_SECONDS);
+    const double wait = RetryWait(m_creationFailures);
     ++m_creationFailures;
     m_nextCreationTime = m_creationServer->Now() + wait;
     ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
@@ -115,11 +139,25 @@ void PlayerServer::NewPlayerError(const JsonTable& error) {
 // ---- fetch and updates --------------------------------------------------------------------------
 
 void PlayerServer::GetPlayer(Server& server, const std::string& playerID) {
+    m_fetchServer = &server;
+    m_fetchPlayerId = playerID;
+    m_fetchFailures = 0;
+    QueueFetch();
+}
+
+void PlayerServer::QueueFetch() {
     UsersOptions options;
-    options.m_playerIDs = {playerID};
-    PlayersRequest::GetUsers(server, playerID, options,
+    options.m_playerIDs = {m_fetchPlayerId};
+    PlayersRequest::GetUsers(*m_fetchServer, m_fetchPlayerId, options,
                              Bound(this, m_lifetime, &PlayerServer::GetPlayerError),
                              Bound(this, m_lifetime, &PlayerServer::GetPlayerSuccess), {});
+}
+
+Engine::Routine PlayerServer::RetryFetch(double at) {
+    Server* server = m_fetchServer;
+    auto due = Engine::WaitUntil{[server, at] { return server->Now() >= at; }};
+    co_await due;
+    QueueFetch();
 }
 
 void PlayerServer::Update(const std::string& playerID, const UpdateOptions& options) {
@@ -162,23 +200,40 @@ void PlayerServer::UpdateAcquisition(const std::string& playerID,
         options, [](const JsonTable&) {}, [](ResponseObjectHandler&) {});
 }
 
-void PlayerServer::GetPlayerSuccess(ResponseObjectHandler& answer) {
+void PlayerServer::HandleAnswer(ResponseObjectHandler& answer, bool fetch) {
     std::shared_ptr<Player> player = answer.GetHitFromIndex<Player>(0);
     if (!player) {
         Warn("Players: the player answer holds no player");
-        if (m_delegate) m_delegate->Error();
+        if (fetch) {
+            GetPlayerError(JsonTable());
+        } else if (m_delegate) {
+            m_delegate->Error();
+        }
         return;
     }
+    if (fetch) m_fetchFailures = 0;
     if (m_delegate) m_delegate->HandlePlayer(player, answer);
+}
+
+void PlayerServer::GetPlayerSuccess(ResponseObjectHandler& answer) {
+    HandleAnswer(answer, true);
 }
 
 void PlayerServer::GetPlayerError(const JsonTable& error) {
     Log(fmt::format("Players: fetching the player failed (code {})", error.GetInt("code", -2)));
     if (m_delegate) m_delegate->Error();
+    if (!m_fetchServer || m_fetchPlayerId.empty()) return;
+    const double wait = RetryWait(m_fetchFailures);
+    ++m_fetchFailures;
+    ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
+    if (!runner) return;
+    if (m_fetchRetry) runner->Stop(m_fetchRetry);
+    Log(fmt::format("Players: fetching the player again in {} s", wait));
+    m_fetchRetry = runner->Run(RetryFetch(m_fetchServer->Now() + wait));
 }
 
 void PlayerServer::UpdatePlayerSuccess(ResponseObjectHandler& answer) {
-    GetPlayerSuccess(answer);
+    HandleAnswer(answer, false);
 }
 
 void PlayerServer::UpdatePlayerError(const JsonTable& error) {

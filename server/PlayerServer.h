@@ -22,7 +22,9 @@ class UpdateOptions;
 // same run with the same request, after a back-off on the client's clock that doubles from
 // CREATE_RETRY_SECONDS up to CREATE_RETRY_MAX_SECONDS; an unanswered one is the queue's to
 // repeat. Sending the same request text lets the backend answer a repeat with the player it
-// made the first time. Main thread.
+// made the first time: the text is kept in the preferences store before it is first sent, and a
+// later start that still has no player sends it again as it stands. A failed fetch of the player
+// is tried again with the same back-off. Main thread.
 class PlayerServer final : public BaseServer {
 public:
     class IDelegate {
@@ -57,12 +59,19 @@ public:
     // Failed creations so far, and when (client clock) the next try goes; 0 when none waits.
     int GetCreationFailures() const { return m_creationFailures; }
     double GetNextCreationTime() const { return m_nextCreationTime; }
+    // Failed fetches of the player so far (since the last good one).
+    int GetFetchFailures() const { return m_fetchFailures; }
 
 private:
     using Lifetime = std::shared_ptr<int>;
 
     void QueueCreation();
     Engine::Routine RetryCreation(double at);
+    void QueueFetch();
+    Engine::Routine RetryFetch(double at);
+    // The wait before try `failures` + 1, on the client's clock.
+    static double RetryWait(int failures);
+    void HandleAnswer(ResponseObjectHandler& answer, bool fetch);
     void Update(const std::string& playerID, const UpdateOptions& options);
 
     void NewPlayerSuccess(ResponseObjectHandler& answer);
@@ -78,6 +87,10 @@ private:
     int m_creationFailures = 0;
     double m_nextCreationTime = 0;
     Engine::RoutineHandle m_retry;
+    Server* m_fetchServer = nullptr;
+    std::string m_fetchPlayerId;
+    int m_fetchFailures = 0;
+    Engine::RoutineHandle m_fetchRetry;
     // Answers may come after the service is gone; they hold this weakly.
     Lifetime m_lifetime = std::make_shared<int>(0);
 };

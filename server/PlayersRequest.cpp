@@ -109,11 +109,22 @@ std::shared_ptr<Request> PlayersRequest::MakeCreateUserRequest(
     request->method = "POST";
     request->endpoint = USERS;
     request->forceDoRequest = true;
+    request->ignoreFrozenRequestsFlag = true;
     JsonTable payload;
     payload.Set("locale", JsonValue(locale));
     if (abGroups) payload.Set("client_ab_groups", JsonValue(*abGroups));
     payload.Set("vendor_id", JsonValue(vendorID));
     request->unAuthPayload = std::move(payload);
+    return request;
+}
+
+std::shared_ptr<Request> PlayersRequest::MakeCreateUserRequestFromText(std::string text) {
+    auto request = std::make_shared<Request>();
+    request->method = "POST";
+    request->endpoint = USERS;
+    request->forceDoRequest = true;
+    request->ignoreFrozenRequestsFlag = true;
+    request->requestData.argsString = std::move(text);
     return request;
 }
 

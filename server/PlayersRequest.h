@@ -108,10 +108,14 @@ public:
 
     // The creation request: a POST of "users" without arguments, sent without a player id;
     // "locale", "client_ab_groups" (only when groups are given) and "vendor_id" go outside the
-    // signed request data.
+    // signed request data. Its answer is taken whatever the freeze says: a player the backend
+    // made must be kept.
     static std::shared_ptr<Request> MakeCreateUserRequest(const std::string& locale,
                                                           const std::optional<JsonTable>& abGroups,
                                                           const std::string& vendorID);
+    // The creation again from its exact text (as Server::BuildRequestText made it), sent as it
+    // stands.
+    static std::shared_ptr<Request> MakeCreateUserRequestFromText(std::string text);
     // Queues a creation request on `server`. An answer without a player reaches `error` as
     // PLAYER_NOT_CREATED; a good one runs the new-user hook first, then `success`.
     static std::string QueueCreateUser(Server& server, std::shared_ptr<Request> request,

@@ -16,11 +16,12 @@ public:
     static constexpr std::string_view ARGS = "args";
     static constexpr std::string_view TIME = "time";
     static constexpr std::string_view URI = "uri";
+    static constexpr std::string_view REQUEST_ID = "request_id";
 
     // `time` is now (device epoch ms).
     RequestData();
 
-    // {"args", "time", "uri"}.
+    // {"args", "time", "uri"}, then "request_id" when there is one.
     JsonTable GenerateHashTable() const;
     // That table in the backend codec's text; nothing when it cannot be encoded.
     std::optional<std::string> GetJson() const;
@@ -33,6 +34,12 @@ public:
     // When not empty, replaces the JSON of `args` as the request key's input and as the body of a
     // request that is not a GET.
     std::string argsString;
+    // A POST's or PUT's own id (a UUID), given when it is queued and kept across its sends and
+    // restarts: the backend applies one id once and answers a repeat with its first answer.
+    std::string requestId;
+
+    // A new random (version 4) UUID.
+    static std::string NewRequestId();
 };
 
 // One backend call as callers describe it (not the HTTP layer's request).

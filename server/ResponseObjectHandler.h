@@ -127,6 +127,10 @@ public:
     bool ShouldWriteToDisk() const { return m_writeToDisk; }
     void SetImportant(bool isImportant);
     bool IsImportant() const { return m_important; }
+    // True while the queue hands a fresh cached answer to `finished` callbacks in place of a
+    // backend answer (nothing was sent).
+    bool IsFromCache() const { return m_fromCache; }
+    void SetFromCache(bool fromCache) { m_fromCache = fromCache; }
     void SetObjectsAsImportant(bool important);
     const std::optional<std::string>& DeletedDependantObjectID() const {
         return m_deletedDependantObjectID;
@@ -191,6 +195,7 @@ private:
     std::optional<std::string> m_deletedDependantObjectID;
     bool m_writeToDisk = false;
     bool m_important = false;
+    bool m_fromCache = false;
     std::optional<std::vector<std::string>> m_serializableHitObjectIDs;
     std::optional<std::vector<std::string>> m_serializableHelperObjectIDs;
 };

@@ -10,19 +10,23 @@
 #include "core/Utils/VendorID.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Device.h"
+#include "platform/device/HttpClient.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/Time.h"
+#include "server/HTTP/Request.h"
 #include "server/JSON.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/QueueItem.h"
 #include "server/Requests/RecordTypes.h"
+#include "server/ServerBuildSettings.h"
 
 #include <fmt/format.h>
 #include <openssl/rand.h>
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <random>
@@ -69,6 +73,16 @@ void CallErrors(const std::vector<QueueCallbacks>& callbacks, const JsonTable& e
     }
 }
 
+// Real time for pacing file writes: the test clock of the holds must not stop them.
+double SteadySeconds() {
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+double Scaled(double seconds) {
+    return seconds * ServerBuildSettings::HoldScale();
+}
+
 }  // namespace
 
 QueueItem::QueueItem() : creationTimeStamp(ZBCore::Utils::TimeUtils::GetEpochTimeMills()) {}
@@ -81,6 +95,7 @@ Server::~Server() {
         ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
         if (runner) {
             runner->Stop(m_tick);
+            runner->Stop(m_freezeRecheck);
             for (const Engine::RoutineHandle& handle : m_routines)
                 runner->Stop(handle);
         }
@@ -120,6 +135,7 @@ void Server::Initialise(Engine::Ref<ServerInterface> del) {
     StartQueue();
     m_keptTypes = {"base_inventory", "bank"};
     InitialiseCache();
+    if (m_authDetails.freezeRequests) ArmFreezeRecheck();
 
     std::weak_ptr<int> alive = m_lifetime;
     PlayersRequest::SetNewUserCreatedServerCallback([this, alive](ResponseObjectHandler& answer) {
@@ -170,13 +186,31 @@ void Server::InitialiseCache() {
 }
 
 void Server::WriteOutCache(bool threaded) {
-    if (m_cache) m_cache->WriteOutSerializeCache(threaded);
+    if (!m_cache) return;
+    // Every write holds the requests kept for later runs as they stand now.
+    m_savedRequestsChanged = false;
+    m_lastSavedWrite = SteadySeconds();
+    m_cache->WriteOutSerializeCache(threaded);
 }
 
 void Server::DoOnApplicationPause(bool paused) {
     if (!paused) return;
     WriteOutCache(false);
     CheckQueue();
+}
+
+void Server::DoOnApplicationQuit() {
+    if (m_savedRequestsChanged) WriteOutCache(false);
+}
+
+void Server::NoteSavedRequestChange(const QueueItem& item) {
+    if (item.request && item.request->retryRequestFromDisk) m_savedRequestsChanged = true;
+}
+
+void Server::WriteSavedRequestsWhenDue() {
+    if (!m_savedRequestsChanged) return;
+    if (SteadySeconds() - m_lastSavedWrite < SAVED_REQUESTS_WRITE_INTERVAL) return;
+    WriteOutCache(false);
 }
 
 std::int64_t Server::GetServerAdjustedEpochTimeMills() const {
@@ -196,13 +230,19 @@ void Server::Run(Engine::Routine routine) {
 
 // ---- the queue ----------------------------------------------------------------------------------
 
+std::string Server::KeyAddress(const QueueItem& item) const {
+    const Request& request = *item.request;
+    if (!IsRovikRequest(request)) return item.uri;
+    return CreateAuthPath(request.endpoint, request.uriObject, request.action);
+}
+
 std::string Server::CreateQueueKey(const QueueItem& item) const {
     const Request& request = *item.request;
     std::string text = request.requestData.argsString;
     if (text.empty()) text = JSON::JsonEncode(JsonValue(request.requestData.args)).value_or("");
     if (text.empty()) return {};
     const std::string& method = request.doHeadRequest ? std::string("HEAD") : request.method;
-    return ZBCore::Utils::Crypto::GetHMAC(item.uri, method + " " + text);
+    return ZBCore::Utils::Crypto::GetHMAC(KeyAddress(item), method + " " + text);
 }
 
 bool Server::KeyExistsAndIsActive(const std::string& key) const {
@@ -237,7 +277,10 @@ std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::st
                     : CreateAuthURLPrefix(request->endpoint, request->uriObject, request->action);
     item->request = request;
     item->cacheTimeout = cacheTimeout;
-    item->responseTimeout = responseTimeout;
+    // No call waits for ever: without a time-out of the caller's, the client's deadline.
+    item->responseTimeout = responseTimeout > 0
+                                ? responseTimeout
+                                : static_cast<float>(ServerBuildSettings::RequestDeadline());
     item->cacheKey = CreateQueueKey(*item);
     // Without a key nothing can be told apart: such requests are neither cached nor queued.
     if (item->cacheKey.empty()) {
@@ -260,9 +303,12 @@ std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::st
             GetServerAdjustedEpochTimeMills() - answer->GetCreationTime(), 0);
         if (age < cacheTimeout || frozen) {
             item->status = QueueStatus::FINISHED;
+            // Callers can tell this from a backend answer: nothing was sent or received.
+            answer->SetFromCache(true);
             for (const QueueCallbacks& callback : item->callbacks) {
                 if (callback.finished) Guarded("finished", [&] { callback.finished(*answer); });
             }
+            answer->SetFromCache(false);
             return key;
         }
         for (const QueueCallbacks& callback : item->callbacks) {
@@ -282,6 +328,23 @@ std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::st
         CallErrors(item->callbacks, ErrorTable(REQUESTS_FROZEN, REQUESTS_FROZEN_TEXT));
         return key;
     }
+    // Its own id from the start, so that every copy of it, on disk or sent, is the same one.
+    if (IsRovikRequest(*request) && request->method != "GET" && !request->doHeadRequest &&
+        request->requestData.argsString.empty() && request->requestData.requestId.empty()) {
+        request->requestData.requestId = RequestData::NewRequestId();
+    }
+    if (m_stoppedStatus != 0) {
+        // Nothing goes in this run; a request kept for later runs waits for one.
+        const bool keep = request->retryRequestFromDisk && !KeyExistsAndIsActive(key) &&
+                          std::count_if(m_queueOrder.begin(), m_queueOrder.end(),
+                                        [](const std::shared_ptr<QueueItem>& queued) {
+                                            return IsActive(queued->status);
+                                        }) < static_cast<std::ptrdiff_t>(MAX_KEPT_WHILE_STOPPED);
+        if (keep) StoreItem(item);
+        FailForTheRun(item);
+        if (!keep) item->status = QueueStatus::ERROR;
+        return key;
+    }
     if (KeyExistsAndIsActive(key)) {
         std::shared_ptr<QueueItem>& queued = m_requestQueue[key];
         for (QueueCallbacks& callback : item->callbacks)
@@ -293,6 +356,7 @@ std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::st
 }
 
 void Server::StoreItem(const std::shared_ptr<QueueItem>& item) {
+    NoteSavedRequestChange(*item);
     auto [slot, added] = m_requestQueue.try_emplace(item->cacheKey, item);
     if (added) {
         m_queueOrder.push_back(item);
@@ -349,9 +413,17 @@ bool Server::IsQueuePaused() const {
 }
 
 void Server::CheckQueue() {
+    // Before anything goes: a request on its way is then on disk too.
+    WriteSavedRequestsWhenDue();
     m_hasInternet =
         Platform::Device::InternetReachability() != Platform::NetworkReachability::NotReachable;
     if (!m_hasInternet || IsQueuePaused() || m_queueOrder.empty()) return;
+    if (IsOffline() && !m_offlineSaid) {
+        m_offlineSaid = true;
+        Warn(
+            "Server: no backend address; offline: nothing is sent, and requests kept for later "
+            "runs stay in the cache file");
+    }
 
     bool sent = false;
     bool inProgress = false;
@@ -359,7 +431,9 @@ void Server::CheckQueue() {
     // Sending may queue more (a callback run on the spot): walk what is queued now.
     const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
     for (const std::shared_ptr<QueueItem>& item : entries) {
-        if (IsSendable(item->status) && item->notBefore <= now) {
+        // Without a base address a backend call would name no host at all.
+        const bool held = IsOffline() && IsRovikRequest(*item->request);
+        if (IsSendable(item->status) && item->notBefore <= now && !held) {
             try {
                 sent = true;
                 AuthRequest(item);
@@ -382,6 +456,11 @@ void Server::CheckQueue() {
 }
 
 void Server::RetryQueueItem(const std::shared_ptr<QueueItem>& item, bool forceRetry) {
+    // Stopped for the run: another try would wait for ever.
+    if (m_stoppedStatus != 0) {
+        FailForTheRun(item);
+        return;
+    }
     if (forceRetry || item->numRetries < MAX_RETRIES || item->dependantObject) {
         item->status = QueueStatus::REPEAT;
         ++item->numRetries;
@@ -393,32 +472,99 @@ void Server::RetryQueueItem(const std::shared_ptr<QueueItem>& item, bool forceRe
 void Server::RetryLater(const std::shared_ptr<QueueItem>& item) {
     RetryQueueItem(item, true);
     const double delay =
-        std::min(RETRY_BACKOFF_SECONDS * std::pow(2.0, std::min(item->forcedRetries, 30)),
-                 RETRY_BACKOFF_MAX_SECONDS);
+        Scaled(std::min(RETRY_BACKOFF_SECONDS * std::pow(2.0, std::min(item->forcedRetries, 30)),
+                        RETRY_BACKOFF_MAX_SECONDS));
     ++item->forcedRetries;
     item->notBefore = Now() + delay;
 }
 
 void Server::QueueItemError(const std::shared_ptr<QueueItem>& item, const JsonTable& error) {
     item->status = QueueStatus::ERROR;
+    NoteSavedRequestChange(*item);
     CallErrors(item->callbacks, error);
+}
+
+void Server::TimeOutItem(const std::shared_ptr<QueueItem>& item) {
+    item->status = QueueStatus::TIMEOUT;
+    NoteSavedRequestChange(*item);
+    Log("Server: a request to " + item->request->endpoint + " reached its deadline");
+    CallErrors(item->callbacks, ErrorTable(REQUEST_TIMEOUT, REQUEST_TIMEOUT_TEXT));
+}
+
+void Server::StopForTheRun(int status, std::string_view text) {
+    PauseQueue();
+    if (m_stoppedStatus != 0) return;
+    m_stoppedStatus = status;
+    m_stoppedText = std::string(text);
+    // What waits would wait for ever, growing the queue and the cache file with it.
+    const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
+    for (const std::shared_ptr<QueueItem>& item : entries) {
+        if (IsSendable(item->status)) FailForTheRun(item);
+    }
+}
+
+void Server::FailForTheRun(const std::shared_ptr<QueueItem>& item) {
+    const JsonTable error = ErrorTable(m_stoppedStatus, m_stoppedText);
+    const std::vector<QueueCallbacks> callbacks = std::move(item->callbacks);
+    item->callbacks.clear();
+    if (item->request->retryRequestFromDisk) {
+        // Kept for a later run, in the cache file; its callers have heard.
+        item->status = QueueStatus::NEW_REQUEST;
+        NoteSavedRequestChange(*item);
+    } else {
+        item->status = QueueStatus::ERROR;
+    }
+    CallErrors(callbacks, error);
 }
 
 void Server::FinishItem(const std::shared_ptr<QueueItem>& item, ResponseObjectHandler& answer) {
     item->status = QueueStatus::FINISHED;
+    NoteSavedRequestChange(*item);
     for (const QueueCallbacks& callback : item->callbacks) {
         if (callback.finished) Guarded("finished", [&] { callback.finished(answer); });
     }
 }
 
 Engine::Routine Server::ResponseTimeout(std::shared_ptr<QueueItem> item, std::uint32_t send,
-                                        double deadline) {
-    auto expired = Engine::WaitUntil{[this, deadline] { return Now() >= deadline; }};
+                                        double deadline, std::weak_ptr<HTTP::Request> httpRequest) {
+    auto expired = Engine::WaitUntil{[this, item, send, deadline] {
+        return Now() >= deadline || item->status != QueueStatus::IN_PROGRESS ||
+               item->sendCount != send;
+    }};
     co_await expired;
     // The answer came first, or the entry was sent again since: nothing to time out.
     if (item->status != QueueStatus::IN_PROGRESS || item->sendCount != send) co_return;
-    item->status = QueueStatus::TIMEOUT;
-    CallErrors(item->callbacks, ErrorTable(REQUEST_TIMEOUT, REQUEST_TIMEOUT_TEXT));
+    TimeOutItem(item);
+    // The exchange goes too: an answer that still came could not be told from a new one.
+    if (std::shared_ptr<HTTP::Request> exchange = httpRequest.lock()) {
+        if (exchange->webRequest) exchange->webRequest->Cancel();
+    }
+}
+
+void Server::ArmFreezeRecheck() {
+    if (m_freezeRecheck) return;
+    ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
+    if (!runner) return;
+    m_freezeRecheck = runner->Run(FreezeRecheck());
+}
+
+Engine::Routine Server::FreezeRecheck() {
+    double wait = FREEZE_RECHECK_SECONDS;
+    while (GetRequestsFrozen()) {
+        const double due = Now() + Scaled(wait);
+        auto later =
+            Engine::WaitUntil{[this, due] { return Now() >= due || !GetRequestsFrozen(); }};
+        co_await later;
+        if (!GetRequestsFrozen()) break;
+        wait = std::min(wait * 2, FREEZE_RECHECK_MAX_SECONDS);
+        const std::string playerId = m_authDetails.authPlayerId;
+        if (playerId.empty()) continue;
+        // The player's fetch is exempt from the freeze, and its answer sets the flag anew.
+        Log("Server: requests are frozen; asking the backend again");
+        UsersOptions options;
+        options.m_playerIDs = {playerId};
+        PlayersRequest::GetUsers(*this, playerId, options, {}, {}, {});
+    }
 }
 
 // ---- cache owner --------------------------------------------------------------------------------

@@ -34,7 +34,22 @@ namespace ZBServer {
 // dispatcher, are decoded on worker threads and reach the callbacks on the main thread.
 // Special statuses pause the queue (202 for 30 s, 428 and 503 with a growing back-off, 423 and
 // 426 for the rest of the run), switch environment (421) or retry; an entry that got no answer
-// is sent again after a growing back-off.
+// is sent again after a growing back-off. A hold stops new sends only: an answer already on its
+// way is delivered. 423 and 426 fail the entries that wait (a request kept for later runs stays
+// queued, to go in a later run, at most MAX_KEPT_WHILE_STOPPED of them).
+//
+// Every call has a deadline (its caller's response time-out, else
+// ServerBuildSettings::RequestDeadline): the transfer is cut off then and the entry fails once
+// with REQUEST_TIMEOUT. Backend calls never follow a redirect. A signed call carries the time of
+// its send on the backend's clock (device time plus the offset the backend's answers give), so
+// the backend can refuse old ones. A POST or PUT gets an id of its own when queued, kept across
+// its sends and restarts, so the backend applies it once. Without a backend address nothing is
+// sent: entries wait, and the client says once that it is offline.
+//
+// Requests kept for later runs (retryRequestFromDisk) reach the cache file when one is queued
+// or done (at most one write a second, before the tick sends anything), at pause and at quit.
+// While the backend freezes requests, the player is fetched again after a growing wait (the
+// fetch is exempt from the freeze), so the freeze can lift within the run.
 //
 // Time-outs, holds and back-offs run on the wall clock (SetClock in tests), never on the
 // headless host's sum of steps. Main thread only; only response decoding runs on workers.
@@ -91,6 +106,13 @@ public:
     // sent again, twice as long after each further one, at most the maximum.
     static constexpr double RETRY_BACKOFF_SECONDS = 1;
     static constexpr double RETRY_BACKOFF_MAX_SECONDS = 60;
+    // While frozen: the first re-check after this long, twice as long after each further one.
+    static constexpr double FREEZE_RECHECK_SECONDS = 30;
+    static constexpr double FREEZE_RECHECK_MAX_SECONDS = 600;
+    // Requests kept for later runs that a client stopped by 423 or 426 still keeps.
+    static constexpr std::size_t MAX_KEPT_WHILE_STOPPED = 64;
+    // Real seconds between two writes of the cache file for the requests kept for later runs.
+    static constexpr double SAVED_REQUESTS_WRITE_INTERVAL = 1;
 
     static constexpr const char* GAME_ID = "dunmar";
     static constexpr const char* GAME_EDITION_ID = "android";
@@ -138,16 +160,26 @@ public:
     // ERROR, and every error callback with `error`.
     void QueueItemError(const std::shared_ptr<QueueItem>& item, const JsonTable& error);
     bool KeyExistsAndIsActive(const std::string& key) const;
-    // HMAC-SHA256 keyed with the entry's address over its method and argument text ("" when the
-    // arguments cannot be encoded).
+    // HMAC-SHA256 keyed with the entry's path (its whole address for an override address) over
+    // its method and argument text ("" when the arguments cannot be encoded). The base address is
+    // left out, so answers kept under one address serve, and are replaced, under another.
     std::string CreateQueueKey(const QueueItem& item) const;
 
     // ---- transport
     void SetURLForEnviroment();
+    // No base address: nothing is sent (`police --backend off`).
+    bool IsOffline() const { return m_baseURI.empty(); }
+    // The creation's request text as it will go out: the signed payload (unsigned before the
+    // player exists) for the request's address, with its own payload entries, as JSON. The
+    // request gets its id first. Nothing when it cannot be encoded.
+    std::optional<std::string> BuildRequestText(Request& request);
     bool IsCurrentEnvironmentLive() const override { return m_currentEnviroment == LIVE; }
-    // Base address + endpoint [+ "/" + escaped object id] [+ "/" + action].
+    // Base address + CreateAuthPath.
     std::string CreateAuthURLPrefix(std::string_view endpoint, std::string_view uriObject,
                                     std::string_view action) const;
+    // Endpoint [+ "/" + escaped object id] [+ "/" + action].
+    static std::string CreateAuthPath(std::string_view endpoint, std::string_view uriObject,
+                                      std::string_view action);
     // The signed payload for one send to `uri`, signed over the exact "request_data" text.
     // Nothing when the request data cannot be encoded.
     std::optional<JsonTable> CreateAuthPayload(Request& request, const std::string& uri);
@@ -162,8 +194,15 @@ public:
     void ProcessUpdateAvailable();
     void ProcessServerMaintenance();
     void ProcessUserLocked() { PauseQueue(); }
+    // 423 or 426: paused for the run; the waiting entries fail with `status`.
+    void StopForTheRun(int status, std::string_view text);
+    // 0, or the status that stopped the client for the run.
+    int StoppedStatus() const { return m_stoppedStatus; }
     // Sets and returns the freeze flag: the table holds "freeze_requests" with a true value.
+    // A freeze starts the re-check.
     bool ShouldFreezeRequests(const JsonValue* extraData);
+    // The freeze re-check is waiting for its next fetch of the player.
+    bool IsFreezeRecheckArmed() const { return static_cast<bool>(m_freezeRecheck); }
     static bool CheckStatusCodeSuccess(int code);
     static bool IsRovikRequest(const Request& request) { return request.urlOverride.empty(); }
 
@@ -215,7 +254,10 @@ public:
 
     // ---- other
     void DoOnApplicationPause(bool paused) override;
-    void DoOnApplicationQuit() override {}
+    // Writes the cache file when requests kept for later runs changed since the last write.
+    void DoOnApplicationQuit() override;
+    // Requests kept for later runs changed since the cache file was last written.
+    bool SavedRequestsChanged() const { return m_savedRequestsChanged; }
     const RequestQueue& GetRequestQueue() const { return m_requestQueue; }
     std::shared_ptr<QueueItem> GetQueueItem(const std::string& key) const;
     std::int64_t GetUTCOffset() const override { return m_lastServerTimeOffset; }
@@ -249,10 +291,20 @@ private:
     Engine::Routine ProcessResponseRecieved(std::shared_ptr<HTTP::Request> httpRequest,
                                             std::shared_ptr<QueueItem> item);
     Engine::Routine ResponseTimeout(std::shared_ptr<QueueItem> item, std::uint32_t send,
-                                    double deadline);
+                                    double deadline, std::weak_ptr<HTTP::Request> httpRequest);
+    Engine::Routine FreezeRecheck();
+    void ArmFreezeRecheck();
+    // TIMEOUT, and every error callback with REQUEST_TIMEOUT.
+    void TimeOutItem(const std::shared_ptr<QueueItem>& item);
+    // Fails a waiting entry with the status that stopped the client; one kept for later runs
+    // stays queued (without its callbacks, which have heard).
+    void FailForTheRun(const std::shared_ptr<QueueItem>& item);
+    void NoteSavedRequestChange(const QueueItem& item);
+    void WriteSavedRequestsWhenDue();
     void Run(Engine::Routine routine);
     void StoreItem(const std::shared_ptr<QueueItem>& item);
     void FinishItem(const std::shared_ptr<QueueItem>& item, ResponseObjectHandler& answer);
+    std::string KeyAddress(const QueueItem& item) const;
     // A retry by force after an answer that came to nothing: waits its back-off.
     void RetryLater(const std::shared_ptr<QueueItem>& item);
     void RegisterServerObjects();
@@ -276,6 +328,12 @@ private:
     std::int64_t m_lastServerTimeOffset = 0;
     bool m_isNewVersion = false;
     bool m_forceUpgradeShown = false;  // the 426 pop-up, at most once a run
+    int m_stoppedStatus = 0;           // 423 or 426 once the client stopped for the run
+    std::string m_stoppedText;
+    bool m_offlineSaid = false;
+    bool m_savedRequestsChanged = false;
+    double m_lastSavedWrite = -1e300;  // real seconds (steady clock)
+    Engine::RoutineHandle m_freezeRecheck;
 
     Clock m_clock;
     ResponseInterceptor m_responseInterceptor;

@@ -1,5 +1,7 @@
 #include "server/ServerBuildSettings.h"
 
+#include <cmath>
+
 #ifndef POLICE_BACKEND_LIVE_URI
 #define POLICE_BACKEND_LIVE_URI ""
 #endif
@@ -20,6 +22,9 @@ std::string& Test() {
     static std::string uri = ServerBuildSettings::WithTrailingSlash(POLICE_BACKEND_TEST_URI);
     return uri;
 }
+
+double s_holdScale = 1;
+double s_requestDeadline = ServerBuildSettings::DEFAULT_REQUEST_DEADLINE_SECONDS;
 
 }  // namespace
 
@@ -47,6 +52,25 @@ void ServerBuildSettings::SetBaseURIs(std::string_view uri) {
 void ServerBuildSettings::Reset() {
     SetLiveBaseURI(POLICE_BACKEND_LIVE_URI);
     SetTestBaseURI(POLICE_BACKEND_TEST_URI);
+    s_holdScale = 1;
+    s_requestDeadline = DEFAULT_REQUEST_DEADLINE_SECONDS;
+}
+
+double ServerBuildSettings::HoldScale() {
+    return s_holdScale;
+}
+
+void ServerBuildSettings::SetHoldScale(double scale) {
+    s_holdScale = std::isfinite(scale) && scale > 0 ? scale : 1;
+}
+
+double ServerBuildSettings::RequestDeadline() {
+    return s_requestDeadline;
+}
+
+void ServerBuildSettings::SetRequestDeadline(double seconds) {
+    s_requestDeadline =
+        std::isfinite(seconds) && seconds > 0 ? seconds : DEFAULT_REQUEST_DEADLINE_SECONDS;
 }
 
 std::string ServerBuildSettings::WithTrailingSlash(std::string_view uri) {

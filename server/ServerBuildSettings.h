@@ -18,8 +18,18 @@ public:
     static void SetTestBaseURI(std::string_view uri);
     // Both at once.
     static void SetBaseURIs(std::string_view uri);
-    // Back to the build's values.
+    // Back to the build's values (and the timings below to their defaults).
     static void Reset();
+
+    // Every hold, back-off and re-check of the client (the 202 and maintenance holds, the
+    // retries of an unanswered entry, of the player's creation and fetch, the freeze re-check)
+    // is this many times its length: 1 unless a test run shortens them.
+    static double HoldScale();
+    static void SetHoldScale(double scale);
+    // How long a backend call may take when its caller names no time-out, seconds.
+    static constexpr double DEFAULT_REQUEST_DEADLINE_SECONDS = 15;
+    static double RequestDeadline();
+    static void SetRequestDeadline(double seconds);
 
     // `uri` with a "/" at its end.
     static std::string WithTrailingSlash(std::string_view uri);

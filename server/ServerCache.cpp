@@ -48,17 +48,22 @@ std::string GZipName(int generation) {
            std::to_string(generation);
 }
 
-// The file step of a write, on whichever thread: compress, write beside gz1, then rotate.
+// The file step of a write, on whichever thread: compress, write beside gz1, then rotate (unless
+// gz1 is known to be damaged: it would take the place of a good gz2). Owner-only: whoever can
+// change the file can make the client send signed calls.
 bool WriteSnapshotFile(const fs::path& folder, const std::vector<std::uint8_t>& graph,
-                       std::mutex& lock) {
+                       std::mutex& lock, bool rotate) {
     std::lock_guard hold(lock);
     try {
         std::optional<std::vector<std::uint8_t>> file = CacheSerializer::Compress(graph);
         if (!file) throw std::runtime_error("the snapshot could not be compressed");
-        if (!Platform::AtomicFile::WriteKeepingPrevious(folder / GZipName(1), folder / GZipName(2),
-                                                        *file)) {
-            throw std::runtime_error("the file could not be written");
-        }
+        constexpr auto OWNER_ONLY = Platform::AtomicFile::Mode::OwnerOnly;
+        const bool written =
+            rotate ? Platform::AtomicFile::WriteKeepingPrevious(
+                         folder / GZipName(1), folder / GZipName(2), *file, OWNER_ONLY)
+                   : Platform::AtomicFile::Write(folder / GZipName(1),
+                                                 std::span<const std::uint8_t>(*file), OWNER_ONLY);
+        if (!written) throw std::runtime_error("the file could not be written");
         return true;
     } catch (const std::exception& e) {
         Platform::Log::Error("cache", "Failed to serialize. Reason: {}", e.what());
@@ -299,6 +304,8 @@ void ServerCache::PrintImportantItems() const {
 bool ServerCache::InitialiseCache(std::string_view storedVersion, bool requestsFrozen,
                                   const std::vector<std::string>& keptTypes,
                                   std::string_view applicationVersion) {
+    // Writes of processes killed half-way leave their temporary files here.
+    Platform::AtomicFile::RemoveStaleTemporaries(Platform::Paths::PersistentDataPath());
     const std::string version = applicationVersion.empty()
                                     ? ZBCore::Utils::Application::GetApplicationVersion()
                                     : std::string(applicationVersion);
@@ -465,7 +472,9 @@ bool ServerCache::WriteOutSerializeCache(bool threaded) {
     if (threaded) {
         ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
         if (runner) {
-            runner->Run(EnumProcesFileCacheWrite(folder, snapshot.Serialize(), m_cacheWriteLock));
+            runner->Run(EnumProcesFileCacheWrite(folder, snapshot.Serialize(), m_cacheWriteLock,
+                                                 !m_newestUnreadable));
+            m_newestUnreadable = false;
             return true;
         }
         // Quitting: no routine runs any more, so the file step runs here.
@@ -481,16 +490,20 @@ bool ServerCache::WriteOutSerializeCache(bool threaded) {
 }
 
 bool ServerCache::ProcessFileCacheWrite(const fs::path& folder, const CacheSerializer& snapshot) {
-    return WriteSnapshotFile(folder, snapshot.Serialize(), *m_cacheWriteLock);
+    const bool written =
+        WriteSnapshotFile(folder, snapshot.Serialize(), *m_cacheWriteLock, !m_newestUnreadable);
+    if (written) m_newestUnreadable = false;
+    return written;
 }
 
 Engine::Routine ServerCache::EnumProcesFileCacheWrite(fs::path folder,
                                                       std::vector<std::uint8_t> graph,
-                                                      std::shared_ptr<std::mutex> lock) {
+                                                      std::shared_ptr<std::mutex> lock,
+                                                      bool rotate) {
     auto succeeded = std::make_shared<bool>(false);
     ZBCore::Utils::WaitForThreadedTask write(
-        [folder = std::move(folder), graph = std::move(graph), lock, succeeded] {
-            *succeeded = WriteSnapshotFile(folder, graph, *lock);
+        [folder = std::move(folder), graph = std::move(graph), lock, succeeded, rotate] {
+            *succeeded = WriteSnapshotFile(folder, graph, *lock, rotate);
         });
     co_await write;
     if (*succeeded) SaveSuccess();
@@ -542,9 +555,10 @@ std::optional<CacheSerializer> ServerCache::ReadSnapshotFile(const fs::path& pat
 std::optional<CacheSerializer> ServerCache::GetStreamForGZip(const std::string& name) {
     const fs::path folder = Platform::Paths::PersistentDataPath();
     for (int attempt = 0; attempt < 2; ++attempt) {
-        std::optional<CacheSerializer> snapshot =
-            ReadSnapshotFile(folder / GetFileToLoad(name), true);
+        const std::string file = GetFileToLoad(name);
+        std::optional<CacheSerializer> snapshot = ReadSnapshotFile(folder / file, true);
         if (snapshot) return snapshot;
+        if (file == GZipName(1) && Exists(folder / file)) m_newestUnreadable = true;
         FailedLoad();
     }
     return std::nullopt;

@@ -171,13 +171,15 @@ public:
     bool WriteOutSerializeCache(bool threaded);
     // The snapshot the next write would hold.
     CacheSerializer BuildSnapshot();
-    // Writes the snapshot as "rovik_cache.dat.gz1" in `folder`, the previous gz1 becoming gz2
-    // once the new file is on disk.
+    // Writes the snapshot as "rovik_cache.dat.gz1" in `folder` (owner-only), the previous gz1
+    // becoming gz2 once the new file is on disk; a gz1 that did not read is overwritten instead,
+    // so the good gz2 it was loaded from stays.
     bool ProcessFileCacheWrite(const std::filesystem::path& folder,
                                const CacheSerializer& snapshot);
     static Engine::Routine EnumProcesFileCacheWrite(std::filesystem::path folder,
                                                     std::vector<std::uint8_t> graph,
-                                                    std::shared_ptr<std::mutex> lock);
+                                                    std::shared_ptr<std::mutex> lock,
+                                                    bool rotate = true);
     void LoadCache();
     // False when nothing could be loaded.
     bool LoadCacheSerialized();
@@ -208,6 +210,7 @@ public:
     // The next read starts at the other generation.
     void FailedLoad();
     int GetFileToLoadGeneration() const { return m_fileToLoad; }
+    bool NewestGenerationUnreadable() const { return m_newestUnreadable; }
 
 private:
     // Reads, inflates (unless `compressed` is false) and decodes one file.
@@ -224,6 +227,8 @@ private:
     // Shared with a threaded write's worker, which may outlive the cache.
     std::shared_ptr<std::mutex> m_cacheWriteLock = std::make_shared<std::mutex>();
     int m_fileToLoad = 1;
+    // gz1 was there and did not read: the next write must not move it over gz2.
+    bool m_newestUnreadable = false;
     Clock m_deviceClock;
     std::int64_t m_serverTimeOffset = 0;
 };

@@ -91,6 +91,16 @@ std::int32_t IntOf(const JsonValue* value, std::int32_t fallback) {
     return fallback;
 }
 
+// The "message" of an error body, or `fallback`.
+std::string MessageOf(const std::string& body, std::string_view fallback) {
+    bool success = false;
+    const JsonValue value = JSON::JsonDecode(body, success);
+    const JsonTable* table = success ? value.AsTable() : nullptr;
+    const JsonValue* message = table ? table->Find("message") : nullptr;
+    return message && message->IsString() ? std::string(message->AsString())
+                                          : std::string(fallback);
+}
+
 // Decodes `text` on a worker thread of its own; the routine looks once a frame.
 struct Decoded {
     JsonValue value;
@@ -108,14 +118,18 @@ void Server::SetURLForEnviroment() {
 
 std::string Server::CreateAuthURLPrefix(std::string_view endpoint, std::string_view uriObject,
                                         std::string_view action) const {
-    std::string uri = m_baseURI;
-    uri += endpoint;
-    if (!uriObject.empty()) uri += "/" + PathEscape(uriObject);
+    return m_baseURI + CreateAuthPath(endpoint, uriObject, action);
+}
+
+std::string Server::CreateAuthPath(std::string_view endpoint, std::string_view uriObject,
+                                   std::string_view action) {
+    std::string path(endpoint);
+    if (!uriObject.empty()) path += "/" + PathEscape(uriObject);
     if (!action.empty()) {
-        uri += "/";
-        uri += action;
+        path += "/";
+        path += action;
     }
-    return uri;
+    return path;
 }
 
 bool Server::CheckStatusCodeSuccess(int code) {
@@ -136,6 +150,7 @@ bool Server::ShouldFreezeRequests(const JsonValue* extraData) {
         }
     }
     m_authDetails.freezeRequests = freeze;
+    if (freeze) ArmFreezeRecheck();
     return freeze;
 }
 
@@ -143,11 +158,15 @@ bool Server::ShouldFreezeRequests(const JsonValue* extraData) {
 
 std::optional<JsonTable> Server::CreateAuthPayload(Request& request, const std::string& uri) {
     request.requestData.uri = uri;
+    const bool signs = !m_authDetails.authCreationKey.empty();
+    // A signed call says when it was sent, on the backend's clock, which refuses old ones; the
+    // request's own id, not its time, tells a repeat from a new one.
+    if (signs) request.requestData.time = GetServerAdjustedEpochTimeMills();
     std::optional<std::string> requestData = request.requestData.GetJson();
     if (!requestData) return std::nullopt;
     // Signed over the very text that goes out, on every send: the address inside it changes
     // with the environment, and a restart reads the request back from the cache file.
-    if (!m_authDetails.authCreationKey.empty()) {
+    if (signs) {
         request.requestHash =
             ZBCore::Utils::Crypto::GetHMAC(m_authDetails.authCreationKey, *requestData);
     }
@@ -167,6 +186,20 @@ std::optional<JsonTable> Server::CreateAuthPayload(Request& request, const std::
         payload.Set("auth_player_id", JsonValue(m_authDetails.authPlayerId));
     }
     return payload;
+}
+
+std::optional<std::string> Server::BuildRequestText(Request& request) {
+    if (request.requestData.requestId.empty()) {
+        request.requestData.requestId = RequestData::NewRequestId();
+    }
+    std::optional<JsonTable> payload = CreateAuthPayload(
+        request, CreateAuthURLPrefix(request.endpoint, request.uriObject, request.action));
+    if (!payload) return std::nullopt;
+    if (request.unAuthPayload) {
+        for (const auto& [key, value] : *request.unAuthPayload)
+            payload->Set(key, value);
+    }
+    return JSON::JsonEncode(JsonValue(*payload));
 }
 
 std::string Server::SerializePayload(const JsonTable& payload) {
@@ -224,8 +257,11 @@ void Server::AuthRequest(const std::shared_ptr<QueueItem>& item) {
     auto httpRequest =
         get ? std::make_shared<HTTP::Request>(method, address)
             : std::make_shared<HTTP::Request>(method, address, std::string_view(*body));
+    // A redirect would take the call, signature and all, to wherever the answer says.
+    httpRequest->followRedirects = false;
     if (item->responseTimeout > 0) {
-        Run(ResponseTimeout(item, send, Now() + item->responseTimeout));
+        httpRequest->timeout = item->responseTimeout;
+        Run(ResponseTimeout(item, send, Now() + item->responseTimeout, httpRequest));
     }
     std::weak_ptr<int> alive = m_lifetime;
     httpRequest->Send([this, alive, item](const std::shared_ptr<HTTP::Request>& done) {
@@ -241,6 +277,12 @@ bool Server::CheckServerKnownErrors(HTTP::Request& httpRequest,
     if (!httpRequest.response) return false;
     const int status = httpRequest.response->status();
     const std::string text = httpRequest.response->Text();
+    if (httpRequest.response->timedOut()) {
+        // Past its deadline: failed once, not tried again (a slow peer would hold it for ever,
+        // and a request the backend did get might be served twice).
+        TimeOutItem(item);
+        return true;
+    }
     if (text.empty() && status == NOTHING) {
         // No answer at all (no connection, or it broke off): again, after a back-off.
         Log(fmt::format("Server: no answer from {} ({}); retrying", item->request->endpoint,
@@ -259,6 +301,8 @@ bool Server::CheckServerKnownErrors(HTTP::Request& httpRequest,
             return true;
         case VERSION_ERROR:
             ProcessUpdateAvailable();
+            StopForTheRun(status, MessageOf(text, "Version error"));
+            FailForTheRun(item);
             return true;
         case SOFT_SERVER_MAINTENANCE:
         case MAINTENANCE_ERROR:
@@ -268,6 +312,8 @@ bool Server::CheckServerKnownErrors(HTTP::Request& httpRequest,
         case LOCKED:
             Warn("Server: the backend answered 423 (locked); nothing more is sent in this run");
             ProcessUserLocked();
+            StopForTheRun(status, MessageOf(text, "Locked"));
+            FailForTheRun(item);
             return true;
         default:
             return false;
@@ -275,15 +321,16 @@ bool Server::CheckServerKnownErrors(HTTP::Request& httpRequest,
 }
 
 void Server::ProcessProcessing() {
-    Log("Server: the backend is processing (202); the queue holds for 30 s");
-    m_holdUntil = std::max(m_holdUntil, Now() + PROCESSING_HOLD_SECONDS);
+    const double hold = PROCESSING_HOLD_SECONDS * ServerBuildSettings::HoldScale();
+    Log(fmt::format("Server: the backend is processing (202); the queue holds for {} s", hold));
+    m_holdUntil = std::max(m_holdUntil, Now() + hold);
 }
 
 void Server::ProcessServerMaintenance() {
     // Held from now on; each maintenance answer in a row doubles the next hold.
-    m_holdUntil = std::max(m_holdUntil, Now() + m_maintenanceHold);
-    Warn(fmt::format("Server: the backend is in maintenance; the queue holds for {} s",
-                     m_maintenanceHold));
+    const double hold = m_maintenanceHold * ServerBuildSettings::HoldScale();
+    m_holdUntil = std::max(m_holdUntil, Now() + hold);
+    Warn(fmt::format("Server: the backend is in maintenance; the queue holds for {} s", hold));
     m_maintenanceHold = std::min(m_maintenanceHold * 2, MAINTENANCE_HOLD_MAX_SECONDS);
 }
 
@@ -336,13 +383,8 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
     if (m_responseInterceptor) m_responseInterceptor(*httpRequest);
     const Request& request = *item->request;
     const bool rovik = IsRovikRequest(request);
-    if (rovik) {
-        if (IsQueuePaused()) {
-            RetryQueueItem(item, true);
-            co_return;
-        }
-        if (CheckServerKnownErrors(*httpRequest, item)) co_return;
-    }
+    // A hold stops what is sent next, not what was already answered: this answer is handled.
+    if (rovik && CheckServerKnownErrors(*httpRequest, item)) co_return;
     if (!httpRequest->response) {
         RetryQueueItem(item, false);
         co_return;
@@ -372,7 +414,10 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
     }
     const JsonTable* envelope = outer->success ? outer->value.AsTable() : nullptr;
     if (!envelope) {
-        QueueItemError(item, ErrorTable(httpStatus, response.message()));
+        // A success status with nothing readable is no success: the client's no-code value.
+        QueueItemError(
+            item, ErrorTable(CheckStatusCodeSuccess(httpStatus) ? NO_CODE_RETURNED : httpStatus,
+                             response.message()));
         co_return;
     }
     if (const JsonValue* message = envelope->Find("message")) {

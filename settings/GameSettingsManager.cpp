@@ -110,6 +110,14 @@ void GameSettingsManager::GetGameSettingsSuccess(ZBServer::ResponseObjectHandler
         Log("GameSettings: the answer holds no settings document; the current one stays");
         return;
     }
+    if (handler.IsFromCache()) {
+        // A fresh copy the queue answered with: nothing came from the backend, nothing to tell.
+        const bool changed = document != m_gameSettings;
+        m_gameSettings = std::move(document);
+        Log("GameSettings: took the cached settings (" + Describe(*m_gameSettings) + ")");
+        if (changed) GameSettingsEvents::SendGameSettingsUpdatedEvent();
+        return;
+    }
     m_gameSettings = std::move(document);
     Log("GameSettings: took the backend's settings (" + Describe(*m_gameSettings) + ")");
     if (auto* server = ZBCore::Ziroduzi::Server()) server->WriteOutCache();

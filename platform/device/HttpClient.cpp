@@ -50,6 +50,25 @@ std::string_view Trim(std::string_view text) {
     return text;
 }
 
+// A refusal of the peer's certificate or of the handshake: a fault of the set-up or an attack,
+// never a passing network failure.
+bool IsTlsRefusal(CURLcode code) {
+    switch (code) {
+        case CURLE_SSL_CONNECT_ERROR:
+        case CURLE_PEER_FAILED_VERIFICATION:
+        case CURLE_SSL_CERTPROBLEM:
+        case CURLE_SSL_CIPHER:
+        case CURLE_SSL_CACERT_BADFILE:
+        case CURLE_SSL_CRL_BADFILE:
+        case CURLE_SSL_ISSUER_ERROR:
+        case CURLE_SSL_PINNEDPUBKEYNOTMATCH:
+        case CURLE_SSL_INVALIDCERTSTATUS:
+            return true;
+        default:
+            return false;
+    }
+}
+
 }  // namespace
 
 // What libcurl holds for one request while it is in flight.
@@ -220,6 +239,10 @@ void HttpRequest::SetCaFile(std::filesystem::path caFile) {
     if (CanConfigure("CA file")) m_caFile = std::move(caFile);
 }
 
+void HttpRequest::SetFollowRedirects(bool follow) {
+    if (CanConfigure("redirect setting")) m_followRedirects = follow;
+}
+
 void HttpRequest::SetMaxBodyBytes(std::size_t bytes) {
     if (CanConfigure("body limit")) m_maxBodyBytes = bytes;
 }
@@ -286,8 +309,19 @@ void HttpRequest::Transfer::Fail(HttpRequest& request, std::string error) {
 
 namespace {
 
+bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
+    return text.size() >= prefix.size() &&
+           EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
+}
+
 // Why the request cannot be sent as it stands, or "".
 std::string Invalid(const HttpRequest& request) {
+    // libcurl guesses a scheme for a bare name and looks it up: an address missing its base
+    // would go to whatever host answers for that name.
+    if (!StartsWithIgnoringCase(request.url(), "http://") &&
+        !StartsWithIgnoringCase(request.url(), "https://")) {
+        return "not an http or https address";
+    }
     if (!IsToken(request.method())) return "invalid method";
     for (const auto& [name, value] : request.headers()) {
         if (!IsToken(name)) return "invalid header name";
@@ -314,21 +348,22 @@ bool HttpRequest::Transfer::AddHeader(const std::string& line) {
 bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
     CURL* e = easy;
     HttpRequest& r = *request;
-    bool ok =
-        Set(e, CURLOPT_URL, r.url().c_str()) && Set(e, CURLOPT_PRIVATE, this) &&
-        Set(e, CURLOPT_NOSIGNAL, 1L) && Set(e, CURLOPT_ERRORBUFFER, errorBuffer) &&
-        Set(e, CURLOPT_PROTOCOLS_STR, PROTOCOLS) &&
-        Set(e, CURLOPT_REDIR_PROTOCOLS_STR, PROTOCOLS) && Set(e, CURLOPT_FOLLOWLOCATION, 1L) &&
-        Set(e, CURLOPT_MAXREDIRS, HttpClient::MAX_REDIRECTS) &&
-        Set(e, CURLOPT_SSL_VERIFYPEER, 1L) && Set(e, CURLOPT_SSL_VERIFYHOST, 2L) &&
-        Set(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
-        Set(e, CURLOPT_CONNECTTIMEOUT, HttpClient::CONNECT_TIMEOUT_SECONDS) &&
-        Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
-        Set(e, CURLOPT_LOW_SPEED_TIME, HttpClient::STALL_SECONDS) &&
-        Set(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) && Set(e, CURLOPT_WRITEDATA, this) &&
-        Set(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) && Set(e, CURLOPT_HEADERDATA, this) &&
-        Set(e, CURLOPT_NOPROGRESS, 0L) && Set(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
-        Set(e, CURLOPT_XFERINFODATA, this);
+    bool ok = Set(e, CURLOPT_URL, r.url().c_str()) && Set(e, CURLOPT_PRIVATE, this) &&
+              Set(e, CURLOPT_NOSIGNAL, 1L) && Set(e, CURLOPT_ERRORBUFFER, errorBuffer) &&
+              Set(e, CURLOPT_PROTOCOLS_STR, PROTOCOLS) &&
+              Set(e, CURLOPT_REDIR_PROTOCOLS_STR, PROTOCOLS) &&
+              Set(e, CURLOPT_FOLLOWLOCATION, r.m_followRedirects ? 1L : 0L) &&
+              Set(e, CURLOPT_MAXREDIRS, HttpClient::MAX_REDIRECTS) &&
+              Set(e, CURLOPT_SSL_VERIFYPEER, 1L) && Set(e, CURLOPT_SSL_VERIFYHOST, 2L) &&
+              Set(e, CURLOPT_SSLVERSION, static_cast<long>(CURL_SSLVERSION_TLSv1_2)) &&
+              Set(e, CURLOPT_CONNECTTIMEOUT, HttpClient::CONNECT_TIMEOUT_SECONDS) &&
+              Set(e, CURLOPT_LOW_SPEED_LIMIT, 1L) &&
+              Set(e, CURLOPT_LOW_SPEED_TIME, HttpClient::STALL_SECONDS) &&
+              Set(e, CURLOPT_WRITEFUNCTION, &Transfer::OnBody) && Set(e, CURLOPT_WRITEDATA, this) &&
+              Set(e, CURLOPT_HEADERFUNCTION, &Transfer::OnHeader) &&
+              Set(e, CURLOPT_HEADERDATA, this) && Set(e, CURLOPT_NOPROGRESS, 0L) &&
+              Set(e, CURLOPT_XFERINFOFUNCTION, &Transfer::OnProgress) &&
+              Set(e, CURLOPT_XFERINFODATA, this);
     if (!ok) return false;
     if (!caFile.empty() && !Set(e, CURLOPT_CAINFO, caFile.c_str())) return false;
     if (r.m_timeout > 0) {
@@ -409,6 +444,7 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
         return;
     }
     request->m_transfer = std::move(transfer);
+    Log::Info(CATEGORY, "started {} {}", request->method(), WithoutQuery(request->url()));
 }
 
 std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string url,
@@ -452,6 +488,10 @@ void HttpClient::Poll() {
             request.m_responseCode = status;
             if (code != CURLE_OK) {
                 request.m_error = transfer->ErrorText(code);
+                if (IsTlsRefusal(code)) {
+                    Log::Error(CATEGORY, "TLS refused for {} {}: {}", request.method(),
+                               WithoutQuery(request.url()), request.m_error);
+                }
                 request.m_timedOut = code == CURLE_OPERATION_TIMEDOUT;
                 // A broken-off exchange has no status or body of its own: a
                 // caller must not take part of a body for the whole.

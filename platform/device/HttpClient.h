@@ -49,6 +49,9 @@ public:
     void SetTimeout(double seconds);
     // Trusted CA certificates (PEM) instead of the system's, for this request.
     void SetCaFile(std::filesystem::path caFile);
+    // Off: a redirect is the answer itself (its 3xx status and headers), never followed. A
+    // signed call must go nowhere but the address it was signed for.
+    void SetFollowRedirects(bool follow);
     void SetMaxBodyBytes(std::size_t bytes);
     // Runs on the main thread in the HttpClient::Poll after the exchange ended.
     void SetCompletion(Completion completion);
@@ -98,6 +101,7 @@ private:
     std::vector<Header> m_headers;
     std::vector<std::uint8_t> m_body;
     double m_timeout = 0;
+    bool m_followRedirects = true;
     std::filesystem::path m_caFile;
     std::size_t m_maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
     Completion m_completion;
@@ -124,9 +128,12 @@ private:
 // always on the polling thread. Main thread only.
 //
 // TLS (1.2 or newer) certificates and host names are always verified; only
-// the trusted CA set can be changed (SetCaFile). Log lines name addresses
-// without their query, which may carry signatures. Only http and https are spoken, redirects
-// included; signals are never used (CURLOPT_NOSIGNAL).
+// the trusted CA set can be changed (SetCaFile), and a refusal is logged as an
+// error. Every exchange started is logged (address without its query, which
+// may carry signatures). Only addresses that name http:// or https:// are sent:
+// a bare name ("users") is refused before anything is looked up. Redirects are
+// followed (to http and https only) unless the request says not to; signals
+// are never used (CURLOPT_NOSIGNAL).
 class HttpClient {
 public:
     static constexpr long CONNECT_TIMEOUT_SECONDS = 30;

@@ -1,5 +1,6 @@
 #include "platform/device/Prefs.h"
 
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 
@@ -166,6 +167,7 @@ public:
 private:
     void Open();
     OpenResult TryOpen(ValueMap& rows);
+    OpenResult CreateBeside();
     OpenResult Fail(const char* step, int rc);
     OpenResult CheckShape();
     OpenResult LoadRows(ValueMap& rows);
@@ -196,6 +198,8 @@ void Store::Open() {
     m_openTried = true;
     // Also creates the folder again should it have gone since the last try.
     m_file = Paths::PersistentDataPath() / Prefs::FILE_NAME;
+    // A store being made when its process was killed is left half-made beside this one.
+    AtomicFile::RemoveStaleTemporaries(m_file.parent_path());
     ValueMap rows;
     OpenResult result = TryOpen(rows);
     if (result == OpenResult::Damaged) {
@@ -229,11 +233,63 @@ OpenResult Store::Fail(const char* step, int rc) {
     return IsDamage(rc) ? OpenResult::Damaged : OpenResult::Failed;
 }
 
-OpenResult Store::TryOpen(ValueMap& rows) {
+// A new store is made whole beside its place and then linked into it, so a process killed while
+// making it leaves no store without its table (a temporary file, removed at the next start).
+OpenResult Store::CreateBeside() {
+    m_problem.clear();
+    const fs::path temp = AtomicFile::TemporaryPath(m_file);
     // The store holds the player's credentials: owner-only from the start (the
     // journal files SQLite adds take the same permissions).
-    int fd = ::open(m_file.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        m_problem = std::strerror(errno);
+        Log::Error(CATEGORY, "preferences store {}: creating it failed: {}", m_file.string(),
+                   m_problem);
+        return OpenResult::Failed;
+    }
+    ::close(fd);
+    sqlite3* db = nullptr;
+    int rc = sqlite3_open_v2(temp.c_str(), &db, SQLITE_OPEN_READWRITE, nullptr);
+    for (const char* sql : {"PRAGMA journal_mode=WAL", SQL_SCHEMA}) {
+        if (rc == SQLITE_OK) rc = sqlite3_exec(db, sql, nullptr, nullptr, nullptr);
+    }
+    if (rc != SQLITE_OK) {
+        m_problem = fmt::format("{} (code {})", db ? sqlite3_errmsg(db) : sqlite3_errstr(rc), rc);
+    }
+    // Closing the last connection folds the journal into the file and removes it.
+    if (sqlite3_close(db) != SQLITE_OK && rc == SQLITE_OK) rc = SQLITE_BUSY;
+    fd = rc == SQLITE_OK ? ::open(temp.c_str(), O_RDONLY | O_CLOEXEC) : -1;
+    const bool synced = fd >= 0 && ::fsync(fd) == 0;
     if (fd >= 0) ::close(fd);
+    // link, unlike rename, never replaces a store another process made meanwhile.
+    const bool linked = synced && (::link(temp.c_str(), m_file.c_str()) == 0 || errno == EEXIST);
+    const int error = errno;
+    ::unlink(temp.c_str());
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        fs::path journal = temp;
+        journal += suffix;
+        ::unlink(journal.c_str());
+    }
+    if (!linked) {
+        if (m_problem.empty()) m_problem = std::strerror(error);
+        Log::Error(CATEGORY, "preferences store {}: creating it failed: {}", m_file.string(),
+                   m_problem);
+        return OpenResult::Failed;
+    }
+    fs::path folder = m_file.parent_path();
+    fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        (void)::fsync(fd);
+        ::close(fd);
+    }
+    return OpenResult::Ok;
+}
+
+OpenResult Store::TryOpen(ValueMap& rows) {
+    std::error_code ec;
+    if (!fs::exists(m_file, ec)) {
+        if (OpenResult made = CreateBeside(); made != OpenResult::Ok) return made;
+    }
 
     int rc =
         sqlite3_open_v2(m_file.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
@@ -566,7 +622,21 @@ Prefs::Snapshot Prefs::ReadFile(const std::filesystem::path& file) {
     sqlite3_stmt* stmt = nullptr;
     if (rc == SQLITE_OK) {
         sqlite3_busy_timeout(db, BUSY_TIMEOUT_MS);
-        rc = sqlite3_prepare_v2(db, SQL_LOAD, -1, &stmt, nullptr);
+        // A file without the table (an empty one, or a store an older version was making when
+        // it was killed) holds no preferences yet: not made, rather than damaged.
+        rc = sqlite3_prepare_v2(
+            db, "SELECT 1 FROM sqlite_schema WHERE type = 'table' AND name = 'prefs'", -1, &stmt,
+            nullptr);
+        if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
+        sqlite3_finalize(stmt);
+        stmt = nullptr;
+        if (rc == SQLITE_DONE) {
+            sqlite3_close_v2(db);
+            out.status = Snapshot::Status::Missing;
+            out.problem = "the file has no preferences table yet";
+            return out;
+        }
+        if (rc == SQLITE_ROW) rc = sqlite3_prepare_v2(db, SQL_LOAD, -1, &stmt, nullptr);
     }
     std::vector<Entry> entries;
     while (rc == SQLITE_OK && (rc = sqlite3_step(stmt)) == SQLITE_ROW) {

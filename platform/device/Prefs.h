@@ -23,6 +23,10 @@ const char* ToString(PrefType type);
 // opened on first use. A process killed at any moment leaves the state of the
 // last completed Save (or, mid-Save, the one before).
 //
+// A new store file is made whole (table included) beside its place and then
+// linked into it, so no process ever sees one half-made; the temporary files
+// of killed processes are removed at the next open.
+//
 // Failures never throw: a damaged store file is moved aside and the store
 // starts empty; any other storage error is logged, the values stay in memory
 // and a later Save tries again. Safe to call from any thread.
@@ -62,10 +66,11 @@ public:
     // from the process's own store, and never creating, changing or moving
     // aside anything (a damaged file is only reported).
     struct Snapshot {
+        // Missing: no file, or one without the preferences table (not made yet).
         enum class Status { Read, Missing, Unreadable };
         Status status = Status::Missing;
         std::vector<Entry> entries;  // in key order
-        std::string problem;         // why it was unreadable
+        std::string problem;         // why it was unreadable, or why a file counts as missing
     };
     static Snapshot ReadFile(const std::filesystem::path& file);
 

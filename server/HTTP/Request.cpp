@@ -116,6 +116,8 @@ void Request::Send(CompletedCallback callback) {
 
     webRequest = std::make_shared<Platform::HttpRequest>(method, uri);
     webRequest->SetBody(m_bodyRaw ? *m_bodyRaw : std::vector<std::uint8_t>());
+    webRequest->SetTimeout(timeout);
+    webRequest->SetFollowRedirects(followRedirects);
     // The platform keeps one value per name: the last one set wins.
     for (const auto& [name, values] : headers) {
         for (const std::string& value : values)

@@ -71,6 +71,8 @@ public:
     std::string uri;
     std::shared_ptr<Response> response;  // made at send time
     bool useCache = false;               // stored only
+    double timeout = 0;                  // seconds for the whole exchange; 0: none of its own
+    bool followRedirects = true;
     // Lower-case name -> values in the order added.
     std::map<std::string, std::vector<std::string>, std::less<>> headers;
     CompletedCallback completedCallback;

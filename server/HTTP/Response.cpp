@@ -21,6 +21,10 @@ int Response::status() const {
     return m_webRequest ? static_cast<int>(m_webRequest->responseCode()) : 0;
 }
 
+bool Response::timedOut() const {
+    return m_webRequest && m_webRequest->timedOut();
+}
+
 void Response::AddHeader(std::string_view name, std::string_view value) {
     headers[std::string(name)].emplace_back(value);
 }

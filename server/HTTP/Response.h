@@ -25,6 +25,8 @@ public:
     std::string message() const;
     // The HTTP status, 0 when no answer came.
     int status() const;
+    // The exchange ran past its time-out and was cut off.
+    bool timedOut() const;
 
     void AddHeader(std::string_view name, std::string_view value);
     // "name: value" for every value of every name.

@@ -18,6 +18,7 @@
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include <fcntl.h>
@@ -443,7 +444,7 @@ TEST_F(PoliceAppTest, PrefsCommandPrintsEveryPreferenceAsJsonLines) {
 // The viewer is read-only: it creates, changes and moves aside nothing.
 struct ViewerCase {
     const char* label;
-    enum class Store { None, NoFolder, Saved, Damaged } store;
+    enum class Store { None, NoFolder, Saved, Damaged, Empty, NoTable } store;
     const char* extraArguments;
     int wantExit;
     const char* wantOutput;       // in stdout and stderr
@@ -482,6 +483,16 @@ TEST_P(PrefsViewerTest, ReadsWithoutTouchingTheStoreAndRedactsSecrets) {
         Platform::Paths::Reset();
     } else if (c.store == Store::Damaged) {
         std::ofstream(dataDir / Platform::Prefs::FILE_NAME) << "not a database, not at all";
+    } else if (c.store == Store::Empty) {
+        std::ofstream(dataDir / Platform::Prefs::FILE_NAME).flush();
+    } else if (c.store == Store::NoTable) {
+        // What a start killed while it made the store left behind before stores were made
+        // beside their place: the file, its journal mode, no table.
+        sqlite3* db = nullptr;
+        ASSERT_EQ(sqlite3_open((dataDir / Platform::Prefs::FILE_NAME).c_str(), &db), SQLITE_OK);
+        ASSERT_EQ(sqlite3_exec(db, "PRAGMA journal_mode=WAL", nullptr, nullptr, nullptr),
+                  SQLITE_OK);
+        sqlite3_close(db);
     }
     const auto before = Snapshot(m_dir.Path());
 
@@ -518,7 +529,11 @@ INSTANTIATE_TEST_SUITE_P(
         ViewerCase{"secrets shown when asked", ViewerCase::Store::Saved, "--show-secrets", 0,
                    "k-secret", "k-secret"},
         ViewerCase{"damaged store reported, not moved aside", ViewerCase::Store::Damaged, "", 1,
-                   "cannot read the preferences store", ""}));
+                   "cannot read the preferences store", ""},
+        ViewerCase{"empty file is a store not made yet", ViewerCase::Store::Empty, "", 0,
+                   "no preferences store yet", ""},
+        ViewerCase{"store without its table is not made yet", ViewerCase::Store::NoTable, "", 0,
+                   "has no preferences table yet", ""}));
 
 }  // namespace
 
@@ -582,11 +597,16 @@ TEST_F(PoliceAppTest, ScriptedTapsPressTheButtonsUnderThem) {
     EXPECT_EQ(ClickCounter::clicks, 2);
 }
 
-TEST_F(PoliceAppTest, InputFileThatDoesNotExistIsRefusedOnTheCommandLine) {
-    const ProcessResult result =
-        RunPolice("--frames 1 --backend off --input " + (m_dir.Path() / "nope.txt").string());
-    EXPECT_NE(result.exitCode, 0);
-    EXPECT_NE(result.output.find("--input"), std::string::npos) << result.output;
+TEST_F(PoliceAppTest, AFileOptionNamingNoFileIsRefusedOnTheCommandLine) {
+    for (const char* option : {"--input", "--ca-file"}) {
+        const fs::path data = m_dir.Path() / (std::string("data") + option);
+        const ProcessResult result =
+            RunPolice("--frames 1 --backend off --data-dir " + data.string() + " " + option + " " +
+                      (m_dir.Path() / "nope.txt").string());
+        EXPECT_NE(result.exitCode, 0) << option;
+        EXPECT_NE(result.output.find(option), std::string::npos) << result.output;
+        EXPECT_FALSE(fs::exists(data)) << option << ": the run started";
+    }
 }
 
 }  // namespace

@@ -1,5 +1,7 @@
 #include "tests/backend/BackendTestClient.h"
 
+#include <chrono>
+
 #include <curl/curl.h>
 #include <openssl/evp.h>
 #include <openssl/hmac.h>
@@ -226,17 +228,25 @@ ordered_json Client::Args(const ordered_json& own) {
     return args;
 }
 
+std::int64_t Client::Now() {
+    return std::chrono::duration_cast<std::chrono::milliseconds>(
+               std::chrono::system_clock::now().time_since_epoch())
+        .count();
+}
+
 std::string Client::RequestData(const std::string& address, const ordered_json& args,
-                                std::int64_t time) const {
+                                std::int64_t time, const std::string& requestId) const {
     ordered_json data = ordered_json::object();
     data["args"] = args;
-    data["time"] = time;
+    data["time"] = time == NOW ? Now() : time;
     data["uri"] = address;
+    if (!requestId.empty()) data["request_id"] = requestId;
     return ClientJson::Write(data);
 }
 
 ordered_json Client::Payload(const std::string& address, const ordered_json& args,
-                             const Player& player) const {
+                             const Player& player, std::int64_t time,
+                             const std::string& requestId) const {
     ordered_json payload = ordered_json::object();
     payload["install_id"] = "aW5zdGFsbCBpZCBmb3IgdGVzdHMgb25seSEhIQ==";
     payload["game_id"] = "dunmar";
@@ -244,7 +254,7 @@ ordered_json Client::Payload(const std::string& address, const ordered_json& arg
     payload["game_edition_version"] = "1.1.4.1240";
     payload["auth_resource_variant"] = "";
     payload["utc_offset"] = 0;
-    payload["request_data"] = RequestData(address, args);
+    payload["request_data"] = RequestData(address, args, time, requestId);
     if (!player.key.empty()) {
         payload["request_data_hash"] = Sign(player.key, payload["request_data"].get<std::string>());
     }
@@ -258,8 +268,10 @@ HttpResult Client::Get(const std::string& endpoint, const Player& player, const 
 }
 
 HttpResult Client::Send(const std::string& method, const std::string& endpoint,
-                        const Player& player, const ordered_json& args) const {
-    return SendPayload(method, endpoint, Payload(Address(endpoint), args, player), player.id);
+                        const Player& player, const ordered_json& args,
+                        const std::string& requestId) const {
+    return SendPayload(method, endpoint, Payload(Address(endpoint), args, player, NOW, requestId),
+                       player.id);
 }
 
 HttpResult Client::SendPayload(const std::string& method, const std::string& endpoint,

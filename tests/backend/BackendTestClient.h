@@ -70,18 +70,22 @@ public:
 
     // {"limit": 1000, "sort_by": "new"} followed by `own`.
     static ordered_json Args(const ordered_json& own = ordered_json::object());
+    // This machine's clock, epoch ms: the time a request is signed at.
+    static std::int64_t Now();
+    // `time` NOW is the time of the call; a `requestId` is added when not empty.
+    static constexpr std::int64_t NOW = -1;
     std::string RequestData(const std::string& address, const ordered_json& args,
-                            std::int64_t time = 1700000000000) const;
+                            std::int64_t time = NOW, const std::string& requestId = {}) const;
     // The signed payload for `address` (no query). Empty player: unsigned, as at creation.
-    ordered_json Payload(const std::string& address, const ordered_json& args,
-                         const Player& player) const;
+    ordered_json Payload(const std::string& address, const ordered_json& args, const Player& player,
+                         std::int64_t time = NOW, const std::string& requestId = {}) const;
     std::string Address(const std::string& endpoint) const { return m_baseUrl + endpoint; }
 
     HttpResult Get(const std::string& endpoint, const Player& player,
                    const ordered_json& args = Args(), SpaceStyle style = SpaceStyle::PLUS) const;
     // POST or PUT with "?auth_player_id=" and the payload as body.
     HttpResult Send(const std::string& method, const std::string& endpoint, const Player& player,
-                    const ordered_json& args = Args()) const;
+                    const ordered_json& args = Args(), const std::string& requestId = {}) const;
     // Sends a payload as given (for tampering): GET as query, others as body.
     HttpResult SendPayload(const std::string& method, const std::string& endpoint,
                            const ordered_json& payload, const std::string& addressPlayerId = {},

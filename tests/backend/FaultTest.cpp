@@ -383,3 +383,67 @@ TEST_F(FaultAdminTest, AdminCallsNamingAnotherHostAreRefused) {
 
 }  // namespace
 }  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+TEST_F(FaultAdminTest, ARedirectSendsTheCallerElsewhereAndAppliesNothing) {
+    Backend::ServiceOptions options = BaseOptions();
+    options.logRequests = true;
+    Restart(options);
+    const Player player = m_client.CreatePlayer();
+    const std::string faults = m_client.Address("_admin/faults");
+    ASSERT_EQ(Http::Request("POST", faults,
+                            R"({"endpoint": "analytics_events", "kind": "redirect",
+                                "location": "http://127.0.0.1:1/elsewhere"})")
+                  .status,
+              200);
+    const ordered_json events =
+        Client::Args({{"events", ordered_json::array({{{"event_type", "x"}}})}});
+    const HttpResult moved = m_client.Send("POST", "analytics_events", player, events);
+    EXPECT_EQ(moved.status, 302);
+    EXPECT_TRUE(m_service.Data().AnalyticsEvents().empty());
+    EXPECT_TRUE(LogContains("POST /analytics_events -> 302 (fault)"));
+
+    for (const std::string bad :
+         {R"({"kind": "redirect"})", R"({"kind": "redirect", "location": "file:///etc/passwd"})",
+          R"({"kind": "redirect", "location": 5})",
+          R"({"kind": "delay", "delay_ms": 1, "after_apply": "yes"})"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_EQ(Http::Request("POST", faults, bad).status, 400);
+    }
+}
+
+// The service takes the request and only its answer is held back: what a client sees when an
+// answer is lost after the backend applied the request.
+TEST_F(FaultAdminTest, ADelayAfterApplyingHoldsTheAnswerOfARequestAlreadyApplied) {
+    Backend::ServiceOptions options = BaseOptions();
+    options.logRequests = true;
+    Restart(options);
+    const Player player = m_client.CreatePlayer();
+    ASSERT_EQ(Http::Request("POST", m_client.Address("_admin/faults"),
+                            R"({"endpoint": "analytics_events", "kind": "delay",
+                                "delay_ms": 20000, "after_apply": true})")
+                  .status,
+              200);
+    HttpResult answer;
+    std::thread sender([&] {
+        answer =
+            m_client.Send("POST", "analytics_events", player,
+                          Client::Args({{"events", ordered_json::array({{{"event_type", "x"}}})}}));
+    });
+    bool applied = false;
+    for (int i = 0; i < 500 && !applied; ++i) {
+        applied = m_service.Data().AnalyticsEvents().size() == 1;
+        if (!applied) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    EXPECT_TRUE(applied);
+    EXPECT_EQ(m_service.Faults().Delayed(), 1) << "the answer is held";
+    m_service.Faults().Clear();
+    sender.join();
+    EXPECT_EQ(answer.status, 200);
+    EXPECT_TRUE(LogContains("POST /analytics_events -> 200 (delayed)"));
+}
+
+}  // namespace
+}  // namespace BackendTest

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <climits>
 #include <map>
 #include <thread>
@@ -250,7 +251,7 @@ TEST_F(IdempotencyTest, AnAnalyticsBatchSentAgainIsStoredOnce) {
     // A new batch (another request time) is new data, even with the same events.
     ordered_json next = payload;
     const std::string text =
-        m_client.RequestData(m_client.Address("analytics_events"), args, 1700000099999);
+        m_client.RequestData(m_client.Address("analytics_events"), args, Client::Now() + 1);
     next["request_data"] = text;
     next["request_data_hash"] = Client::Sign(m_player.key, text);
     EXPECT_EQ(m_client.SendPayload("POST", "analytics_events", next, m_player.id).status, 200);
@@ -344,6 +345,73 @@ TEST_F(IdempotencyTest, AnInventoryHoldsABoundedNumberOfDifferentItems) {
     EXPECT_EQ(balances.size(), ITEMS);
     EXPECT_FALSE(balances.contains("one_too_many"));
     EXPECT_EQ(balances["item_1"], 2) << "items it holds still change";
+}
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// A POST or PUT carrying a request id is applied once per player: sent again (after a lost
+// answer, with a new time and so a new signature) it gets the first answer back.
+TEST_F(IdempotencyTest, ARequestIdSentAgainGetsTheFirstAnswerAndIsNotAppliedAgain) {
+    const auto upload = [&](const ordered_json& queue, const std::string& id,
+                            const Player& player) {
+        const ordered_json args = Client::Args(
+            {{"queue", queue}, {"returned_object_types", ordered_json::array({"bank"})}});
+        return m_client.Send("POST", "partial-online-data", player, args, id);
+    };
+    const HttpResult first =
+        upload(ordered_json::array({BankEntry(1, 50)}), "0b6f1c3e-r1", m_player);
+    ASSERT_EQ(first.status, 200) << first.body;
+    EXPECT_EQ(CurrentIndex(Inner(first)["resources"]), 1);
+
+    // What the client sends again holds the same id; whatever else changed, nothing is applied.
+    const HttpResult again =
+        upload(ordered_json::array({BankEntry(2, 50)}), "0b6f1c3e-r1", m_player);
+    ASSERT_EQ(again.status, 200) << again.body;
+    EXPECT_EQ(Inner(again)["resources"], Inner(first)["resources"]);
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id), std::vector<int>{1});
+    EXPECT_TRUE(LogContains("request 0b6f1c3e-r1 seen before"));
+
+    // Analytics batches the same way, though their own receipts go by the signature.
+    const ordered_json events = Client::Args(
+        {{"events", ordered_json::array({{{"event_type", "session_length"}, {"order", 1}}})}});
+    for (int i = 0; i < 2; ++i) {
+        EXPECT_EQ(m_client.Send("POST", "analytics_events", m_player, events, "r2").status, 200);
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));  // another time, another hash
+    }
+    EXPECT_EQ(m_service.Data().AnalyticsEvents().size(), 1u);
+
+    // Ids belong to their player.
+    const Player other = m_client.CreatePlayer("install-2");
+    EXPECT_EQ(upload(ordered_json::array({BankEntry(1, 50)}), "0b6f1c3e-r1", other).status, 200);
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(other.id), std::vector<int>{1});
+
+    const std::vector<Backend::AppliedRequest> applied = m_service.Data().AppliedRequests();
+    ASSERT_EQ(applied.size(), 3u);
+    EXPECT_EQ(applied[0].requestId, "0b6f1c3e-r1");
+    EXPECT_EQ(applied[0].path, "/partial-online-data");
+    EXPECT_EQ(applied[1].requestId, "r2");
+    EXPECT_EQ(applied[2].playerId, other.id);
+}
+
+TEST_F(IdempotencyTest, ARefusedRequestIsNotKeptUnderItsIdAndABadIdIsRefused) {
+    const ordered_json bad = Client::Args({{"queue", "not a list"}});
+    EXPECT_EQ(m_client.Send("POST", "partial-online-data", m_player, bad, "r3").status, 400);
+    const ordered_json good = Client::Args({{"queue", ordered_json::array({BankEntry(1, 5)})}});
+    EXPECT_EQ(m_client.Send("POST", "partial-online-data", m_player, good, "r3").status, 200);
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id), std::vector<int>{1});
+
+    for (const std::string id :
+         {std::string("has space"), std::string(65, 'a'), std::string("x/y")}) {
+        SCOPED_TRACE(id);
+        const ordered_json next = Client::Args({{"queue", ordered_json::array({BankEntry(2, 5)})}});
+        EXPECT_EQ(m_client.Send("POST", "partial-online-data", m_player, next, id).status, 400);
+    }
+    EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id), std::vector<int>{1});
+    EXPECT_EQ(m_service.Data().AppliedRequests().size(), 1u);
 }
 
 }  // namespace

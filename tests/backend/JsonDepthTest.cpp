@@ -69,7 +69,8 @@ protected:
         const std::string text =
             "{\"args\": {\"limit\": 1000, \"sort_by\": \"new\", \"events\": [{\"event_type\": "
             "\"deep\", \"parameters\": " +
-            parameters + "}]}, \"time\": 1700000000000, \"uri\": \"" + address + "\"}";
+            parameters + "}]}, \"time\": " + std::to_string(Client::Now()) + ", \"uri\": \"" +
+            address + "\"}";
         ordered_json payload = m_client.Payload(address, Client::Args(), m_player);
         payload["request_data"] = text;
         payload["request_data_hash"] = Client::Sign(m_player.key, text);

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 namespace BackendTest {
 namespace {
@@ -183,6 +185,82 @@ INSTANTIATE_TEST_SUITE_P(
                     },
                     400}),
     [](const ::testing::TestParamInfo<RefusalCase>& info) { return std::string(info.param.name); });
+
+}  // namespace
+}  // namespace BackendTest
+
+namespace BackendTest {
+namespace {
+
+// A signed call carries the time it was made at; far from the service's clock it is refused,
+// in the response envelope, whose "time" gives the client the clock to keep to.
+struct WindowCase {
+    const char* name;
+    std::int64_t offsetMs;  // request_data time minus now
+    long status;
+};
+
+void PrintTo(const WindowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ReplayWindowTest : public SignatureTest, public ::testing::WithParamInterface<WindowCase> {};
+
+TEST_P(ReplayWindowTest, RefusesSignedCallsMadeFarFromTheServicesClock) {
+    const WindowCase& c = GetParam();
+    const std::int64_t before = Client::Now();
+    const ordered_json payload = m_client.Payload(m_client.Address("analytics_events"), EventArgs(),
+                                                  m_player, before + c.offsetMs);
+    const HttpResult result =
+        m_client.SendPayload("POST", "analytics_events", payload, m_player.id);
+    EXPECT_EQ(result.status, c.status) << result.body;
+    if (c.status == 200) {
+        EXPECT_EQ(m_service.Data().AnalyticsEvents().size(), 1u);
+        return;
+    }
+    EXPECT_TRUE(m_service.Data().AnalyticsEvents().empty());
+    const json inner = Inner(result);
+    ASSERT_FALSE(inner.is_discarded()) << result.body;
+    EXPECT_EQ(inner["status"]["code"], 401);
+    EXPECT_GE(inner["time"].get<std::int64_t>(), before);
+    EXPECT_LE(inner["time"].get<std::int64_t>(), Client::Now());
+}
+
+constexpr std::int64_t MINUTE = 60 * 1000;
+
+INSTANTIATE_TEST_SUITE_P(Times, ReplayWindowTest,
+                         ::testing::Values(WindowCase{"NineMinutesOld", -9 * MINUTE, 200},
+                                           WindowCase{"NineMinutesAhead", 9 * MINUTE, 200},
+                                           WindowCase{"ElevenMinutesOld", -11 * MINUTE, 401},
+                                           WindowCase{"ElevenMinutesAhead", 11 * MINUTE, 401},
+                                           WindowCase{"AYearOld", -365 * 24 * 60 * MINUTE, 401}),
+                         [](const ::testing::TestParamInfo<WindowCase>& info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(SignatureTest, ACapturedCallSentAgainAfterTheWindowIsRefused) {
+    Backend::ServiceOptions options = BaseOptions();
+    options.replayWindowMs = 400;
+    Restart(options);
+    m_player = m_client.CreatePlayer();
+    const ordered_json captured =
+        m_client.Payload(m_client.Address("bank"), Client::Args(), m_player);
+    EXPECT_EQ(m_client.SendPayload("GET", "bank", captured).status, 200);
+    std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    const HttpResult replayed = m_client.SendPayload("GET", "bank", captured);
+    EXPECT_EQ(replayed.status, 401) << replayed.body;
+    // The same call made now goes.
+    EXPECT_EQ(m_client.Get("bank", m_player).status, 200);
+}
+
+TEST_F(SignatureTest, ASignedCallWithoutATimeIsMalformed) {
+    const std::string address = m_client.Address("bank");
+    const std::string text = ClientJson::Write({{"args", Client::Args()}, {"uri", address}});
+    ordered_json payload = m_client.Payload(address, Client::Args(), m_player);
+    payload["request_data"] = text;
+    payload["request_data_hash"] = Client::Sign(m_player.key, text);
+    EXPECT_EQ(m_client.SendPayload("GET", "bank", payload).status, 400);
+}
 
 }  // namespace
 }  // namespace BackendTest

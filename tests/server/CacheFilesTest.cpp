@@ -9,6 +9,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -192,6 +193,36 @@ TEST_F(CacheFilesTest, AWriteAfterAFallbackMakesGz1TheFirstToReadAgain) {
     ASSERT_NE(fresh.GetStreamForGZip(ServerCache::SAVE_CACHE_SERIALIZED_COMPRESSED_GZIP),
               std::nullopt);
     EXPECT_EQ(fresh.GetFileToLoadGeneration(), 1);
+}
+
+TEST_F(CacheFilesTest, AWriteAfterADamagedGz1KeepsTheGoodGz2ItWasLoadedFrom) {
+    WriteTwoGenerations();
+    WriteText(Gz(1), "broken");
+    const std::vector<std::uint8_t> good = ReadBytes(Gz(2));
+    Platform::Prefs::Reset();
+    FakeQueue queue;
+    ServerCache fresh{&queue, [] { return std::int64_t{5000}; }};
+    fresh.LoadCache();
+    ASSERT_TRUE(fresh.NewestGenerationUnreadable());
+    ASSERT_TRUE(fresh.WriteOutSerializeCache(false));
+    EXPECT_EQ(ReadBytes(Gz(2)), good) << "the damaged gz1 was moved over the good gz2";
+    EXPECT_EQ(CoinsAfterRestart(), 1);
+
+    // Once gz1 is sound again, writes rotate as before.
+    const std::vector<std::uint8_t> written = ReadBytes(Gz(1));
+    ASSERT_TRUE(fresh.WriteOutSerializeCache(false));
+    EXPECT_EQ(ReadBytes(Gz(2)), written);
+}
+
+TEST_F(CacheFilesTest, CacheFilesAreTheOwnersOnlyWhateverTheUmask) {
+    const mode_t umask = ::umask(0);
+    WriteTwoGenerations();
+    ::umask(umask);
+    for (int generation : {1, 2}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(Gz(generation).c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << Gz(generation);
+    }
 }
 
 TEST_F(CacheFilesTest, EveryFileBrokenDeletesThemAndLoadsThePackagedSnapshot) {
@@ -399,6 +430,19 @@ TEST_F(CacheFilesTest, ProcessKilledDuringAWriteLeavesALoadableCache) {
             << "loaded " << loaded << ", last reported " << reported;
         if (HasFailure()) return;
         committed = loaded;
+    }
+    // What the killed writers left half-written goes at the next start (one such file at least).
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    WriteText(DataFile(".rovik_cache.dat.gz1.tmp-" + std::to_string(ended) + "-0"), "half");
+    FakeQueue queue;
+    ServerCache restarted{&queue, [] { return std::int64_t{5000}; }};
+    restarted.InitialiseCache("1.1.4.1240", false, {"bank"}, "1.1.4.1240");
+    for (const auto& entry : fs::directory_iterator(m_data.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".tmp-"), std::string::npos)
+            << entry.path();
     }
 }
 

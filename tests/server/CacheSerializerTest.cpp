@@ -58,6 +58,7 @@ protected:
         request.requestData.time = 1700000000000;
         request.requestData.uri = "https://example/gdpr";
         request.requestData.argsString = "raw";
+        request.requestData.requestId = "6f1c2a9e-0b7d-4c3e-9a51-2d8e4f7b1c05";
         request.forceDoRequest = true;
         request.requireCacheDependencies = false;
         request.retryRequestFromDisk = true;
@@ -121,6 +122,8 @@ TEST_F(CacheSerializerTest, RoundTripKeepsRecordsAnswersAndRequests) {
     EXPECT_EQ(JsonValue(request.requestData.GenerateHashTable()),
               JsonValue(sent.requestData.GenerateHashTable()));
     EXPECT_EQ(request.requestData.argsString, "raw");
+    EXPECT_EQ(request.requestData.requestId, sent.requestData.requestId)
+        << "a request sent again after a restart must keep its id";
     EXPECT_EQ(request.forceDoRequest, true);
     EXPECT_EQ(request.requireCacheDependencies, false);
     EXPECT_EQ(request.retryRequestFromDisk, true);

@@ -117,16 +117,19 @@ TEST_F(ForceUpgradePopUpTest, AVersionErrorShowsThePopUpOnceAndSendsItsEvent) {
     EXPECT_EQ(ZBCore::UI::PopUpBase::NumPopupsActive(), 1);
     EXPECT_EQ(UpgradeEvents(), 1u);
     EXPECT_TRUE(m_server->IsQueuePaused());
-    EXPECT_TRUE(m_callbacks.entries.empty()) << "no caller hears anything";
+    // Every caller hears the status; none waits for an answer that cannot come.
+    EXPECT_THAT(m_callbacks.What(), ::testing::UnorderedElementsAre(
+                                        "error:bank", "error:currencies", "error:products"));
+    for (const auto& entry : m_callbacks.entries)
+        EXPECT_EQ(entry.code, Server::VERSION_ERROR) << entry.what;
 
-    // Even when something lets the queue go again, another 426 shows no second pop-up.
-    m_server->UnPauseQueue();
+    // What is asked later in the run fails at once, with no second pop-up.
+    Queue(Get("inventory"), "later");
+    EXPECT_EQ(m_callbacks.entries.back().what, "error:later");
+    EXPECT_EQ(m_callbacks.entries.back().code, Server::VERSION_ERROR);
     m_now += 100;
-    // The entries put back while paused go out again and get 426 once more.
-    const int before = LogLines(" -> 426");
-    ASSERT_TRUE(RunUntil([&] { return LogLines(" -> 426") > before; }));
-    ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
     RunFor(0.6);
+    EXPECT_EQ(LogLines(" -> 426"), 3);
     EXPECT_EQ(PopUps().size(), 1u);
     EXPECT_EQ(UpgradeEvents(), 1u);
 }

@@ -494,7 +494,9 @@ TEST_P(RequestDescriptionTest, IsQueuedExactly) {
     EXPECT_EQ(item->callbacks[0].group, c.group);
     EXPECT_EQ(static_cast<bool>(item->callbacks[0].cache), c.method == std::string("GET"));
     EXPECT_EQ(item->cacheTimeout, c.cacheTimeout);
-    EXPECT_EQ(item->responseTimeout, -1);
+    // Callers name no time-out: the client's deadline holds.
+    EXPECT_EQ(item->responseTimeout,
+              static_cast<float>(ZBServer::ServerBuildSettings::RequestDeadline()));
     EXPECT_EQ(Encode(JsonValue(request.requestData.args)), c.args);
 
     // And the stand-in answers it.

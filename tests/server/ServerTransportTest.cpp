@@ -92,6 +92,12 @@ TEST_F(ServerTransportTest, APostSendsThePayloadAsItsBodyWithThePlayerInTheAddre
     EXPECT_EQ(body.GetString("auth_player_id"), m_player.id);
     EXPECT_EQ(body.GetString("request_data_hash"),
               ZBCore::Utils::Crypto::GetHMAC(m_player.key, body.GetString("request_data")));
+    // Signed with the rest: its id, and the time of the send on the backend's clock.
+    const JsonTable data = Decode(std::string(body.GetString("request_data")));
+    EXPECT_EQ(data.GetString("request_id"), request->requestData.requestId);
+    EXPECT_FALSE(request->requestData.requestId.empty());
+    EXPECT_NEAR(static_cast<double>(data.GetLong("time", 0)),
+                static_cast<double>(m_server->GetServerAdjustedEpochTimeMills()), 5000.0);
 }
 
 TEST_F(ServerTransportTest, BeforeThePlayerExistsACreationGoesUnsignedWithoutAQuery) {
@@ -179,11 +185,12 @@ TEST_P(ErrorAnswerTest, ReachesTheErrorCallbacks) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, ErrorAnswerTest,
+    // A success status with nothing readable is no success: the client's no-code value.
     ::testing::Values(ErrorAnswerCase{"EmptyBody", R"({"endpoint": "bank", "kind": "empty_body"})",
-                                      "", 200, "OK"},
+                                      "", Server::NO_CODE_RETURNED, "OK"},
                       ErrorAnswerCase{"MalformedBody",
-                                      R"({"endpoint": "bank", "kind": "malformed_body"})", "", 200,
-                                      "OK"},
+                                      R"({"endpoint": "bank", "kind": "malformed_body"})", "",
+                                      Server::NO_CODE_RETURNED, "OK"},
                       ErrorAnswerCase{"UnknownPlayer", "", "nobody", 401, "unknown player"},
                       ErrorAnswerCase{"ServerError",
                                       R"({"endpoint": "bank", "kind": "status", "status": 500})",
@@ -402,21 +409,49 @@ INSTANTIATE_TEST_SUITE_P(Statuses, MaintenanceTest,
                          ::testing::Values(Server::SOFT_SERVER_MAINTENANCE,
                                            Server::MAINTENANCE_ERROR));
 
-// 426 and 423 stop the client for the run; the entry stays in progress.
+// 426 and 423 stop the client for the run: the entry and every one that waits fail with the
+// status, later requests fail at once, and only requests kept for later runs stay queued (a
+// bounded number of them).
 class FinalStatusTest : public BackendClientFixture, public ::testing::WithParamInterface<int> {};
 
-TEST_P(FinalStatusTest, StopsSendingForTheRestOfTheRun) {
+TEST_P(FinalStatusTest, StopsSendingForTheRestOfTheRunAndFailsWhatWaits) {
+    const int status = GetParam();
     MakeServer();
-    AddFault(R"({"endpoint": "bank", "kind": "status", "status": )" + std::to_string(GetParam()) +
-             "}");
+    AddFault(R"({"endpoint": "bank", "kind": "status", "status": )" + std::to_string(status) + "}");
+    // An entry waiting for its next try when the stop comes (or sent again after it).
+    AddFault(R"({"endpoint": "currencies", "kind": "drop_connection"})");
+    Queue(Get("currencies"), "waiting");
     const std::string key = Queue(Get("bank"), "stopped");
-    ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
+    ASSERT_TRUE(RunUntil([&] { return Answered("stopped") && Answered("waiting"); }));
+    EXPECT_EQ(m_callbacks.Find("error:waiting")->code, status);
+    EXPECT_TRUE(m_server->IsQueuePaused());
+    EXPECT_EQ(m_server->StoppedStatus(), status);
+    EXPECT_EQ(m_server->GetQueueItem(key)->status, QueueStatus::ERROR);
+
     Queue(Get("bank", {{"n", JsonValue(2)}}), "later");
+    auto saved = Get("gdpr", {{"n", JsonValue(0)}});
+    saved->retryRequestFromDisk = true;
+    const std::string savedKey = Queue(saved, "saved");
+    for (int i = 1; i <= static_cast<int>(Server::MAX_KEPT_WHILE_STOPPED) + 5; ++i) {
+        auto more = Get("gdpr", {{"n", JsonValue(i)}});
+        more->retryRequestFromDisk = true;
+        Queue(more, "more");
+    }
     m_now += 100000;
     RunFor(1.2);
     EXPECT_EQ(Calls("GET /bank"), 1);
-    EXPECT_EQ(m_server->GetQueueItem(key)->status, QueueStatus::IN_PROGRESS);
-    EXPECT_TRUE(m_callbacks.entries.empty());
+    ASSERT_NE(m_callbacks.Find("error:later"), nullptr);
+    EXPECT_EQ(m_callbacks.Find("error:later")->code, status);
+    EXPECT_EQ(m_callbacks.Find("error:stopped")->code, status);
+    EXPECT_EQ(m_callbacks.Count("error:more"), Server::MAX_KEPT_WHILE_STOPPED + 5);
+    // Every caller heard; the kept requests wait for a later run, in the cache file.
+    EXPECT_EQ(m_server->GetQueueItem(savedKey)->status, QueueStatus::NEW_REQUEST);
+    std::size_t kept = 0;
+    for (const auto& [queuedKey, item] : m_server->GetRequestQueue())
+        kept += ZBServer::IsActive(item->status) ? 1 : 0;
+    EXPECT_EQ(kept, Server::MAX_KEPT_WHILE_STOPPED);
+    EXPECT_EQ(m_server->GetServerCache().BuildSnapshot().localCache.size(),
+              Server::MAX_KEPT_WHILE_STOPPED);
 }
 
 INSTANTIATE_TEST_SUITE_P(Statuses, FinalStatusTest,

@@ -12,6 +12,7 @@
 #include "core/Services/IServer.h"
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Ziroduzi.h"
+#include "platform/device/Log.h"
 #include "server/Player.h"
 #include "server/Request.h"
 #include "server/ResponseObjectHandler.h"
@@ -22,6 +23,7 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -227,6 +229,34 @@ TEST_F(SettingsManagerTest, ASuccessReplacesTheDocumentWritesTheCacheAndTellsOnc
     ASSERT_EQ(Received().size(), 1u);
     EXPECT_FLOAT_EQ(Received()[0]->GameSettingsDuration(), 4250.0f);
     EXPECT_EQ(Received()[0]->GameBootCount(), 3);
+}
+
+// The queue answering a later read with a fresh cached copy: nothing came from the backend, so
+// nothing is written, announced or recorded, though the schedule moves on.
+TEST_F(SettingsManagerTest, AFreshCachedAnswerTakesTheCopyQuietly) {
+    Platform::LogCapture log;
+    m_manager.GetGameSettings();
+    Succeed("from-backend");
+    ASSERT_EQ(Received().size(), 1u);
+    m_now += GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY + 1;
+    m_server.onQueued = [this](RecordingServer::Queued& queued) {
+        auto cached = Answer("cached", true);
+        cached->SetFromCache(true);
+        queued.finished(*cached);
+    };
+    EXPECT_EQ(HeldGroup(), "cached");
+    EXPECT_FALSE(m_manager.IsRequestSent());
+    EXPECT_EQ(m_manager.GetLastGameSettingsRequestTime(), m_now);
+    EXPECT_EQ(m_server.cacheWrites, 1) << "only the backend's answer was written";
+    EXPECT_EQ(Received().size(), 1u) << "game_settings_received sent again";
+    EXPECT_TRUE(log.Contains("took the cached settings"));
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const Platform::LogCapture::Line& line) {
+                                return line.message.find("took the backend's settings") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 TEST_F(SettingsManagerTest, ASuccessWithoutADocumentMovesTheScheduleButAnnouncesNothing) {

@@ -2,11 +2,14 @@
 
 #include "tests/platform/device/DeviceTestSupport.h"
 
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include <ctime>
 
 namespace {
 
@@ -54,6 +57,97 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
     EXPECT_EQ(AtomicFile::Read(file), "two");
 }
 
+TEST_F(AtomicFileTest, OwnerOnlyFilesAre0600WhateverTheUmaskOrTheReplacedFileSay) {
+    const fs::path fresh = m_dir.Path() / "fresh.bin";
+    const fs::path loose = m_dir.Path() / "loose.bin";
+    ASSERT_TRUE(AtomicFile::Write(loose, "old"));
+    ASSERT_EQ(::chmod(loose.c_str(), 0666), 0);
+    const mode_t umask = ::umask(0);
+    const bool wroteFresh = AtomicFile::Write(fresh, "new", AtomicFile::Mode::OwnerOnly);
+    const bool wroteLoose = AtomicFile::WriteKeepingPrevious(loose, m_dir.Path() / "loose.old",
+                                                             std::span<const std::uint8_t>(),
+                                                             AtomicFile::Mode::OwnerOnly);
+    ::umask(umask);
+    ASSERT_TRUE(wroteFresh);
+    ASSERT_TRUE(wroteLoose);
+    for (const fs::path& file : {fresh, loose}) {
+        struct stat info {};
+        ASSERT_EQ(::stat(file.c_str(), &info), 0);
+        EXPECT_EQ(info.st_mode & 07777, 0600u) << file;
+    }
+}
+
+TEST_F(AtomicFileTest, OnlyTemporariesOfEndedProcessesAreRemoved) {
+    // A process that has ended, and whose id nothing has taken since.
+    const pid_t ended = ::fork();
+    ASSERT_GE(ended, 0);
+    if (ended == 0) ::_exit(0);
+    ::waitpid(ended, nullptr, 0);
+    const std::string dead = std::to_string(ended);
+    const std::string self = std::to_string(::getpid());
+    const std::string parent = std::to_string(::getppid());
+    // A process that runs now, under an id its temporary file's writer had before.
+    const pid_t later = ::fork();
+    ASSERT_GE(later, 0);
+    if (later == 0) {
+        ::pause();
+        ::_exit(0);
+    }
+    const std::string reused = ".cache.tmp-" + std::to_string(later) + "-4";
+    // Killed and not yet reaped by its parent: its id still answers, but it writes no more.
+    const pid_t killed = ::fork();
+    ASSERT_GE(killed, 0);
+    if (killed == 0) ::_exit(0);
+    for (int i = 0; i < 2000; ++i) {  // until it is a zombie
+        siginfo_t info{};
+        if (::waitid(P_PID, killed, &info, WEXITED | WNOWAIT | WNOHANG) == 0 &&
+            info.si_pid == killed)
+            break;
+        ::usleep(1000);
+    }
+    const std::string unreaped = ".cache.tmp-" + std::to_string(killed) + "-5";
+
+    const std::vector<std::string> stale = {
+        ".rovik_cache.dat.gz1.tmp-" + dead + "-0",
+        ".prefs.sqlite3.tmp-" + dead + "-12",
+        ".prefs.sqlite3.tmp-" + dead + "-12-journal",
+        ".prefs.sqlite3.tmp-" + dead + "-12-wal",
+    };
+    const std::vector<std::string> kept = {
+        ".rovik_cache.dat.gz1.tmp-" + self + "-3",    // this process is writing it
+        ".rovik_cache.dat.gz1.tmp-" + parent + "-1",  // so is a running one
+        "rovik_cache.dat.gz1.tmp-" + dead + "-1",     // not a hidden temporary
+        ".notes.tmp-" + dead,                         // no counter
+        ".notes.tmp-" + dead + "-1-other",            // another file's name
+        ".notes.tmp-x" + dead + "-1",
+        "prefs.sqlite3",
+    };
+    for (const std::string& name : stale)
+        ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / name, "x"));
+    for (const std::string& name : kept)
+        ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / name, "x"));
+    fs::create_directories(m_dir.Path() / "sub");
+    ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / "sub" / (".a.tmp-" + dead + "-1"), "x"));
+    ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / reused, "x"));
+    ASSERT_TRUE(AtomicFile::Write(m_dir.Path() / unreaped, "x"));
+    const timespec anHourAgo[2] = {{::time(nullptr) - 3600, 0}, {::time(nullptr) - 3600, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, (m_dir.Path() / reused).c_str(), anHourAgo, 0), 0);
+
+    const int removed = AtomicFile::RemoveStaleTemporaries(m_dir.Path());
+    ::kill(later, SIGKILL);
+    ::waitpid(later, nullptr, 0);
+    ::waitpid(killed, nullptr, 0);
+    EXPECT_EQ(removed, static_cast<int>(stale.size()) + 2);
+    EXPECT_FALSE(fs::exists(m_dir.Path() / reused)) << "its writer ended long before";
+    EXPECT_FALSE(fs::exists(m_dir.Path() / unreaped)) << "a writer that ended, not yet reaped";
+    for (const std::string& name : stale)
+        EXPECT_FALSE(fs::exists(m_dir.Path() / name)) << name;
+    for (const std::string& name : kept)
+        EXPECT_TRUE(fs::exists(m_dir.Path() / name)) << name;
+    EXPECT_TRUE(fs::exists(m_dir.Path() / "sub" / (".a.tmp-" + dead + "-1"))) << "folder only";
+    EXPECT_EQ(AtomicFile::RemoveStaleTemporaries(m_dir.Path() / "missing"), 0);
+}
+
 TEST_F(AtomicFileTest, WriteKeepingPreviousRotatesOnlyOnceTheNewFileIsWritten) {
     const fs::path newest = m_dir.Path() / "cache.gz1";
     const fs::path previous = m_dir.Path() / "cache.gz2";
@@ -76,7 +170,8 @@ TEST_F(AtomicFileTest, WriteKeepingPreviousRotatesOnlyOnceTheNewFileIsWritten) {
     EXPECT_EQ(AtomicFile::Read(newest), "three");
     EXPECT_TRUE(log.Contains("cache.gz1"));
     std::size_t files = 0;
-    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir.Path())) ++files;
+    for ([[maybe_unused]] const auto& entry : fs::directory_iterator(m_dir.Path()))
+        ++files;
     EXPECT_EQ(files, 2u) << "a temporary file was left behind";
 }
 

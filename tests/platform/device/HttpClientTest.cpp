@@ -22,7 +22,8 @@ protected:
         DeviceFixture::SetUp();
         auto server = std::make_unique<httplib::Server>();
         auto& s = *server;
-        s.Get("/hello", [](const httplib::Request&, httplib::Response& res) {
+        s.Get("/hello", [this](const httplib::Request&, httplib::Response& res) {
+            ++m_hellos;
             res.set_header("X-Test", "yes");
             res.set_content("hello world", "text/plain");
         });
@@ -78,6 +79,7 @@ protected:
     }
 
     std::atomic<int> m_served{0};
+    std::atomic<int> m_hellos{0};
     std::unique_ptr<LoopbackServer> m_server;
 };
 
@@ -271,6 +273,32 @@ TEST_F(HttpClientTest, RedirectsAreFollowedOnlyToWebAddresses) {
     EXPECT_TRUE(notWeb->body().empty());
 }
 
+TEST_F(HttpClientTest, WithRedirectsOffTheRedirectIsTheAnswerAndItsTargetHearsNothing) {
+    auto request = std::make_shared<HttpRequest>("GET", m_server->Url("/redirect"));
+    request->SetFollowRedirects(false);
+    HttpClient::Send(request);
+    Finish(request);
+    EXPECT_EQ(request->error(), "");
+    EXPECT_EQ(request->responseCode(), 302);
+    EXPECT_EQ(request->responseHeader("Location"), "/hello");
+    EXPECT_EQ(m_hellos.load(), 0);
+}
+
+TEST_F(HttpClientTest, AnAddressWithoutAWebSchemeIsRefusedBeforeAnythingIsLookedUp) {
+    LogCapture log;
+    for (const char* address : {"users", "users/p1?install_id=1", "127.0.0.1/users", ""}) {
+        auto request = HttpClient::Send("POST", address);
+        Finish(request);
+        EXPECT_EQ(request->error(), "not an http or https address") << address;
+        EXPECT_EQ(request->responseCode(), 0) << address;
+    }
+    EXPECT_FALSE(log.Contains("started")) << "no exchange began";
+    auto web = Get("/hello");
+    Finish(web);
+    EXPECT_EQ(web->responseCode(), 200);
+    EXPECT_TRUE(log.Contains("started GET " + m_server->Url("/hello")));
+}
+
 TEST_F(HttpClientTest, HeadersThatCouldSmuggleLinesAreRefusedBeforeSending) {
     LogCapture log;
     for (auto [name, value] :
@@ -396,6 +424,7 @@ TEST_F(HttpsTest, TheNamedCaIsTrusted) {
 }
 
 TEST_F(HttpsTest, AnUntrustedCertificateOrAWrongHostNameIsRefused) {
+    LogCapture log;
     auto untrusted = Post("127.0.0.1", {});
     EXPECT_EQ(untrusted->responseCode(), 0);
     EXPECT_FALSE(untrusted->error().empty());
@@ -409,6 +438,15 @@ TEST_F(HttpsTest, AnUntrustedCertificateOrAWrongHostNameIsRefused) {
     auto missingCa = Post("127.0.0.1", m_dir.Path() / "no-such-ca.pem");
     EXPECT_EQ(missingCa->responseCode(), 0);
     EXPECT_FALSE(missingCa->error().empty());
+
+    // Each refusal is an error in the log, not a quiet network failure.
+    int refusals = 0;
+    for (const LogCapture::Line& line : log.Lines()) {
+        if (line.message.find("TLS refused") == std::string::npos) continue;
+        EXPECT_EQ(line.level, Platform::LogLevel::Error) << line.message;
+        ++refusals;
+    }
+    EXPECT_EQ(refusals, 3);
 }
 
 }  // namespace

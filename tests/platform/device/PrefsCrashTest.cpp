@@ -135,6 +135,48 @@ TEST_F(PrefsCrashTest, KilledAtRandomMomentsLeavesOneSavedGeneration) {
         << "a killed save left a store that looked damaged";
 }
 
+// A first start killed while it makes the store: whatever the moment, the
+// folder holds no store at all or a whole one (the viewer reads it or says
+// none is made yet), and the next start leaves no temporary file behind.
+TEST_F(PrefsCrashTest, KilledWhileMakingTheStoreLeavesNoHalfMadeOne) {
+    std::mt19937 random(20241219);
+    std::uniform_int_distribution<int> delayUs(0, 40000);
+    int whole = 0;
+    for (int round = 0; round < 40; ++round) {
+        SCOPED_TRACE(fmt::format("round {}", round));
+        const fs::path folder = m_dir.Path() / fmt::format("start-{}", round);
+        fs::create_directories(folder);
+        Prefs::Reset();
+        pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            Platform::Paths::SetDataDir(folder);
+            Prefs::SetString("authInstallId", "install");
+            ::_exit(Prefs::Save() ? 0 : 3);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delayUs(random)));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+        ASSERT_FALSE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << "the save failed";
+
+        const Prefs::Snapshot seen = Prefs::ReadFile(folder / Prefs::FILE_NAME);
+        ASSERT_NE(seen.status, Prefs::Snapshot::Status::Unreadable) << seen.problem;
+        if (seen.status == Prefs::Snapshot::Status::Read) ++whole;
+
+        Platform::Paths::SetDataDir(folder);
+        Prefs::SetInt("next", 1);
+        ASSERT_TRUE(Prefs::Save());
+        Prefs::Reset();
+        EXPECT_TRUE(
+            NamesStartingWith(folder, "." + std::string(Prefs::FILE_NAME) + ".tmp-").empty());
+        EXPECT_TRUE(NamesStartingWith(folder, std::string(Prefs::FILE_NAME) + ".corrupt-").empty());
+        EXPECT_EQ(Prefs::ReadFile(folder / Prefs::FILE_NAME).status, Prefs::Snapshot::Status::Read);
+    }
+    Platform::Paths::SetDataDir(m_dir.Path());
+    EXPECT_GT(whole, 0) << "no child got as far as a whole store: the moments are too early";
+}
+
 // A Save that fails part-way (here: the disk refuses to grow the file) leaves
 // the previous state on disk, keeps the changes in memory, and the next Save
 // writes them.
