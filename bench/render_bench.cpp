@@ -49,6 +49,7 @@
 #include <epoxy/gl.h>
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -194,6 +195,19 @@ void BM_Render_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Render_DrawFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
+// Draws a frame per iteration, each waited for; the wall seconds a frame.
+double TimeDrawnFrames(benchmark::State& state, Engine::RenderSurface& surface) {
+    const auto start = std::chrono::steady_clock::now();
+    std::int64_t n = 0;
+    for (auto _ : state) {
+        surface.DrawFrame();
+        glFinish();
+        ++n;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+           static_cast<double>(std::max<std::int64_t>(n, 1));
+}
+
 // The chase's ground: a road with its lane line on grass, nothing else.
 void BM_Render_RoadOnGround(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
@@ -216,15 +230,7 @@ void BM_Render_RoadOnGround(benchmark::State& state) {
     host.Step();
     auto surface = Engine::RenderSurface::Create(1080, 1920);
     surface->DrawFrame();
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        surface->DrawFrame();
-        glFinish();
-        ++n;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    const double seconds = TimeDrawnFrames(state, *surface);
     state.counters["faces"] = static_cast<double>(surface->stats().faces);
     state.counters["vs_frame"] = seconds / (1.0 / 60.0);
     Engine::HeadlessHost::Reset();
@@ -268,15 +274,7 @@ void BM_Render_Mesh50k(benchmark::State& state) {
     host.Step();
     auto surface = Engine::RenderSurface::Create(1080, 1920);
     surface->DrawFrame();  // uploaded once
-    const auto start = std::chrono::steady_clock::now();
-    std::int64_t n = 0;
-    for (auto _ : state) {
-        surface->DrawFrame();
-        glFinish();
-        ++n;
-    }
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / n;
+    const double seconds = TimeDrawnFrames(state, *surface);
     state.counters["faces"] = static_cast<double>(surface->stats().faces);
     state.counters["vs_frame"] = seconds / (1.0 / 60.0);
     Engine::HeadlessHost::Reset();

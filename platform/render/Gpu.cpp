@@ -123,16 +123,25 @@ void main() {
 }
 )";
 
+// A shader's or program's status; when it failed, its log in one line.
+template <class Get, class Log>
+bool Succeeded(GLuint object, GLenum status, Get get, Log readLog, const char* what,
+               const char* failure) {
+    GLint ok = 0;
+    get(object, status, &ok);
+    if (ok) return true;
+    char log[1024] = {};
+    readLog(object, sizeof log, nullptr, log);
+    Platform::Log::Error("render", "the {} {}: {}", what, failure, log);
+    return false;
+}
+
 GLuint Compile(GLenum kind, const char* source, const char* what) {
     const GLuint shader = glCreateShader(kind);
     glShaderSource(shader, 1, &source, nullptr);
     glCompileShader(shader);
-    GLint ok = 0;
-    glGetShaderiv(shader, GL_COMPILE_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetShaderInfoLog(shader, sizeof log, nullptr, log);
-        Platform::Log::Error("render", "the {} shader does not compile: {}", what, log);
+    if (!Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, what,
+                   "shader does not compile")) {
         glDeleteShader(shader);
         return 0;
     }
@@ -153,12 +162,8 @@ GLuint Link(const char* vertex, const char* fragment, const char* what) {
     glLinkProgram(program);
     glDeleteShader(vs);
     glDeleteShader(fs);
-    GLint ok = 0;
-    glGetProgramiv(program, GL_LINK_STATUS, &ok);
-    if (!ok) {
-        char log[1024] = {};
-        glGetProgramInfoLog(program, sizeof log, nullptr, log);
-        Platform::Log::Error("render", "the {} program does not link: {}", what, log);
+    if (!Succeeded(program, GL_LINK_STATUS, glGetProgramiv, glGetProgramInfoLog, what,
+                   "program does not link")) {
         glDeleteProgram(program);
         return 0;
     }
@@ -170,20 +175,35 @@ std::map<std::uint64_t, std::unique_ptr<Gpu>>& sets() {
     return *s;
 }
 
+// Attribute `index`: `floats` floats at `offset` in vertices of `stride` bytes.
+void Attribute(GLuint index, GLint floats, std::size_t stride, std::size_t offset) {
+    glEnableVertexAttribArray(index);
+    glVertexAttribPointer(index, floats, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride),
+                          reinterpret_cast<const void*>(offset));
+}
+
 void WorldAttributes() {
-    const auto stride = static_cast<GLsizei>(sizeof(WorldVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WorldVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WorldVertex, normal)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WorldVertex, uv)));
-    glEnableVertexAttribArray(3);
-    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(WorldVertex, color)));
+    constexpr std::size_t stride = sizeof(WorldVertex);
+    Attribute(0, 3, stride, offsetof(WorldVertex, position));
+    Attribute(1, 3, stride, offsetof(WorldVertex, normal));
+    Attribute(2, 2, stride, offsetof(WorldVertex, uv));
+    Attribute(3, 4, stride, offsetof(WorldVertex, color));
+}
+
+// A vertex array with its vertex and index buffers, made and bound.
+void MakeVertexArray(GLuint& vao, GLuint& vbo, GLuint& ibo) {
+    glGenVertexArrays(1, &vao);
+    glGenBuffers(1, &vbo);
+    glGenBuffers(1, &ibo);
+    glBindVertexArray(vao);
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ibo);
+}
+
+void DeleteMesh(GpuMesh& m) {
+    glDeleteVertexArrays(1, &m.vao);
+    glDeleteBuffers(1, &m.vbo);
+    glDeleteBuffers(1, &m.ibo);
 }
 
 // Faces wind one way seen from the side their normals point to, whatever
@@ -249,30 +269,14 @@ bool Gpu::Build() {
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
 
-    glGenVertexArrays(1, &m_streamVao);
-    glGenBuffers(1, &m_streamVbo);
-    glGenBuffers(1, &m_streamIbo);
-    glBindVertexArray(m_streamVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_streamIbo);
+    MakeVertexArray(m_streamVao, m_streamVbo, m_streamIbo);
     WorldAttributes();
 
-    glGenVertexArrays(1, &m_uiVao);
-    glGenBuffers(1, &m_uiVbo);
-    glGenBuffers(1, &m_uiIbo);
-    glBindVertexArray(m_uiVao);
-    glBindBuffer(GL_ARRAY_BUFFER, m_uiVbo);
-    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m_uiIbo);
-    const auto stride = static_cast<GLsizei>(sizeof(UI::DrawVertex));
-    glEnableVertexAttribArray(0);
-    glVertexAttribPointer(0, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(UI::DrawVertex, position)));
-    glEnableVertexAttribArray(1);
-    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(UI::DrawVertex, uv)));
-    glEnableVertexAttribArray(2);
-    glVertexAttribPointer(2, 4, GL_FLOAT, GL_FALSE, stride,
-                          reinterpret_cast<const void*>(offsetof(UI::DrawVertex, color)));
+    MakeVertexArray(m_uiVao, m_uiVbo, m_uiIbo);
+    constexpr std::size_t stride = sizeof(UI::DrawVertex);
+    Attribute(0, 2, stride, offsetof(UI::DrawVertex, position));
+    Attribute(1, 2, stride, offsetof(UI::DrawVertex, uv));
+    Attribute(2, 4, stride, offsetof(UI::DrawVertex, color));
     glBindVertexArray(0);
     return true;
 }
@@ -280,11 +284,8 @@ bool Gpu::Build() {
 Gpu::~Gpu() {
     for (auto& [id, t] : m_textures)
         glDeleteTextures(1, &t.name);
-    for (auto& [id, m] : m_meshes) {
-        glDeleteVertexArrays(1, &m.mesh.vao);
-        glDeleteBuffers(1, &m.mesh.vbo);
-        glDeleteBuffers(1, &m.mesh.ibo);
-    }
+    for (auto& [id, m] : m_meshes)
+        DeleteMesh(m.mesh);
     const GLuint vaos[] = {m_streamVao, m_uiVao};
     const GLuint buffers[] = {m_streamVbo, m_streamIbo, m_uiVbo, m_uiIbo};
     glDeleteVertexArrays(2, vaos);
@@ -359,11 +360,10 @@ const GpuMesh* Gpu::MeshFor(const Mesh& mesh) {
         if (range.count > 0) g.ranges.push_back(range);
     }
     if (!g.vao) {
-        glGenVertexArrays(1, &g.vao);
-        glGenBuffers(1, &g.vbo);
-        glGenBuffers(1, &g.ibo);
+        MakeVertexArray(g.vao, g.vbo, g.ibo);
+    } else {
+        glBindVertexArray(g.vao);
     }
-    glBindVertexArray(g.vao);
     glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),
                  vertices.data(), GL_STATIC_DRAW);
@@ -410,9 +410,7 @@ void Gpu::EndFrame() {
     }
     for (auto it = m_meshes.begin(); it != m_meshes.end();) {
         if (m_frame - it->second.lastUsed > KEEP_FRAMES) {
-            glDeleteVertexArrays(1, &it->second.mesh.vao);
-            glDeleteBuffers(1, &it->second.mesh.vbo);
-            glDeleteBuffers(1, &it->second.mesh.ibo);
+            DeleteMesh(it->second.mesh);
             it = m_meshes.erase(it);
         } else {
             ++it;

@@ -14,6 +14,14 @@ bool OpaqueTexture(const TexturePtr& texture) {
     return !texture || texture->opaque();
 }
 
+// Every vertex and the texture opaque: drawn without blending.
+bool Opaque(const TexturePtr& texture, std::span<const DrawVertex> vertices) {
+    if (!OpaqueTexture(texture)) return false;
+    for (const DrawVertex& v : vertices)
+        if (!OpaqueColour(v.color)) return false;
+    return true;
+}
+
 }  // namespace
 
 void DrawList::Clear() {
@@ -52,10 +60,7 @@ void DrawList::AddQuad(const TexturePtr& texture, const Vector2 (&corners)[4],
 
 void DrawList::AddPolygon(const TexturePtr& texture, std::span<const DrawVertex> vertices) {
     if (vertices.size() < 3) return;
-    bool opaque = OpaqueTexture(texture);
-    for (const DrawVertex& v : vertices)
-        opaque = opaque && OpaqueColour(v.color);
-    DrawCommand& c = Target(texture, opaque);
+    DrawCommand& c = Target(texture, Opaque(texture, vertices));
     const auto base = static_cast<std::uint32_t>(m_vertices.size());
     m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
     for (std::uint32_t i = 1; i + 1 < vertices.size(); ++i) {
@@ -69,10 +74,7 @@ void DrawList::AddPolygon(const TexturePtr& texture, std::span<const DrawVertex>
 void DrawList::AddTriangles(const TexturePtr& texture, std::span<const DrawVertex> vertices,
                             std::span<const std::uint32_t> indices) {
     if (vertices.empty() || indices.size() < 3) return;
-    bool opaque = OpaqueTexture(texture);
-    for (const DrawVertex& v : vertices)
-        opaque = opaque && OpaqueColour(v.color);
-    DrawCommand& c = Target(texture, opaque);
+    DrawCommand& c = Target(texture, Opaque(texture, vertices));
     const auto base = static_cast<std::uint32_t>(m_vertices.size());
     m_vertices.insert(m_vertices.end(), vertices.begin(), vertices.end());
     const std::size_t whole = indices.size() - indices.size() % 3;
