@@ -3,6 +3,8 @@
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Canvas.h"
 
+#include <cmath>
+
 namespace Engine::UI {
 
 DrawContext DrawContext::Upright() const {
@@ -38,5 +40,13 @@ bool Graphic::IsRaycastLocationValid(const Vector2&) const {
 }
 
 void Graphic::PopulateDrawList(DrawList&, const DrawContext&) const {}
+
+bool Graphic::Drawable(const DrawContext& context, DrawContext& upright, Color& color) const {
+    upright = context.Upright();
+    color = m_color;
+    color.a *= upright.alpha;
+    const Rect& r = upright.rect;
+    return color.a > 0.0f && r.width > 0.0f && r.height > 0.0f && std::isfinite(r.width * r.height);
+}
 
 }  // namespace Engine::UI

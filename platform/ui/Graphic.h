@@ -60,6 +60,10 @@ public:
     // Adds its shapes for this frame (nothing here). Called only when a
     // frame is drawn, so a headless frame costs nothing for it.
     virtual void PopulateDrawList(DrawList& list, const DrawContext& context) const;
+    // For PopulateDrawList: the context made upright (mirrors moved into its
+    // map) and the colour with the groups' alpha; false when there is nothing
+    // to draw (no alpha, an empty or endless rectangle).
+    bool Drawable(const DrawContext& context, DrawContext& upright, Color& color) const;
 
 protected:
     Graphic() : UIBehaviour(GRAPHIC) {}

@@ -77,13 +77,10 @@ void Image::SetFillAmount(float amount) {
 }
 
 void Image::PopulateDrawList(DrawList& list, const DrawContext& context) const {
-    const DrawContext ctx = context.Upright();
-    Color color = m_color;
-    color.a *= ctx.alpha;
+    DrawContext ctx;
+    Color color;
+    if (!Drawable(context, ctx, color)) return;
     const Rect& r = ctx.rect;
-    if (!(color.a > 0.0f) || !(r.width > 0.0f && r.height > 0.0f) ||
-        !std::isfinite(r.width * r.height))
-        return;
     TexturePtr texture = m_sprite ? m_sprite->texture() : nullptr;
     Rect uv(0.0f, 0.0f, 1.0f, 1.0f);
     Vector2 size;  // the sprite's, in pixels

@@ -7,13 +7,10 @@
 namespace Engine::UI {
 
 void RawImage::PopulateDrawList(DrawList& list, const DrawContext& context) const {
-    const DrawContext ctx = context.Upright();
-    Color color = m_color;
-    color.a *= ctx.alpha;
+    DrawContext ctx;
+    Color color;
+    if (!Drawable(context, ctx, color)) return;
     const Rect& r = ctx.rect;
-    if (!(color.a > 0.0f) || !(r.width > 0.0f && r.height > 0.0f) ||
-        !std::isfinite(r.width * r.height))
-        return;
     const Vector2 corners[4] = {ctx.Map(r.min()), ctx.Map({r.xMax(), r.y}), ctx.Map(r.max()),
                                 ctx.Map({r.x, r.yMax()})};
     const Rect& uv = m_uvRect;
