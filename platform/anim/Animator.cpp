@@ -164,6 +164,10 @@ void Animator::Bind() {
             }
         }
     }
+    // A fade under way goes on from where its properties stand now.
+    for (std::size_t li = 0; li < m_layers.size(); ++li) {
+        if (m_layers[li].next >= 0) BeginFade(static_cast<int>(li), m_layers[li]);
+    }
 }
 
 // ---- lookups

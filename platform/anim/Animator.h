@@ -33,6 +33,13 @@ namespace Engine {
 // current state is the one before), which enters the state and advances it
 // by that frame's step. State lookups take names or hashes (AnimatorStringToHash
 // of the state's name, or of "Layer.State").
+//
+// Curves of one object's "localEulerAngles" axes make one rotation per
+// evaluation, the axes without a curve held at the angles last written (not
+// read back from the rotation, which folds x past 90°), so a spin or a flip
+// turns as its curves say. In a cross-fade a property both states drive goes
+// from the one's value to the other's; one only the next state drives goes
+// from where it stood when the fade began.
 class Animator final : public Component {
 public:
     enum class UpdateMode : int { Normal = 0, UnscaledTime = 1 };
