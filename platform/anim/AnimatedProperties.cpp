@@ -17,50 +17,72 @@ struct KeyLess {
     }
 };
 
-std::map<Key, AnimatedProperties::Binder, KeyLess>& Table() {
-    static std::map<Key, AnimatedProperties::Binder, KeyLess> table;
+using Table = std::map<Key, AnimatedProperties::KeyedBinder, KeyLess>;
+
+Table& TableOf() {
+    static Table table;
     return table;
 }
 
-AnimatedProperties::Setter TransformSetter(GameObject& g, int kind, int axis) {
-    return [ref = Ref<GameObject>(&g), kind, axis](float v) {
+float& Axis(Vector3& v, int axis) {
+    return axis == 0 ? v.x : axis == 1 ? v.y : v.z;
+}
+
+Vector3 Read(const Transform& t, int kind) {
+    return kind == 0 ? t.localPosition() : kind == 1 ? t.localScale() : t.localEulerAngles();
+}
+
+AnimatedProperties::Binding TransformBinding(GameObject& g, int kind, int axis) {
+    AnimatedProperties::Binding b;
+    b.set = [ref = Ref<GameObject>(&g), kind, axis](float v) {
         GameObject* live = ref.Get();
         if (!live) return;
         Transform& t = live->transform();
+        Vector3 value = Read(t, kind);
+        Axis(value, axis) = v;
         if (kind == 0) {
-            Vector3 p = t.localPosition();
-            (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = v;
-            t.SetLocalPosition(p);
+            t.SetLocalPosition(value);
         } else if (kind == 1) {
-            Vector3 s = t.localScale();
-            (axis == 0 ? s.x : axis == 1 ? s.y : s.z) = v;
-            t.SetLocalScale(s);
+            t.SetLocalScale(value);
         } else {
-            Vector3 e = t.localEulerAngles();
-            (axis == 0 ? e.x : axis == 1 ? e.y : e.z) = v;
-            t.SetLocalEulerAngles(e);
+            t.SetLocalEulerAngles(value);
         }
     };
+    b.get = [ref = Ref<GameObject>(&g), kind, axis]() -> std::optional<float> {
+        GameObject* live = ref.Get();
+        if (!live) return std::nullopt;
+        Vector3 value = Read(live->transform(), kind);
+        return Axis(value, axis);
+    };
+    return b;
 }
 
-void RegisterBuiltIns(std::map<Key, AnimatedProperties::Binder, KeyLess>& table) {
+void RegisterBuiltIns(Table& table) {
     static const char* const KINDS[] = {"localPosition", "localScale", "localEulerAngles"};
     static const char* const AXES[] = {"x", "y", "z"};
     for (int kind = 0; kind < 3; ++kind) {
         for (int axis = 0; axis < 3; ++axis) {
             table[{"Transform", std::string(KINDS[kind]) + "." + AXES[axis]}] =
-                [kind, axis](GameObject& g) { return TransformSetter(g, kind, axis); };
+                [kind, axis](GameObject& g, const std::vector<std::string>&) {
+                    return TransformBinding(g, kind, axis);
+                };
         }
     }
-    table[{"GameObject", "active"}] = [](GameObject& g) -> AnimatedProperties::Setter {
-        return [ref = Ref<GameObject>(&g)](float v) {
+    table[{"GameObject", "active"}] = [](GameObject& g, const std::vector<std::string>&) {
+        AnimatedProperties::Binding b;
+        b.set = [ref = Ref<GameObject>(&g)](float v) {
             if (GameObject* live = ref.Get()) live->SetActive(v >= 0.5f);
         };
+        b.get = [ref = Ref<GameObject>(&g)]() -> std::optional<float> {
+            if (GameObject* live = ref.Get()) return live->activeSelf() ? 1.0f : 0.0f;
+            return std::nullopt;
+        };
+        return b;
     };
 }
 
-std::map<Key, AnimatedProperties::Binder, KeyLess>& Properties() {
-    auto& table = Table();
+Table& Properties() {
+    auto& table = TableOf();
     if (table.empty()) RegisterBuiltIns(table);
     return table;
 }
@@ -68,15 +90,35 @@ std::map<Key, AnimatedProperties::Binder, KeyLess>& Properties() {
 }  // namespace
 
 void AnimatedProperties::Register(std::string type, std::string property, Binder binder) {
+    if (!binder) {
+        RegisterBinding(std::move(type), std::move(property), {});
+        return;
+    }
+    RegisterBinding(std::move(type), std::move(property),
+                    [binder = std::move(binder)](GameObject& g, const std::vector<std::string>&) {
+                        return Binding{binder(g), {}};
+                    });
+}
+
+void AnimatedProperties::RegisterBinding(std::string type, std::string property,
+                                         KeyedBinder binder) {
     Properties()[{std::move(type), std::move(property)}] = std::move(binder);
+}
+
+AnimatedProperties::Binding AnimatedProperties::Bind(GameObject& object, std::string_view type,
+                                                     std::string_view property,
+                                                     const std::vector<std::string>& names) {
+    auto& table = Properties();
+    auto it = table.find(std::pair<std::string_view, std::string_view>(type, property));
+    if (it == table.end() || !it->second) return {};
+    Binding b = it->second(object, names);
+    if (!b.set) return {};
+    return b;
 }
 
 AnimatedProperties::Setter AnimatedProperties::Bind(GameObject& object, std::string_view type,
                                                     std::string_view property) {
-    auto& table = Properties();
-    auto it = table.find(std::pair<std::string_view, std::string_view>(type, property));
-    if (it == table.end() || !it->second) return {};
-    return it->second(object);
+    return Bind(object, type, property, {}).set;
 }
 
 bool AnimatedProperties::IsKnown(std::string_view type, std::string_view property) {

@@ -17,6 +17,11 @@ namespace {
 constexpr const char* LOG = "anim";
 // An event fires at most this often in one step (a very short looping state).
 constexpr int MAX_PASSES_PER_STEP = 64;
+constexpr std::string_view EULER = "localEulerAngles.";
+
+bool SameRotation(const Quaternion& a, const Quaternion& b) {
+    return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
 
 float SecondsOfPass(const AnimatorController::State& s) {
     return s.hasClip ? s.length : 1.0f;
@@ -106,9 +111,9 @@ void Animator::Bind() {
                                            name());
                     continue;
                 }
-                AnimatedProperties::Setter set =
-                    AnimatedProperties::Bind(at->gameObject(), curve.type, curve.property);
-                if (!set) {
+                AnimatedProperties::Binding binding = AnimatedProperties::Bind(
+                    at->gameObject(), curve.type, curve.property, curve.names);
+                if (!binding) {
                     Platform::Log::Warning(LOG, "{}: state '{}': '{}' has no {} {}",
                                            m_controller->source(), states[si].name,
                                            at->gameObject().name(), curve.type, curve.property);
@@ -116,10 +121,14 @@ void Animator::Bind() {
                 }
                 BoundCurve b;
                 b.curve = &curve;
-                b.set = std::move(set);
+                b.binding = std::move(binding);
                 b.key = curve.path + "|" + curve.type + "|" + curve.property;
                 b.ownLocalPosition = curve.path.empty() && curve.type == "Transform" &&
                                      curve.property.starts_with("localPosition.");
+                if (curve.type == "Transform" && curve.property.starts_with(EULER)) {
+                    b.eulerAxis = curve.property.back() - 'x';
+                    b.target = Ref<GameObject>(&at->gameObject());
+                }
                 bound.push_back(std::move(b));
             }
             // A state that moves an object moves all of it: the axes it has no
@@ -146,13 +155,18 @@ void Animator::Bind() {
                     BoundCurve b;
                     const Vector3 p = at->localPosition();
                     b.held = axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-                    b.set = AnimatedProperties::Bind(at->gameObject(), "Transform", AXES[axis]);
+                    b.binding =
+                        AnimatedProperties::Bind(at->gameObject(), "Transform", AXES[axis], {});
                     b.key = key;
                     b.ownLocalPosition = path.empty();
                     bound.push_back(std::move(b));
                 }
             }
         }
+    }
+    // A fade under way goes on from where its properties stand now.
+    for (std::size_t li = 0; li < m_layers.size(); ++li) {
+        if (m_layers[li].next >= 0) BeginFade(static_cast<int>(li), m_layers[li]);
     }
 }
 
@@ -315,6 +329,7 @@ void Animator::CrossFade(std::int32_t stateHash, float normalizedTransitionDurat
 void Animator::Enter(LayerRun& run, int state, float normalizedTime, bool keepIfSame) {
     run.next = -1;
     run.fadeElapsed = run.fadeDuration = 0.0f;
+    run.fadeFrom.clear();
     if (keepIfSame && state == run.current && normalizedTime == KEEP_TIME) return;
     const int layer = static_cast<int>(&run - m_layers.data());
     const auto* s = StateAt(layer, state);
@@ -350,6 +365,7 @@ void Animator::StepLayer(int index, float deltaTime, std::vector<Fired>& fired) 
             run.nextTime = s ? std::max(0.0, static_cast<double>(start) * SecondsOfPass(*s)) : 0.0;
             run.fadeDuration = p.fadeSeconds;
             run.fadeElapsed = 0.0f;
+            BeginFade(index, run);
         } else {
             Enter(run, p.state, p.normalizedTime, true);
         }
@@ -371,6 +387,7 @@ void Animator::StepLayer(int index, float deltaTime, std::vector<Fired>& fired) 
             run.time = run.nextTime;
             run.next = -1;
             run.fadeElapsed = run.fadeDuration = 0.0f;
+            run.fadeFrom.clear();
         }
         return;
     }
@@ -443,6 +460,7 @@ bool Animator::TryTransitions(int index) {
         run.nextTime = start;
         run.fadeDuration = taken->duration;
         run.fadeElapsed = 0.0f;
+        BeginFade(index, run);
     }
     return true;
 }
@@ -491,20 +509,21 @@ void Animator::WriteCurves() {
         const auto* next = StateAt(layer, run.next);
         if (!next) {
             for (const auto& b : curves) {
-                if (!b.set) continue;
-                b.set(value(b, t));
+                if (!b.binding) continue;
+                Put(b, value(b, t));
                 m_wroteLocalPosition = m_wroteLocalPosition || b.ownLocalPosition;
             }
             continue;
         }
-        // Blending: a property both states drive moves from one to the other.
+        // Blending: a property both states drive moves from one to the other;
+        // one only the next drives, from where it stood when the fade began.
         const float w = run.fadeDuration > 0.0f
                             ? std::clamp(run.fadeElapsed / run.fadeDuration, 0.0f, 1.0f)
                             : 1.0f;
         const auto& nextCurves = m_bound[li][static_cast<std::size_t>(run.next)];
         const float nt = clipTime(*next, run.nextTime);
         for (const auto& b : curves) {
-            if (!b.set) continue;
+            if (!b.binding) continue;
             float v = value(b, t);
             for (const auto& n : nextCurves) {
                 if (n.key == b.key) {
@@ -512,18 +531,103 @@ void Animator::WriteCurves() {
                     break;
                 }
             }
-            b.set(v);
+            Put(b, v);
             m_wroteLocalPosition = m_wroteLocalPosition || b.ownLocalPosition;
         }
-        for (const auto& n : nextCurves) {
-            if (!n.set) continue;
+        for (std::size_t i = 0; i < nextCurves.size(); ++i) {
+            const auto& n = nextCurves[i];
+            if (!n.binding) continue;
             const bool shared = std::any_of(curves.begin(), curves.end(),
                                             [&n](const BoundCurve& b) { return b.key == n.key; });
             if (shared) continue;
-            n.set(value(n, nt));
+            float v = value(n, nt);
+            if (i < run.fadeFrom.size() && run.fadeFrom[i]) {
+                const float from = *run.fadeFrom[i];
+                v = from + (v - from) * w;
+            }
+            Put(n, v);
             m_wroteLocalPosition = m_wroteLocalPosition || n.ownLocalPosition;
         }
     }
+    WriteEuler();
+}
+
+void Animator::BeginFade(int layer, LayerRun& run) {
+    run.fadeFrom.clear();
+    const auto li = static_cast<std::size_t>(layer);
+    if (li >= m_bound.size() || run.current < 0 || run.next < 0) return;
+    const auto& states = m_bound[li];
+    if (static_cast<std::size_t>(run.current) >= states.size() ||
+        static_cast<std::size_t>(run.next) >= states.size())
+        return;
+    const auto& curves = states[static_cast<std::size_t>(run.current)];
+    for (const auto& n : states[static_cast<std::size_t>(run.next)]) {
+        const bool shared = std::any_of(curves.begin(), curves.end(),
+                                        [&n](const BoundCurve& b) { return b.key == n.key; });
+        run.fadeFrom.push_back(shared || !n.binding ? std::nullopt : Get(n));
+    }
+}
+
+void Animator::Put(const BoundCurve& b, float value) {
+    if (b.eulerAxis < 0) {
+        b.binding.set(value);
+        return;
+    }
+    GameObject* target = b.target.Get();
+    if (!target) return;
+    auto it = std::find_if(m_eulerPending.begin(), m_eulerPending.end(),
+                           [target](const EulerWrite& w) { return w.object.Get() == target; });
+    if (it == m_eulerPending.end()) {
+        m_eulerPending.push_back(EulerWrite{Ref<GameObject>(target)});
+        it = m_eulerPending.end() - 1;
+    }
+    it->has[b.eulerAxis] = true;
+    it->value[b.eulerAxis] = value;
+}
+
+std::optional<float> Animator::Get(const BoundCurve& b) const {
+    if (b.eulerAxis >= 0) {
+        GameObject* target = b.target.Get();
+        if (!target) return std::nullopt;
+        const Vector3 e = EulerAnglesOf(target->transform());
+        return b.eulerAxis == 0 ? e.x : b.eulerAxis == 1 ? e.y : e.z;
+    }
+    if (!b.binding.get) return std::nullopt;
+    return b.binding.get();
+}
+
+Vector3 Animator::EulerAnglesOf(const Transform& t) const {
+    const GameObject* object = &t.gameObject();
+    for (const EulerMemo& m : m_euler) {
+        if (m.object.Get() == object && SameRotation(t.localRotation(), m.written)) return m.euler;
+    }
+    return t.localEulerAngles();
+}
+
+void Animator::WriteEuler() {
+    if (m_eulerPending.empty()) return;
+    for (const EulerWrite& w : m_eulerPending) {
+        GameObject* g = w.object.Get();
+        if (!g) continue;
+        Transform& t = g->transform();
+        // Axes no curve drives keep the angles last written, not the ones
+        // read back from the rotation (which fold past 90°).
+        Vector3 e = EulerAnglesOf(t);
+        if (w.has[0]) e.x = w.value[0];
+        if (w.has[1]) e.y = w.value[1];
+        if (w.has[2]) e.z = w.value[2];
+        t.SetLocalEulerAngles(e);
+        auto memo = std::find_if(m_euler.begin(), m_euler.end(),
+                                 [g](const EulerMemo& m) { return m.object.Get() == g; });
+        if (memo == m_euler.end()) {
+            m_euler.push_back(EulerMemo{Ref<GameObject>(g), t.localRotation(), e});
+        } else {
+            memo->written = t.localRotation();
+            memo->euler = e;
+        }
+    }
+    m_eulerPending.clear();
+    std::erase_if(m_euler, [](const EulerMemo& m) { return m.object.Get() == nullptr; });
 }
 
 void Animator::Fire(const std::vector<Fired>& fired) {

@@ -4,10 +4,14 @@
 #include "platform/anim/AnimatorController.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Event.h"
+#include "platform/engine/Quaternion.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Vector3.h"
 
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,6 +33,13 @@ namespace Engine {
 // current state is the one before), which enters the state and advances it
 // by that frame's step. State lookups take names or hashes (AnimatorStringToHash
 // of the state's name, or of "Layer.State").
+//
+// Curves of one object's "localEulerAngles" axes make one rotation per
+// evaluation, the axes without a curve held at the angles last written (not
+// read back from the rotation, which folds x past 90°), so a spin or a flip
+// turns as its curves say. In a cross-fade a property both states drive goes
+// from the one's value to the other's; one only the next state drives goes
+// from where it stood when the fade began.
 class Animator final : public Component {
 public:
     enum class UpdateMode : int { Normal = 0, UnscaledTime = 1 };
@@ -126,6 +137,10 @@ public:
     // The last evaluation wrote its own object's local position (a curve of
     // "Transform" "localPosition.*" with no path).
     bool wroteLocalPosition() const { return m_wroteLocalPosition; }
+    // The local Euler angles of a transform this animator turns: those it
+    // last wrote (past 90° and past a full turn, as the curves gave them)
+    // while the transform still stands so; else the transform's own.
+    Vector3 EulerAnglesOf(const Transform& transform) const;
 
     // Every event that fires, after its message or call went out.
     Engine::Event<const EventInfo&> onAnimationEvent;
@@ -144,15 +159,34 @@ private:
         double nextTime = 0.0;
         float fadeDuration = 0.0f;
         float fadeElapsed = 0.0f;
+        // By curve of `next`: where a property only `next` drives stood when
+        // the fade began (none: it takes `next`'s value at once).
+        std::vector<std::optional<float>> fadeFrom;
         Pending pending;
     };
     // One curve as bound to its object.
     struct BoundCurve {
         const AnimatorController::Curve* curve = nullptr;  // null: a held value
         float held = 0.0f;
-        AnimatedProperties::Setter set;
+        AnimatedProperties::Binding binding;
         std::string key;  // path|type|property, to blend a curve with its twin
         bool ownLocalPosition = false;
+        // A local Euler angle (0, 1, 2 for x, y, z) of `target`: the axes of
+        // one object are written together as one rotation.
+        int eulerAxis = -1;
+        Ref<GameObject> target;
+    };
+    // The Euler angles last written on an object, and the rotation they made.
+    struct EulerMemo {
+        Ref<GameObject> object;
+        Quaternion written;
+        Vector3 euler;
+    };
+    // The Euler axes one evaluation gives an object, written at its end.
+    struct EulerWrite {
+        Ref<GameObject> object;
+        bool has[3] = {false, false, false};
+        float value[3] = {0.0f, 0.0f, 0.0f};
     };
     struct Fired {
         int layer;
@@ -173,6 +207,10 @@ private:
     void CollectEvents(int layer, int state, double from, double to,
                        std::vector<Fired>& fired) const;
     void WriteCurves();
+    void Put(const BoundCurve& b, float value);
+    std::optional<float> Get(const BoundCurve& b) const;
+    void WriteEuler();
+    void BeginFade(int layer, LayerRun& run);
     void Fire(const std::vector<Fired>& fired);
     float Normalized(int layer, int state, double time) const;
     const AnimatorController::State* StateAt(int layer, int state) const;
@@ -190,6 +228,8 @@ private:
     // [layer][state] -> its curves as bound.
     std::vector<std::vector<std::vector<BoundCurve>>> m_bound;
     bool m_wroteLocalPosition = false;
+    std::vector<EulerMemo> m_euler;
+    std::vector<EulerWrite> m_eulerPending;
 };
 
 }  // namespace Engine

@@ -4,6 +4,7 @@
 
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
+#include "platform/engine/AnimationCurveCodec.h"
 
 #include <fmt/format.h>
 
@@ -116,20 +117,6 @@ std::int32_t AnimatorStringToHash(std::string_view name) {
     return static_cast<std::int32_t>(crc ^ 0xFFFFFFFFu);
 }
 
-float AnimatorController::Curve::Evaluate(float seconds) const {
-    if (keys.empty()) return 0.0f;
-    if (seconds <= keys.front().first) return keys.front().second;
-    if (seconds >= keys.back().first) return keys.back().second;
-    auto after =
-        std::upper_bound(keys.begin(), keys.end(), seconds,
-                         [](float t, const std::pair<float, float>& k) { return t < k.first; });
-    const auto& b = *after;
-    const auto& a = *(after - 1);
-    const float span = b.first - a.first;
-    if (span <= 0.0f) return b.second;
-    return a.second + (b.second - a.second) * ((seconds - a.first) / span);
-}
-
 int AnimatorController::Layer::FindState(std::int32_t hash) const {
     for (std::size_t i = 0; i < states.size(); ++i) {
         if (states[i].nameHash == hash || states[i].fullPathHash == hash)
@@ -221,6 +208,50 @@ bool ReadTransition(const Reader& r, const AnimatorController& controller,
     return true;
 }
 
+// A key's sides without a tangent of their own run straight to the
+// neighbouring key, so files that give none play as straight lines between keys.
+bool ReadKeys(const Reader& r, const nlohmann::json& node, const std::string& where,
+              AnimatorController::Curve& out) {
+    auto keys = node.find("keys");
+    if (keys == node.end() || !keys->is_array() || keys->empty()) return false;
+    struct Read {
+        Keyframe key;
+        bool in = false;
+        bool out = false;
+    };
+    FieldContext ctx{std::string(r.source())};
+    ctx.SetWhere(fmt::format("{}: {}", r.source(), where));
+    AnimationCurve all;  // checks every key, naming the bad one
+    if (!FieldCodec<AnimationCurve>::Read(*keys, all, ctx)) return false;
+    // Again key by key, to know which gave their tangents.
+    std::vector<Read> read;
+    for (const auto& k : *keys) {
+        AnimationCurve one;
+        FieldCodec<AnimationCurve>::Read(nlohmann::json::array({k}), one, ctx);
+        Read entry{one.keys().front()};
+        entry.in = (k.is_array() && k.size() == 4) || (k.is_object() && k.contains("inTangent"));
+        entry.out = (k.is_array() && k.size() == 4) || (k.is_object() && k.contains("outTangent"));
+        read.push_back(entry);
+    }
+    std::stable_sort(read.begin(), read.end(),
+                     [](const Read& a, const Read& b) { return a.key.time < b.key.time; });
+    auto slope = [&read](std::size_t a, std::size_t b) {
+        const float dt = read[b].key.time - read[a].key.time;
+        return dt > 0.0f ? (read[b].key.value - read[a].key.value) / dt : 0.0f;
+    };
+    std::vector<Keyframe> result;
+    for (std::size_t i = 0; i < read.size(); ++i) {
+        Keyframe k = read[i].key;
+        const float before = i > 0 ? slope(i - 1, i) : (i + 1 < read.size() ? slope(i, i + 1) : 0);
+        const float after = i + 1 < read.size() ? slope(i, i + 1) : before;
+        if (!read[i].in) k.inTangent = before;
+        if (!read[i].out) k.outTangent = after;
+        result.push_back(k);
+    }
+    out.curve = AnimationCurve(std::move(result));
+    return true;
+}
+
 void ReadState(const Reader& r, const nlohmann::json& node, const std::string& where,
                AnimatorController::State& state) {
     float length = 0.0f;
@@ -245,25 +276,21 @@ void ReadState(const Reader& r, const nlohmann::json& node, const std::string& w
                     r.Warn(at, "a curve needs a \"type\" and a \"property\"; skipped");
                     continue;
                 }
-                auto keys = c.find("keys");
-                bool good = keys != c.end() && keys->is_array() && !keys->empty();
-                if (good) {
-                    for (const auto& k : *keys) {
-                        if (!k.is_array() || k.size() != 2 || !k[0].is_number() ||
-                            !k[1].is_number() || !std::isfinite(k[0].get<double>()) ||
-                            !std::isfinite(k[1].get<double>())) {
-                            good = false;
-                            break;
-                        }
-                        curve.keys.emplace_back(k[0].get<float>(), k[1].get<float>());
-                    }
-                }
-                if (!good) {
-                    r.Warn(at, "\"keys\" must be a list of [seconds, value]; curve skipped");
+                if (!ReadKeys(r, c, at, curve)) {
+                    r.Warn(at, "\"keys\" must be a list of keys; curve skipped");
                     continue;
                 }
-                std::stable_sort(curve.keys.begin(), curve.keys.end(),
-                                 [](const auto& a, const auto& b) { return a.first < b.first; });
+                if (auto names = c.find("sprites"); names != c.end()) {
+                    bool good = names->is_array();
+                    for (std::size_t n = 0; good && n < names->size(); ++n) {
+                        good = (*names)[n].is_string();
+                        if (good) curve.names.push_back((*names)[n].get<std::string>());
+                    }
+                    if (!good) {
+                        r.Warn(at, "\"sprites\" must be a list of sprite paths; curve skipped");
+                        continue;
+                    }
+                }
                 state.curves.push_back(std::move(curve));
             }
         }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/Methods.h"
 
 #include <nlohmann/json.hpp>
@@ -41,15 +42,22 @@ std::int32_t AnimatorStringToHash(std::string_view name);
 //                                           it were 1 s long
 //           "loop": false,                  a looping state starts over after each pass
 //           "speed": 1,                     times the animator's speed
-//           "curves": [                     property values along the pass (linear
-//                                           between keys, held before the first and
-//                                           after the last)
+//           "curves": [                     property values along the pass (held
+//                                           before the first key and after the last)
 //             {"path": "Panel",             from the animator's object ("" or left
 //                                           out: the object itself)
 //              "type": "Transform",         "Transform", "GameObject" or a registered
 //                                           component type ("UI.CanvasGroup")
 //              "property": "localScale.x",  see AnimatedProperties
-//              "keys": [[0, 0.8], [0.33, 1]]}   [seconds, value] in time order
+//              "keys": [[0, 0.8], [0.33, 1, 0, 0]]}   [seconds, value] or [seconds,
+//                                           value, inTangent, outTangent] (or an
+//                                           object of those names, as
+//                                           AnimationCurveCodec.h reads); a tangent
+//                                           left out makes its side of the key a
+//                                           straight line to the next key
+//             {"path": "Icon", "type": "UI.Image", "property": "sprite",
+//              "sprites": ["Sprites/ui#coin", "Sprites/ui#gem"],   a keyed property's
+//              "keys": [[0, 0], [0.5, 1]]}  names: the value's whole part picks one
 //           ],
 //           "events": [                     fired when the pass reaches the time
 //             {"time": 0.33,                seconds into the pass
@@ -110,11 +118,12 @@ public:
 
     struct Curve {
         std::string path;
-        std::string type;      // "Transform", "GameObject" or a registered component type
-        std::string property;  // "localScale.x"
-        std::vector<std::pair<float, float>> keys;  // (seconds, value), by time
+        std::string type;                // "Transform", "GameObject" or a registered component type
+        std::string property;            // "localScale.x"
+        AnimationCurve curve;            // seconds into the pass -> value
+        std::vector<std::string> names;  // a keyed property's list ("sprites"), else empty
 
-        float Evaluate(float seconds) const;
+        float Evaluate(float seconds) const { return curve.Evaluate(seconds); }
     };
 
     struct Event {

@@ -113,15 +113,94 @@ void Light::RegisterType() {
 
 namespace {
 
+float& Channel(Color& c, int channel) {
+    return channel == 0 ? c.r : channel == 1 ? c.g : channel == 2 ? c.b : c.a;
+}
+
+constexpr const char* CHANNELS[] = {"r", "g", "b", "a"};
+
+// "<prefix>.r" (.g, .b, .a) of a colour a T reads with `Get` and writes with `Set`.
+template <class T, Color (*Get)(const T&), void (*Set)(T&, const Color&)>
+void ColourChannels(const char* type, const char* prefix, int channels = 4) {
+    static constexpr void (*SET[4])(T&, float) = {[](T& o, float v) {
+                                                      Color c = Get(o);
+                                                      c.r = v;
+                                                      Set(o, c);
+                                                  },
+                                                  [](T& o, float v) {
+                                                      Color c = Get(o);
+                                                      c.g = v;
+                                                      Set(o, c);
+                                                  },
+                                                  [](T& o, float v) {
+                                                      Color c = Get(o);
+                                                      c.b = v;
+                                                      Set(o, c);
+                                                  },
+                                                  [](T& o, float v) {
+                                                      Color c = Get(o);
+                                                      c.a = v;
+                                                      Set(o, c);
+                                                  }};
+    static constexpr float (*GET[4])(const T&) = {[](const T& o) {
+                                                      Color c = Get(o);
+                                                      return Channel(c, 0);
+                                                  },
+                                                  [](const T& o) {
+                                                      Color c = Get(o);
+                                                      return Channel(c, 1);
+                                                  },
+                                                  [](const T& o) {
+                                                      Color c = Get(o);
+                                                      return Channel(c, 2);
+                                                  },
+                                                  [](const T& o) {
+                                                      Color c = Get(o);
+                                                      return Channel(c, 3);
+                                                  }};
+    for (int i = 0; i < channels; ++i)
+        AnimatedProperties::RegisterComponent<T>(type, fmt::format("{}.{}", prefix, CHANNELS[i]),
+                                                 SET[i], GET[i]);
+}
+
+Color LightColour(const Light& l) {
+    return l.color();
+}
+void SetLightColour(Light& l, const Color& c) {
+    l.SetColor(c);
+}
+Color SpriteColour(const SpriteRenderer& s) {
+    return s.color();
+}
+void SetSpriteColour(SpriteRenderer& s, const Color& c) {
+    s.SetColor(c);
+}
+// Read from the material drawn with; written to the renderer's own instance
+// (made on the first write), so a shared material's other users keep theirs.
+template <class T>
+Color MaterialColour(const T& r) {
+    return r.materialColor();
+}
+template <class T>
+void SetMaterialColour(T& r, const Color& c) {
+    r.material()->SetColor(c);
+}
+
+template <class T>
+void MaterialColourOf(const char* type) {
+    ColourChannels<T, &MaterialColour<T>, &SetMaterialColour<T>>(type, "material.color");
+}
+
 void RegisterProperties() {
-    AnimatedProperties::RegisterComponent<Light>("Light", "intensity",
-                                                 [](Light& l, float v) { l.SetIntensity(v); });
-    AnimatedProperties::RegisterComponent<SpriteRenderer>("SpriteRenderer", "color.a",
-                                                          [](SpriteRenderer& s, float v) {
-                                                              Color c = s.color();
-                                                              c.a = v;
-                                                              s.SetColor(c);
-                                                          });
+    AnimatedProperties::RegisterComponent<Light>(
+        "Light", "intensity", [](Light& l, float v) { l.SetIntensity(v); },
+        [](const Light& l) { return l.intensity(); });
+    ColourChannels<Light, &LightColour, &SetLightColour>("Light", "color", 3);
+    ColourChannels<SpriteRenderer, &SpriteColour, &SetSpriteColour>("SpriteRenderer", "color");
+    MaterialColourOf<Renderer>("Renderer");
+    MaterialColourOf<MeshRenderer>("MeshRenderer");
+    MaterialColourOf<SpriteRenderer>("SpriteRenderer");
+    MaterialColourOf<LineRenderer>("LineRenderer");
 }
 
 void RegisterNow() {

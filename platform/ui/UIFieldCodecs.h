@@ -6,6 +6,7 @@
 #include "platform/device/Resources.h"
 #include "platform/engine/FieldCodec.h"
 #include "platform/engine/Texture.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Sprite.h"
 #include "platform/ui/SpriteSheet.h"
@@ -59,3 +60,12 @@ struct Engine::FieldCodec<Engine::TexturePtr> {
 template <>
 struct Engine::FieldCodec<Engine::UI::RectOffset> : Engine::DataFieldCodec<Engine::UI::RectOffset> {
 };
+
+// A button's tints and scales by state: {"normal": .., "pressed": .., "disabled": ..};
+// missing states keep theirs.
+template <>
+struct Engine::FieldCodec<Engine::UI::ButtonColors>
+    : Engine::DataFieldCodec<Engine::UI::ButtonColors> {};
+template <>
+struct Engine::FieldCodec<Engine::UI::ButtonScales>
+    : Engine::DataFieldCodec<Engine::UI::ButtonScales> {};

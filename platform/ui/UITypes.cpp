@@ -1,6 +1,7 @@
 #include "platform/ui/UITypes.h"
 
 #include "platform/anim/AnimatedProperties.h"
+#include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
@@ -14,6 +15,11 @@
 #include "platform/ui/Shadow.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UIFieldCodecs.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <optional>
 
 namespace Engine::UI {
 
@@ -107,6 +113,10 @@ void Button::RegisterType() {
     ComponentRegistry::Register<Button>("UI.Button")
         .Field("m_interactable", &Button::m_interactable)
         .Field("m_onClick", &Button::m_onClick)
+        .Field("m_transition", &Button::m_transition)
+        .Field("m_targetGraphic", &Button::m_targetGraphic)
+        .Field("m_colors", &Button::m_colors)
+        .Field("m_scales", &Button::m_scales)
         .Method("Press", &Button::Press);
 }
 
@@ -133,48 +143,112 @@ namespace {
 
 template <class T>
 void ColourProperties(const char* type) {
-    AnimatedProperties::RegisterComponent<T>(type, "color.r", [](T& g, float v) {
-        Color c = g.color();
-        c.r = v;
-        g.SetColor(c);
-    });
-    AnimatedProperties::RegisterComponent<T>(type, "color.g", [](T& g, float v) {
-        Color c = g.color();
-        c.g = v;
-        g.SetColor(c);
-    });
-    AnimatedProperties::RegisterComponent<T>(type, "color.b", [](T& g, float v) {
-        Color c = g.color();
-        c.b = v;
-        g.SetColor(c);
-    });
-    AnimatedProperties::RegisterComponent<T>(type, "color.a", [](T& g, float v) { g.SetAlpha(v); });
+    AnimatedProperties::RegisterComponent<T>(
+        type, "color.r",
+        [](T& g, float v) {
+            Color c = g.color();
+            c.r = v;
+            g.SetColor(c);
+        },
+        [](const T& g) { return g.color().r; });
+    AnimatedProperties::RegisterComponent<T>(
+        type, "color.g",
+        [](T& g, float v) {
+            Color c = g.color();
+            c.g = v;
+            g.SetColor(c);
+        },
+        [](const T& g) { return g.color().g; });
+    AnimatedProperties::RegisterComponent<T>(
+        type, "color.b",
+        [](T& g, float v) {
+            Color c = g.color();
+            c.b = v;
+            g.SetColor(c);
+        },
+        [](const T& g) { return g.color().b; });
+    AnimatedProperties::RegisterComponent<T>(
+        type, "color.a", [](T& g, float v) { g.SetAlpha(v); },
+        [](const T& g) { return g.color().a; });
+}
+
+// The sprite a curve's list names, as an image's file field reads it; a
+// missing one is logged once by the sheet, or here, and shows none.
+SpritePtr ListedSprite(const std::string& path) {
+    if (path.empty()) return nullptr;
+    if (path.find(SpriteSheet::SEPARATOR) != std::string::npos) return SpriteSheet::Find(path);
+    if (!Platform::Resources::Exists(path))
+        Platform::Log::Warning("ui", "animated sprite '{}' is not packaged", path);
+    return Sprite::FromPath(path);
+}
+
+bool SameSprite(const SpritePtr& a, const SpritePtr& b) {
+    if (a == b) return true;
+    return a && b && a->path == b->path && a->rect == b->rect && !a->pixels && !b->pixels;
+}
+
+// "UI.Image" "sprite": the curve's value, its whole part, picks one of the
+// curve's "sprites" (clamped to the list).
+AnimatedProperties::Binding SpriteBinding(GameObject& g, const std::vector<std::string>& names) {
+    Image* image = g.GetComponent<Image>();
+    if (!image || names.empty()) return {};
+    auto sprites = std::make_shared<std::vector<SpritePtr>>();
+    for (const auto& name : names)
+        sprites->push_back(ListedSprite(name));
+    AnimatedProperties::Binding b;
+    b.set = [ref = Ref<Image>(image), sprites](float v) {
+        Image* live = ref.Get();
+        if (!live || !std::isfinite(v)) return;
+        const auto last = static_cast<float>(sprites->size() - 1);
+        const auto index = static_cast<std::size_t>(std::clamp(std::floor(v + 1e-4f), 0.0f, last));
+        if (!SameSprite(live->sprite(), (*sprites)[index])) live->SetSprite((*sprites)[index]);
+    };
+    b.get = [ref = Ref<Image>(image), sprites]() -> std::optional<float> {
+        Image* live = ref.Get();
+        if (!live) return std::nullopt;
+        for (std::size_t i = 0; i < sprites->size(); ++i) {
+            if (SameSprite(live->sprite(), (*sprites)[i])) return static_cast<float>(i);
+        }
+        return std::nullopt;
+    };
+    return b;
 }
 
 void RegisterProperties() {
     AnimatedProperties::RegisterComponent<CanvasGroup>(
-        "UI.CanvasGroup", "alpha", [](CanvasGroup& g, float v) { g.SetAlpha(v); });
+        "UI.CanvasGroup", "alpha", [](CanvasGroup& g, float v) { g.SetAlpha(v); },
+        [](const CanvasGroup& g) { return g.alpha(); });
     ColourProperties<Image>("UI.Image");
     ColourProperties<RawImage>("UI.RawImage");
     ColourProperties<Text>("UI.Text");
-    AnimatedProperties::RegisterComponent<Image>("UI.Image", "fillAmount",
-                                                 [](Image& i, float v) { i.SetFillAmount(v); });
+    AnimatedProperties::RegisterComponent<Image>(
+        "UI.Image", "fillAmount", [](Image& i, float v) { i.SetFillAmount(v); },
+        [](const Image& i) { return i.fillAmount(); });
+    AnimatedProperties::RegisterBinding("UI.Image", "sprite", &SpriteBinding);
     AnimatedProperties::RegisterTransform<RectTransform>(
-        "UI.RectTransform", "anchoredPosition.x", [](RectTransform& t, float v) {
+        "UI.RectTransform", "anchoredPosition.x",
+        [](RectTransform& t, float v) {
             t.SetAnchoredPosition({v, t.anchoredPosition().y});
-        });
+        },
+        [](const RectTransform& t) { return t.anchoredPosition().x; });
     AnimatedProperties::RegisterTransform<RectTransform>(
-        "UI.RectTransform", "anchoredPosition.y", [](RectTransform& t, float v) {
+        "UI.RectTransform", "anchoredPosition.y",
+        [](RectTransform& t, float v) {
             t.SetAnchoredPosition({t.anchoredPosition().x, v});
-        });
-    AnimatedProperties::RegisterTransform<RectTransform>("UI.RectTransform", "sizeDelta.x",
-                                                         [](RectTransform& t, float v) {
-                                                             t.SetSizeDelta({v, t.sizeDelta().y});
-                                                         });
-    AnimatedProperties::RegisterTransform<RectTransform>("UI.RectTransform", "sizeDelta.y",
-                                                         [](RectTransform& t, float v) {
-                                                             t.SetSizeDelta({t.sizeDelta().x, v});
-                                                         });
+        },
+        [](const RectTransform& t) { return t.anchoredPosition().y; });
+    AnimatedProperties::RegisterTransform<RectTransform>(
+        "UI.RectTransform", "sizeDelta.x",
+        [](RectTransform& t, float v) {
+            t.SetSizeDelta({v, t.sizeDelta().y});
+        },
+        [](const RectTransform& t) { return t.sizeDelta().x; });
+    AnimatedProperties::RegisterTransform<RectTransform>(
+        "UI.RectTransform", "sizeDelta.y",
+        [](RectTransform& t, float v) {
+            t.SetSizeDelta({t.sizeDelta().x, v});
+        },
+        [](const RectTransform& t) { return t.sizeDelta().y; });
 }
 
 void RegisterNow() {
@@ -183,6 +257,14 @@ void RegisterNow() {
         .Field("right", &RectOffset::right)
         .Field("top", &RectOffset::top)
         .Field("bottom", &RectOffset::bottom);
+    ComponentRegistry::RegisterData<ButtonColors>("UI.ButtonColors")
+        .Field("normal", &ButtonColors::normal)
+        .Field("pressed", &ButtonColors::pressed)
+        .Field("disabled", &ButtonColors::disabled);
+    ComponentRegistry::RegisterData<ButtonScales>("UI.ButtonScales")
+        .Field("normal", &ButtonScales::normal)
+        .Field("pressed", &ButtonScales::pressed)
+        .Field("disabled", &ButtonScales::disabled);
     RectTransform::RegisterType();
     Canvas::RegisterType();
     CanvasScaler::RegisterType();

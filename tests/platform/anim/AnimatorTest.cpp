@@ -6,8 +6,11 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Quaternion.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/engine/Vector3.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -342,6 +345,297 @@ TEST_F(AnimatorTest, CurvesMoveTheObjectAndHoldTheAxesTheyDoNotName) {
     EXPECT_TRUE(flag->activeSelf());
     host.RunFrames(3);
     EXPECT_FALSE(flag->activeSelf());
+}
+
+// ---- rotation
+
+// Every line captured, for a failure's message.
+std::string Joined(const Platform::LogCapture& log) {
+    std::string text;
+    for (const auto& line : log.Lines())
+        text += line.message + "\n";
+    return text;
+}
+
+// The angle between two rotations, in degrees.
+float Apart(const Engine::Quaternion& a, const Engine::Quaternion& b) {
+    return Engine::Quaternion::Angle(a, b);
+}
+
+nlohmann::json EulerCurve(const char* axis, nlohmann::json keys) {
+    return {{"type", "Transform"},
+            {"property", std::string("localEulerAngles.") + axis},
+            {"keys", std::move(keys)}};
+}
+
+struct EulerCase {
+    const char* name;
+    Engine::Vector3 start;  // the object's rotation before it plays
+    nlohmann::json curves;
+    int frames;  // of 0.1 s
+    Engine::Vector3 expected;
+};
+
+void PrintTo(const EulerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimatorEulerTest : public AnimatorTest, public ::testing::WithParamInterface<EulerCase> {};
+
+TEST_P(AnimatorEulerTest, TheAxesAreWrittenTogetherAsTheCurvesGiveThem) {
+    const EulerCase& c = GetParam();
+    Animator* a = Make(OneState({{"name", "S"}, {"length", 1.0}, {"curves", c.curves}}));
+    a->transform().SetLocalEulerAngles(c.start);
+    host.RunFrames(c.frames);
+    const Engine::Vector3 e = a->EulerAnglesOf(a->transform());
+    EXPECT_NEAR(e.x, c.expected.x, 0.05f);
+    EXPECT_NEAR(e.y, c.expected.y, 0.05f);
+    EXPECT_NEAR(e.z, c.expected.z, 0.05f);
+    EXPECT_LT(Apart(a->transform().localRotation(), Engine::Quaternion::Euler(c.expected)), 0.05f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimatorEulerTest,
+    ::testing::Values(
+        EulerCase{"x_past_90_with_y_held_unanimated",
+                  {0, 30, 0},
+                  {EulerCurve("x", {{0, 0}, {1, 170}})},
+                  6,
+                  {102, 30, 0}},
+        EulerCase{"x_at_its_end_with_y_held_unanimated",
+                  {0, 30, 0},
+                  {EulerCurve("x", {{0, 0}, {1, 170}})},
+                  10,
+                  {170, 30, 0}},
+        EulerCase{"x_past_90_with_y_held_by_a_curve",
+                  {0, 0, 0},
+                  {EulerCurve("x", {{0, 0}, {1, 170}}), EulerCurve("y", {{0, 30}, {1, 30}})},
+                  6,
+                  {102, 30, 0}},
+        EulerCase{"two_axes_past_their_folds",
+                  {0, 0, 10},
+                  {EulerCurve("x", {{0, 0}, {1, 200}}), EulerCurve("y", {{0, 0}, {1, -300}})},
+                  5,
+                  {100, -150, 10}},
+        EulerCase{
+            "past_a_full_turn", {0, 0, 0}, {EulerCurve("z", {{0, 0}, {1, 500}})}, 8, {0, 0, 400}}));
+
+TEST_F(AnimatorTest, AWheelSpunTwoTurnsInASecondTurnsSteadily) {
+    Animator* a = Make(OneState(
+        {{"name", "Spin"}, {"length", 1.0}, {"curves", {EulerCurve("x", {{0, 0}, {1, 720}})}}}));
+    for (int k = 1; k <= 10; ++k) {
+        host.Step();
+        const float angle = 72.0f * static_cast<float>(k);
+        const Engine::Vector3 expected =
+            Engine::Quaternion::AngleAxis(angle, Engine::Vector3::right()) *
+            Engine::Vector3::forward();
+        const Engine::Vector3 forward = a->transform().forward();
+        EXPECT_NEAR(Engine::Vector3::Distance(forward, expected), 0.0f, 1e-3f)
+            << "at " << angle << " degrees: " << forward;
+    }
+    EXPECT_NEAR(a->EulerAnglesOf(a->transform()).x, 720.0f, 0.05f);
+}
+
+TEST_F(AnimatorTest, ARotationSetSinceTheLastWriteIsTheOneTheHeldAxesKeep) {
+    Animator* a = Make(OneState(
+        {{"name", "S"}, {"length", 1.0}, {"curves", {EulerCurve("x", {{0, 0}, {1, 100}})}}}));
+    host.RunFrames(2);
+    a->transform().SetLocalEulerAngles({0, 45, 0});  // code turned it meanwhile
+    host.Step();
+    const Engine::Vector3 e = a->EulerAnglesOf(a->transform());
+    EXPECT_NEAR(e.x, 30.0f, 0.05f);
+    EXPECT_NEAR(e.y, 45.0f, 0.05f);
+}
+
+// ---- cross-fades
+
+enum class Read { ScaleX, EulerX };
+
+struct FadeCase {
+    const char* name;
+    nlohmann::json from;  // state A's curves
+    nlohmann::json to;    // state B's curves
+    bool byTransition;    // a transition of the file (else a CrossFade call)
+    Read read;
+    float start;      // the value before the fade
+    float during[3];  // after each of the fade's first three frames
+    float end;        // once the fade is over
+};
+
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimatorFadeTest : public AnimatorTest, public ::testing::WithParamInterface<FadeCase> {};
+
+TEST_P(AnimatorFadeTest, APropertyBlendsFromWhereItStoodIntoTheNextState) {
+    const FadeCase& c = GetParam();
+    nlohmann::json a = {{"name", "A"}, {"length", 1.0}, {"loop", true}, {"curves", c.from}};
+    if (c.byTransition)
+        a["transitions"] = {{{"to", "B"},
+                             {"duration", 0.4},
+                             {"conditions", {{{"parameter", "Go"}, {"mode", "if"}}}}}};
+    Animator* animator =
+        Make({{"parameters", {{{"name", "Go"}, {"type", "trigger"}}}},
+              {"layers", {{{"states", {a, {{"name", "B"}, {"length", 1.0}, {"curves", c.to}}}}}}}});
+    Engine::Transform& t = animator->transform();
+    if (c.read == Read::ScaleX)
+        t.SetLocalScale({c.start, 1, 1});
+    else
+        t.SetLocalEulerAngles({c.start, 0, 0});
+    auto value = [&] {
+        return c.read == Read::ScaleX ? t.localScale().x : animator->EulerAnglesOf(t).x;
+    };
+    host.Step();  // A plays a frame
+    if (c.byTransition) {
+        // Taken at the end of a step: that frame still shows where it stood.
+        animator->SetTrigger("Go");
+        host.Step();
+        EXPECT_TRUE(animator->IsInTransition(0));
+        EXPECT_NEAR(value(), c.start, 1e-3f);
+    } else {
+        animator->CrossFade("B", 0.4f);  // 0.4 of A's second
+    }
+    for (float expected : c.during) {
+        host.Step();
+        EXPECT_TRUE(animator->IsInTransition(0));
+        EXPECT_NEAR(value(), expected, 1e-3f);
+    }
+    host.RunFrames(2);
+    EXPECT_FALSE(animator->IsInTransition(0));
+    EXPECT_NEAR(value(), c.end, 1e-3f);
+}
+
+nlohmann::json Constant(const char* property, float v) {
+    return {{"type", "Transform"}, {"property", property}, {"keys", {{0, v}, {1, v}}}};
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnimatorFadeTest,
+                         ::testing::Values(FadeCase{"only_the_next_drives_it_by_a_call",
+                                                    nlohmann::json::array(),
+                                                    {Constant("localScale.x", 2)},
+                                                    false,
+                                                    Read::ScaleX,
+                                                    1,
+                                                    {1.25f, 1.5f, 1.75f},
+                                                    2},
+                                           FadeCase{"only_the_next_drives_it_by_a_transition",
+                                                    nlohmann::json::array(),
+                                                    {Constant("localScale.x", 2)},
+                                                    true,
+                                                    Read::ScaleX,
+                                                    1,
+                                                    {1.25f, 1.5f, 1.75f},
+                                                    2},
+                                           FadeCase{"only_the_next_turns_it",
+                                                    nlohmann::json::array(),
+                                                    {Constant("localEulerAngles.x", 160)},
+                                                    false,
+                                                    Read::EulerX,
+                                                    0,
+                                                    {40, 80, 120},
+                                                    160},
+                                           FadeCase{"both_drive_it",
+                                                    {Constant("localScale.x", 3)},
+                                                    {Constant("localScale.x", 2)},
+                                                    false,
+                                                    Read::ScaleX,
+                                                    1,
+                                                    {2.75f, 2.5f, 2.25f},
+                                                    2}));
+
+// ---- curve shapes
+
+struct ShapeCase {
+    const char* name;
+    nlohmann::json keys;
+    float at;
+    float expected;
+};
+
+void PrintTo(const ShapeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimatorCurveShapeTest : public AnimatorTest,
+                               public ::testing::WithParamInterface<ShapeCase> {};
+
+TEST_P(AnimatorCurveShapeTest, KeysWithoutTangentsAreStraightAndTangentsShapeTheCurve) {
+    const ShapeCase& c = GetParam();
+    Platform::LogCapture log;
+    auto controller = AnimatorController::FromJson(
+        OneState({{"name", "S"},
+                  {"length", 1.0},
+                  {"curves",
+                   {{{"type", "Transform"}, {"property", "localScale.x"}, {"keys", c.keys}}}}}),
+        "test");
+    ASSERT_NE(controller, nullptr);
+    const auto& curves = controller->layers()[0].states[0].curves;
+    ASSERT_EQ(curves.size(), 1u) << Joined(log);
+    EXPECT_NEAR(curves[0].Evaluate(c.at), c.expected, 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimatorCurveShapeTest,
+    ::testing::Values(
+        ShapeCase{"two_plain_keys_are_a_line", {{0, 0}, {1, 100}}, 0.25f, 25},
+        ShapeCase{"three_plain_keys_are_two_lines", {{0, 0}, {0.5, 100}, {1, 0}}, 0.75f, 50},
+        ShapeCase{"keys_out_of_order", {{1, 100}, {0, 0}}, 0.4f, 40},
+        ShapeCase{
+            "a_repeated_time_is_a_step_before", {{0, 0}, {0.5, 0}, {0.5, 1}, {1, 1}}, 0.49f, 0},
+        ShapeCase{
+            "a_repeated_time_is_a_step_after", {{0, 0}, {0.5, 0}, {0.5, 1}, {1, 1}}, 0.51f, 1},
+        ShapeCase{"held_after_the_last_key", {{0, 0}, {0.5, 10}}, 0.9f, 10},
+        // Flat tangents at both ends: slow, fast, slow.
+        ShapeCase{"eased_in_and_out", {{0, 0, 0, 0}, {1, 100, 0, 0}}, 0.25f, 15.625f},
+        ShapeCase{"eased_as_named_tangents",
+                  {{{"time", 0}, {"value", 0}, {"outTangent", 0}},
+                   {{"time", 1}, {"value", 100}, {"inTangent", 0}}},
+                  0.25f,
+                  15.625f},
+        // Flat leaving the first key, straight arriving at the second.
+        ShapeCase{"eased_on_one_side",
+                  {{{"time", 0}, {"value", 0}, {"outTangent", 0}}, {1, 100}},
+                  0.5f,
+                  37.5f}));
+
+TEST_F(AnimatorTest, AnEasedCurveMovesTheObjectOffTheStraightLine) {
+    Animator* a = Make(OneState({{"name", "S"},
+                                 {"length", 1.0},
+                                 {"curves",
+                                  {{{"type", "Transform"},
+                                    {"property", "localPosition.x"},
+                                    {"keys", {{0, 0, 0, 0}, {1, 100, 0, 0}}}}}}}));
+    host.RunFrames(2);
+    EXPECT_NEAR(a->transform().localPosition().x, 10.4f, 1e-3f);  // a line: 20
+    host.RunFrames(3);
+    EXPECT_NEAR(a->transform().localPosition().x, 50.0f, 1e-3f);
+}
+
+TEST_F(AnimatorTest, BadKeysAndSpriteListsAreLoggedAndTheCurveSkipped) {
+    struct Bad {
+        nlohmann::json curve;
+        const char* logged;
+    };
+    const Bad cases[] = {
+        {{{"keys", {{0, 1, 2}}}}, "a key is [time, value] or [time, value, inTangent, outTangent]"},
+        {{{"keys", nlohmann::json::array({nlohmann::json::array({"soon", 1})})}},
+         "expected a number"},
+        {{{"keys", nlohmann::json::array()}}, "\"keys\" must be a list of keys"},
+        {{{"keys", {{0, 0}}}, {"sprites", {1}}}, "\"sprites\" must be a list of sprite paths"},
+    };
+    for (const Bad& c : cases) {
+        Platform::LogCapture log;
+        nlohmann::json curve = c.curve;
+        curve["type"] = "Transform";
+        curve["property"] = "localScale.x";
+        auto controller = AnimatorController::FromJson(
+            OneState({{"name", "S"}, {"curves", {curve}}}), "Animators/Bad");
+        ASSERT_NE(controller, nullptr);
+        EXPECT_TRUE(controller->layers()[0].states[0].curves.empty()) << curve;
+        EXPECT_TRUE(log.Contains(c.logged)) << curve << "\n" << Joined(log);
+        EXPECT_TRUE(log.Contains("Animators/Bad")) << Joined(log);
+    }
 }
 
 // ---- files
