@@ -1,10 +1,22 @@
 #pragma once
 
-#include <source_location>
 #include <string>
 #include <string_view>
 
 namespace ZBCore::UnitTest {
+
+// Where a report was called from. Not std::source_location: clang 14 (the fuzz build) has no
+// builtin for libstdc++ 12's, while both compilers take these in a default argument.
+struct CallerLocation {
+    static constexpr CallerLocation current(const char* function = __builtin_FUNCTION(),
+                                            const char* file = __builtin_FILE(),
+                                            int line = __builtin_LINE()) {
+        return {function, file, line};
+    }
+    const char* function;
+    const char* file;
+    int line;
+};
 
 // How a test reports: Success or Failed, with where it was called from,
 // forwarded to the runner's delegate (nothing happens without one).
@@ -22,13 +34,13 @@ public:
     void Initialise(IDelegate* del) { m_delegate = del; }
     IDelegate* Delegate() const { return m_delegate; }
 
-    void Success(std::source_location caller = std::source_location::current()) {
-        Success(caller.function_name(), caller.file_name(), static_cast<int>(caller.line()));
+    void Success(CallerLocation caller = CallerLocation::current()) {
+        Success(caller.function, caller.file, caller.line);
     }
     void Success(std::string_view callerName, std::string_view callerPath = {},
                  int callerLineNumber = 0);
-    void Failed(std::source_location caller = std::source_location::current()) {
-        Failed(caller.function_name(), caller.file_name(), static_cast<int>(caller.line()));
+    void Failed(CallerLocation caller = CallerLocation::current()) {
+        Failed(caller.function, caller.file, caller.line);
     }
     void Failed(std::string_view callerName, std::string_view callerPath = {},
                 int callerLineNumber = 0);

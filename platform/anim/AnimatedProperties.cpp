@@ -13,7 +13,8 @@ struct KeyLess {
     using is_transparent = void;
     template <class A, class B>
     bool operator()(const A& a, const B& b) const {
-        return std::tie(a.first, a.second) < std::tie(b.first, b.second);
+        using View = std::pair<std::string_view, std::string_view>;
+        return View(a.first, a.second) < View(b.first, b.second);
     }
 };
 

@@ -46,6 +46,69 @@ bool Refuse(std::string* error, std::string reason) {
     return false;
 }
 
+// The packaged decoder builds a Huffman table from a DHT segment's 16 counts without checking
+// that they add up to at most 256 codes, and writes past the table when they do (a damaged or
+// hostile download). So every DHT segment it would read, before the first scan and between
+// scans, is checked first, reading it the way the decoder does (bytes past the end read as 0).
+bool HuffmanTablesFit(std::span<const std::uint8_t> bytes) {
+    const auto at = [&](size_t i) -> unsigned { return i < bytes.size() ? bytes[i] : 0; };
+    const auto tableFits = [&](size_t pos) {
+        long left = static_cast<long>(at(pos) << 8 | at(pos + 1)) - 2;
+        pos += 2;
+        while (left > 0) {
+            const unsigned q = at(pos++);
+            if (q >> 4 > 1 || (q & 15) > 3) return true;  // refused by the decoder itself
+            unsigned codes = 0;
+            for (int i = 0; i < 16; ++i)
+                codes += at(pos++);
+            if (codes > 256) return false;
+            pos += codes;
+            left -= 17 + static_cast<long>(codes);
+        }
+        return true;
+    };
+    size_t i = 2;  // after the start-of-image marker
+    bool inScan = false;
+    while (i + 1 < bytes.size()) {
+        if (bytes[i] != 0xff) {  // scan data, or bytes the decoder skips to the next marker
+            ++i;
+            continue;
+        }
+        const unsigned marker = bytes[i + 1];
+        if (marker == 0xff) {  // fill byte
+            ++i;
+            continue;
+        }
+        if (marker == 0xc4 && !tableFits(i + 2)) return false;
+        if (inScan && (marker == 0x00 || (marker >= 0xd0 && marker <= 0xd7))) {
+            i += 2;  // a stuffed byte or a restart marker inside scan data
+            continue;
+        }
+        if (marker == 0xd9) return true;  // end of image
+        if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
+            i += 2;
+            continue;
+        }
+        i += 2 + (at(i + 2) << 8 | at(i + 3));
+        inScan = marker == 0xda;
+    }
+    return true;
+}
+
+// The decoder grows its buffer to a data chunk's announced length before it reads the chunk, so
+// a few bytes announcing 2 GB cost 2 GB. A chunk (length, type, data, CRC) must fit in the file.
+bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+    size_t i = sizeof(PNG_SIGNATURE);
+    while (bytes.size() - i >= 12) {
+        const size_t length = static_cast<size_t>(bytes[i]) << 24 | bytes[i + 1] << 16 |
+                              bytes[i + 2] << 8 | bytes[i + 3];
+        if (length > bytes.size() - i - 12) return false;
+        if (std::memcmp(&bytes[i + 4], "IEND", 4) == 0) return true;
+        i += 12 + length;
+    }
+    return true;  // a cut chunk header: the decoder refuses it itself
+}
+
 struct StbFree {
     void operator()(stbi_uc* pixels) const { stbi_image_free(pixels); }
 };
@@ -69,6 +132,14 @@ std::optional<ImageInfo> ImageDecoder::ReadInfo(std::span<const std::uint8_t> by
     }
     if (bytes.size() > static_cast<size_t>(INT_MAX)) {
         Refuse(error, "image file too large");
+        return std::nullopt;
+    }
+    if (format == ImageFormat::Jpeg && !HuffmanTablesFit(bytes)) {
+        Refuse(error, "damaged JPEG header (a Huffman table of more than 256 codes)");
+        return std::nullopt;
+    }
+    if (format == ImageFormat::Png && !PngChunksFit(bytes)) {
+        Refuse(error, "damaged PNG (a chunk longer than the file)");
         return std::nullopt;
     }
     int width = 0, height = 0, channels = 0;

@@ -241,8 +241,11 @@ TEST_F(UnitTestHarnessTest, ACallbackWithoutDelegateDoesNothingAndOneWithItSaysW
     callback.Initialise(&where);
     callback.Failed("Caller", "file.cpp", 12);
     EXPECT_EQ(where.seen, "failure 12");
+    const int line = __LINE__ + 1;
     callback.Success();
     EXPECT_THAT(where.seen, ::testing::HasSubstr("UnitTestHarnessTest.cpp"));
+    // The caller's line, not the header's.
+    EXPECT_THAT(where.seen, ::testing::EndsWith(" " + std::to_string(line)));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <stb_image_write.h>
 
 #include <cstdlib>
+#include <cstring>
 #include <ostream>
 
 namespace {
@@ -140,6 +141,31 @@ Bytes JpegAnnouncing(std::uint16_t w, std::uint16_t h) {
     return jpeg;
 }
 
+// A real JPEG with one more Huffman table segment whose counts add up to 272 codes (at most
+// 256 fit), put before the frame header or after the scan, where the decoder reads it too.
+Bytes JpegWithOversizedHuffmanTable(bool afterScan) {
+    Bytes jpeg = Jpeg(16, 8);
+    Bytes table = {0xff, 0xc4, 0x01, 0x23, 0x00};  // length 2 + 17 + 272, DC table 0
+    table.insert(table.end(), 16, 17);
+    table.insert(table.end(), 272, 0);
+    jpeg.insert(afterScan ? jpeg.end() - 2 : jpeg.begin() + 2, table.begin(), table.end());
+    return jpeg;
+}
+
+// A real PNG whose first data chunk announces 2 GB.
+Bytes PngAnnouncingAHugeChunk() {
+    Bytes png = Png(16, 8, 4);
+    for (size_t i = 4; i + 4 < png.size(); ++i) {
+        if (std::memcmp(&png[i], "IDAT", 4) == 0) {
+            png[i - 4] = 0x7f;
+            png[i - 3] = png[i - 2] = png[i - 1] = 0xff;
+            return png;
+        }
+    }
+    ADD_FAILURE() << "no data chunk";
+    return png;
+}
+
 struct RefusalCase {
     const char* name;
     Bytes bytes;
@@ -209,7 +235,13 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"jpeg announcing 9000x100", JpegAnnouncing(9000, 100), DEFAULTS,
                     "9000x100 pixels is over the limits"},
         RefusalCase{"jpeg announcing 4100x4100", JpegAnnouncing(4100, 4100), DEFAULTS,
-                    "over the limits"}));
+                    "over the limits"},
+        RefusalCase{"png data chunk announcing 2 GB", PngAnnouncingAHugeChunk(), DEFAULTS,
+                    "chunk longer than the file"},
+        RefusalCase{"jpeg huffman table of 272 codes before the frame",
+                    JpegWithOversizedHuffmanTable(false), DEFAULTS, "more than 256 codes"},
+        RefusalCase{"jpeg huffman table of 272 codes after the scan",
+                    JpegWithOversizedHuffmanTable(true), DEFAULTS, "more than 256 codes"}));
 
 TEST(ImageDecoderTest, LimitsAreInclusive) {
     EXPECT_TRUE(ImageDecoder::Decode(Png(40, 30, 4), Limits(Png(40, 30, 4).size(), 40, 40 * 30))
