@@ -28,23 +28,19 @@ namespace fs = std::filesystem;
 // What the walk found wrong, one line each: the file, then what it names.
 struct Walk {
     std::vector<std::string> faults;
-    std::vector<std::string> sprites;  // every sprite reference seen
-    std::vector<std::string> clips;    // every clip reference seen
+    std::vector<std::string> clips;  // every clip reference seen
 };
 
 // A sheet's sprite ("Sprites/UI#coin"); colours ("#FFFFFF") and text never match.
-const std::regex SHEET_SPRITE(R"(^(Sprites/[A-Za-z0-9_/]+)#([A-Za-z0-9_]+)$)");
+const std::regex SHEET_SPRITE(R"(^[A-Za-z0-9_/]+#[A-Za-z0-9_]+$)");
 
 void Check(const std::string& file, const std::string& value, Walk& walk) {
-    std::smatch m;
-    if (std::regex_match(value, m, SHEET_SPRITE)) {
-        walk.sprites.push_back(value);
+    if (std::regex_match(value, SHEET_SPRITE)) {
         if (!Engine::UI::SpriteSheet::Find(value))
             walk.faults.push_back(file + ": no sprite '" + value + "'");
         return;
     }
     if (value.starts_with("Sprites/")) {
-        walk.sprites.push_back(value);
         if (!Platform::Resources::Exists(value))
             walk.faults.push_back(file + ": no picture '" + value + "'");
         return;
@@ -154,18 +150,20 @@ TEST_F(ResourceReferencesTest, BrokenNamesAreReportedWithTheirFile) {
     Write(dir.Path() / "Prefabs" / "A.json",
           R"({"objects": [{"image": {"m_sprite": "Sprites/UI#coin", "m_color": "#FFFFFF"},
                            "icon": {"m_sprite": "Sprites/UI#coinn"},
+                           "lock": {"m_sprite": "UI#lock"},
                            "mixer": "Audio/MainMixer",
                            "sounds": ["Audio/Click", "Audio/Clack"],
                            "picture": "Sprites/Nowhere"}]})");
     Platform::Resources::SetRoot(dir.Path());
 
     const Walk walk = WalkResources(dir.Path());
-    EXPECT_EQ(walk.faults,
-              (std::vector<std::string>{"Prefabs/A.json: no sprite 'Sprites/UI#coinn'",
-                                        "Prefabs/A.json: no picture 'Sprites/Nowhere'",
-                                        "Prefabs/A.json: no clip 'Audio/Clack'",
-                                        "Sprites/Bad.json: 'off' is not on its picture",
-                                        "Sprites/Bad.json: 'wide' has borders wider than itself"}));
+    EXPECT_EQ(
+        walk.faults,
+        (std::vector<std::string>{
+            "Prefabs/A.json: no sprite 'Sprites/UI#coinn'", "Prefabs/A.json: no sprite 'UI#lock'",
+            "Prefabs/A.json: no picture 'Sprites/Nowhere'", "Prefabs/A.json: no clip 'Audio/Clack'",
+            "Sprites/Bad.json: 'off' is not on its picture",
+            "Sprites/Bad.json: 'wide' has borders wider than itself"}));
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ namespace fs = std::filesystem;
 
 struct Script {
     const char* script;                   // under scripts/
-    const char* tool;                     // the program it needs on the path
+    std::vector<std::string> tools;       // the programs it needs on the path
     const char* folder;                   // what it writes, under its output folder
     std::vector<std::string> extensions;  // the files of that folder it makes
 };
