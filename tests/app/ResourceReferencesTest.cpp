@@ -15,9 +15,9 @@
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
+#include <cctype>
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -31,11 +31,20 @@ struct Walk {
     std::vector<std::string> clips;  // every clip reference seen
 };
 
-// A sheet's sprite ("Sprites/UI#coin"); colours ("#FFFFFF") and text never match.
-const std::regex SHEET_SPRITE(R"(^[A-Za-z0-9_/]+#[A-Za-z0-9_]+$)");
+// A sheet's sprite ("Sprites/UI#coin"): a path, '#' and a name. Colours
+// ("#FFFFFF") and text never read as one.
+bool SheetSprite(const std::string& value) {
+    const std::size_t at = value.find('#');
+    if (at == 0 || at == std::string::npos || at + 1 == value.size()) return false;
+    for (std::size_t i = 0; i < value.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(value[i]);
+        if (i != at && !std::isalnum(c) && c != '_' && !(c == '/' && i < at)) return false;
+    }
+    return true;
+}
 
 void Check(const std::string& file, const std::string& value, Walk& walk) {
-    if (std::regex_match(value, SHEET_SPRITE)) {
+    if (SheetSprite(value)) {
         if (!Engine::UI::SpriteSheet::Find(value))
             walk.faults.push_back(file + ": no sprite '" + value + "'");
         return;

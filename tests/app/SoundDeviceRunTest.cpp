@@ -14,24 +14,24 @@ namespace {
 
 using namespace AppTest;
 
-struct Run {
+struct HostRun {
     const char* name;
     const char* environment;
     const char* arguments;
     bool heard;
 };
 
-void PrintTo(const Run& r, std::ostream* os) {
+void PrintTo(const HostRun& r, std::ostream* os) {
     *os << r.name;
 }
 
-class SoundDeviceRunTest : public ::testing::TestWithParam<Run> {
+class SoundDeviceRunTest : public ::testing::TestWithParam<HostRun> {
 protected:
     TestSupport::TempDir m_dir{"police-sound"};
 };
 
 TEST_P(SoundDeviceRunTest, OnlyAWindowRunOpensTheSoundDevice) {
-    const Run& run = GetParam();
+    const HostRun& run = GetParam();
     const ProcessResult r =
         RunPolice(std::string("SDL_AUDIODRIVER=dummy ") + run.environment,
                   std::string(run.arguments) + " --frames 10 --log --backend off --data-dir " +
@@ -44,7 +44,7 @@ TEST_P(SoundDeviceRunTest, OnlyAWindowRunOpensTheSoundDevice) {
 
 INSTANTIATE_TEST_SUITE_P(
     Hosts, SoundDeviceRunTest,
-    ::testing::Values(Run{"window", "SDL_VIDEODRIVER=offscreen", "--window", true},
-                      Run{"headless", "SDL_VIDEODRIVER=dummy", "--headless", false}));
+    ::testing::Values(HostRun{"window", "SDL_VIDEODRIVER=offscreen", "--window", true},
+                      HostRun{"headless", "SDL_VIDEODRIVER=dummy", "--headless", false}));
 
 }  // namespace
