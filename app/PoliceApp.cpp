@@ -12,6 +12,7 @@
 #include "game/GameTypes.h"
 #include "gameplay/common/GameplayTypes.h"
 #include "platform/anim/AnimTypes.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
@@ -148,6 +149,9 @@ int Run(const RunOptions& options) {
             Platform::Log::Warning("app", "no window ({}); running headless", error);
         }
     }
+    // A window run is heard; a headless one stays silent and still times
+    // every clip. A machine without a sound device logs it and plays on.
+    if (window) Engine::AudioSystem::OpenDevice();
 
     ClearInterrupted();
     InstallInterruptHandlers();
@@ -224,6 +228,7 @@ int Run(const RunOptions& options) {
         render->SaveEveryNthFrame({}, 0);
         picturesOk = render->FinishWrites() && picturesOk;
     }
+    Engine::AudioSystem::CloseDevice();
     window.reset();
     const bool saved = Platform::Prefs::Save();
     // Transfers still running end here, before the backend they may talk to.
