@@ -219,7 +219,10 @@ TEST_F(PrizeBoxTest, TheNineChestsFormAThreeByThreeTable) {
     Engine::UI::UISystem::Instance().LayoutNow();
     ASSERT_EQ(live->cells().size(), 9u);
     auto rectOf = [&](std::size_t i) {
-        return live->cells()[i]->gameObject().transformAs<Engine::UI::RectTransform>()->layoutRect();
+        return live->cells()[i]
+            ->gameObject()
+            .transformAs<Engine::UI::RectTransform>()
+            ->layoutRect();
     };
     const Engine::Rect first = rectOf(0);
     ASSERT_GT(first.width, 0.0f);

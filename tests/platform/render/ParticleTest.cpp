@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "platform/device/Log.h"
+#include "platform/engine/Templates.h"
 #include "platform/render/ParticleSimulation.h"
 #include "platform/render/ParticleSystem.h"
 
@@ -194,6 +195,31 @@ TEST_F(ParticleTest, BadValuesGetADefaultAndOneLine) {
     for (const auto& line : log.Lines())
         lines += line.message.find("particles 'Broken'") != std::string::npos;
     EXPECT_EQ(lines, 1);
+}
+
+TEST_F(ParticleTest, FilesSetEveryField) {
+    Platform::LogCapture log;
+    GameObject* g = Engine::Templates::Instantiate("Prefabs/Sparks");
+    ASSERT_NE(g, nullptr);
+    auto* p = g->GetComponent<ParticleSystem>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->rate(), 12.0f);
+    EXPECT_EQ(p->burst(), 4);
+    EXPECT_EQ(p->life(), 0.75f);
+    EXPECT_EQ(p->speed(), 3.0f);
+    EXPECT_EQ(p->spread(), 30.0f);
+    EXPECT_EQ(p->gravity(), 2.0f);
+    EXPECT_EQ(p->seed(), 99u);
+    EXPECT_EQ(p->maxParticles(), 50);
+    EXPECT_FALSE(p->emitting());
+    EXPECT_FLOAT_EQ(p->SizeAt(0.375f), 0.3f);
+    EXPECT_FLOAT_EQ(p->ColorAt(0.75f).r, 0.0f);
+    EXPECT_EQ(p->materialColor(), Color(0.5f, 0.5f, 1, 1));
+    // Not emitting: only the burst comes out.
+    Run(*p, 1.0f / 3.0f);
+    EXPECT_EQ(p->particleCount(), 4u);
+    for (const auto& line : log.Lines())
+        ADD_FAILURE() << line.message;
 }
 
 // The engine's frame moves enabled emitters; a disabled one stays.
