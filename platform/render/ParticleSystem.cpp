@@ -151,6 +151,7 @@ void ParticleSystem::Emit(int n) {
 void ParticleSystem::Step(float seconds) {
     if (!(seconds > 0.0f) || !std::isfinite(seconds)) seconds = 0.0f;
     // Age and drop the dead (swapped with the last: order does not matter).
+    const float fall = m_gravity * seconds;
     for (std::size_t i = 0; i < m_live.size();) {
         Particle& p = m_live[i];
         p.age += seconds;
@@ -159,7 +160,7 @@ void ParticleSystem::Step(float seconds) {
             m_live.pop_back();
             continue;
         }
-        p.velocity.y -= m_gravity * seconds;
+        p.velocity.y -= fall;
         p.position += p.velocity * seconds;
         ++i;
     }
@@ -173,17 +174,23 @@ void ParticleSystem::Step(float seconds) {
         m_owed -= whole;
         Emit(static_cast<int>(std::min(whole, static_cast<float>(POOL_LIMIT))));
     }
-    // Bounds for culling: every live particle with room for its largest size.
-    const float pad = std::max(m_startSize, m_endSize) * 0.5f;
+    // Bounds for culling: every live particle with room for its largest size
+    // (plain comparisons: the library's fmin and fmax are calls).
     if (m_live.empty()) {
         m_bounds = Bounds(transform().position(), Vector3::zero());
         return;
     }
     Vector3 lo = m_live.front().position, hi = lo;
     for (const Particle& p : m_live) {
-        lo = Vector3::Min(lo, p.position);
-        hi = Vector3::Max(hi, p.position);
+        const Vector3& q = p.position;
+        lo.x = q.x < lo.x ? q.x : lo.x;
+        lo.y = q.y < lo.y ? q.y : lo.y;
+        lo.z = q.z < lo.z ? q.z : lo.z;
+        hi.x = q.x > hi.x ? q.x : hi.x;
+        hi.y = q.y > hi.y ? q.y : hi.y;
+        hi.z = q.z > hi.z ? q.z : hi.z;
     }
+    const float pad = std::max(m_startSize, m_endSize) * 0.5f;
     const Vector3 margin(pad, pad, pad);
     m_bounds = Bounds::MinMax(lo - margin, hi + margin);
 }
