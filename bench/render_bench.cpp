@@ -55,6 +55,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -554,3 +555,67 @@ void BM_Text_HugeSizeTag(benchmark::State& state) {
 BENCHMARK(BM_Text_HugeSizeTag)->Unit(benchmark::kMillisecond);
 
 }  // namespace text_bench
+
+// ---- particles
+//
+// BM_Particles_MovingComponentsFrame  the baseline: one headless engine frame
+//                                     of 1,000 components each moving its
+//                                     transform (as the engine bench's movers);
+// BM_Particles_Step1000               one step of an emitter's 1,000 live
+//                                     particles (aged, pulled down, moved),
+//                                     counter vs_moving_frame: its time over
+//                                     the baseline's.
+#include "platform/engine/Runtime.h"
+#include "platform/render/ParticleSystem.h"
+
+namespace particle_bench {
+
+constexpr int COUNT = 1000;
+constexpr float STEP = 1.0f / 60.0f;
+
+struct Mover : Engine::Component {
+    void OnUpdate() override {
+        transform().SetLocalPosition(transform().localPosition() + Engine::Vector3(0, 0, 0.01f));
+    }
+};
+
+double s_movingSeconds = 0.0;
+
+double SecondsEach(benchmark::State& state, const std::function<void()>& step) {
+    std::int64_t n = 0;
+    const auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        step();
+        ++n;
+    }
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
+           static_cast<double>(std::max<std::int64_t>(n, 1));
+}
+
+void BM_Particles_MovingComponentsFrame(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    for (int i = 0; i < COUNT; ++i)
+        Engine::GameObject::Create("Mover")->AddComponent<Mover>();
+    Engine::Runtime::Frame(STEP);  // first frames
+    s_movingSeconds = SecondsEach(state, [] { Engine::Runtime::Frame(STEP); });
+    state.counters["components"] = COUNT;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Particles_MovingComponentsFrame)->Unit(benchmark::kMicrosecond);
+
+void BM_Particles_Step1000(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    auto* p = Engine::GameObject::Create("Sparks")->AddComponent<Engine::ParticleSystem>();
+    p->ApplyPreset(Engine::ParticleSystem::Preset::Crash);
+    p->SetLife(1.0e9f);  // all stay alive
+    p->SetRate(0);
+    p->SetMaxParticles(COUNT);
+    p->Emit(COUNT);
+    const double seconds = SecondsEach(state, [p] { p->Step(STEP); });
+    state.counters["particles"] = static_cast<double>(p->particleCount());
+    if (s_movingSeconds > 0.0) state.counters["vs_moving_frame"] = seconds / s_movingSeconds;
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Particles_Step1000)->Unit(benchmark::kMicrosecond);
+
+}  // namespace particle_bench

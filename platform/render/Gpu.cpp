@@ -50,6 +50,7 @@ uniform vec4 uColor;
 uniform vec3 uEmission;
 uniform sampler2D uTexture;
 uniform bool uHasTexture;
+uniform bool uUnlit;
 uniform vec3 uCameraPosition;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
@@ -92,7 +93,7 @@ void main() {
     }
     vec3 light = ambient;
     if (uHasSun) light += uSunColor * max(0.0, dot(n, uSunDirection));
-    vec3 c = base.rgb * light + uEmission;
+    vec3 c = uUnlit ? base.rgb : base.rgb * light + uEmission;
     float f = FogFactor(distance(vWorld, uCameraPosition));
     fragColor = vec4(mix(uFogColor, c, f), base.a);
 }
@@ -246,6 +247,7 @@ bool Gpu::Build() {
     m_world.emission = glGetUniformLocation(w, "uEmission");
     m_world.texture = glGetUniformLocation(w, "uTexture");
     m_world.hasTexture = glGetUniformLocation(w, "uHasTexture");
+    m_world.unlit = glGetUniformLocation(w, "uUnlit");
     m_world.flipV = glGetUniformLocation(w, "uFlipV");
     m_world.sunDirection = glGetUniformLocation(w, "uSunDirection");
     m_world.sunColor = glGetUniformLocation(w, "uSunColor");

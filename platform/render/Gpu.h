@@ -22,7 +22,7 @@ namespace Engine::detail {
 struct WorldProgram {
     GLuint id = 0;
     GLint model = -1, normalMatrix = -1, viewProjection = -1, cameraPosition = -1;
-    GLint color = -1, emission = -1, texture = -1, hasTexture = -1, flipV = -1;
+    GLint color = -1, emission = -1, texture = -1, hasTexture = -1, flipV = -1, unlit = -1;
     GLint sunDirection = -1, sunColor = -1, hasSun = -1;
     GLint ambientSky = -1, ambientEquator = -1, ambientGround = -1, ambientGradient = -1;
     GLint fogMode = -1, fogColor = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;

@@ -7,6 +7,7 @@
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshFilter.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderFieldCodecs.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/render/SpriteRenderer.h"
@@ -101,6 +102,26 @@ void LineRenderer::RegisterType() {
         .Field("m_widthCurve", &LineRenderer::m_widthCurve)
         .Field("m_widthMultiplier", &LineRenderer::m_widthMultiplier)
         .Field("m_useWorldSpace", &LineRenderer::m_useWorldSpace);
+}
+
+void ParticleSystem::RegisterType() {
+    ComponentRegistry::Register<ParticleSystem>("ParticleSystem")
+        .Field("m_material", &ParticleSystem::m_material)
+        .Field("m_rate", &ParticleSystem::m_rate)
+        .Field("m_burst", &ParticleSystem::m_burst)
+        .Field("m_life", &ParticleSystem::m_life)
+        .Field("m_speed", &ParticleSystem::m_speed)
+        .Field("m_spread", &ParticleSystem::m_spread)
+        .Field("m_startSize", &ParticleSystem::m_startSize)
+        .Field("m_endSize", &ParticleSystem::m_endSize)
+        .Field("m_startColor", &ParticleSystem::m_startColor)
+        .Field("m_endColor", &ParticleSystem::m_endColor)
+        .Field("m_gravity", &ParticleSystem::m_gravity)
+        .Field("m_seed", &ParticleSystem::m_seed)
+        .Field("m_maxParticles", &ParticleSystem::m_maxParticles)
+        .Field("m_emitting", &ParticleSystem::m_emitting)
+        .Method("Emit", &ParticleSystem::Emit)
+        .Method("Restart", &ParticleSystem::Restart);
 }
 
 void Light::RegisterType() {
@@ -214,6 +235,7 @@ void RegisterNow() {
     SkinnedMeshRenderer::RegisterType();
     SpriteRenderer::RegisterType();
     LineRenderer::RegisterType();
+    ParticleSystem::RegisterType();
     Light::RegisterType();
     RegisterProperties();
 }

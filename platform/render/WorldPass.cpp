@@ -6,6 +6,7 @@
 #include "platform/render/Light.h"
 #include "platform/render/LineRenderer.h"
 #include "platform/render/MeshRenderer.h"
+#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
 #include "platform/render/SpriteRenderer.h"
 #include "platform/ui/Sprite.h"
@@ -127,6 +128,7 @@ public:
         glUniform1f(m_w.fogEnd, RenderSettings::fogEndDistance());
         glUniform1f(m_w.fogDensity, RenderSettings::fogDensity());
         glUniform1i(m_w.texture, 0);
+        glUniform1i(m_w.unlit, 0);
         glActiveTexture(GL_TEXTURE0);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
@@ -141,7 +143,8 @@ public:
             // whose colour is) wait for the transparent pass.
             Opaque(true);
             if (DrawMesh(*mesh, false)) Later(r);
-        } else if (dynamic_cast<const SpriteRenderer*>(&r)) {
+        } else if (dynamic_cast<const SpriteRenderer*>(&r) ||
+                   dynamic_cast<const ParticleSystem*>(&r)) {
             Later(r);
         } else if (const auto* line = dynamic_cast<const LineRenderer*>(&r)) {
             if (line->materialColor().a < 1.0f) {
@@ -166,6 +169,8 @@ public:
                 DrawSprite(*sprite);
             } else if (const auto* line = dynamic_cast<const LineRenderer*>(b.renderer)) {
                 DrawLine(*line);
+            } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(b.renderer)) {
+                DrawParticles(*particles);
             }
         }
         Opaque(true);
@@ -324,6 +329,43 @@ private:
         glDisable(GL_CULL_FACE);
         DrawStreamed(r.materialColor());
         glEnable(GL_CULL_FACE);
+    }
+
+    // Every live particle as a quad facing the camera, coloured by its age,
+    // in one streamed draw; unlit (sparks and coins glow), still fogged.
+    void DrawParticles(const ParticleSystem& r) {
+        const std::vector<ParticleSystem::Particle>& live = r.particles();
+        if (live.empty()) return;
+        const Vector3 right = m_p.rotation * Vector3::right();
+        const Vector3 up = m_p.rotation * Vector3::up();
+        const Vector3 n = -(m_p.rotation * Vector3::forward());
+        m_vertices.clear();
+        m_indices.clear();
+        for (const ParticleSystem::Particle& p : live) {
+            const float half = r.SizeAt(p.age) * 0.5f;
+            if (!(half > 0.0f)) continue;
+            const Color c = r.ColorAt(p.age);
+            const Vector3 dx = right * half, dy = up * half;
+            const auto base = static_cast<std::uint32_t>(m_vertices.size());
+            auto corner = [&](const Vector3& at, float u, float v) {
+                m_vertices.push_back(
+                    {{at.x, at.y, at.z}, {n.x, n.y, n.z}, {u, v}, {c.r, c.g, c.b, c.a}});
+            };
+            corner(p.position - dx - dy, 0, 1);
+            corner(p.position + dx - dy, 1, 1);
+            corner(p.position + dx + dy, 1, 0);
+            corner(p.position - dx + dy, 0, 0);
+            m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
+        }
+        if (m_indices.empty()) return;
+        OrientStreamed();
+        Surface(r.sharedMaterial(), false);
+        glUniform3f(m_w.emission, 0.0f, 0.0f, 0.0f);
+        glUniform1i(m_w.unlit, 1);
+        glDisable(GL_CULL_FACE);
+        DrawStreamed(r.materialColor());
+        glEnable(GL_CULL_FACE);
+        glUniform1i(m_w.unlit, 0);
     }
 
     // Streamed triangles wind as meshes do (they are drawn without culling,

@@ -57,6 +57,13 @@ public:
     virtual bool IsRaycastLocationValid(const Vector2& screenPoint) const;
     // False for a graphic that only takes presses and draws nothing.
     virtual bool Draws() const { return true; }
+    // Its natural size along an axis (0 width, 1 height) in canvas units,
+    // for layout groups and fitters; false when it has none (an image).
+    virtual bool NaturalSize(int axis, float& size) const {
+        (void)axis;
+        (void)size;
+        return false;
+    }
     // Adds its shapes for this frame (nothing here). Called only when a
     // frame is drawn, so a headless frame costs nothing for it.
     virtual void PopulateDrawList(DrawList& list, const DrawContext& context) const;

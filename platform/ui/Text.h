@@ -100,6 +100,10 @@ public:
     // line kept (what a layout element asks of it).
     float preferredWidth() const;
     float preferredHeight() const;
+    bool NaturalSize(int axis, float& size) const override {
+        size = axis == 0 ? preferredWidth() : preferredHeight();
+        return true;
+    }
 
     void PopulateDrawList(DrawList& list, const DrawContext& context) const override;
 

@@ -9,7 +9,8 @@ namespace Engine::UI {
 class RectTransform;
 
 // Base of the UI toolkit's components. Each says what it is once, so the
-// layout pass finds a node's canvas, group, layout, mask and graphic with one look
+// layout pass finds a node's canvas, group, layout, mask, graphic and layout
+// element with one look
 // at each component instead of a search per kind.
 class UIBehaviour : public Component {
 public:
@@ -21,6 +22,7 @@ public:
         SELECTABLE = 16,
         OTHER = 32,
         MASK = 64,
+        LAYOUT_ELEMENT = 128,
     };
 
     ~UIBehaviour() override;

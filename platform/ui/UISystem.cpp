@@ -8,7 +8,7 @@
 #include "platform/ui/DrawList.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
-#include "platform/ui/LayoutGroup.h"
+#include "platform/ui/LayoutController.h"
 #include "platform/ui/SpriteSheet.h"
 
 #include <algorithm>
@@ -162,7 +162,8 @@ void UISystem::Visit(GameObject& object, const Above& above, std::size_t batch, 
         Canvas* canvas = nullptr;
         bool disabledCanvas = false;
         const CanvasGroup* group = nullptr;
-        HorizontalOrVerticalLayoutGroup* layout = nullptr;
+        LayoutController* layout[2] = {nullptr, nullptr};  // a node needs one group, one fitter
+        int layouts = 0;
         bool mask = false;
         for (UIBehaviour* ui : rt->m_ui) {
             switch (ui->kind()) {
@@ -177,8 +178,8 @@ void UISystem::Visit(GameObject& object, const Above& above, std::size_t batch, 
                     if (!group && ui->enabled()) group = static_cast<const CanvasGroup*>(ui);
                     break;
                 case UIBehaviour::LAYOUT_GROUP:
-                    if (!layout && ui->enabled())
-                        layout = static_cast<HorizontalOrVerticalLayoutGroup*>(ui);
+                    if (layouts < 2 && ui->enabled())
+                        layout[layouts++] = static_cast<LayoutController*>(ui);
                     break;
                 case UIBehaviour::MASK:
                     mask = mask || ui->enabled();
@@ -188,6 +189,11 @@ void UISystem::Visit(GameObject& object, const Above& above, std::size_t batch, 
             }
         }
         if (disabledCanvas && !canvas) return;  // hidden with all it holds
+        for (int i = 0; i < layouts; ++i) {
+            const Rect& parent = above.placement.world;
+            layout[i]->FitSelf(*rt, {SafeDivide(parent.width, above.placement.scale.x),
+                                     SafeDivide(parent.height, above.placement.scale.y)});
+        }
         here.placement = rt->PlaceIn(above.placement);
         const Rect& world = here.placement.world;
         rt->m_layoutRect = world;
@@ -203,9 +209,9 @@ void UISystem::Visit(GameObject& object, const Above& above, std::size_t batch, 
             batch = index;
         }
         if (group) here.group = group->Apply(above.group);
-        if (layout) {
-            layout->Arrange({SafeDivide(world.width, here.placement.scale.x),
-                             SafeDivide(world.height, here.placement.scale.y)});
+        for (int i = 0; i < layouts; ++i) {
+            layout[i]->Arrange({SafeDivide(world.width, here.placement.scale.x),
+                                SafeDivide(world.height, here.placement.scale.y)});
         }
         if (Affine2D turn; rt->TurnAt(world, turn)) here.map = above.map * turn;
         std::vector<DrawItem>& items = m_pending[batch].items;

@@ -23,8 +23,9 @@ class Graphic;
 // drawing walk. It joins the frame when the first canvas is switched on.
 //
 // The layout pass goes down each root canvas's tree in child order: each
-// rect transform is placed in its parent's rectangle (RectTransform.h), a
-// layout group on it first sets its children's values, and every enabled
+// rect transform is sized by a content size fitter on it, placed in its
+// parent's rectangle (RectTransform.h), a layout group on it then sets its
+// children's values (LayoutController.h), and every enabled
 // graphic under an active object becomes a draw item with the alpha of the
 // canvas groups above it, the turn of the rect transforms above it and its
 // own (Affine2D), and the masks over it (RectMask). A canvas that overrides

@@ -6,7 +6,10 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
+#include "platform/ui/ContentSizeFitter.h"
+#include "platform/ui/GridLayoutGroup.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/LayoutElement.h"
 #include "platform/ui/LayoutGroup.h"
 #include "platform/ui/Outline.h"
 #include "platform/ui/RawImage.h"
@@ -137,6 +140,35 @@ void VerticalLayoutGroup::RegisterType() {
 
 void HorizontalLayoutGroup::RegisterType() {
     RegisterFields(ComponentRegistry::Register<HorizontalLayoutGroup>("UI.HorizontalLayoutGroup"));
+}
+
+void GridLayoutGroup::RegisterType() {
+    ComponentRegistry::Register<GridLayoutGroup>("UI.GridLayoutGroup")
+        .Field("m_padding", &GridLayoutGroup::m_padding)
+        .Field("m_childAlignment", &GridLayoutGroup::m_childAlignment)
+        .Field("m_cellSize", &GridLayoutGroup::m_cellSize)
+        .Field("m_spacing", &GridLayoutGroup::m_spacing)
+        .Field("m_startCorner", &GridLayoutGroup::m_startCorner)
+        .Field("m_startAxis", &GridLayoutGroup::m_startAxis)
+        .Field("m_constraint", &GridLayoutGroup::m_constraint)
+        .Field("m_constraintCount", &GridLayoutGroup::m_constraintCount);
+}
+
+void LayoutElement::RegisterType() {
+    ComponentRegistry::Register<LayoutElement>("UI.LayoutElement")
+        .Field("m_ignoreLayout", &LayoutElement::m_ignoreLayout)
+        .Field("m_minWidth", &LayoutElement::m_minWidth)
+        .Field("m_minHeight", &LayoutElement::m_minHeight)
+        .Field("m_preferredWidth", &LayoutElement::m_preferredWidth)
+        .Field("m_preferredHeight", &LayoutElement::m_preferredHeight)
+        .Field("m_flexibleWidth", &LayoutElement::m_flexibleWidth)
+        .Field("m_flexibleHeight", &LayoutElement::m_flexibleHeight);
+}
+
+void ContentSizeFitter::RegisterType() {
+    ComponentRegistry::Register<ContentSizeFitter>("UI.ContentSizeFitter")
+        .Field("m_horizontalFit", &ContentSizeFitter::m_horizontalFit)
+        .Field("m_verticalFit", &ContentSizeFitter::m_verticalFit);
 }
 
 namespace {
@@ -278,6 +310,9 @@ void RegisterNow() {
     Button::RegisterType();
     VerticalLayoutGroup::RegisterType();
     HorizontalLayoutGroup::RegisterType();
+    GridLayoutGroup::RegisterType();
+    LayoutElement::RegisterType();
+    ContentSizeFitter::RegisterType();
     RegisterProperties();
 }
 

@@ -11,6 +11,8 @@
 #include "platform/device/Log.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
+#include "platform/ui/RectTransform.h"
+#include "platform/ui/UISystem.h"
 
 #include <gmock/gmock.h>
 
@@ -207,6 +209,38 @@ TEST_F(PrizeBoxTest, TwoKeysCallBackAtOnceAndThreeOpenTheBox) {
     // A second flow while it shows: refused, no call.
     EXPECT_FALSE(PrizeManager::Instance()->TryDoUnlockFlow([this] { closedCallbacks += 10; }));
     EXPECT_EQ(closedCallbacks, 1);
+}
+
+// The nine chests sit in three rows of three, 20 apart, the table centred on the panel.
+TEST_F(PrizeBoxTest, TheNineChestsFormAThreeByThreeTable) {
+    OpenBox();
+    ASSERT_NE(live.Get(), nullptr);
+    host.Step();
+    Engine::UI::UISystem::Instance().LayoutNow();
+    ASSERT_EQ(live->cells().size(), 9u);
+    auto rectOf = [&](std::size_t i) {
+        return live->cells()[i]
+            ->gameObject()
+            .transformAs<Engine::UI::RectTransform>()
+            ->layoutRect();
+    };
+    const Engine::Rect first = rectOf(0);
+    ASSERT_GT(first.width, 0.0f);
+    const float unit = first.width / 200.0f;  // screen pixels per unit of the canvas
+    EXPECT_NEAR(first.height, first.width, 1e-3);
+    for (std::size_t i = 0; i < 9; ++i) {
+        const Engine::Rect r = rectOf(i);
+        const float column = static_cast<float>(i % 3), row = static_cast<float>(i / 3);
+        EXPECT_NEAR(r.x, first.x + column * 220.0f * unit, 1e-2) << "chest " << i;
+        EXPECT_NEAR(r.y, first.y - row * 220.0f * unit, 1e-2) << "chest " << i;
+        EXPECT_NEAR(r.width, first.width, 1e-3) << "chest " << i;
+    }
+    const Engine::Rect panel = live->transform()
+                                   .Find("Panel")
+                                   ->gameObject()
+                                   .transformAs<Engine::UI::RectTransform>()
+                                   ->layoutRect();
+    EXPECT_NEAR(rectOf(4).center().x, panel.center().x, 1e-2) << "the middle chest is centred";
 }
 
 TEST_F(PrizeBoxTest, TheCosmeticSlotIsTheFifthOpeningOfEveryVisit) {
