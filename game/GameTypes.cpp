@@ -1,9 +1,25 @@
 #include "game/GameTypes.h"
 
+#include "game/chase/ChaseLevel.h"
+#include "game/flow/AssetsConfig.h"
+#include "game/flow/FakeSplashScreen.h"
+#include "game/flow/GameFakeSplash.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameSceneManager.h"
+#include "game/flow/GameplayConfig.h"
 #include "game/flow/GameplayEvents.h"
+#include "game/flow/Layers.h"
 #include "game/flow/Level.h"
+#include "game/flow/LevelData.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/LevelOrder.h"
+#include "game/flow/PopUpTransition.h"
+#include "game/flow/ProjectCosmeticData.h"
+#include "game/flow/ProjectServerInterface.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
+#include "game/officer/CharacterSelectManager.h"
+#include "game/police/Decision.h"
+#include "game/tools/SmallComponents.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ServerObjectFactory.h"
@@ -16,6 +32,23 @@ namespace {
 
 void RegisterNow() {
     ProjectSaveDataInterface::RegisterType();
+    Decision::RegisterType();
+    LevelData::RegisterType();
+    GameSceneManager::RegisterType();
+    PopUpTransition::RegisterType();
+    LevelManager::RegisterType();
+    CharacterSelectManager::RegisterType();
+    GameManager::RegisterType();
+    FakeSplashScreen::RegisterType();
+    GameFakeSplash::RegisterType();
+    ChaseLevel::RegisterType();
+    GameplayConfig::RegisterType();
+    AssetsConfig::RegisterType();
+    ProjectCosmeticData::RegisterType();
+    ProjectServerInterface::RegisterType();
+    GameServerInterface::RegisterType();
+    RegisterSmallGameComponents();
+    Layers::RegisterLayerNames();
     // The level records, so that cached and packaged ones are read back.
     ZBServer::ServerObjectFactory::RegisterType<GameRequests::Level>(
         GameRequests::Level::OBJECT_TYPE);
@@ -27,6 +60,7 @@ void RegisterNow() {
 void BindGameplayToolkit() {
     ZBGameplay::GameBinding& binding = ZBGameplay::GameBinding::Get();
     binding.gameStarted = &GameplayEvents::GameStarted;
+    binding.levelGenerated = &GameplayEvents::LevelGeneratedEvent;
 }
 
 }  // namespace

@@ -210,7 +210,9 @@ TEST_F(WindowAndScreenshotTest, WithoutADisplayItRunsHeadlessAndSaysHowItGoes) {
     ASSERT_TRUE(WIFEXITED(status)) << "killed by signal " << WTERMSIG(status);
     EXPECT_EQ(WEXITSTATUS(status), 0);
     EXPECT_GE(lines(), 2u) << text;
-    EXPECT_NE(text.find("Boot, frame cost "), std::string::npos) << text;
+    // The opening scene, then the level scene the game loads over it.
+    EXPECT_NE(text.find("scenes Untitled, Boot, "), std::string::npos) << text;
+    EXPECT_NE(text.find(", frame cost "), std::string::npos) << text;
 }
 
 }  // namespace

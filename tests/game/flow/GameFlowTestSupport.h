@@ -1,0 +1,178 @@
+#pragma once
+
+#include "gameplay/GameplayTestSupport.h"
+#include "gameplay/ToolkitTestSupport.h"
+
+#include "core/Services/IAdsManager.h"
+#include "core/Services/IGameSettingsManager.h"
+#include "core/UI/ScreenManager.h"
+#include "core/Utils/Compression.h"
+#include "game/GameTypes.h"
+#include "game/flow/GameSceneManager.h"
+#include "game/flow/GameplayConfig.h"
+#include "game/flow/GameplayEvents.h"
+#include "game/flow/LevelData.h"
+#include "game/flow/SaveData/ProjectSaveDataInterface.h"
+#include "platform/device/Prefs.h"
+#include "platform/engine/SceneManager.h"
+#include "settings/GameSettings.h"
+
+#include <nlohmann/json.hpp>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace GameFlowTest {
+
+// One journal for everything a flow does, in order.
+using Journal = std::vector<std::string>;
+
+// Ads that end every interstitial at once and note what they were asked.
+class RecordingAds final : public Engine::Component, public ZBCore::Services::IAdsManager {
+public:
+    void CoreInitialisationCompleted() override {}
+    void DoOnApplicationPause(bool) override {}
+    bool CanShowIntersitial(const std::string&) override { return true; }
+    void TryToShowInterstitial(const std::string& location, std::function<void()> done) override {
+        if (journal) journal->push_back("interstitial " + location);
+        if (done) done();
+    }
+    bool CanShowRewardAd(const std::string&) override { return true; }
+    void ShowRewardAdAd(const std::string&, std::function<void(VideoResult)> done) override {
+        if (done) done(Finished);
+    }
+    void EnableBannerAds(bool enabled) override { bannersOn = enabled; }
+    void SetBannerSizeToRegular() override {}
+    void SetBannerSizeToRectangular() override {}
+    bool IsAdShowing() const override { return false; }
+
+    Journal* journal = nullptr;
+    bool bannersOn = false;
+};
+
+// The settings document the test holds (none by default).
+struct HeldSettings final : ZBCore::Services::IGameSettingsManager {
+    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
+    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
+        return nullptr;
+    }
+    void DoOnApplicationPause(bool) override {}
+
+    std::shared_ptr<ZBGameSettings::GameSettings> document;
+};
+
+// A level of the packaged placeholder scenes (or the scenes given).
+inline LevelData Level(const std::string& id, int decisions = 1,
+                       const std::string& chase = "Level1Chase",
+                       const std::string& police = "Level1Police") {
+    LevelData level;
+    level.clientID = id;
+    level.chaseScene.m_name = chase;
+    level.policeScene.m_name = police;
+    level.decisionsList.resize(static_cast<std::size_t>(decisions));
+    return level;
+}
+
+// A run of the game: the toolkit's process with the game's buckets, types
+// and packaged resources, recording ads and a settings document the test
+// sets.
+class GameFlowFixture : public ToolkitTest::ToolkitFixture {
+protected:
+    void SetUp() override {
+        ToolkitFixture::SetUp();
+        ResetGame();
+        RegisterGameTypes();
+        RegisterServices();
+    }
+    void TearDown() override {
+        ResetGame();
+        ToolkitFixture::TearDown();
+    }
+
+    ZBCore::SaveData::SaveDataManager::IDelegate* ProjectBuckets() override {
+        return Engine::GameObject::Create("Interfaces")->AddComponent<ProjectSaveDataInterface>();
+    }
+
+    static void ResetGame() {
+        GameplayEvents::Reset();
+        GameSceneManager::LevelSceneLoadFailed.Clear();
+        GameplayConfig::Reset();
+    }
+
+    void RegisterServices() {
+        ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&settings);
+        ads = Engine::GameObject::Create("AdsManager")->AddComponent<RecordingAds>();
+        ads->journal = &journal;
+        ZBCore::Ziroduzi::InitialiseAdsZiroduzi(Engine::Ref<ZBCore::Services::IAdsManager>(
+            static_cast<ZBCore::Services::IAdsManager*>(ads)));
+    }
+
+    // Notes the hub's flow events and the engine's scene loads in the journal.
+    void JournalFlow() {
+        using ZBCore::Events::SubscriberId;
+        GameplayEvents::RestartingDrivingMinigameEvent.Subscribe(
+            SubscriberId::Key(this, 1), [this] { journal.push_back("restarting"); });
+        GameplayEvents::RestartedDrivingMinigameEvent.Subscribe(
+            SubscriberId::Key(this, 2), [this] { journal.push_back("restarted"); });
+        GameplayEvents::LevelGeneratedEvent.Subscribe(SubscriberId::Key(this, 3),
+                                                      [this] { journal.push_back("generated"); });
+        GameplayEvents::KeldorCopSceneLoadedEvent.Subscribe(
+            SubscriberId::Key(this, 4), [this] { journal.push_back("police loaded"); });
+        GameplayEvents::GameStarted.Subscribe(SubscriberId::Key(this, 5),
+                                              [this] { journal.push_back("started"); });
+        Engine::SceneManager::sceneLoaded().Subscribe(
+            [this](Engine::Scene s, Engine::LoadSceneMode) {
+                journal.push_back("loaded " + s.name());
+            });
+        Engine::SceneManager::sceneUnloaded().Subscribe(
+            [this](Engine::Scene s) { journal.push_back("unloaded " + s.name()); });
+    }
+
+    // A settings document with a gameplay section.
+    ZBGameSettings::GameSettings::GameplaySettings& GameplaySection() {
+        if (!settings.document)
+            settings.document = std::make_shared<ZBGameSettings::GameSettings>();
+        if (!settings.document->gameplaySettings)
+            settings.document->gameplaySettings =
+                std::make_unique<ZBGameSettings::GameSettings::GameplaySettings>();
+        return *settings.document->gameplaySettings;
+    }
+
+    // Frames for scene loads and fades to finish.
+    void Settle(int frames = 90) {
+        for (int i = 0; i < frames; ++i)
+            host.Step();
+    }
+
+    // Names of the loaded scenes, in load order (the test's own scene first).
+    static std::vector<std::string> LoadedScenes() {
+        std::vector<std::string> names;
+        for (const Engine::Scene& scene : Engine::SceneManager::GetLoadedScenes())
+            names.push_back(scene.name());
+        return names;
+    }
+
+    // The name of the top screen's object; "" for none.
+    static std::string TopScreen() {
+        auto* screen = ZBCore::UI::ScreenManager::Instance()->GetCurrentScreen();
+        return screen ? screen->gameObject().name() : std::string();
+    }
+
+    // The stored record of a bucket, decoded, after a save.
+    nlohmann::json StoredBucket(const std::string& storeKey) {
+        m_save->DoOnApplicationPause(true);
+        const nlohmann::json envelope =
+            nlohmann::json::parse(Platform::Prefs::GetString(storeKey), nullptr, false);
+        if (!envelope.is_object() || !envelope.value("compressed", false)) return nullptr;
+        const auto plain =
+            ZBCore::Utils::Compression::DecompressStringGZip(envelope.value("data", std::string()));
+        return nlohmann::json::parse(plain.value_or(""), nullptr, false);
+    }
+
+    HeldSettings settings;
+    RecordingAds* ads = nullptr;
+    Journal journal;
+};
+
+}  // namespace GameFlowTest
