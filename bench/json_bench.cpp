@@ -359,6 +359,7 @@ BENCHMARK(BM_RemoveDeletedHits)
     ->Name("Handler/RemoveDeletedHits")
     ->Arg(2000)
     ->Arg(20000)
+    ->Arg(50000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -567,8 +567,10 @@ std::optional<std::vector<std::uint8_t>> CacheSerializer::Decompress(
         SetError(error, fmt::format("length {} is outside 0..{}", length, MAX_SNAPSHOT_BYTES));
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> graph =
-        ZBCore::Utils::Compression::DecompressGZip(file.subspan(4), MAX_SNAPSHOT_BYTES);
+    // The header's length sizes the buffer; it was checked against the cap above, so a header
+    // that lies costs at most that much before the stream shows it up.
+    std::optional<std::vector<std::uint8_t>> graph = ZBCore::Utils::Compression::DecompressGZip(
+        file.subspan(4), MAX_SNAPSHOT_BYTES, static_cast<std::size_t>(length));
     if (!graph) {
         SetError(error, "gzip stream is damaged or cut short");
         return std::nullopt;

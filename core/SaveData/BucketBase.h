@@ -91,6 +91,8 @@ protected:
     void RegisterKey(KeyBucketDict& keyBucketDict, std::string_view key);
 
     JsonTable m_data;
+    // Keys a bucket would drop from its table; no bucket of this system makes or fills it.
+    std::optional<std::set<std::string, std::less<>>> m_keysToRemove;
     std::set<std::string, std::less<>> m_keysToIgnoreOnServerLoad;
     bool m_needsSaveToDisk = false;
     bool m_recievedRecentServerData = false;

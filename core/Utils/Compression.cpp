@@ -6,6 +6,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <vector>
@@ -45,7 +46,7 @@ std::optional<std::vector<std::uint8_t>> Compression::CompressGZip(
 }
 
 std::optional<std::vector<std::uint8_t>> Compression::DecompressGZip(
-    std::span<const std::uint8_t> bytes, std::size_t maxBytes) {
+    std::span<const std::uint8_t> bytes, std::size_t maxBytes, std::size_t expectedBytes) {
     if (bytes.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
     z_stream stream{};
     if (inflateInit2(&stream, GZIP_WINDOW_BITS) != Z_OK) {
@@ -54,24 +55,35 @@ std::optional<std::vector<std::uint8_t>> Compression::DecompressGZip(
     }
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
-    std::vector<std::uint8_t> out;
-    std::uint8_t chunk[16384];
+    // Inflated straight into the result: sized once from the hint, grown only when the stream
+    // is longer (doubling, never past the cap). One byte more than the hint lets a stream of
+    // exactly that length reach its end without a regrowth to find there is nothing left.
+    constexpr std::size_t MIN_ROOM = 16384;
+    const std::size_t first = expectedBytes > 0 ? expectedBytes + 1 : MIN_ROOM;
+    std::vector<std::uint8_t> out(std::min(first, maxBytes == 0 ? std::size_t{1} : maxBytes));
+    std::size_t produced = 0;
     // Each round has fresh room, so anything but Z_OK ends it: the stream's end, damage, or
     // (Z_BUF_ERROR) input that stops before the end.
     int status = Z_OK;
     while (status == Z_OK) {
-        stream.next_out = chunk;
-        stream.avail_out = sizeof(chunk);
-        status = inflate(&stream, Z_NO_FLUSH);
-        const std::size_t produced = sizeof(chunk) - stream.avail_out;
-        if (produced > maxBytes - out.size()) {
-            status = Z_MEM_ERROR;
-            break;
+        if (produced == out.size()) {
+            if (out.size() > maxBytes) {
+                status = Z_MEM_ERROR;
+                break;
+            }
+            const std::size_t room = std::max(out.size(), MIN_ROOM);
+            out.resize(out.size() + std::min(room, maxBytes + 1 - out.size()));
         }
-        out.insert(out.end(), chunk, chunk + produced);
+        const std::size_t room =
+            std::min<std::size_t>(out.size() - produced, std::numeric_limits<uInt>::max());
+        stream.next_out = out.data() + produced;
+        stream.avail_out = static_cast<uInt>(room);
+        status = inflate(&stream, Z_NO_FLUSH);
+        produced += room - stream.avail_out;
     }
     inflateEnd(&stream);
-    if (status != Z_STREAM_END) return std::nullopt;
+    if (status != Z_STREAM_END || produced > maxBytes) return std::nullopt;
+    out.resize(produced);
     return out;
 }
 

@@ -26,8 +26,13 @@ public:
     // The bytes of one whole gzip stream, its trailer checked. Nothing when the stream is damaged
     // or cut short, or would inflate to more than `maxBytes` (a guard against tiny files that
     // inflate to huge ones). Logs nothing: the caller knows what the bytes were.
+    //
+    // `expectedBytes` (a length the caller's file header gives) sizes the output once, so a
+    // stream of that length inflates in place with no regrowth; it is only a hint, capped at
+    // `maxBytes`: a stream that turns out longer grows the buffer, one that turns out shorter is
+    // returned as it is.
     static std::optional<std::vector<std::uint8_t>> DecompressGZip(
-        std::span<const std::uint8_t> bytes, std::size_t maxBytes);
+        std::span<const std::uint8_t> bytes, std::size_t maxBytes, std::size_t expectedBytes = 0);
 };
 
 }  // namespace ZBCore::Utils

@@ -375,11 +375,13 @@ public:
                 return SerializeObject(*value.AsTable(), pretty, level);
             case JsonKind::List:
                 return SerializeArray(*value.AsList());
+            // Integers as their digits: through a double, one of 16 digits or more would come
+            // back changed (and, written with an exponent, as a float).
             case JsonKind::Int32:
-                AppendNumber(static_cast<double>(value.AsInt32()));
+                AppendInteger(value.AsInt32());
                 return true;
             case JsonKind::Int64:
-                AppendNumber(static_cast<double>(value.AsInt64()));
+                AppendInteger(value.AsInt64());
                 return true;
             case JsonKind::Double:
                 AppendNumber(value.AsDouble());
@@ -453,6 +455,10 @@ private:
     }
 
     void AppendNumber(double number) { m_out += J::SerializeNumber(number); }
+    void AppendInteger(std::int64_t number) {
+        char buffer[24];
+        m_out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
+    }
 
     std::string m_out;
     int m_depth = 0;

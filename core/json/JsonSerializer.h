@@ -12,8 +12,8 @@ namespace ZBCore::Utils {
 
 // The services layer's own JSON reader and writer: save records, language files, analytics'
 // local storage and upload bodies. Not the backend codec (server/JSON.h): its output is not
-// signed or sent, so it writes every number through a double with 15 significant digits, and
-// its indented form sorts keys for people to read.
+// signed or sent, so it writes fractional numbers through a double with 15 significant digits
+// (integers as their exact digits), and its indented form sorts keys for people to read.
 //
 // Compact form: {"a":1, "b":[1, 2]} - ", " between members and items, ":" after keys, members
 // in the table's order. Indented form: keys sorted, one member a line, three blanks a level;

@@ -20,16 +20,28 @@ void FakeSplashScreen::OnCreate() {
 void FakeSplashScreen::OnDestroy() {
     if (m_levelGenerated) m_levelGenerated->Unsubscribe(SubscriberId::Key(this));
     m_levelGenerated = nullptr;
+    // Gone before the level was built (its scene unloaded): a cover that stays registered would
+    // hold the loading screen for good.
+    Unregister();
 }
 
 void FakeSplashScreen::OnFirstFrame() {
     if (Engine::UI::Text* text = m_loadingText.Get())
         text->SetText(Zembra::GetLocalisedText(LOADING_TEXT));
-    if (auto* gameCore = ZBCore::Ziroduzi::GameCore()) gameCore->RegisterObject(this);
+    if (auto* gameCore = ZBCore::Ziroduzi::GameCore()) {
+        gameCore->RegisterObject(this);
+        m_registered = true;
+    }
+}
+
+void FakeSplashScreen::Unregister() {
+    if (!m_registered) return;
+    m_registered = false;
+    if (auto* gameCore = ZBCore::Ziroduzi::GameCore()) gameCore->UnregisterObject(this);
 }
 
 void FakeSplashScreen::GameplayEvents_LevelGeneratedEvent() {
-    if (auto* gameCore = ZBCore::Ziroduzi::GameCore()) gameCore->UnregisterObject(this);
+    Unregister();
     Engine::GameObject::Destroy(&gameObject());
 }
 

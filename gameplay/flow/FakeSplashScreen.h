@@ -16,7 +16,8 @@ namespace ZBGameplay {
 // Life cycle, as Engine::Component, and:
 //   OnCreate      opaque cover; hears the level-generated event;
 //   OnFirstFrame  the localised loading text; registers with the gate;
-//   OnDestroy     stops hearing the event.
+//   OnDestroy     stops hearing the event; leaves the gate if still in it (a cover whose
+//                 scene went before the level was built must not hold the screen).
 // Main thread only.
 class FakeSplashScreen final : public Engine::Component {
 public:
@@ -30,12 +31,14 @@ public:
 
 private:
     void GameplayEvents_LevelGeneratedEvent();
+    void Unregister();
 
     Engine::Ref<Engine::UI::Text> m_loadingText;
     Engine::Ref<Engine::UI::CanvasGroup> m_canvasGroup;
 
     // The event subscribed to (the binding's at creation).
     ZBCore::Events::HubEvent<>* m_levelGenerated = nullptr;
+    bool m_registered = false;
 };
 
 }  // namespace ZBGameplay

@@ -143,7 +143,10 @@ TEST_P(HostileLengthInGz1, LoadsGz2) {
     for (int i = 0; i < 4; ++i)
         bytes[i] = static_cast<std::uint8_t>(patched >> (8 * i));
     WriteBytes(Gz(1), bytes);
+    Platform::LogCapture log;
     EXPECT_EQ(CoinsAfterRestart(), 1);
+    // The lie is named, with the file it is in.
+    EXPECT_TRUE(log.Contains(Gz(1).string() + " is damaged"));
 }
 
 INSTANTIATE_TEST_SUITE_P(Lengths, HostileLengthInGz1,

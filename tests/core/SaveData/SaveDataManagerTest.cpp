@@ -289,6 +289,49 @@ TEST_F(SaveDataFixture, PlainRecordIsReadAndRewrittenOnlyAfterAChange) {
         (JsonTable{{"agreed_abc", 1}, {"time_agreed_abc", "1629448894865"}, {"agreed_xyz", 0}}));
 }
 
+// A legacy plain record with integers too long for a double: read exactly, and still exact once
+// the bucket has been rewritten in the compressed form and read again.
+struct LongIntegerCase {
+    const char* name;
+    const char* digits;
+    std::int64_t value;
+};
+
+void PrintTo(const LongIntegerCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PlainRecordLongInteger : public SaveDataFixture,
+                               public ::testing::WithParamInterface<LongIntegerCase> {};
+
+TEST_P(PlainRecordLongInteger, ReadsBackExactly) {
+    const LongIntegerCase& c = GetParam();
+    Prefs::SetString("GDPR", std::string(R"({"agreed_abc":)") + c.digits + "}");
+    SaveDataManager& save = Boot();
+    const JsonValue* held = save.GetBucketForKey("agreed_")->GetValue("agreed_abc");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, JsonValue(c.value));
+
+    save.SetInt("agreed_", "xyz", 0);  // the bucket changes: it is written compressed
+    SaveDataManager& next = SaveAndReboot();
+    held = next.GetBucketForKey("agreed_")->GetValue("agreed_abc");
+    ASSERT_NE(held, nullptr);
+    EXPECT_EQ(*held, JsonValue(c.value));
+    EXPECT_EQ(StoredTable("GDPR"), (JsonTable{{"agreed_abc", c.value}, {"agreed_xyz", 0}}));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Digits, PlainRecordLongInteger,
+    ::testing::Values(
+        LongIntegerCase{"OnePastDoublePrecision", "9007199254740993", 9007199254740993},
+        LongIntegerCase{"NegativeSixteenDigits", "-9007199254740993", -9007199254740993},
+        LongIntegerCase{"NineteenDigits", "1234567890123456789", 1234567890123456789},
+        LongIntegerCase{"Int64Max", "9223372036854775807",
+                        std::numeric_limits<std::int64_t>::max()},
+        LongIntegerCase{"Int64Min", "-9223372036854775808",
+                        std::numeric_limits<std::int64_t>::min()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 struct DamageCase {
     const char* name;
     std::string record;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -172,5 +174,52 @@ TEST(CompressionTest, RawBytesRoundTripAndTheOutputLimitHolds) {
     EXPECT_EQ(Compression::DecompressGZip(*Compression::CompressGZip({}), 0),
               std::vector<std::uint8_t>());
 }
+
+// A length from a file header sizes the output; it is only a hint, and the limit still holds.
+struct InflateHintCase {
+    const char* name;
+    std::size_t hint;
+    std::size_t limit;
+    bool inflates;
+    std::size_t maxCapacity;  // what the result may hold at most
+};
+
+void PrintTo(const InflateHintCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class InflateHintTest : public ::testing::TestWithParam<InflateHintCase> {};
+
+constexpr std::size_t HINTED_BYTES = 300000;
+
+TEST_P(InflateHintTest, InflatesTheWholeStreamWithinTheLimit) {
+    const InflateHintCase& c = GetParam();
+    std::vector<std::uint8_t> bytes(HINTED_BYTES);
+    for (std::size_t i = 0; i < bytes.size(); ++i)
+        bytes[i] = static_cast<std::uint8_t>((i * 7919) >> 5);
+    const std::optional<std::vector<std::uint8_t>> packed = Compression::CompressGZip(bytes);
+    ASSERT_TRUE(packed.has_value());
+    const std::optional<std::vector<std::uint8_t>> out =
+        Compression::DecompressGZip(*packed, c.limit, c.hint);
+    ASSERT_EQ(out.has_value(), c.inflates);
+    if (!out) return;
+    EXPECT_EQ(*out, bytes);
+    EXPECT_LE(out->capacity(), c.maxCapacity);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Hints, InflateHintTest,
+    ::testing::Values(
+        // Sized once from a true length: no chunked regrowth past it.
+        InflateHintCase{"ExactLength", HINTED_BYTES, 1u << 24, true, HINTED_BYTES + 1},
+        InflateHintCase{"NoHint", 0, 1u << 24, true, 2 * HINTED_BYTES},
+        InflateHintCase{"HintShortOfTheStream", 1000, 1u << 24, true, 2 * HINTED_BYTES},
+        InflateHintCase{"HintBeyondTheStream", 4 * HINTED_BYTES, 1u << 24, true,
+                        4 * HINTED_BYTES + 1},
+        // A lying header cannot make it hold more than the limit.
+        InflateHintCase{"HintBeyondTheLimit", std::size_t{1} << 40, HINTED_BYTES, true,
+                        HINTED_BYTES + 1},
+        InflateHintCase{"StreamBeyondTheLimit", HINTED_BYTES, HINTED_BYTES - 1, false, 0}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Screen.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Text.h"
@@ -368,6 +369,31 @@ TEST_F(FakeSplashTest, TheCoverHoldsTheLoadingScreenUntilTheLevelIsGenerated) {
     EXPECT_EQ(m_load.loadScreen(), nullptr);
     EXPECT_EQ(closed, 1);
     EXPECT_EQ(levelGenerated.Count(), 0u);  // the gone cover hears nothing more
+}
+
+TEST_F(FakeSplashTest, UnloadingAWaitingCoversSceneLetsTheScreenCloseInThatFrame) {
+    LoadCover();
+    RunUntil([this] { return m_load.registeredCount() <= 1; });
+    ASSERT_EQ(m_load.registeredCount(), 1u);  // the cover alone holds the screen
+    std::int64_t unloadedFrame = -1;
+    std::int64_t closedFrame = -1;
+    ZBGameCore::Events::ZBLoadEvents::LoadScreenClosedEvent.Subscribe(
+        ZBCore::Events::SubscriberId::Key(this, 1),
+        [&] { closedFrame = Engine::Time::frameCount(); });
+    ASSERT_TRUE(Engine::SceneManager::UnloadScene(
+        "FakeSplash", [&](Engine::Scene) { unloadedFrame = Engine::Time::frameCount(); }));
+    host.Step();
+    EXPECT_EQ(GameObject::Find("Cover"), nullptr);
+    EXPECT_EQ(m_load.registeredCount(), 0u);
+    EXPECT_EQ(m_load.loadScreen(), nullptr);
+    EXPECT_EQ(closed, 1);
+    EXPECT_GE(unloadedFrame, 0);
+    EXPECT_EQ(closedFrame, unloadedFrame);
+    EXPECT_EQ(levelGenerated.Count(), 0u);
+    // The event coming after all changes nothing.
+    levelGenerated.Raise();
+    host.Step();
+    EXPECT_EQ(closed, 1);
 }
 
 TEST_F(FakeSplashTest, WithoutTheGameBoundTheCoverHoldsTheScreen) {
