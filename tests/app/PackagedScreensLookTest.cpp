@@ -1,0 +1,271 @@
+#include "app/PoliceApp.h"
+#include "core/Events/CoreEvents.h"
+#include "core/Events/UIEvents.h"
+#include "core/UI/PopUpBase.h"
+#include "core/Ziroduzi.h"
+#include "platform/device/Log.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+#include "platform/device/Resources.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Object.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Screen.h"
+#include "platform/engine/Templates.h"
+#include "platform/render/GLContext.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ZBCore::Events::CoreEvents;
+using ZBCore::Events::UIEvents;
+
+struct Rgb {
+    int r, g, b;
+};
+
+// A point of the picture, in canvas units from the screen's centre (as the
+// files place things), and the colour drawn there.
+struct Probe {
+    const char* what;
+    int x, y;
+    Rgb colour;
+};
+
+struct LookCase {
+    const char* file;
+    std::vector<Probe> probes;
+};
+
+void PrintTo(const LookCase& c, std::ostream* os) {
+    *os << c.file;
+}
+
+// The packaged pop-ups and screens on the core canvas, over a mid-grey sheet
+// so that their backdrops show the same whatever the game drew before. The
+// colours are the pictures the files gave before they were rewritten on the
+// shared templates: a rewrite must draw the same. POLICE_LOOK_RECORD prints
+// the colours drawn now in this form; POLICE_RENDER_TEST_PNG_DIR saves each picture.
+const LookCase CASES[] = {
+    {"Prefabs/Popups/OfflineEarningsPopUp",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -450, {255, 255, 255}},
+      {"title", 0, 340, {255, 255, 255}},
+      {"amount", 0, 60, {255, 255, 255}},
+      {"button", 200, -330, {51, 153, 64}}}},
+    {"Prefabs/Popups/PopUpCosmeticUnlock",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -350, -400, {255, 255, 255}},
+      {"title", 0, 340, {255, 255, 255}},
+      {"cosmetic", 150, 60, {255, 255, 255}},
+      {"button", 170, -340, {51, 153, 64}}}},
+    {"Prefabs/Popups/PopUpForceConnection",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -400, {255, 255, 255}},
+      {"title", 0, 310, {25, 25, 25}},
+      {"body", 0, -40, {255, 255, 255}}}},
+    {"Prefabs/Popups/PopUpInfo",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -500, {255, 255, 255}},
+      {"body", 0, 120, {255, 255, 255}},
+      {"button", 170, -430, {217, 64, 64}}}},
+    {"Prefabs/Popups/PopUpPrizeBox",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -430, -750, {255, 255, 255}},
+      {"title", 0, 700, {255, 255, 255}},
+      {"best", 80, 560, {255, 255, 255}},
+      {"cells", 0, 60, {255, 255, 255}},
+      {"keys", 0, -420, {255, 255, 255}}}},
+    {"Prefabs/Popups/PopUpProgressReward",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -550, {255, 255, 255}},
+      {"title", 0, 480, {255, 255, 255}},
+      {"cosmetic", 0, 100, {76, 76, 76}},
+      {"bar", 300, -140, {217, 217, 217}},
+      {"percentage", 0, -210, {37, 37, 37}},
+      // Its icon used to cover the title's first letter.
+      {"title's first letter", -275, 480, {25, 25, 25}}}},
+    {"Prefabs/Popups/PopUpSettings",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -550, {255, 255, 255}},
+      {"title", 0, 500, {255, 255, 255}},
+      {"sound toggle", 320, 325, {255, 255, 255}},
+      {"sound knob", 185, 325, {51, 179, 77}},
+      {"haptic toggle", 320, 145, {255, 255, 255}},
+      {"feedback", 350, -25, {64, 115, 217}},
+      {"privacy", 350, -185, {64, 115, 217}},
+      {"close", 170, -480, {217, 64, 64}}}},
+    {"Prefabs/Popups/PopupClearInterstitial",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -500, {255, 255, 255}},
+      {"body", 0, 120, {255, 255, 255}},
+      {"button", 170, -430, {217, 64, 64}}}},
+    {"Prefabs/Popups/PopupForceUpgrade",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -500, {255, 255, 255}},
+      {"title", 0, 410, {255, 255, 255}},
+      {"body", 0, -40, {255, 255, 255}},
+      {"button", 170, -430, {217, 64, 64}}}},
+    {"Prefabs/Popups/PrizeBoxCell",
+     {{"under", 0, 200, {128, 128, 128}},
+      {"cell", 30, -30, {140, 89, 38}},
+      {"centre", 0, 0, {140, 89, 38}}}},
+    {"Prefabs/Popups/PrizeBoxKeyCell",
+     {{"under", 0, 200, {128, 128, 128}},
+      {"key", 50, 50, {242, 204, 51}},
+      {"centre", 0, 0, {242, 204, 51}}}},
+    {"Prefabs/Popups/ZBIDFAPopUp",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -550, {255, 255, 255}},
+      {"title", 0, 450, {255, 255, 255}},
+      {"description", 0, 80, {255, 255, 255}},
+      {"accept", 320, -220, {25, 89, 204}},
+      {"decline", 320, -400, {140, 140, 153}}}},
+    {"Prefabs/Popups/ZembraIDFAPopUp",
+     {{"backdrop", -520, 930, {51, 51, 51}},
+      {"panel", -400, -550, {20, 31, 64}},
+      {"title", 0, 450, {20, 31, 64}},
+      {"description", 0, 80, {20, 31, 64}},
+      {"accept", 320, -220, {242, 191, 25}},
+      {"decline", 320, -400, {77, 89, 128}}}},
+    {"Prefabs/Screens/CharacterSelectScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {13, 18, 31}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/Screens/GameOverScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {239, 239, 240}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/Screens/GameScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {255, 255, 255}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/Screens/LevelCompleteScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {255, 255, 255}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/Screens/LevelSelectScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {13, 18, 31}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/Screens/StartScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {246, 246, 246}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/Screens/UpgradeScreen",
+     {{"black", -500, -900, {13, 18, 31}},
+      {"title", 0, 760, {13, 18, 31}},
+      {"centre", 0, 0, {13, 18, 31}}}},
+    {"Prefabs/LoadingScreen",
+     {{"background", -500, -900, {10, 18, 41}},
+      {"red bar", -100, 170, {219, 25, 31}},
+      {"blue bar", 100, 170, {31, 89, 242}},
+      {"title", 0, 20, {10, 18, 41}},
+      {"loading text", 0, -260, {10, 18, 41}}}},
+};
+
+std::string Name(const ::testing::TestParamInfo<LookCase>& info) {
+    std::string name = info.param.file;
+    name = name.substr(name.rfind('/') + 1);
+    return name;
+}
+
+class PackagedScreensLookTest : public ::testing::TestWithParam<LookCase> {
+protected:
+    void SetUp() override { ResetAll(); }
+    void TearDown() override { ResetAll(); }
+
+    static void ResetAll() {
+        Engine::HeadlessHost::Reset();
+        ZBCore::Ziroduzi::Reset();
+        CoreEvents::Reset();
+        UIEvents::Reset();
+        ZBCore::UI::PopUpBase::Reset();
+        Platform::Prefs::Reset();
+        Platform::Paths::Reset();
+        Platform::Resources::Reset();
+        Platform::Log::Reset();
+    }
+
+    TestSupport::TempDir m_dir{"police-look"};
+};
+
+TEST_P(PackagedScreensLookTest, DrawsTheSameAsBefore) {
+    if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
+    const LookCase& c = GetParam();
+    const bool record = std::getenv("POLICE_LOOK_RECORD") != nullptr;
+    bool checked = false;
+    App::RunOptions options;
+    options.frames = 2;
+    options.backend = "off";
+    options.dataDir = m_dir.Path().string();
+    options.afterFrames = [&] {
+        auto* core = ZBCore::Ziroduzi::Core();
+        ASSERT_NE(core, nullptr);
+        auto* canvas = dynamic_cast<Engine::UI::Canvas*>(core->GetCanvas().Get());
+        ASSERT_NE(canvas, nullptr);
+
+        auto* under = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
+            "Under", &canvas->gameObject());
+        under->transformAs<Engine::UI::RectTransform>()->Stretch();
+        under->AddComponent<Engine::UI::Image>()->SetColor({0.5f, 0.5f, 0.5f, 1});
+        Engine::GameObject* shown = Engine::Templates::Instantiate(c.file, &canvas->gameObject());
+        ASSERT_NE(shown, nullptr);
+        for (int i = 0; i < 40; ++i)  // past the intro, before a pop-up may close itself
+            Engine::Runtime::Frame(1.0 / 60.0);
+
+        const int width = Engine::Screen::width();
+        const int height = Engine::Screen::height();
+        ASSERT_EQ(width, 1080);
+        ASSERT_EQ(height, 1920);
+        auto surface = Engine::RenderSurface::Create(width, height);
+        ASSERT_NE(surface, nullptr);
+        ASSERT_TRUE(surface->DrawFrame());
+        if (const char* dir = std::getenv("POLICE_RENDER_TEST_PNG_DIR")) {
+            const auto pixels = surface->CopyPixels();
+            Engine::WritePng(std::string(dir) + "/" + Name({c, 0}) + ".png", width, height,
+                             pixels.data());
+        }
+        for (const Probe& p : c.probes) {
+            const Engine::Color drawn = surface->PixelAt(width / 2 + p.x, height / 2 + p.y);
+            const Rgb got{static_cast<int>(std::lround(drawn.r * 255)),
+                          static_cast<int>(std::lround(drawn.g * 255)),
+                          static_cast<int>(std::lround(drawn.b * 255))};
+            if (record) {
+                std::printf("      {\"%s\", %d, %d, {%d, %d, %d}},\n", p.what, p.x, p.y, got.r,
+                            got.g, got.b);
+                continue;
+            }
+            // Text edges and blends may differ by a level or two.
+            constexpr int TOLERANCE = 4;
+            EXPECT_TRUE(std::abs(got.r - p.colour.r) <= TOLERANCE &&
+                        std::abs(got.g - p.colour.g) <= TOLERANCE &&
+                        std::abs(got.b - p.colour.b) <= TOLERANCE)
+                << p.what << " at (" << p.x << ", " << p.y << ") is rgb(" << got.r << ", " << got.g
+                << ", " << got.b << "), was rgb(" << p.colour.r << ", " << p.colour.g << ", "
+                << p.colour.b << ")";
+        }
+        checked = true;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(checked);
+}
+
+INSTANTIATE_TEST_SUITE_P(Packaged, PackagedScreensLookTest, ::testing::ValuesIn(CASES), Name);
+
+}  // namespace
