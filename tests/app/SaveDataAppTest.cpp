@@ -149,6 +149,9 @@ struct DamageCase {
     const char* label;
     const char* storeKey;  // the bucket whose record is damaged
     std::string record;    // what is written in its place
+    // The game writes this bucket as it starts (the driving-scene flag), so the
+    // damaged record is replaced by a sound one in the very first run.
+    bool writtenAtStartUp = false;
 };
 
 void PrintTo(const DamageCase& c, std::ostream* os) {
@@ -192,8 +195,14 @@ TEST_P(DamagedRecordTest, StartUpGoesOnAndTheOtherBucketsKeepTheirValues) {
     EXPECT_NE(boot.output.find(std::string(c.storeKey) + ": stored record ignored"),
               std::string::npos)
         << boot.output;
-    // Left as it is while its bucket does not change.
-    EXPECT_EQ(Viewer()[c.storeKey]["value"], c.record);
+    if (c.writtenAtStartUp) {
+        const std::optional<Record> rewritten = ViewerRecord(c.storeKey);
+        ASSERT_TRUE(rewritten.has_value());
+        EXPECT_TRUE(rewritten->data.is_object()) << rewritten->envelope.dump();
+    } else {
+        // Left as it is while its bucket does not change.
+        EXPECT_EQ(Viewer()[c.storeKey]["value"], c.record);
+    }
 
     RunGame([&] {
         for (const Saved& s : SAVED) {
@@ -221,11 +230,13 @@ std::string Envelope(const std::string& data) {
 INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedRecordTest,
     ::testing::Values(
-        DamageCase{"cut short", "BUCKET_GAMEPLAY", "{\"version\":\"1.1.4.1240\",\"compr"},
+        DamageCase{"cut short", "BUCKET_GAMEPLAY", "{\"version\":\"1.1.4.1240\",\"compr", true},
         DamageCase{"data not Base64", "BUCKET_GAMEPLAYSUBMODULE", Envelope("@@ not base64 @@")},
         DamageCase{"gzip stream cut short", "CarUpgradesBucket",
                    Envelope(Compressed("{\"current_upgradewheels\":3}").substr(0, 20))},
-        DamageCase{"data a list, not a table", "BUCKET_GAMEPLAY",
-                   Envelope(Compressed("[1,2,3]"))}));
+        DamageCase{"data a list, not a table", "BUCKET_GAMEPLAY", Envelope(Compressed("[1,2,3]")),
+                   true},
+        DamageCase{"cut short", "BUCKET_GAMEPLAYSUBMODULE",
+                   "{\"version\":\"1.1.4.1240\",\"compr"}));
 
 }  // namespace
