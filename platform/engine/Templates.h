@@ -73,8 +73,8 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 //
 // Field values by the field's type: true/false, numbers, strings, lists
 // ([...]), vectors and colours ([x, y, z] or {"x": ..}; colours 0..1 as
-// [r, g, b] or [r, g, b, a]), rotations as Euler angles, enumerations as
-// their number, templates (TemplateRef) as their path, links (Ref) as
+// [r, g, b] or [r, g, b, a]), rotations as Euler angles, enumerations by
+// name ("MiddleCenter"; their number is read too), templates (TemplateRef) as their path, links (Ref) as
 // {"ref": path} (plus "component" for a component; without it, the first
 // component of the field's type there), null clearing a link.
 //
