@@ -35,7 +35,9 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 //                                       top-level object: a plain transform). On a
 //                                       template's root or in "overrides" it may
 //                                       only name the kind the object has
-//       "fields": {"m_sizeDelta": [200, 80]}},   its fields, read as a component's
+//       "fields": {"anchors": "top-stretch",     its fields, read as a component's (a
+//                  "m_sizeDelta": [0, 80]}},  rect transform's anchor presets:
+//                                       RectTransform.h)
 //     "template": "Prefabs/Button",     optional: build that template here; the
 //                                       keys above then override its root, and
 //                                       components and children below are added
