@@ -116,7 +116,7 @@ std::string PreparePreview(const RunOptions& options) {
             return "--resources: no folder at '" + options.resources + "'";
         Platform::Resources::SetRoot(options.resources);
     }
-    if (!Engine::SceneManager::CanLoadScene(options.openingScene))
+    if (options.requireOpeningScene && !Engine::SceneManager::CanLoadScene(options.openingScene))
         return "--scene: no scene '" + options.openingScene + "' under " +
                Platform::Resources::Root().string();
     if (!options.reviewTemplate.empty()) {
@@ -333,8 +333,9 @@ int Main(int argc, char** argv) {
     cli.add_option("--font", run.font, "Draw text with this font file (default: DejaVu Sans)");
     cli.add_option("--resources", run.resources,
                    "Read the packaged resources from DIR (default: the build's resources/)");
-    cli.add_option("--scene", run.openingScene, "Open this scene (default: Boot)")
-        ->capture_default_str();
+    CLI::Option* sceneOption =
+        cli.add_option("--scene", run.openingScene, "Open this scene (default: Boot)")
+            ->capture_default_str();
     cli.add_option("--template", run.reviewTemplate,
                    "Show this template alone over the game, on a plain backdrop (review a "
                    "screen: with --screenshot)");
@@ -363,6 +364,7 @@ int Main(int argc, char** argv) {
                          std::cout, std::cerr, dumpOptions);
     }
     if (frames >= 0) run.frames = frames;
+    run.requireOpeningScene = sceneOption->count() > 0;
     if (headlessFlag) run.host = HostChoice::Headless;
     if (windowFlag) run.host = HostChoice::Window;
     return Run(run);

@@ -38,6 +38,9 @@ struct RunOptions {
     double backendHoldScale = 1;
     double backendDeadline = 15;
     std::string openingScene = "Boot";
+    // A missing opening scene ends the run before it starts (one named on the
+    // command line) rather than being logged while the run goes on.
+    bool requireOpeningScene = false;
     // The packaged resources are read from this folder instead; "" for the build's.
     std::string resources;
     // A template shown alone over the game for review (ReviewCanvas.h); "" for none.
@@ -74,7 +77,7 @@ int Main(int argc, char** argv);
 // 0, EXIT_SAVE_FAILED when that save failed, EXIT_NO_WINDOW when the window
 // asked for cannot open, EXIT_SCREENSHOT_FAILED when a picture was not saved,
 // EXIT_NOT_FOUND (before anything starts) when the resource folder, the
-// opening scene or the template to review is not there.
+// template to review or a required opening scene is not there.
 int Run(const RunOptions& options);
 
 // Registers the types packaged files may name and the services the start-up
