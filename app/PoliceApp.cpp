@@ -4,6 +4,7 @@
 #include "app/InputBridge.h"
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
+#include "app/ReviewCanvas.h"
 #include "app/StatusLine.h"
 #include "backend/Logger.h"
 #include "backend/Service.h"
@@ -19,17 +20,19 @@
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
+#include "platform/device/Resources.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/GLContext.h"
-#include "platform/text/Fonts.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"
+#include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
@@ -41,7 +44,9 @@
 #include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>
+#include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -102,6 +107,39 @@ void ConfigureDevice(const RunOptions& options) {
     if (!options.caFile.empty()) Platform::HttpClient::SetCaFile(options.caFile);
 }
 
+// What a preview names must be there before anything starts: the resource
+// folder (made the root here), the opening scene, the template. The problem
+// in one line, or "".
+std::string PreparePreview(const RunOptions& options) {
+    if (!options.resources.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(options.resources, ec))
+            return "--resources: no folder at '" + options.resources + "'";
+        Platform::Resources::SetRoot(options.resources);
+    }
+    if (options.requireOpeningScene && !Engine::SceneManager::CanLoadScene(options.openingScene))
+        return "--scene: no scene '" + options.openingScene + "' under " +
+               Platform::Resources::Root().string();
+    if (!options.reviewTemplate.empty()) {
+        const auto json = Engine::Templates::Exists(options.reviewTemplate)
+                              ? Platform::Resources::LoadJson(options.reviewTemplate)
+                              : std::nullopt;
+        if (!json || !json->is_object())
+            return "--template: no template '" + options.reviewTemplate + "' under " +
+                   Platform::Resources::Root().string();
+    }
+    return {};
+}
+
+// Puts the packaged resources back for whoever runs next in this process.
+struct ResourceRootScope {
+    explicit ResourceRootScope(bool changed) : m_changed(changed) {}
+    ~ResourceRootScope() {
+        if (m_changed) Platform::Resources::Reset();
+    }
+    bool m_changed;
+};
+
 }  // namespace
 
 void RegisterComponents() {
@@ -125,6 +163,11 @@ void RegisterComponents() {
 }
 
 int Run(const RunOptions& options) {
+    const ResourceRootScope resourceRoot(!options.resources.empty());
+    if (const std::string problem = PreparePreview(options); !problem.empty()) {
+        std::cerr << "police: " << problem << '\n';
+        return EXIT_NOT_FOUND;
+    }
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
     ConfigureDevice(options);
@@ -175,10 +218,12 @@ int Run(const RunOptions& options) {
     RegisterComponents();
     Engine::SceneManager::LoadScene(
         options.openingScene, Engine::LoadSceneMode::Additive,
-        [](Engine::Scene scene, bool loaded) {
+        [review = options.reviewTemplate](Engine::Scene scene, bool loaded) {
             if (!loaded) {
                 Platform::Log::Error("app", "opening scene '{}' did not load", scene.name());
             }
+            // Over the scene once it is there, as a pop-up would come.
+            if (!review.empty()) ReviewCanvas::Show(review);
         });
 
     bool picturesOk = true;
@@ -213,7 +258,8 @@ int Run(const RunOptions& options) {
     host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     status.reset();
     if (!options.screenshot.empty())
-        picturesOk = Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot) && picturesOk;
+        picturesOk =
+            Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot) && picturesOk;
     if (options.afterFrames) options.afterFrames();
     if (Interrupted()) {
         Platform::Log::Info("app", "interrupted after {} frames", Engine::Time::frameCount());
@@ -290,6 +336,14 @@ int Main(int argc, char** argv) {
         ->check(CLI::PositiveNumber)
         ->needs(shots);
     cli.add_option("--font", run.font, "Draw text with this font file (default: DejaVu Sans)");
+    cli.add_option("--resources", run.resources,
+                   "Read the packaged resources from DIR (default: the build's resources/)");
+    CLI::Option* sceneOption =
+        cli.add_option("--scene", run.openingScene, "Open this scene (default: Boot)")
+            ->capture_default_str();
+    cli.add_option("--template", run.reviewTemplate,
+                   "Show this template alone over the game, on a plain backdrop (review a "
+                   "screen: with --screenshot)");
     cli.add_option("--input", run.inputScript,
                    "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
                    "KIND ARGS)")
@@ -315,6 +369,7 @@ int Main(int argc, char** argv) {
                          std::cout, std::cerr, dumpOptions);
     }
     if (frames >= 0) run.frames = frames;
+    run.requireOpeningScene = sceneOption->count() > 0;
     if (headlessFlag) run.host = HostChoice::Headless;
     if (windowFlag) run.host = HostChoice::Window;
     return Run(run);

@@ -13,6 +13,8 @@ constexpr int EXIT_SAVE_FAILED = 1;
 constexpr int EXIT_NO_WINDOW = 3;
 // A screenshot asked for (--screenshot, --screenshots) could not be saved.
 constexpr int EXIT_SCREENSHOT_FAILED = 4;
+// A resource folder, opening scene or template named for a preview is not there.
+constexpr int EXIT_NOT_FOUND = 5;
 
 // What runs the frames.
 enum class HostChoice {
@@ -36,6 +38,13 @@ struct RunOptions {
     double backendHoldScale = 1;
     double backendDeadline = 15;
     std::string openingScene = "Boot";
+    // A missing opening scene ends the run before it starts (one named on the
+    // command line) rather than being logged while the run goes on.
+    bool requireOpeningScene = false;
+    // The packaged resources are read from this folder instead; "" for the build's.
+    std::string resources;
+    // A template shown alone over the game for review (ReviewCanvas.h); "" for none.
+    std::string reviewTemplate;
     // The phone to pretend to be: a profile file, then single key=value settings over it.
     std::string deviceProfile;
     std::vector<std::string> deviceSettings;
@@ -66,7 +75,9 @@ int Main(int argc, char** argv);
 // asked to quit, with a status line a second on standard output. In a
 // window: in real time (N frames, or until the window is closed). Returns
 // 0, EXIT_SAVE_FAILED when that save failed, EXIT_NO_WINDOW when the window
-// asked for cannot open, EXIT_SCREENSHOT_FAILED when a picture was not saved.
+// asked for cannot open, EXIT_SCREENSHOT_FAILED when a picture was not saved,
+// EXIT_NOT_FOUND (before anything starts) when the resource folder, the
+// template to review or a required opening scene is not there.
 int Run(const RunOptions& options);
 
 // Registers the types packaged files may name and the services the start-up

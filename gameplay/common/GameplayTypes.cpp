@@ -65,6 +65,91 @@
 #include "platform/render/RenderFieldCodecs.h"
 #include "platform/ui/UIFieldCodecs.h"
 
+// The names files give the values of the enumerations below.
+template <>
+struct Engine::EnumNames<ZBGameplay::FlockAgent::FollowMode> {
+    using E = ZBGameplay::FlockAgent::FollowMode;
+    static constexpr EnumName<E> NAMES[] = {
+        {"NORMAL", E::NORMAL}, {"DONT_MOVE_TOWARDS_LEADER", E::DONT_MOVE_TOWARDS_LEADER}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::OrderType> {
+    using E = ZBGameplay::OrderType;
+    static constexpr EnumName<E> NAMES[] = {
+        {"LEVELS", E::LEVELS},
+        {"LEVELS_WITH_STAGES", E::LEVELS_WITH_STAGES},
+        {"LEVELS_WITH_CHUNKS", E::LEVELS_WITH_CHUNKS},
+        {"LEVELS_WITH_STAGE_WITH_CHUNKS", E::LEVELS_WITH_STAGE_WITH_CHUNKS}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::PatternMovement::TYPE> {
+    using E = ZBGameplay::PatternMovement::TYPE;
+    static constexpr EnumName<E> NAMES[] = {{"DELAY", E::DELAY},
+                                            {"ROTATION", E::ROTATION},
+                                            {"SCALE", E::SCALE},
+                                            {"POSITION", E::POSITION},
+                                            {"SPLINE", E::SPLINE}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::PatternMovement::DirectionVector> {
+    using E = ZBGameplay::PatternMovement::DirectionVector;
+    static constexpr EnumName<E> NAMES[] = {{"UP", E::UP},           {"DOWN", E::DOWN},
+                                            {"FORWARD", E::FORWARD}, {"BACKWARD", E::BACKWARD},
+                                            {"LEFT", E::LEFT},       {"RIGHT", E::RIGHT}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::SplinePlacer::DirectionVector> {
+    using E = ZBGameplay::SplinePlacer::DirectionVector;
+    static constexpr EnumName<E> NAMES[] = {{"UP", E::UP},           {"DOWN", E::DOWN},
+                                            {"FORWARD", E::FORWARD}, {"BACKWARD", E::BACKWARD},
+                                            {"LEFT", E::LEFT},       {"RIGHT", E::RIGHT}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::Spline::BezierControlPointMode> {
+    using E = ZBGameplay::Spline::BezierControlPointMode;
+    static constexpr EnumName<E> NAMES[] = {
+        {"Free", E::Free}, {"Aligned", E::Aligned}, {"Mirrored", E::Mirrored}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::TimerWidget::Format> {
+    using E = ZBGameplay::TimerWidget::Format;
+    static constexpr EnumName<E> NAMES[] = {{"MINUTES_SECONDS", E::MINUTES_SECONDS},
+                                            {"SECONDS", E::SECONDS},
+                                            {"SECONDS_PLUS_1", E::SECONDS_PLUS_1}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::UpgradeButton::CostType> {
+    using E = ZBGameplay::UpgradeButton::CostType;
+    static constexpr EnumName<E> NAMES[] = {{"MONEY", E::MONEY}, {"VIDEO", E::VIDEO}};
+};
+
+template <>
+struct Engine::EnumNames<ZBGameplay::ScoreWidget::TYPE> {
+    using E = ZBGameplay::ScoreWidget::TYPE;
+    static constexpr EnumName<E> NAMES[] = {
+        {"START", E::START}, {"GAME", E::GAME}, {"GAMEOVER", E::GAMEOVER}};
+};
+
+template <>
+struct Engine::EnumNames<ZBHaptics::HapticsManager::HapticType> {
+    using E = ZBHaptics::HapticsManager::HapticType;
+    static constexpr EnumName<E> NAMES[] = {{"SELECTION", E::SELECTION},
+                                            {"LIGHT", E::LIGHT},
+                                            {"MEDIUM", E::MEDIUM},
+                                            {"HEAVY", E::HEAVY},
+                                            {"NOTIFICATION", E::NOTIFICATION},
+                                            {"SUCCESS", E::SUCCESS},
+                                            {"WARNING", E::WARNING},
+                                            {"FAIL", E::FAIL}};
+};
+
 namespace ZBGameplay {
 
 void Spline::RegisterType() {

@@ -3,6 +3,14 @@
 #include "platform/anim/Animator.h"
 #include "platform/engine/ComponentRegistry.h"
 
+// The names files give an animator's update mode.
+template <>
+struct Engine::EnumNames<Engine::Animator::UpdateMode> {
+    using E = Engine::Animator::UpdateMode;
+    static constexpr EnumName<E> NAMES[] = {{"Normal", E::Normal},
+                                            {"UnscaledTime", E::UnscaledTime}};
+};
+
 namespace Engine {
 
 void Animator::RegisterType() {

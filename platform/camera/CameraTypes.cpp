@@ -3,6 +3,16 @@
 #include "platform/camera/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
 
+// The names files give a camera's clear flags.
+template <>
+struct Engine::EnumNames<Engine::Camera::ClearFlags> {
+    using E = Engine::Camera::ClearFlags;
+    static constexpr EnumName<E> NAMES[] = {{"Skybox", E::Skybox},
+                                            {"SolidColor", E::SolidColor},
+                                            {"Depth", E::Depth},
+                                            {"Nothing", E::Nothing}};
+};
+
 namespace Engine {
 
 void Camera::RegisterType() {

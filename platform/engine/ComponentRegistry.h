@@ -22,6 +22,37 @@
 
 namespace Engine {
 
+// What a field's value is made of, for tools and tests that walk files
+// without reading them: the names of an enumeration (of the field, or of the
+// elements of a list field), and the registered data type of a data field
+// (or of a list's elements).
+struct FieldShape {
+    const EnumTable* enumNames = nullptr;
+    std::type_index dataType = typeid(void);
+};
+
+namespace detail {
+
+template <class>
+inline constexpr bool IS_VECTOR = false;
+template <class U>
+inline constexpr bool IS_VECTOR<std::vector<U>> = true;
+
+template <class F>
+FieldShape ShapeOf() {
+    if constexpr (IS_VECTOR<F>) {
+        return ShapeOf<typename F::value_type>();
+    } else if constexpr (std::is_enum_v<F>) {
+        return {&EnumTableOf<F>(), typeid(void)};
+    } else if constexpr (requires { FieldCodec<F>::DATA_STRUCT; }) {
+        return {nullptr, typeid(F)};
+    } else {
+        return {};
+    }
+}
+
+}  // namespace detail
+
 // One field a file may set on a registered component type.
 struct FieldBinding {
     std::string name;
@@ -29,6 +60,7 @@ struct FieldBinding {
     std::function<bool(Component&, const nlohmann::json&, FieldContext&)> read;
     // Copies it from an original to its copy (GameObject::Instantiate).
     std::function<void(const Component&, Component&, const CloneMap&)> copy;
+    FieldShape shape;
 };
 
 // One method that files and messages may call by name.
@@ -58,6 +90,7 @@ struct DataFieldBinding {
     std::string name;
     std::function<bool(void*, const nlohmann::json&, FieldContext&)> read;
     std::function<void(const void*, void*, const CloneMap&)> copy;
+    FieldShape shape;
 };
 
 // A plain struct that data asset files (DataAssets.h) and fields of that type
@@ -76,6 +109,10 @@ struct DataType {
 struct TransformFieldBinding {
     std::string name;
     std::function<bool(Transform&, const nlohmann::json&, FieldContext&)> read;
+    FieldShape shape;
+    // Read before the type's other fields whatever the file's order (a preset
+    // that the fields beside it refine).
+    bool first = false;
 };
 
 // A Transform subclass that files may give an object in place of the plain
@@ -203,7 +240,8 @@ public:
                              [member](const Component& from, Component& to, const CloneMap& map) {
                                  FieldCopy<F>::Copy(static_cast<const T&>(from).*member,
                                                     static_cast<T&>(to).*member, map);
-                             }};
+                             },
+                             detail::ShapeOf<F>()};
         for (auto& existing : m_type->fields) {
             if (existing.name == binding.name) {
                 existing = std::move(binding);
@@ -279,7 +317,8 @@ public:
             [member](const void* from, void* to, const CloneMap& map) {
                 FieldCopy<F>::Copy(static_cast<const T*>(from)->*member,
                                    static_cast<T*>(to)->*member, map);
-            }};
+            },
+            detail::ShapeOf<F>()};
         for (auto& existing : m_type->fields) {
             if (existing.name == binding.name) {
                 existing = std::move(binding);
@@ -305,14 +344,40 @@ public:
         static_assert(std::is_base_of_v<C, T>,
                       "Field: the member must belong to the registered type");
         TransformFieldBinding binding{
-            std::move(name), [member](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
+            std::move(name),
+            [member](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
                 F value = static_cast<T&>(t).*member;
                 if (!FieldCodec<F>::Read(in, value, ctx)) return false;
                 T& typed = static_cast<T&>(t);
                 typed.*member = value;
                 if constexpr (requires { typed.OnFieldsRead(); }) typed.OnFieldsRead();
                 return true;
-            }};
+            },
+            detail::ShapeOf<F>()};
+        return Add(std::move(binding));
+    }
+
+    // A value that is no member but sets several (an anchor preset): read as
+    // a V, handed to `apply`, and read before the type's fields, so that the
+    // fields a file gives beside it override what it set.
+    template <class V>
+    TransformTypeBuilder& Preset(std::string name, void (*apply)(T&, V)) {
+        TransformFieldBinding binding{
+            std::move(name),
+            [apply](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
+                V value{};
+                if (!FieldCodec<V>::Read(in, value, ctx)) return false;
+                T& typed = static_cast<T&>(t);
+                apply(typed, value);
+                if constexpr (requires { typed.OnFieldsRead(); }) typed.OnFieldsRead();
+                return true;
+            },
+            detail::ShapeOf<V>(), true};
+        return Add(std::move(binding));
+    }
+
+private:
+    TransformTypeBuilder& Add(TransformFieldBinding binding) {
         for (auto& existing : m_type->fields) {
             if (existing.name == binding.name) {
                 existing = std::move(binding);
@@ -323,7 +388,6 @@ public:
         return *this;
     }
 
-private:
     TransformType* m_type;
 };
 

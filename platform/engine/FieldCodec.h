@@ -2,6 +2,7 @@
 
 #include "platform/engine/CloneMap.h"
 #include "platform/engine/Color.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/FieldContext.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/PersistentCall.h"
@@ -95,15 +96,40 @@ struct FieldCodec<T> {
     }
 };
 
-// Enumerations are written as their number.
+// Enumerations are written by name ("MiddleCenter"; EnumNames.h) or by
+// number. Write gives the name, or the number of a value that has none.
 template <class T>
 requires std::is_enum_v<T>
 struct FieldCodec<T> {
+    static_assert(NamedEnum<T>,
+                  "an enumeration field needs a name table: specialise Engine::EnumNames "
+                  "(platform/engine/EnumNames.h) beside the registration");
+
     static bool Read(const nlohmann::json& in, T& out, FieldContext& ctx) {
+        const EnumTable& table = EnumTableOf<T>();
+        if (in.is_string()) {
+            const auto& name = in.get_ref<const std::string&>();
+            const auto value = table.ValueOf(name);
+            if (!value)
+                return ctx.Fail(fmt::format("unknown name '{}' (one of {})", name, table.List()));
+            out = static_cast<T>(*value);
+            return true;
+        }
+        if (!in.is_number_integer())
+            return ctx.Fail(fmt::format("expected a name (one of {}) or its number, found {}",
+                                        table.List(), detail::JsonTypeName(in)));
+        // A number stands as it is: some take values between the named ones
+        // (a render queue of 2001).
         std::underlying_type_t<T> v{};
         if (!FieldCodec<std::underlying_type_t<T>>::Read(in, v, ctx)) return false;
         out = static_cast<T>(v);
         return true;
+    }
+
+    static nlohmann::json Write(T value) {
+        const std::string_view name = EnumToName(value);
+        if (name.empty()) return static_cast<std::int64_t>(value);
+        return std::string(name);
     }
 };
 

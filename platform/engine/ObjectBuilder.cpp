@@ -191,17 +191,23 @@ void ObjectBuilder::ApplyTransform(const nlohmann::json& node, GameObject& objec
         return;
     }
     const std::string where = m_context.where();
-    for (auto f = fields->begin(); f != fields->end(); ++f) {
-        m_context.SetWhere(fmt::format("{}.{}", where, f.key()));
-        const TransformFieldBinding* binding = type->FindField(f.key());
-        if (!binding) {
-            m_context.Fail(fmt::format("{} has no field '{}'; skipped", type->name, f.key()));
-            continue;
-        }
-        try {
-            binding->read(t, f.value(), m_context);
-        } catch (const std::exception& e) {
-            m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
+    // Presets first, then the fields that refine them.
+    for (const bool presets : {true, false}) {
+        for (auto f = fields->begin(); f != fields->end(); ++f) {
+            const TransformFieldBinding* binding = type->FindField(f.key());
+            if (binding && binding->first != presets) continue;
+            m_context.SetWhere(fmt::format("{}.{}", where, f.key()));
+            if (!binding) {
+                if (!presets)
+                    m_context.Fail(
+                        fmt::format("{} has no field '{}'; skipped", type->name, f.key()));
+                continue;
+            }
+            try {
+                binding->read(t, f.value(), m_context);
+            } catch (const std::exception& e) {
+                m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
+            }
         }
     }
     m_context.SetWhere(where);

@@ -35,7 +35,9 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 //                                       top-level object: a plain transform). On a
 //                                       template's root or in "overrides" it may
 //                                       only name the kind the object has
-//       "fields": {"m_sizeDelta": [200, 80]}},   its fields, read as a component's
+//       "fields": {"anchors": "top-stretch",     its fields, read as a component's (a
+//                  "m_sizeDelta": [0, 80]}},  rect transform's anchor presets:
+//                                       RectTransform.h)
 //     "template": "Prefabs/Button",     optional: build that template here; the
 //                                       keys above then override its root, and
 //                                       components and children below are added
@@ -73,8 +75,8 @@ void ReportNoModelComponent(std::string_view path, const std::type_info& type);
 //
 // Field values by the field's type: true/false, numbers, strings, lists
 // ([...]), vectors and colours ([x, y, z] or {"x": ..}; colours 0..1 as
-// [r, g, b] or [r, g, b, a]), rotations as Euler angles, enumerations as
-// their number, templates (TemplateRef) as their path, links (Ref) as
+// [r, g, b] or [r, g, b, a]), rotations as Euler angles, enumerations by
+// name ("MiddleCenter"; their number is read too), templates (TemplateRef) as their path, links (Ref) as
 // {"ref": path} (plus "component" for a component; without it, the first
 // component of the field's type there), null clearing a link.
 //

@@ -15,6 +15,31 @@
 
 #include <fmt/format.h>
 
+// The names files give the values of the enumerations below.
+template <>
+struct Engine::EnumNames<Engine::Light::Type> {
+    using E = Engine::Light::Type;
+    static constexpr EnumName<E> NAMES[] = {
+        {"Spot", E::Spot}, {"Directional", E::Directional}, {"Point", E::Point}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::Material::RenderQueue> {
+    using E = Engine::Material::RenderQueue;
+    static constexpr EnumName<E> NAMES[] = {{"Background", E::Background},
+                                            {"Geometry", E::Geometry},
+                                            {"AlphaTest", E::AlphaTest},
+                                            {"Transparent", E::Transparent},
+                                            {"Overlay", E::Overlay}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::Mesh::Primitive> {
+    using E = Engine::Mesh::Primitive;
+    static constexpr EnumName<E> NAMES[] = {
+        {"Box", E::Box}, {"Quad", E::Quad}, {"Cylinder", E::Cylinder}};
+};
+
 namespace Engine {
 
 bool FieldCodec<MaterialSlot>::Read(const nlohmann::json& in, MaterialSlot& out,

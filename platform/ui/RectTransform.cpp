@@ -5,6 +5,8 @@
 #include "platform/ui/Canvas.h"
 
 #include <cmath>
+#include <cstddef>
+#include <iterator>
 
 namespace Engine::UI {
 
@@ -45,6 +47,32 @@ void RectTransform::Stretch() {
     m_anchorMax = Vector2::one();
     m_sizeDelta = Vector2::zero();
     m_anchoredPosition = Vector2::zero();
+}
+
+void RectTransform::SetAnchorPreset(AnchorPreset preset) {
+    // Per axis: a fixed fraction, or < 0 for stretched across the parent.
+    struct Axes {
+        float x, y;
+    };
+    constexpr float STRETCH = -1.0f;
+    static constexpr Axes AXES[] = {
+        {0.0f, 1.0f},       {0.5f, 1.0f},    {1.0f, 1.0f},     // top
+        {0.0f, 0.5f},       {0.5f, 0.5f},    {1.0f, 0.5f},     // middle
+        {0.0f, 0.0f},       {0.5f, 0.0f},    {1.0f, 0.0f},     // bottom
+        {STRETCH, 1.0f},    {STRETCH, 0.5f}, {STRETCH, 0.0f},  // bands across
+        {0.0f, STRETCH},    {0.5f, STRETCH}, {1.0f, STRETCH},  // bands down
+        {STRETCH, STRETCH},
+    };
+    const auto index = static_cast<std::size_t>(preset);
+    if (index >= std::size(AXES)) return;
+    const Axes a = AXES[index];
+    auto axis = [](float fixed, float& min, float& max, float& pivot) {
+        min = fixed < 0.0f ? 0.0f : fixed;
+        max = fixed < 0.0f ? 1.0f : fixed;
+        pivot = fixed < 0.0f ? 0.5f : fixed;
+    };
+    axis(a.x, m_anchorMin.x, m_anchorMax.x, m_pivot.x);
+    axis(a.y, m_anchorMin.y, m_anchorMax.y, m_pivot.y);
 }
 
 RectTransform::Placement RectTransform::PlaceIn(const Placement& parent) const {

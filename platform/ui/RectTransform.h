@@ -16,6 +16,30 @@ class RectTransform;
 // were added; null for an object with a plain transform.
 const std::vector<UIBehaviour*>* UIComponentsOf(const GameObject& g);
 
+// The editor's anchor presets (files: "anchors": "top-stretch"): the nine
+// points of the parent's rectangle, the three bands across it, the three down
+// it, and the whole of it. A preset sets anchorMin, anchorMax and the pivot;
+// on an axis the anchors hold fixed the pivot is that anchor's fraction, on a
+// stretched axis it is the middle.
+enum class AnchorPreset : int {
+    TopLeft,
+    TopCenter,
+    TopRight,
+    MiddleLeft,
+    MiddleCenter,
+    MiddleRight,
+    BottomLeft,
+    BottomCenter,
+    BottomRight,
+    TopStretch,
+    MiddleStretch,
+    BottomStretch,
+    StretchLeft,
+    StretchCenter,
+    StretchRight,
+    Stretch,
+};
+
 // The transform of every UI object: a rectangle placed inside its parent's.
 // Make an object with one through GameObject::CreateWithTransform<RectTransform>()
 // (files: "transform": {"type": "UI.RectTransform"}; children of a rect
@@ -74,6 +98,8 @@ public:
     void SetOffsetMax(const Vector2& v);
     // Anchors (0, 0)-(1, 1), offsets 0: exactly the parent's rectangle.
     void Stretch();
+    // Anchors and pivot as the preset gives them; size and position stay.
+    void SetAnchorPreset(AnchorPreset preset);
 
     // In its own units, relative to its pivot (x, y: -pivot × size).
     Rect rect() const;

@@ -24,10 +24,119 @@
 #include <memory>
 #include <optional>
 
+// The names files give the values of the enumerations below.
+template <>
+struct Engine::EnumNames<Engine::UI::Canvas::RenderMode> {
+    using E = Engine::UI::Canvas::RenderMode;
+    static constexpr EnumName<E> NAMES[] = {{"ScreenSpaceOverlay", E::ScreenSpaceOverlay},
+                                            {"ScreenSpaceCamera", E::ScreenSpaceCamera},
+                                            {"WorldSpace", E::WorldSpace}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::CanvasScaler::ScaleMode> {
+    using E = Engine::UI::CanvasScaler::ScaleMode;
+    static constexpr EnumName<E> NAMES[] = {{"ConstantPixelSize", E::ConstantPixelSize},
+                                            {"ScaleWithScreenSize", E::ScaleWithScreenSize}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::Image::Type> {
+    using E = Engine::UI::Image::Type;
+    static constexpr EnumName<E> NAMES[] = {
+        {"Simple", E::Simple}, {"Sliced", E::Sliced}, {"Tiled", E::Tiled}, {"Filled", E::Filled}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::Image::FillMethod> {
+    using E = Engine::UI::Image::FillMethod;
+    static constexpr EnumName<E> NAMES[] = {{"Horizontal", E::Horizontal},
+                                            {"Vertical", E::Vertical},
+                                            {"Radial90", E::Radial90},
+                                            {"Radial180", E::Radial180},
+                                            {"Radial360", E::Radial360}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::TextAnchor> {
+    using E = Engine::UI::TextAnchor;
+    static constexpr EnumName<E> NAMES[] = {
+        {"UpperLeft", E::UpperLeft},       {"UpperCenter", E::UpperCenter},
+        {"UpperRight", E::UpperRight},     {"MiddleLeft", E::MiddleLeft},
+        {"MiddleCenter", E::MiddleCenter}, {"MiddleRight", E::MiddleRight},
+        {"LowerLeft", E::LowerLeft},       {"LowerCenter", E::LowerCenter},
+        {"LowerRight", E::LowerRight}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::Button::Transition> {
+    using E = Engine::UI::Button::Transition;
+    static constexpr EnumName<E> NAMES[] = {{"None", E::None},
+                                            {"ColorTint", E::ColorTint},
+                                            {"Scale", E::Scale},
+                                            {"ColorTintAndScale", E::ColorTintAndScale}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::GridLayoutGroup::Corner> {
+    using E = Engine::UI::GridLayoutGroup::Corner;
+    static constexpr EnumName<E> NAMES[] = {{"UpperLeft", E::UpperLeft},
+                                            {"UpperRight", E::UpperRight},
+                                            {"LowerLeft", E::LowerLeft},
+                                            {"LowerRight", E::LowerRight}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::GridLayoutGroup::Axis> {
+    using E = Engine::UI::GridLayoutGroup::Axis;
+    static constexpr EnumName<E> NAMES[] = {{"Horizontal", E::Horizontal},
+                                            {"Vertical", E::Vertical}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::GridLayoutGroup::Constraint> {
+    using E = Engine::UI::GridLayoutGroup::Constraint;
+    static constexpr EnumName<E> NAMES[] = {{"Flexible", E::Flexible},
+                                            {"FixedColumnCount", E::FixedColumnCount},
+                                            {"FixedRowCount", E::FixedRowCount}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::ContentSizeFitter::FitMode> {
+    using E = Engine::UI::ContentSizeFitter::FitMode;
+    static constexpr EnumName<E> NAMES[] = {{"Unconstrained", E::Unconstrained},
+                                            {"MinSize", E::MinSize},
+                                            {"PreferredSize", E::PreferredSize}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::UI::AnchorPreset> {
+    using E = Engine::UI::AnchorPreset;
+    static constexpr EnumName<E> NAMES[] = {{"top-left", E::TopLeft},
+                                            {"top-center", E::TopCenter},
+                                            {"top-right", E::TopRight},
+                                            {"middle-left", E::MiddleLeft},
+                                            {"middle-center", E::MiddleCenter},
+                                            {"middle-right", E::MiddleRight},
+                                            {"bottom-left", E::BottomLeft},
+                                            {"bottom-center", E::BottomCenter},
+                                            {"bottom-right", E::BottomRight},
+                                            {"top-stretch", E::TopStretch},
+                                            {"middle-stretch", E::MiddleStretch},
+                                            {"bottom-stretch", E::BottomStretch},
+                                            {"stretch-left", E::StretchLeft},
+                                            {"stretch-center", E::StretchCenter},
+                                            {"stretch-right", E::StretchRight},
+                                            {"stretch", E::Stretch}};
+};
+
 namespace Engine::UI {
 
 void RectTransform::RegisterType() {
     ComponentRegistry::RegisterTransform<RectTransform>("UI.RectTransform")
+        // Before the fields below, which override what it sets.
+        .Preset<AnchorPreset>("anchors",
+                              [](RectTransform& t, AnchorPreset p) { t.SetAnchorPreset(p); })
         .Field("m_anchorMin", &RectTransform::m_anchorMin)
         .Field("m_anchorMax", &RectTransform::m_anchorMax)
         .Field("m_pivot", &RectTransform::m_pivot)

@@ -90,8 +90,10 @@ INSTANTIATE_TEST_SUITE_P(
         FieldCase{"m_rotation", "[0, 90, 0]", true, "0,90,0"},
         FieldCase{"m_tint", "[1, 0.5, 0]", true, "1,0.5,0,1"},
         FieldCase{"m_tint", "{\"a\": 0.25}", true, "0,0,0,0.25"},
-        FieldCase{"m_mode", "2", true, "2"}, FieldCase{"m_values", "[1, 2, 3]", true, "1,2,3"},
-        FieldCase{"m_values", "5", false, ""},
+        FieldCase{"m_mode", "2", true, "2"}, FieldCase{"m_mode", "\"SECOND\"", true, "1"},
+        FieldCase{"m_mode", "\"Third\"", true, "2"}, FieldCase{"m_mode", "\"third\"", false, "0"},
+        FieldCase{"m_mode", "1.5", false, "0"}, FieldCase{"m_mode", "[1]", false, "0"},
+        FieldCase{"m_values", "[1, 2, 3]", true, "1,2,3"}, FieldCase{"m_values", "5", false, ""},
         FieldCase{"m_names", "[\"a\", \"b\"]", true, "a,b"}));
 
 class RegistryTest : public EngineTest::EngineFixture {};

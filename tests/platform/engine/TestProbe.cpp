@@ -1,5 +1,12 @@
 #include "TestProbe.h"
 
+template <>
+struct Engine::EnumNames<EngineTest::Probe::Mode> {
+    using E = EngineTest::Probe::Mode;
+    static constexpr EnumName<E> NAMES[] = {
+        {"FIRST", E::FIRST}, {"SECOND", E::SECOND}, {"THIRD", E::THIRD}, {"Third", E::THIRD}};
+};
+
 namespace EngineTest {
 
 void Probe::RegisterType() {
