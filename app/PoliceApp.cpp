@@ -26,10 +26,10 @@
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
 #include "platform/render/GLContext.h"
+#include "platform/text/Fonts.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
 #include "platform/render/WindowHost.h"
-#include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
 #include "server/ClientABTestSystem.h"
 #include "server/ServerBuildSettings.h"
@@ -215,8 +215,7 @@ int Run(const RunOptions& options) {
     host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     status.reset();
     if (!options.screenshot.empty())
-        picturesOk =
-            Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot) && picturesOk;
+        picturesOk = Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot) && picturesOk;
     if (options.afterFrames) options.afterFrames();
     if (Interrupted()) {
         Platform::Log::Info("app", "interrupted after {} frames", Engine::Time::frameCount());
