@@ -34,6 +34,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
+#include "server/ClientABTestSystem.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "services/ads/AdsTypes.h"
@@ -200,6 +201,7 @@ int Run(const RunOptions& options) {
     InstallInterruptHandlers();
 
     ZBServer::ServerBuildSettings::SetHoldScale(options.backendHoldScale);
+    ZBServer::ClientABTestSystem::SetForceABTestMode(options.forceABGroups);
     ZBServer::ServerBuildSettings::SetRequestDeadline(options.backendDeadline);
     // The backend client's live and test addresses both name the backend of this run.
     std::unique_ptr<Backend::Service> backend;
@@ -280,6 +282,7 @@ int Run(const RunOptions& options) {
     // Transfers still running end here, before the backend they may talk to.
     Platform::HttpClient::Shutdown();
     if (backend) backend->Stop();
+    ZBServer::ClientABTestSystem::SetForceABTestMode(false);
     if (!saved) {
         Platform::Log::Error("app", "the last save of the preferences failed");
         return EXIT_SAVE_FAILED;
@@ -348,6 +351,8 @@ int Main(int argc, char** argv) {
                    "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
                    "KIND ARGS)")
         ->check(CLI::ExistingFile);
+    cli.add_flag("--force-ab-groups", run.forceABGroups,
+                 "Testers: pick the client A/B groups on a screen before the player is created");
 
     std::string prefsDataDir;
     PrefsDumpOptions dumpOptions;

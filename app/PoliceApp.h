@@ -58,6 +58,9 @@ struct RunOptions {
     int every = 1;
     // The default font file for text; "" for DejaVu Sans.
     std::string font;
+    // Testers: choose the client A/B groups on a screen before the player is created, instead
+    // of drawing them.
+    bool forceABGroups = false;
     // An input script to replay (platform/input/InputScript.h gives the format).
     std::string inputScript;
     // Called after the last frame, before the world is torn down, so a caller

@@ -3,10 +3,12 @@
 #include "core/Debugger.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Resources.h"
+#include "server/ABTestsSelection.h"
 #include "server/JSON.h"
 
 #include <fmt/format.h>
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -91,11 +93,14 @@ ClientABTestScriptable ClientABTestScriptable::FromTable(const JsonTable& table)
 ClientABTestSystem::ClientABTestSystem()
     : m_random(MakeSource(std::make_shared<std::mt19937>(std::random_device{}()))) {}
 
+ClientABTestSystem::~ClientABTestSystem() = default;
+
 ClientABTestSystem::RandomSource ClientABTestSystem::SeededRandomSource(std::uint32_t seed) {
     return MakeSource(std::make_shared<std::mt19937>(seed));
 }
 
 void ClientABTestSystem::Initialise(Engine::Ref<ServerInterface> del) {
+    m_serverInterface = del;
     ServerInterface* host = del.Get();
     if (!host || host->GetClientAB().empty()) return;
     m_clientAB = ClientABTestScriptable::Load(host->GetClientAB());
@@ -105,6 +110,8 @@ std::optional<JsonTable> ClientABTestSystem::AssignGroups() {
     if (!m_clientAB) return std::nullopt;
     ZBCore::Ziroduzi::CoreAccess* core = ZBCore::Ziroduzi::Core();
     std::optional<JsonTable> assigned;
+    // Forced groups are already stored, so the walk below skips them; their letters go anyway.
+    if (!m_forcedGroups.Empty()) assigned = m_forcedGroups;
     for (const ClientABTest& test : m_clientAB->clientABTests) {
         if (test.brandolID.empty() || !test.assignPlayers) continue;
         if (!GetGroupIDFromTestID(test.brandolID).empty()) continue;
@@ -149,6 +156,59 @@ std::string ClientABTestSystem::GetGroupIDFromTestID(const std::string& testID) 
     if (testID.empty()) return {};
     ZBCore::Ziroduzi::CoreAccess* core = ZBCore::Ziroduzi::Core();
     return core ? core->GetString(AB_TEST_GROUP, "", testID) : std::string();
+}
+
+// ---- the forced groups ------------------------------------------------------------------------
+
+Engine::TemplateRef ClientABTestSystem::GetForceABSystemPrefab() const {
+    ServerInterface* host = m_serverInterface.Get();
+    return host ? host->GetForceABSystemPrefab() : Engine::TemplateRef{};
+}
+
+bool ClientABTestSystem::TryInitialiseForceABSystem(std::function<void()> done) {
+    if (!IsForceABTestMode() || !m_clientAB) return false;
+    std::vector<ABTestsSelection::Row> rows;
+    for (const ClientABTest& test : m_clientAB->clientABTests) {
+        if (test.brandolID.empty() || test.groups.empty()) continue;
+        ABTestsSelection::Row row;
+        row.testID = test.brandolID;
+        const std::string stored = GetGroupIDFromTestID(test.brandolID);
+        for (std::size_t i = 0; i < test.groups.size(); ++i) {
+            row.optionLabels.push_back(
+                fmt::format("{}: {}", static_cast<char>('A' + i), test.groups[i].clientID));
+            if (!row.selected && !stored.empty() && test.groups[i].clientID == stored)
+                row.selected = i;
+        }
+        rows.push_back(std::move(row));
+    }
+    if (rows.empty()) return false;
+    const Engine::TemplateRef screen = GetForceABSystemPrefab();
+    if (screen.empty()) {
+        Warn("Client A/B: forced groups asked for, but the host names no selection screen");
+        return false;
+    }
+    std::weak_ptr<int> alive = m_lifetime;
+    auto choose = [this, alive](const std::string& testID, std::size_t index) {
+        if (!alive.expired()) ForceGroup(testID, index);
+    };
+    auto closed = [alive, done = std::move(done)] {
+        if (!alive.expired() && done) done();
+    };
+    return ABTestsSelection::Show(screen, std::move(rows), choose, closed) != nullptr;
+}
+
+bool ClientABTestSystem::ForceGroup(const std::string& testID, std::size_t groupIndex) {
+    if (!m_clientAB || testID.empty()) return false;
+    for (const ClientABTest& test : m_clientAB->clientABTests) {
+        if (test.brandolID != testID) continue;
+        if (groupIndex >= test.groups.size()) return false;
+        const char letter = static_cast<char>('A' + groupIndex);
+        m_forcedGroups.Set(testID, JsonValue(std::string(1, letter)));
+        if (ZBCore::Ziroduzi::CoreAccess* core = ZBCore::Ziroduzi::Core())
+            core->SetString(AB_TEST_GROUP, test.groups[groupIndex].clientID, testID);
+        return true;
+    }
+    return false;
 }
 
 }  // namespace ZBServer

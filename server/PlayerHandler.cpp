@@ -62,6 +62,18 @@ void PlayerHandler::CreateOrGetPlayer(ClientABTestSystem& clientABTestSystem) {
     if (!m_server || !m_playerServer) return;
     const std::string playerId = m_server->GetAuthPlayerId();
     if (playerId.empty()) {
+        // A tester forcing groups picks them first; the creation waits for the screen to close.
+        std::weak_ptr<int> alive = m_lifetime;
+        ClientABTestSystem* system = &clientABTestSystem;
+        const bool waiting = clientABTestSystem.TryInitialiseForceABSystem([this, alive, system] {
+            if (alive.expired()) return;
+            Log("Player: A/B groups chosen");
+            CreatePlayer(*system);
+        });
+        if (waiting) {
+            Log("Player: waiting for the A/B groups to be chosen");
+            return;
+        }
         CreatePlayer(clientABTestSystem);
     } else {
         Log("Player: fetching player " + playerId);

@@ -35,7 +35,8 @@ public:
     void Initialise(Server& server, ZBCore::Utils::DeviceSettingsManager* deviceSettingsManager,
                     ClientABTestSystem& clientABTestSystem);
     // Creates the player (with newly assigned A/B groups) when no player id is stored, else
-    // fetches the stored one.
+    // fetches the stored one. With the forced A/B mode on the creation waits until the tester
+    // closes the group selection screen.
     void CreateOrGetPlayer(ClientABTestSystem& clientABTestSystem);
     void CreatePlayer(ClientABTestSystem& clientABTestSystem);
 

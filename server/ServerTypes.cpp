@@ -2,6 +2,9 @@
 
 #include "core/ServiceFactories.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "server/ABTestOptionItem.h"
+#include "server/ABTestSelectionCell.h"
+#include "server/ABTestsSelection.h"
 #include "server/ClientABTestSystem.h"
 #include "server/PlayerHandler.h"
 #include "server/PopupForceUpgrade.h"
@@ -23,6 +26,9 @@ namespace {
 void RegisterNow() {
     ServerInterface::RegisterType();
     PopupForceUpgrade::RegisterType();
+    ABTestsSelection::RegisterType();
+    ABTestSelectionCell::RegisterType();
+    ABTestOptionItem::RegisterType();
 }
 
 Engine::Ref<ServerInterface> AsServerInterface(Engine::Component* object) {
