@@ -24,7 +24,8 @@ public:
         std::erase(m_ids, id);
         return true;
     }
-    // Removes every id the predicate picks, in one pass; how many went.
+    // Removes every id the predicate picks, in one pass (called once an id, in order); how many
+    // went.
     template <class Pred>
     std::size_t RemoveIf(Pred pred) {
         std::size_t kept = 0;

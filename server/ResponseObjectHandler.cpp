@@ -258,6 +258,11 @@ ResponseObjectHandler::DocumentPtr ResponseObjectHandler::Lookup(const OrderedId
                                                                  std::string_view key) {
     const std::string id(key);
     if (!ids.Contains(id)) return nullptr;
+    std::shared_ptr<CacheItem> item = ResolveItem(id);
+    return item ? item->objectData : nullptr;
+}
+
+std::shared_ptr<CacheItem> ResponseObjectHandler::ResolveItem(const std::string& id) {
     std::shared_ptr<CacheItem> item = m_cache->GetObject(id);
     if (!item) {
         auto fallback = m_cacheFallback.find(id);
@@ -265,7 +270,7 @@ ResponseObjectHandler::DocumentPtr ResponseObjectHandler::Lookup(const OrderedId
     }
     if (!item || !item->objectData) return nullptr;
     item->objectData->Populate();
-    return item->objectData;
+    return item;
 }
 
 ResponseObjectHandler::DocumentPtr ResponseObjectHandler::GetHit(std::string_view key) {
@@ -356,23 +361,42 @@ void ResponseObjectHandler::CheckForRemovedObjects() {
     if (kept.size() != m_order.size()) m_order = std::move(kept);
 }
 
-// One pass over the order and one over the hit set, however many hits are deleted.
+// Each hit is resolved once, in the set's order. The order is then walked beside the set: in
+// the usual reply it lists each hit once in that same order, so it needs no lookups; ids that
+// stray from it (repeats, positions without a record) are checked against a set of the deleted.
 void ResponseObjectHandler::RemoveDeletedHits() {
-    std::unordered_set<std::string> deleted;
+    const std::vector<std::string>& hits = m_hitObjectIDs.Ids();
+    std::vector<char> drop(hits.size(), 0);
+    std::size_t dropped = 0;
+    for (std::size_t i = 0; i < hits.size(); ++i) {
+        const std::shared_ptr<CacheItem> item = ResolveItem(hits[i]);
+        if (item && item->objectData->deletedOn != 0) {
+            drop[i] = 1;
+            ++dropped;
+        }
+    }
+    if (dropped == 0) return;
+
+    std::unordered_set<std::string_view> deleted;
+    auto isDeleted = [&](const std::string& id) {
+        if (deleted.empty()) {
+            deleted.reserve(dropped);
+            for (std::size_t i = 0; i < hits.size(); ++i)
+                if (drop[i]) deleted.insert(hits[i]);
+        }
+        return deleted.count(id) != 0;
+    };
     std::vector<std::string> kept;
     kept.reserve(m_order.size());
+    std::size_t next = 0;
     for (std::string& id : m_order) {
-        bool drop = deleted.count(id) != 0;
-        if (!drop) {
-            DocumentPtr hit = GetHit(id);
-            drop = hit && hit->deletedOn != 0;
-            if (drop) deleted.insert(id);
-        }
-        if (!drop) kept.push_back(std::move(id));
+        const bool gone =
+            next < hits.size() && hits[next] == id ? drop[next++] != 0 : isDeleted(id);
+        if (!gone) kept.push_back(std::move(id));
     }
     m_order = std::move(kept);
-    if (deleted.empty()) return;
-    m_hitObjectIDs.RemoveIf([&](const std::string& id) { return deleted.count(id) != 0; });
+    std::size_t at = 0;
+    m_hitObjectIDs.RemoveIf([&](const std::string&) { return drop[at++] != 0; });
 }
 
 // ---- cache upkeep ---------------------------------------------------------------------------

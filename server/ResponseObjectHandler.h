@@ -178,6 +178,8 @@ private:
     // A populated record of the table's registered "object_type", or null.
     static DocumentPtr BuildRecord(JsonTable&& table, std::string_view id);
     DocumentPtr Lookup(const OrderedIdSet& ids, std::string_view key);
+    // The cache's item for `id`, else the fallback's, its record populated; null without a record.
+    std::shared_ptr<CacheItem> ResolveItem(const std::string& id);
     template <class T>
     bool HeldAs(const std::string& id) const {
         auto item = m_cache->GetObject(id);

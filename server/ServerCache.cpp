@@ -96,9 +96,33 @@ std::shared_ptr<CacheItem> ServerCache::NewItem(DocumentPtr document) const {
     return item;
 }
 
+std::pair<ServerCache::ObjectMap::iterator, bool> ServerCache::EmplaceObject(
+    std::string_view id, std::shared_ptr<CacheItem> item) {
+    if (auto found = m_objectIndex.find(id); found != m_objectIndex.end())
+        return {found->second, false};
+    auto placed = m_cachedObjects.emplace(std::string(id), std::move(item)).first;
+    m_objectIndex.emplace(std::string_view(placed->first), placed);
+    return {placed, true};
+}
+
+void ServerCache::StoreObject(std::string_view id, std::shared_ptr<CacheItem> item) {
+    auto [placed, inserted] = EmplaceObject(id, item);
+    if (!inserted) placed->second = std::move(item);
+}
+
+ServerCache::ObjectMap::iterator ServerCache::EraseObject(ObjectMap::iterator it) {
+    m_objectIndex.erase(std::string_view(it->first));
+    return m_cachedObjects.erase(it);
+}
+
+void ServerCache::ClearObjects() {
+    m_objectIndex.clear();
+    m_cachedObjects.clear();
+}
+
 std::shared_ptr<CacheItem> ServerCache::GetObject(std::string_view id) const {
-    auto found = m_cachedObjects.find(id);
-    return found == m_cachedObjects.end() ? nullptr : found->second;
+    auto found = m_objectIndex.find(id);
+    return found == m_objectIndex.end() ? nullptr : found->second->second;
 }
 
 std::shared_ptr<CacheItem> ServerCache::SetObject(const std::string& id, DocumentPtr document) {
@@ -109,11 +133,8 @@ std::shared_ptr<CacheItem> ServerCache::SetObject(const std::string& id, Documen
 
 void ServerCache::SetCacheItem(const std::string& id, std::shared_ptr<CacheItem> item) {
     if (!item) return;
-    auto found = m_cachedObjects.find(id);
-    if (found == m_cachedObjects.end()) {
-        m_cachedObjects.emplace(id, std::move(item));
-        return;
-    }
+    auto [found, inserted] = EmplaceObject(id, item);
+    if (inserted) return;
     std::shared_ptr<CacheItem>& held = found->second;
     if (held == item) return;
     const bool newer = item->objectData ? item->objectData->IsNewer(held->objectData.get()) : false;
@@ -152,9 +173,9 @@ std::shared_ptr<CacheItem> ServerCache::GetObjectWithinTimeout(std::string_view 
 }
 
 bool ServerCache::RemoveObject(std::string_view id) {
-    auto found = m_cachedObjects.find(id);
-    if (found == m_cachedObjects.end()) return false;
-    m_cachedObjects.erase(found);
+    auto found = m_objectIndex.find(id);
+    if (found == m_objectIndex.end()) return false;
+    EraseObject(found->second);
     return true;
 }
 
@@ -272,7 +293,7 @@ void ServerCache::Clear() {
     for (auto it = m_cachedObjects.begin(); it != m_cachedObjects.end();) {
         const CacheItem& item = *it->second;
         const bool tied = item.objectData && item.objectData->GetQueueItemDependancy() != nullptr;
-        it = item.isImportant || tied ? std::next(it) : m_cachedObjects.erase(it);
+        it = item.isImportant || tied ? std::next(it) : EraseObject(it);
     }
     for (auto it = m_requestCache.begin(); it != m_requestCache.end();) {
         const ResponseObjectHandler& answer = *it->second;
@@ -283,7 +304,7 @@ void ServerCache::Clear() {
 }
 
 void ServerCache::NukeLocalCache() {
-    m_cachedObjects.clear();
+    ClearObjects();
     m_requestCache.clear();
     const fs::path folder = Platform::Paths::PersistentDataPath();
     for (const std::string& name : {std::string(SAVE_CACHE_SERIALIZED_COMPRESSED_BZIP), GZipName(1),
@@ -423,14 +444,14 @@ void ServerCache::LoadAndApplyDiff(const std::string& version) {
         if (!record) continue;
         record->ParseResponse(*entry, true);
         record->SetWriteToDisk();
-        m_cachedObjects[std::string(id)] = NewItem(DocumentPtr(std::move(record)));
+        StoreObject(id, NewItem(DocumentPtr(std::move(record))));
     }
 }
 
 void ServerCache::SaveObjectsKeptFromCache(std::vector<std::pair<std::string, DocumentPtr>>& kept) {
     for (auto& [id, record] : kept) {
         record->SetWriteToDisk();
-        m_cachedObjects[id] = NewItem(record);
+        StoreObject(id, NewItem(record));
     }
 }
 
@@ -635,7 +656,7 @@ void ServerCache::ReadInCachedObjectsSerialized(
     std::vector<std::pair<std::string, DocumentPtr>>& objects) {
     for (auto& [id, record] : objects) {
         record->SetWriteToDisk();
-        m_cachedObjects[id] = NewItem(record);
+        StoreObject(id, NewItem(record));
     }
 }
 
@@ -695,7 +716,7 @@ void ServerCache::ReadInCachedObjects(const JsonTable& objects) {
         record->ParseResponse(*entry, true);
         record->SetWriteToDisk();
         if (GetObject(id)) continue;
-        m_cachedObjects.emplace(std::string(id), NewItem(DocumentPtr(std::move(record))));
+        EmplaceObject(id, NewItem(DocumentPtr(std::move(record))));
     }
 }
 

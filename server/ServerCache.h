@@ -17,6 +17,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace ZBServer {
@@ -221,7 +222,20 @@ private:
     HandlerPtr CheckForCachedRequest(const std::string& key);
     void QueueSavedRequest(Request request);
 
-    std::map<std::string, std::shared_ptr<CacheItem>, std::less<>> m_cachedObjects;
+    using ObjectMap = std::map<std::string, std::shared_ptr<CacheItem>, std::less<>>;
+    // Every change to m_cachedObjects goes through these, so the index stays in step.
+    // Leaves a record already held under `id` in place.
+    std::pair<ObjectMap::iterator, bool> EmplaceObject(std::string_view id,
+                                                       std::shared_ptr<CacheItem> item);
+    void StoreObject(std::string_view id, std::shared_ptr<CacheItem> item);
+    ObjectMap::iterator EraseObject(ObjectMap::iterator it);
+    void ClearObjects();
+
+    // Ordered, for searches and snapshots in id order.
+    ObjectMap m_cachedObjects;
+    // The same records by hash, so a lookup costs the same however many are cached; keys view
+    // the map's own keys.
+    std::unordered_map<std::string_view, ObjectMap::iterator> m_objectIndex;
     std::map<std::string, HandlerPtr, std::less<>> m_requestCache;
     IServerCacheOwner* m_server = nullptr;
     // Shared with a threaded write's worker, which may outlive the cache.

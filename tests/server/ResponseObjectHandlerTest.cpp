@@ -474,6 +474,26 @@ TEST_F(ResponseObjectHandlerTest, RemoveDeletedHitsOverManyHitsAndRepeatedIds) {
     EXPECT_EQ(handler->GetHitObjectIDs().Ids().back(), "b999");
 }
 
+// A restored answer's order need not follow its hit set: repeats, strangers and a shuffled
+// order are each judged by their own record.
+TEST_F(ResponseObjectHandlerTest, RemoveDeletedHitsWhenTheOrderStraysFromTheHitSet) {
+    for (const auto& [id, deletedOn] :
+         std::vector<std::pair<std::string, std::int64_t>>{{"b1", 0}, {"b2", 5}, {"b3", 0}}) {
+        auto bank = std::make_shared<Bank>();
+        bank->ParseResponse(Decode(R"({"object_type":"bank", "object_id":")" + id +
+                                   R"(", "deleted_on":)" + std::to_string(deletedOn) + "}"),
+                            true);
+        m_cache.SetObject(id, bank);
+    }
+    ResponseObjectHandler handler(m_cache);
+    handler.LoadFromHashtable(Decode(R"({"creation_time":1,
+        "order":["b3", "x", "b2", "b1", "b2", "b3"],
+        "hit_ids":["b1", "b2", "b3"], "helper_object_ids":[]})"));
+    handler.RemoveDeletedHits();
+    EXPECT_EQ(handler.GetOrder(), (std::vector<std::string>{"b3", "x", "b1", "b3"}));
+    EXPECT_EQ(handler.GetHitObjectIDs().Ids(), (std::vector<std::string>{"b1", "b3"}));
+}
+
 TEST_F(ResponseObjectHandlerTest, DiskAndImportanceFlagsReachTheCacheItems) {
     auto handler = Handle(R"({"hits":{"b1":)" + B1 + R"(}, "order":["b1"],
                               "helper_objects":{"c1":)" +

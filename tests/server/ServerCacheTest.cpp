@@ -55,6 +55,47 @@ TEST_F(ServerCacheTest, RecordStoredAgainNotNewerKeepsTheOldOneButRestartsItsAge
     EXPECT_TRUE(m_cache.GetObject("b1")->isImportant);  // the replacement takes the importance
 }
 
+// Lookups go by hash while searches walk the records in id order: every way out of the cache
+// has to leave both agreeing, and a record stored again must be found again.
+TEST_F(ServerCacheTest, RecordsRemovedThenStoredAgainAreFoundAndSearchedInIdOrder) {
+    struct Path {
+        const char* name;
+        void (*remove)(ZBServer::ServerCache&);
+        std::vector<std::string> searched;  // after b2 is stored again
+    };
+    const Path paths[] = {
+        {"RemoveObject",
+         [](ZBServer::ServerCache& cache) { cache.RemoveObject("b2"); },
+         {"b1", "b2", "b3"}},
+        {"Clear", [](ZBServer::ServerCache& cache) { cache.Clear(); }, {"b1", "b2", "b3"}},
+        {"NukeLocalCache", [](ZBServer::ServerCache& cache) { cache.NukeLocalCache(); }, {"b2"}},
+    };
+    auto ids = [&] {
+        std::vector<std::string> found;
+        for (const auto& match : m_cache.SearchCache(CacheSearchCriteria::For<Bank>()))
+            found.push_back(*match->objectID);
+        return found;
+    };
+    for (const Path& path : paths) {
+        SCOPED_TRACE(path.name);
+        m_cache.NukeLocalCache();
+        for (const char* id : {"b3", "b1", "b2"})
+            Put<Bank>(BankJson(id, 1, 1));
+        m_cache.SetCacheItemImportant("b1", true);
+        m_cache.SetCacheItemImportant("b3", true);
+
+        path.remove(m_cache);
+        EXPECT_EQ(m_cache.GetObject("b2"), nullptr);
+        EXPECT_EQ(m_cache.RemoveObject("b2"), false);
+
+        auto again = Put<Bank>(BankJson("b2", 1, 9));
+        ASSERT_NE(m_cache.GetObject("b2"), nullptr);
+        EXPECT_EQ(m_cache.GetObject("b2")->objectData, again);
+        EXPECT_EQ(ids(), path.searched);
+        EXPECT_EQ(m_cache.Size(), path.searched.size());
+    }
+}
+
 TEST_F(ServerCacheTest, ObjectFromCacheIsPopulatedAndTyped) {
     auto deferred = std::make_shared<Bank>();
     deferred->ParseResponse(DecodeTable(BankJson("b1", 1, 7)), false);
