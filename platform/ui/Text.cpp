@@ -57,13 +57,20 @@ float Nearest(float v) {
 }  // namespace
 
 std::vector<TextRun> Text::runs() const {
+    std::vector<TextRun> out;
     if (!readsMarkup()) {
         if (m_text.empty()) return {};
-        TextRun run;
-        run.text = m_text;
-        return {run};
+        out.push_back(TextRun{.text = m_text});
+    } else {
+        out = ParseRichText(m_text);
     }
-    return ParseRichText(m_text);
+    const bool bold = m_fontStyle == FontStyle::Bold || m_fontStyle == FontStyle::BoldAndItalic;
+    const bool italic = m_fontStyle == FontStyle::Italic || m_fontStyle == FontStyle::BoldAndItalic;
+    for (TextRun& run : out) {
+        run.bold = run.bold || bold;
+        run.italic = run.italic || italic;
+    }
+    return out;
 }
 
 std::string Text::plainText() const {

@@ -29,6 +29,9 @@ enum class TextAnchor : int {
     LowerRight = 8
 };
 
+// The look of a label's whole text; markup can add to it, never take from it.
+enum class FontStyle : int { Normal = 0, Bold = 1, Italic = 2, BoldAndItalic = 3 };
+
 // A label in its rectangle, in a font and size. With rich text on, its
 // markup (ParseRichText) sets the look of its runs, each run's size limited
 // to MaxRunSize; off, or for a text given to SetPlainText (words from
@@ -67,6 +70,8 @@ public:
     void SetFont(std::string font) { m_font = std::move(font); }
     int fontSize() const { return m_fontSize; }
     void SetFontSize(int size) { m_fontSize = size; }
+    FontStyle fontStyle() const { return m_fontStyle; }
+    void SetFontStyle(FontStyle style) { m_fontStyle = style; }
     TextAnchor alignment() const { return m_alignment; }
     void SetAlignment(TextAnchor a) { m_alignment = a; }
     bool supportRichText() const { return m_supportRichText; }
@@ -139,6 +144,7 @@ private:
     std::string m_text;
     std::string m_font;  // a packaged font ("Fonts/DejaVuSans"); "" for the default one
     int m_fontSize = 14;
+    FontStyle m_fontStyle = FontStyle::Normal;
     TextAnchor m_alignment = TextAnchor::UpperLeft;
     bool m_supportRichText = true;
     bool m_plain = false;  // SetPlainText: this text's tags are not read

@@ -110,6 +110,15 @@ struct Engine::EnumNames<Engine::UI::ContentSizeFitter::FitMode> {
 };
 
 template <>
+struct Engine::EnumNames<Engine::UI::FontStyle> {
+    using E = Engine::UI::FontStyle;
+    static constexpr EnumName<E> NAMES[] = {{"Normal", E::Normal},
+                                            {"Bold", E::Bold},
+                                            {"Italic", E::Italic},
+                                            {"BoldAndItalic", E::BoldAndItalic}};
+};
+
+template <>
 struct Engine::EnumNames<Engine::UI::AnchorPreset> {
     using E = Engine::UI::AnchorPreset;
     static constexpr EnumName<E> NAMES[] = {{"top-left", E::TopLeft},
@@ -201,6 +210,7 @@ void Text::RegisterType() {
         .Field("m_text", &Text::m_text)
         .Field("m_font", &Text::m_font)
         .Field("m_fontSize", &Text::m_fontSize)
+        .Field("m_fontStyle", &Text::m_fontStyle)
         .Field("m_alignment", &Text::m_alignment)
         .Field("m_supportRichText", &Text::m_supportRichText)
         .Field("m_resizeTextForBestFit", &Text::m_resizeTextForBestFit)

@@ -112,6 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         EnumFieldCase{"UI.Text", "m_alignment", "LowerRight", 8, Getter(&Text::alignment)},
         EnumFieldCase{"UI.Text", "m_alignment", "MiddleLeft", 3, Getter(&Text::alignment)},
+        EnumFieldCase{"UI.Text", "m_fontStyle", "Bold", 1, Getter(&Text::fontStyle)},
         EnumFieldCase{"UI.Image", "m_type", "Filled", 3, Getter(&Image::type)},
         EnumFieldCase{"UI.Image", "m_fillMethod", "Radial360", 4, Getter(&Image::fillMethod)},
         EnumFieldCase{"UI.Canvas", "m_renderMode", "WorldSpace", 2, Getter(&Canvas::renderMode)},

@@ -75,12 +75,12 @@ TEST_F(PreviewTest, ATemplateIsShownAloneOverThePlainBackdrop) {
     const auto picture = ReadPng(Shot());
     ASSERT_TRUE(picture) << "no readable PNG";
     ASSERT_EQ(picture->width, 540);
-    // Backdrop 0.5 grey under the pop-up's 60 % black.
-    EXPECT_TRUE(Near(At(*picture, 0.04, 0.04), {51, 51, 51}, "backdrop, top"));
-    EXPECT_TRUE(Near(At(*picture, 0.04, 0.96), {51, 51, 51}, "backdrop, bottom"));
+    // Backdrop 0.5 grey under the pop-up's navy shade at 75 %.
+    EXPECT_TRUE(Near(At(*picture, 0.04, 0.04), {47, 57, 78}, "backdrop, top"));
+    EXPECT_TRUE(Near(At(*picture, 0.04, 0.96), {47, 57, 78}, "backdrop, bottom"));
     EXPECT_TRUE(Near(At(*picture, 0.18, 0.66), {255, 255, 255}, "panel"));
-    EXPECT_TRUE(Near(At(*picture, 0.18, 0.51), {64, 115, 217}, "feedback button"));
-    EXPECT_TRUE(Near(At(*picture, 0.40, 0.76), {217, 64, 64}, "close button"));
+    EXPECT_TRUE(Near(At(*picture, 0.18, 0.51), {31, 95, 191}, "feedback button"));
+    EXPECT_TRUE(Near(At(*picture, 0.40, 0.76), {214, 40, 40}, "close button"));
 }
 
 // Another resource folder, its own opening scene, and a template of its own

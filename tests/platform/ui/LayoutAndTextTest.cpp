@@ -244,6 +244,26 @@ TEST_F(UIValuesTest, TextShowsItsMarkupOnlyWhenRichTextIsOff) {
     ASSERT_EQ(text->runs().size(), 1u);
 }
 
+// The label's own style reaches every run, markup or not, and markup only adds to it.
+TEST_F(UIValuesTest, TheLabelsFontStyleMarksEveryRun) {
+    using Engine::UI::FontStyle;
+    auto* g = Engine::GameObject::CreateWithTransform<RectTransform>("Title");
+    auto* text = g->AddComponent<Engine::UI::Text>();
+    text->SetText("Case <i>closed</i>");
+    text->SetFontStyle(FontStyle::Bold);
+    auto runs = text->runs();
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_TRUE(runs[0].bold && !runs[0].italic);
+    EXPECT_TRUE(runs[1].bold && runs[1].italic);
+
+    text->SetSupportRichText(false);
+    runs = text->runs();
+    ASSERT_EQ(runs.size(), 1u);
+    EXPECT_TRUE(runs[0].bold);
+    text->SetFontStyle(FontStyle::Normal);
+    EXPECT_FALSE(text->runs()[0].bold);
+}
+
 TEST_F(UIValuesTest, FillAndAlphaStayInRange) {
     auto* g = Engine::GameObject::CreateWithTransform<RectTransform>("Bar");
     auto* image = g->AddComponent<Engine::UI::Image>();
