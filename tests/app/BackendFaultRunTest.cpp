@@ -192,8 +192,15 @@ TEST_P(FaultRunTest, LeavesOnePlayerAndServesAndAppliesEachCallOnce) {
                 ++settingsServed;
             }
         }
-        for (const auto& [path, times] : plainGets)
-            EXPECT_LE(times, 1) << "GET " << path << " answered " << times << " times";
+        // While requests are frozen the client asks for its player again, on purpose (that
+        // fetch is exempt and its answer lifts the freeze); which answer carries the freeze is
+        // a race between the requests in flight, so each such re-ask may add one plain answer.
+        const int reasks = Count(m_outputs[run], "requests are frozen; asking the backend again");
+        for (const auto& [path, times] : plainGets) {
+            const int allowed = path.starts_with("/users/") ? 1 + reasks : 1;
+            EXPECT_LE(times, allowed) << "GET " << path << " answered " << times << " times\n"
+                                      << m_outputs[run];
+        }
         const int taken = Count(m_outputs[run], "GameSettings: took the backend's settings");
         EXPECT_LE(taken, 1) << m_outputs[run];
         EXPECT_LE(taken, settingsServed) << m_outputs[run];
