@@ -153,6 +153,13 @@ FIGURES = {
                    ratio="rich_vs_plain", ref="plain_us", ref_what="60 plain labels"),
         ]),
         (r"BM_Text_RichLabelsTicking", [Figure("rich labels ticking, a frame")]),
+        (r"BM_Particles_MovingComponentsFrame",
+         [Figure("a headless frame of 1,000 components each moving its transform")]),
+        (r"BM_Particles_Step1000", [
+            Figure("one step of an emitter's 1,000 live particles (aged, pulled down, moved)",
+                   ratio="vs_moving_frame", ref="row:BM_Particles_MovingComponentsFrame",
+                   ref_what="a frame of 1,000 moving components"),
+        ]),
         (r"BM_Text_HugeSizeTag", [
             Figure("a label with `<size=20000>`"),
             Figure("its textures", "texture_mb"),
@@ -294,9 +301,19 @@ def load_rows(doc):
     return rows
 
 
+# Options Google Benchmark appends to a row's name (`/min_time:2.000`, `/iterations:5`,
+# `/real_time`): the figures are named without them.
+OPTIONS = re.compile(r"(/(min_time|min_warmup_time|iterations|repeats|real_time|process_time"
+                     r"|manual_time|threads)(:[^/]*)?)+$")
+
+
+def bare(name):
+    return OPTIONS.sub("", name)
+
+
 def figures_for(program, name):
     for pattern, figures in FIGURES.get(program, []):
-        m = re.fullmatch(pattern, name)
+        m = re.fullmatch(pattern, bare(name))
         if m:
             groups = [m.group(0)] + list(m.groups())
             return [(f, groups) for f in figures]
@@ -331,7 +348,9 @@ def render_figure(program, row, rows, figure, groups):
         ref_cell = f"{significant(number)} {ref_unit}: {text}"
         ref_unit = "s"
     elif isinstance(ref, str) and ref.startswith("row:"):
-        other = rows.get(fmt(ref[4:]))
+        wanted = fmt(ref[4:])
+        other = rows.get(wanted) or next(
+            (r for n, r in rows.items() if bare(n) == wanted), None)
         if other is not None and other is not row:
             ref_series = other.series(figure.value)  # the same measure of the other row
             if ref_series:
