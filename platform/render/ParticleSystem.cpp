@@ -30,44 +30,61 @@ Color Lerp(const Color& a, const Color& b, float t) {
 }  // namespace
 
 void ParticleSystem::ApplyPreset(Preset preset) {
-    switch (preset) {
-        case Preset::Taser:  // a short crackle of blue-white sparks
-            m_rate = 0.0f;
-            m_burst = 40;
-            m_life = 0.35f;
-            m_speed = 6.0f;
-            m_spread = 60.0f;
-            m_gravity = 4.0f;
-            m_startSize = 0.08f;
-            m_endSize = 0.02f;
-            m_startColor = {0.85f, 0.93f, 1.0f, 1.0f};
-            m_endColor = {0.3f, 0.5f, 1.0f, 0.0f};
-            break;
-        case Preset::Crash:  // orange bits cooling to grey as they fall
-            m_rate = 0.0f;
-            m_burst = 60;
-            m_life = 1.2f;
-            m_speed = 5.0f;
-            m_spread = 70.0f;
-            m_gravity = 9.81f;
-            m_startSize = 0.25f;
-            m_endSize = 0.1f;
-            m_startColor = {1.0f, 0.55f, 0.15f, 1.0f};
-            m_endColor = {0.4f, 0.4f, 0.42f, 0.0f};
-            break;
-        case Preset::CoinBurst:  // gold thrown up and falling back
-            m_rate = 0.0f;
-            m_burst = 30;
-            m_life = 1.0f;
-            m_speed = 4.0f;
-            m_spread = 45.0f;
-            m_gravity = 6.0f;
-            m_startSize = 0.3f;
-            m_endSize = 0.2f;
-            m_startColor = {1.0f, 0.84f, 0.0f, 1.0f};
-            m_endColor = {1.0f, 0.75f, 0.1f, 0.0f};
-            break;
+    // One burst each, no steady rate.
+    struct Look {
+        int burst;
+        float life, speed, spread, gravity, startSize, endSize;
+        Color startColor, endColor;
+    };
+    static constexpr Look LOOKS[] = {
+        // Taser: a short crackle of blue-white sparks.
+        {40,
+         0.35f,
+         6.0f,
+         60.0f,
+         4.0f,
+         0.08f,
+         0.02f,
+         {0.85f, 0.93f, 1.0f, 1.0f},
+         {0.3f, 0.5f, 1.0f, 0.0f}},
+        // Crash: orange bits cooling to grey as they fall.
+        {60,
+         1.2f,
+         5.0f,
+         70.0f,
+         9.81f,
+         0.25f,
+         0.1f,
+         {1.0f, 0.55f, 0.15f, 1.0f},
+         {0.4f, 0.4f, 0.42f, 0.0f}},
+        // Coin burst: gold thrown up and falling back.
+        {30,
+         1.0f,
+         4.0f,
+         45.0f,
+         6.0f,
+         0.3f,
+         0.2f,
+         {1.0f, 0.84f, 0.0f, 1.0f},
+         {1.0f, 0.75f, 0.1f, 0.0f}},
+    };
+    const auto index = static_cast<std::size_t>(preset);
+    if (index >= std::size(LOOKS)) {
+        Platform::Log::Warning("particles", "no preset {}; the emitter keeps its values",
+                               static_cast<int>(preset));
+        return;
     }
+    const Look& look = LOOKS[index];
+    m_rate = 0.0f;
+    m_burst = look.burst;
+    m_life = look.life;
+    m_speed = look.speed;
+    m_spread = look.spread;
+    m_gravity = look.gravity;
+    m_startSize = look.startSize;
+    m_endSize = look.endSize;
+    m_startColor = look.startColor;
+    m_endColor = look.endColor;
     m_maxParticles = std::max(m_maxParticles, m_burst);
 }
 

@@ -1,3 +1,4 @@
+#include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Events/UIEvents.h"
@@ -33,20 +34,8 @@ namespace {
 
 class HeadlessUITest : public ::testing::Test {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-
-    static void ResetAll() {
-        Engine::HeadlessHost::Reset();
-        ZBCore::Ziroduzi::Reset();
-        CoreEvents::Reset();
-        UIEvents::Reset();
-        ZBCore::UI::PopUpBase::Reset();
-        Platform::Prefs::Reset();
-        Platform::Paths::Reset();
-        Platform::Resources::Reset();
-        Platform::Log::Reset();
-    }
+    void SetUp() override { AppTest::ResetInProcessApp(); }
+    void TearDown() override { AppTest::ResetInProcessApp(); }
 
     static void Frames(int n) {
         for (int i = 0; i < n; ++i)

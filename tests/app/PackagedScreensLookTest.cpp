@@ -1,3 +1,4 @@
+#include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Events/UIEvents.h"
@@ -188,20 +189,8 @@ std::string Name(const ::testing::TestParamInfo<LookCase>& info) {
 
 class PackagedScreensLookTest : public ::testing::TestWithParam<LookCase> {
 protected:
-    void SetUp() override { ResetAll(); }
-    void TearDown() override { ResetAll(); }
-
-    static void ResetAll() {
-        Engine::HeadlessHost::Reset();
-        ZBCore::Ziroduzi::Reset();
-        CoreEvents::Reset();
-        UIEvents::Reset();
-        ZBCore::UI::PopUpBase::Reset();
-        Platform::Prefs::Reset();
-        Platform::Paths::Reset();
-        Platform::Resources::Reset();
-        Platform::Log::Reset();
-    }
+    void SetUp() override { AppTest::ResetInProcessApp(); }
+    void TearDown() override { AppTest::ResetInProcessApp(); }
 
     TestSupport::TempDir m_dir{"police-look"};
 };
