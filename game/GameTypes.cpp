@@ -19,6 +19,7 @@
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/police/Decision.h"
+#include "game/tools/DebugSettingsManager.h"
 #include "game/tools/SmallComponents.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -38,6 +39,7 @@ void RegisterNow() {
     PopUpTransition::RegisterType();
     LevelManager::RegisterType();
     CharacterSelectManager::RegisterType();
+    DebugSettingsManager::RegisterType();
     GameManager::RegisterType();
     FakeSplashScreen::RegisterType();
     GameFakeSplash::RegisterType();
