@@ -1,5 +1,7 @@
 #include "game/GameTypes.h"
 
+#include "game/analytics/CarChaseAnalytics.h"
+#include "game/analytics/LevelCompleteAnalytics.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/AssetsConfig.h"
 #include "game/flow/FakeSplashScreen.h"
@@ -44,6 +46,8 @@ void RegisterNow() {
     FakeSplashScreen::RegisterType();
     GameFakeSplash::RegisterType();
     ChaseLevel::RegisterType();
+    CarChaseAnalytics::RegisterType();
+    LevelCompleteAnalytics::RegisterType();
     GameplayConfig::RegisterType();
     AssetsConfig::RegisterType();
     ProjectCosmeticData::RegisterType();

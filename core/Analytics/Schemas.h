@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 
 namespace ZBAnalytics::Analytics {
 
@@ -14,6 +15,10 @@ public:
     explicit BaseSchema(std::string eventName) : m_eventName(std::move(eventName)) {}
     virtual ~BaseSchema() = default;
     const std::string& GetEventName() const { return m_eventName; }
+
+protected:
+    // For records whose caller names them.
+    void SetEventName(std::string eventName) { m_eventName = std::move(eventName); }
 
 private:
     std::string m_eventName;

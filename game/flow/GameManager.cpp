@@ -3,6 +3,7 @@
 #include "core/Debugger.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
+#include "game/analytics/LevelCompleteAnalytics.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/AdLocations.h"
 #include "game/flow/GameplayEvents.h"
@@ -53,6 +54,7 @@ void GameManager::RegisterType() {
 }
 
 void GameManager::Init() {
+    m_levelCompleteAnalytics = gameObject().AddComponent<LevelCompleteAnalytics>();
     if (auto* screens = ZBCore::UI::ScreenManager::Instance())
         screens->SetRootCanvas(m_canvas.Get());
     LevelManager* levels = LevelManager::Instance();
@@ -117,6 +119,8 @@ void GameManager::LevelComplete() {
     Zembra::TriggerHapticsBurst(15, 0.1f, ZBHaptics::HapticsManager::LIGHT, false);
     GameScreenManager::ReplaceScreen(GameScreenManager::LEVEL_COMPLETE);
     m_levelEarnings = CalculateEarnings();
+    if (LevelCompleteAnalytics* records = m_levelCompleteAnalytics.Get())
+        records->SetMoneyEarned(m_levelEarnings);
     m_drivingRestarted = false;
 }
 
@@ -150,7 +154,10 @@ void GameManager::ResetGame() {
     });
 }
 
-void GameManager::SetLevelCompleteButton(const std::string&) {}
+void GameManager::SetLevelCompleteButton(const std::string& button) {
+    if (LevelCompleteAnalytics* records = m_levelCompleteAnalytics.Get())
+        records->LevelComplete(button);
+}
 
 void GameManager::OnChaseLevelLoaded(ChaseLevel* level) {
     SetCurrentChaseLevel(level);

@@ -10,6 +10,7 @@
 #include <string>
 
 class ChaseLevel;
+class LevelCompleteAnalytics;
 
 // The game's flow: what the player sees at start-up (character selection on
 // a first run, else the start screen over the loaded chase, or straight back
@@ -50,6 +51,7 @@ public:
     void KeldorCopFailed();
     // Completes the level and loads the next one behind a fade.
     void ResetGame();
+    // The level-complete screen's settled button, for the level's record.
     void SetLevelCompleteButton(const std::string& button);
     void OnChaseLevelLoaded(ChaseLevel* level);
 
@@ -64,6 +66,7 @@ protected:
     void Init() override;
 
 private:
+    Engine::Ref<LevelCompleteAnalytics> m_levelCompleteAnalytics;
     Engine::Ref<ChaseLevel> m_currentChaseLevel;
     Engine::Ref<Engine::UI::Canvas> m_canvas;
     float m_stoppingDistanceBetweenCars = 10.0f;
