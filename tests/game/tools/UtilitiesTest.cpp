@@ -242,6 +242,13 @@ TEST(ListEditTest, EditsKeepOrderAndReportCounts) {
     EXPECT_EQ(ListExtensions::Pop(static_cast<std::vector<int>*>(nullptr)), 0);
     EXPECT_EQ(ListExtensions::Concatenate(&list, static_cast<std::vector<int>*>(nullptr)), &list);
     EXPECT_EQ(list.size(), 7u);
+
+    const std::vector<std::string> names{"cop", "car"};
+    EXPECT_TRUE(ListExtensions::Contains(names, "car"));
+    EXPECT_FALSE(ListExtensions::Contains(names, "ca"));
+    EXPECT_FALSE(ListExtensions::CheckList(static_cast<const std::vector<int>*>(nullptr)));
+    EXPECT_FALSE(ListExtensions::CheckList(std::vector<int>{}));
+    EXPECT_EQ(ListExtensions::LastItem(std::vector<int>{}), 0);
 }
 
 // ---- Maths and colours ------------------------------------------------------
@@ -397,6 +404,21 @@ TEST_F(SceneHelpersTest, PointerPositionIsMeasuredInScreenWidths) {
     const Vector3 p = InputExtension::unescaledMousePosition();
     EXPECT_NEAR(p.x, 0.5f, 1e-5);
     EXPECT_NEAR(p.y, 1.5f, 1e-5) << "y is over the width too";
+}
+
+TEST_F(SceneHelpersTest, ObjectListsTellDestroyedEntriesAndDestroyTheRest) {
+    std::vector<Engine::Ref<Engine::GameObject>> list{Engine::GameObject::Create("A"),
+                                                      Engine::GameObject::Create("B")};
+    const Engine::Ref<Engine::GameObject> a = list[0], b = list[1];
+    EXPECT_TRUE(ListExtensions::AreAllItemsValid(list));
+    Engine::GameObject::Destroy(a);
+    frames.Step();
+    EXPECT_FALSE(ListExtensions::AreAllItemsValid(list));
+
+    ListExtensions::DestroyAllAndClear(list);
+    EXPECT_TRUE(list.empty());
+    frames.Step();
+    EXPECT_FALSE(b);
 }
 
 TEST_F(SceneHelpersTest, DisablingChildrenLeavesTheParentAndGrandchildrenAlone) {
