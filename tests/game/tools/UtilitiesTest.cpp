@@ -249,6 +249,17 @@ TEST(ListEditTest, EditsKeepOrderAndReportCounts) {
     EXPECT_FALSE(ListExtensions::CheckList(static_cast<const std::vector<int>*>(nullptr)));
     EXPECT_FALSE(ListExtensions::CheckList(std::vector<int>{}));
     EXPECT_EQ(ListExtensions::LastItem(std::vector<int>{}), 0);
+
+    const std::vector<int> numbers{4, 7, 8, 11};
+    const auto odd = [](int n) { return n % 2 == 1; };
+    EXPECT_EQ(ListExtensions::ZBFindFirstOrDefault(numbers, odd), 7);
+    EXPECT_EQ(ListExtensions::ZBFindFirstOrDefault(numbers, [](int n) { return n > 99; }), 0);
+    EXPECT_THAT(ListExtensions::ZBWhere(numbers, odd), ElementsAre(7, 11));
+    EXPECT_EQ(ListExtensions::GetRandom(numbers, ScriptedSource{{3}}), 11);
+    EXPECT_EQ(ListExtensions::GetRandom(std::vector<int>{}), 0);
+    EXPECT_FALSE(ListExtensions::IsValidIndex(numbers, -1));
+    EXPECT_FALSE(ListExtensions::IsValidIndex(numbers, 4));
+    ListExtensions::DebugLog(numbers);
 }
 
 // ---- Maths and colours ------------------------------------------------------
