@@ -1,10 +1,24 @@
 #include "gameplay/controls/CanvasPositioningExtensions.h"
 
+#include "platform/camera/Camera.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 
 namespace ZBGameplay {
+
+Engine::Vector3 CanvasPositioningExtensions::WorldToCanvasPosition(
+    const Engine::UI::Canvas& canvas, const Engine::Vector3& worldPosition,
+    const Engine::Camera* camera) {
+    if (!camera) camera = Engine::Camera::main();
+    if (!camera) {
+        Platform::Log::Warning("CanvasPositioning", "no camera for a world position; the centre");
+        return Engine::Vector3::zero();
+    }
+    return ViewportToCanvasPosition(canvas, camera->WorldToViewportPoint(worldPosition));
+}
 
 Engine::Vector3 CanvasPositioningExtensions::ScreenToCanvasPosition(
     const Engine::UI::Canvas& canvas, const Engine::Vector3& screenPosition) {
@@ -24,6 +38,19 @@ Engine::Vector3 CanvasPositioningExtensions::ViewportToCanvasPosition(
     const float canvasHeight = rect ? rect->rect().height : 0.0f;
     return {(viewportPosition.x - 0.5f) * canvasWidth, (viewportPosition.y - 0.5f) * canvasHeight,
             0.0f};
+}
+
+Engine::Vector3 CanvasPositioningExtensions::GetRandomVisableWorldPoint(float zPos) {
+    const Engine::Camera* camera = Engine::Camera::main();
+    if (!camera) {
+        Platform::Log::Warning("CanvasPositioning", "no main camera for a visible point");
+        return {0.0f, 0.0f, zPos};
+    }
+    const float x = Engine::Random::Range(0.0f, 1.0f);
+    const float y = Engine::Random::Range(0.0f, 1.0f);
+    Engine::Vector3 point = camera->ViewportToWorldPoint({x, y, 0.0f});
+    point.z = zPos;
+    return point;
 }
 
 }  // namespace ZBGameplay

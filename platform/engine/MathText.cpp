@@ -3,6 +3,7 @@
 #include "platform/engine/Rect.h"
 #include "platform/engine/Vector2.h"
 #include "platform/engine/Vector3.h"
+#include "platform/engine/Vector4.h"
 
 #include <ostream>
 
@@ -14,6 +15,10 @@ std::ostream& operator<<(std::ostream& os, const Vector2& v) {
 
 std::ostream& operator<<(std::ostream& os, const Vector3& v) {
     return os << '(' << v.x << ", " << v.y << ", " << v.z << ')';
+}
+
+std::ostream& operator<<(std::ostream& os, const Vector4& v) {
+    return os << '(' << v.x << ", " << v.y << ", " << v.z << ", " << v.w << ')';
 }
 
 std::ostream& operator<<(std::ostream& os, const Quaternion& q) {
