@@ -8,7 +8,8 @@ namespace Engine {
 // The convex hull of a mesh's vertices, in its object's own space: its own
 // mesh, else the mesh of its object's MeshFilter. Without a mesh with
 // vertices it touches nothing. Physics always uses the hull: a concave
-// mesh (m_convex off) is not kept as triangles.
+// mesh (m_convex off) is not kept as triangles. Bullet's margin makes the
+// hull about 4 cm larger all round.
 class MeshCollider final : public PhysicsCollider {
 public:
     static void RegisterType();

@@ -81,9 +81,12 @@ std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, const V
     switch (shape.kind) {
         case ColliderShape::Kind::Box: {
             const Vector3 half = Vector3::Scale(shape.size, scale) * 0.5f;
-            return std::make_unique<btBoxShape>(btVector3(Largest(std::fabs(half.x), 0.0f),
-                                                          Largest(std::fabs(half.y), 0.0f),
-                                                          Largest(std::fabs(half.z), 0.0f)));
+            const btVector3 extents(Largest(std::fabs(half.x), 0.0f),
+                                    Largest(std::fabs(half.y), 0.0f),
+                                    Largest(std::fabs(half.z), 0.0f));
+            // Bullet keeps its margin inside a box, which rounds the corners
+            // by a centimetre or two; faces stay exact.
+            return std::make_unique<btBoxShape>(extents);
         }
         case ColliderShape::Kind::Sphere:
             return std::make_unique<btSphereShape>(
