@@ -28,6 +28,7 @@
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "platform/input/InputScript.h"
+#include "platform/physics/PhysicsTypes.h"
 #include "platform/render/GLContext.h"
 #include "platform/render/RenderSystem.h"
 #include "platform/render/RenderTypes.h"
@@ -150,6 +151,7 @@ void RegisterComponents() {
     Engine::UI::RegisterUITypes();
     Engine::RegisterCameraTypes();
     Engine::RegisterRenderTypes();
+    Engine::RegisterPhysicsTypes();
     ZBCore::RegisterCoreTypes();
     ZBServer::RegisterServerTypes();
     ZBGameSettings::RegisterSettingsTypes();

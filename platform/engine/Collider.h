@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Bounds.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
@@ -9,16 +10,37 @@
 namespace Engine {
 
 class GameObject;
+class PhysicsWorld;
+class Rigidbody;
 
 // Base of the physics shapes. Physics reports contacts between colliders
-// through Contacts; a trigger reports overlaps and does not collide.
+// through Contacts; a trigger reports overlaps and does not collide. The
+// shapes themselves (box, sphere, capsule, mesh) live in platform/physics;
+// a plain Collider has no shape and never touches anything.
 class Collider : public Component {
 public:
     bool isTrigger() const { return m_isTrigger; }
+    // Takes effect at the next physics step or cast; overlaps of the old
+    // kind end then.
     void SetTrigger(bool trigger) { m_isTrigger = trigger; }
 
-private:
+    // The world-space box around the shape; a plain collider gives an empty
+    // box at its object's position.
+    virtual Bounds bounds() const;
+
+    // The Rigidbody that moves it (on its object or the nearest one above),
+    // as physics sees it while the collider is enabled; null otherwise.
+    Rigidbody* attachedRigidbody() const { return m_attachedRigidbody; }
+
+protected:
+    // Protected so that each shape's registration can name it as a field.
     bool m_isTrigger = false;
+
+private:
+    friend class PhysicsWorld;
+
+    // Kept by physics, cleared when the body or this collider leaves it.
+    Rigidbody* m_attachedRigidbody = nullptr;
 };
 
 struct ContactPoint {

@@ -1,0 +1,1022 @@
+#include "platform/physics/PhysicsWorld.h"
+
+#include "platform/device/Log.h"
+#include "platform/engine/Contacts.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+#include "platform/physics/PhysicsCollider.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+#include <unordered_map>
+#include <utility>
+
+namespace Engine {
+
+namespace {
+
+PhysicsWorld* s_instance = nullptr;
+
+// A narrow-phase point this close counts as touching: faces laid exactly
+// against each other touch; Bullet's kept points a few millimetres apart
+// (its contact breaking threshold) do not.
+constexpr float TOUCH_SLOP = 1e-3f;
+// Below this a shape's extent is taken as this (Bullet cannot build empty shapes).
+constexpr float MIN_EXTENT = 1e-4f;
+// The radius of the ball that tells whether a ray starts inside something.
+constexpr float RAY_START_PROBE = 1e-4f;
+// Rays are finite in Bullet.
+constexpr float LONGEST_CAST = 1e6f;
+// Hulls of more points than this are reduced to their corners.
+constexpr int HULL_OPTIMISE_FROM = 64;
+
+btVector3 ToBt(const Vector3& v) {
+    return {v.x, v.y, v.z};
+}
+Vector3 FromBt(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+btQuaternion ToBt(const Quaternion& q) {
+    return {q.x, q.y, q.z, q.w};
+}
+Quaternion FromBt(const btQuaternion& q) {
+    return {q.x(), q.y(), q.z(), q.w()};
+}
+
+bool SamePose(const btTransform& a, const btTransform& b) {
+    return a.getOrigin() == b.getOrigin() && a.getRotation() == b.getRotation();
+}
+
+Vector3 AbsScale(const Transform& t) {
+    const Vector3 s = t.lossyScale();
+    return {std::fabs(s.x), std::fabs(s.y), std::fabs(s.z)};
+}
+
+btTransform ObjectPose(const Transform& t) {
+    return btTransform(ToBt(t.rotation()), ToBt(t.position()));
+}
+
+// Where the shape's own frame is: the object's pose moved by the scaled centre.
+btTransform ShapePose(const ColliderShape& shape, const Vector3& position,
+                      const Quaternion& rotation, const Vector3& scale) {
+    const Vector3 offset = rotation * Vector3::Scale(shape.center, scale);
+    return btTransform(ToBt(rotation), ToBt(position + offset));
+}
+
+float Largest(float a, float b) {
+    return std::max(std::max(a, b), MIN_EXTENT);
+}
+
+// The Bullet shape of the description at that scale; null when it has no
+// volume to speak of (a mesh without vertices).
+std::unique_ptr<btCollisionShape> BuildShape(const ColliderShape& shape, const Vector3& scale) {
+    switch (shape.kind) {
+        case ColliderShape::Kind::Box: {
+            const Vector3 half = Vector3::Scale(shape.size, scale) * 0.5f;
+            const btVector3 extents(Largest(std::fabs(half.x), 0.0f),
+                                    Largest(std::fabs(half.y), 0.0f),
+                                    Largest(std::fabs(half.z), 0.0f));
+            // Bullet keeps its margin inside a box, which rounds the corners
+            // by a centimetre or two; faces stay exact.
+            return std::make_unique<btBoxShape>(extents);
+        }
+        case ColliderShape::Kind::Sphere:
+            return std::make_unique<btSphereShape>(
+                Largest(std::fabs(shape.radius) * std::max({scale.x, scale.y, scale.z}), 0.0f));
+        case ColliderShape::Kind::Capsule: {
+            const int axis = shape.direction >= 0 && shape.direction <= 2 ? shape.direction : 1;
+            const float across = axis == 0   ? std::max(scale.y, scale.z)
+                                 : axis == 1 ? std::max(scale.x, scale.z)
+                                             : std::max(scale.x, scale.y);
+            const float radius = Largest(std::fabs(shape.radius) * across, 0.0f);
+            const float height = std::fabs(shape.height) * scale[axis];
+            const float cylinder = Largest(height - 2.0f * radius, 0.0f);
+            if (axis == 0) return std::make_unique<btCapsuleShapeX>(radius, cylinder);
+            if (axis == 2) return std::make_unique<btCapsuleShapeZ>(radius, cylinder);
+            return std::make_unique<btCapsuleShape>(radius, cylinder);
+        }
+        case ColliderShape::Kind::ConvexMesh: {
+            if (!shape.mesh || shape.mesh->vertices.empty()) return nullptr;
+            auto hull = std::make_unique<btConvexHullShape>();
+            for (const Vector3& v : shape.mesh->vertices)
+                hull->addPoint(ToBt(Vector3::Scale(v, scale)), false);
+            hull->recalcLocalAabb();
+            if (hull->getNumPoints() > HULL_OPTIMISE_FROM) hull->optimizeConvexHull();
+            return hull;
+        }
+    }
+    return nullptr;
+}
+
+struct BodyEntry;
+struct ColliderEntry;
+
+// What a Bullet object stands for (its user pointer): one collider, or a
+// body whose compound holds its solid colliders.
+struct ObjectOwner {
+    ColliderEntry* collider = nullptr;
+    BodyEntry* body = nullptr;
+};
+
+struct ColliderEntry {
+    PhysicsCollider* collider = nullptr;
+    Ref<Collider> ref;
+    std::uint64_t id = 0;
+    ObjectOwner owner;
+
+    BodyEntry* body = nullptr;  // the attached body
+    ColliderShape built;
+    Vector3 builtScale;
+    std::unique_ptr<btCollisionShape> shape;
+    bool trigger = false;
+
+    // Triggers and body-less colliders have an object of their own; a solid
+    // collider of a body is a child of the body's compound.
+    std::unique_ptr<btCollisionObject> object;
+    bool inWorld = false;
+    bool asChild = false;
+    btTransform childPose = btTransform::getIdentity();  // in the body's frame
+    btTransform lastPose = btTransform::getIdentity();
+};
+
+struct BodyEntry {
+    Rigidbody* rigidbody = nullptr;
+    Ref<Rigidbody> ref;
+    std::uint64_t id = 0;
+    ObjectOwner owner;
+
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> children;  // in the compound's order
+    bool shapeDirty = true;
+    bool inWorld = false;
+    bool kinematic = false;
+    float mass = 0.0f;
+    btTransform lastPose = btTransform::getIdentity();
+    Vector3 lastVelocity;  // as last given to or read from Bullet
+    Vector3 lastAngularVelocity;
+
+    bool dynamic() const { return inWorld && !kinematic; }
+};
+
+bool OwnerIsTrigger(const ObjectOwner* o) {
+    return o && o->collider && o->collider->trigger;
+}
+bool OwnerIsDynamic(const ObjectOwner* o) {
+    if (!o) return false;
+    if (o->body) return !o->body->kinematic;
+    return false;
+}
+BodyEntry* OwnerBody(const ObjectOwner* o) {
+    if (!o) return nullptr;
+    return o->body ? o->body : (o->collider ? o->collider->body : nullptr);
+}
+
+// Pairs that can matter: a trigger's overlaps, and solid contacts that move
+// a dynamic body. Parts of one body never meet.
+struct PairFilter final : btOverlapFilterCallback {
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override {
+        const auto* a = static_cast<const btCollisionObject*>(p0->m_clientObject);
+        const auto* b = static_cast<const btCollisionObject*>(p1->m_clientObject);
+        const auto* oa = static_cast<const ObjectOwner*>(a->getUserPointer());
+        const auto* ob = static_cast<const ObjectOwner*>(b->getUserPointer());
+        if (!oa || !ob) return true;  // a query's own object
+        const BodyEntry* ba = OwnerBody(oa);
+        if (ba && ba == OwnerBody(ob)) return false;
+        return OwnerIsTrigger(oa) || OwnerIsTrigger(ob) || OwnerIsDynamic(oa) || OwnerIsDynamic(ob);
+    }
+};
+
+// The collider a Bullet object and child index stand for.
+ColliderEntry* ColliderOf(const btCollisionObject* object, int index) {
+    const auto* owner = static_cast<const ObjectOwner*>(object->getUserPointer());
+    if (!owner) return nullptr;
+    if (owner->collider) return owner->collider;
+    if (!owner->body) return nullptr;
+    const auto& children = owner->body->children;
+    if (index >= 0 && index < static_cast<int>(children.size())) return children[index];
+    return children.size() == 1 ? children.front() : nullptr;
+}
+
+// Which colliders a query sees.
+struct QueryFilter {
+    std::uint32_t layerMask = Physics::ALL_LAYERS;
+    bool hitTriggers = true;
+    const GameObject* ignore = nullptr;
+
+    bool Accepts(const ColliderEntry* e) const {
+        if (!e || !e->ref) return false;
+        if (e->trigger && !hitTriggers) return false;
+        const GameObject& g = e->collider->gameObject();
+        const int layer = g.layer();
+        if (layer < 0 || layer >= 32 || !(layerMask & (1u << layer))) return false;
+        if (ignore) {
+            if (e->collider->transform().IsChildOf(ignore->transform())) return false;
+            if (e->body && &e->body->rigidbody->gameObject() == ignore) return false;
+        }
+        return true;
+    }
+    // For a body, whether any part might pass (parts are checked per hit).
+    bool MayAccept(const btCollisionObject* object) const {
+        const auto* owner = static_cast<const ObjectOwner*>(object->getUserPointer());
+        if (!owner) return false;
+        if (owner->collider) return Accepts(owner->collider);
+        if (!owner->body) return false;
+        return std::any_of(owner->body->children.begin(), owner->body->children.end(),
+                           [this](const ColliderEntry* c) { return Accepts(c); });
+    }
+};
+
+void FillHit(RaycastHit& hit, ColliderEntry* e, const Vector3& point, const Vector3& normal,
+             float distance) {
+    hit.point = point;
+    hit.normal = normal;
+    hit.distance = distance;
+    hit.collider = e->collider;
+    hit.rigidbody = e->body ? e->body->rigidbody : nullptr;
+    hit.transform = hit.rigidbody ? &hit.rigidbody->transform() : &e->collider->transform();
+}
+
+// Collects what touches a probe object (a contact test): the deepest point
+// of each collider, in the order met.
+struct TouchCollector final : btCollisionWorld::ContactResultCallback {
+    struct Touch {
+        ColliderEntry* entry;
+        Vector3 pointOnOther;
+        Vector3 normalTowardsProbe;
+        float distance;
+    };
+
+    TouchCollector(const btCollisionObject* probe, const QueryFilter& filter)
+        : m_probe(probe), m_filter(filter) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        return object != m_probe && m_filter.MayAccept(object);
+    }
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int,
+                             int index0, const btCollisionObjectWrapper* w1, int,
+                             int index1) override {
+        if (cp.getDistance() > TOUCH_SLOP) return 0;
+        const bool probeFirst = w0->getCollisionObject() == m_probe;
+        ColliderEntry* e = probeFirst ? ColliderOf(w1->getCollisionObject(), index1)
+                                      : ColliderOf(w0->getCollisionObject(), index0);
+        if (!m_filter.Accepts(e)) return 0;
+        // The normal on B points towards A.
+        const Vector3 normal = FromBt(probeFirst ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB);
+        const Vector3 point =
+            FromBt(probeFirst ? cp.getPositionWorldOnB() : cp.getPositionWorldOnA());
+        for (Touch& t : touches) {
+            if (t.entry != e) continue;
+            if (cp.getDistance() < t.distance) t = {e, point, normal, cp.getDistance()};
+            return 0;
+        }
+        touches.push_back({e, point, normal, cp.getDistance()});
+        return 0;
+    }
+
+    std::vector<Touch> touches;
+
+private:
+    const btCollisionObject* m_probe;
+    const QueryFilter& m_filter;
+};
+
+struct RayCollector final : btCollisionWorld::RayResultCallback {
+    explicit RayCollector(const QueryFilter& filter) : m_filter(filter) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return m_filter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderEntry* e = ColliderOf(r.m_collisionObject, index);
+        if (!m_filter.Accepts(e) || r.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        m_collisionObject = r.m_collisionObject;
+        entry = e;
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+
+    ColliderEntry* entry = nullptr;
+    btVector3 normal;
+
+private:
+    const QueryFilter& m_filter;
+};
+
+struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
+    explicit SweepCollector(const QueryFilter& filter) : m_filter(filter) {}
+
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        return m_filter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    }
+
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
+        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
+        ColliderEntry* e = ColliderOf(r.m_hitCollisionObject, index);
+        if (!m_filter.Accepts(e) || r.m_hitFraction >= m_closestHitFraction)
+            return m_closestHitFraction;
+        m_closestHitFraction = r.m_hitFraction;
+        entry = e;
+        point = r.m_hitPointLocal;  // Bullet gives it in world space
+        normal = normalInWorld
+                     ? r.m_hitNormalLocal
+                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+        return r.m_hitFraction;
+    }
+
+    ColliderEntry* entry = nullptr;
+    btVector3 point;
+    btVector3 normal;
+
+private:
+    const QueryFilter& m_filter;
+};
+
+// The deepest point between two shapes, seen from A.
+struct PairDepth final : btCollisionWorld::ContactResultCallback {
+    explicit PairDepth(const btCollisionObject* a) : m_a(a) {}
+
+    btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
+                             const btCollisionObjectWrapper*, int, int) override {
+        if (cp.getDistance() >= deepest) return 0;
+        deepest = cp.getDistance();
+        // The normal on B points towards A: the way to push A out.
+        normalTowardsA =
+            w0->getCollisionObject() == m_a ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+        return 0;
+    }
+
+    btScalar deepest = 0;
+    btVector3 normalTowardsA{0, 0, 0};
+
+private:
+    const btCollisionObject* m_a;
+};
+
+struct PairKey {
+    std::uint64_t low;
+    std::uint64_t high;
+    bool trigger;
+    auto operator<=>(const PairKey&) const = default;
+};
+
+// Who hears about a collider's contacts: its object, and its body's object
+// when that is another.
+struct Party {
+    Ref<Collider> collider;
+    Ref<GameObject> object;
+    Ref<GameObject> bodyObject;
+    Vector3 velocity;
+};
+
+struct PairState {
+    Party low;
+    Party high;
+    // Collisions only: the points, normals towards `low`.
+    std::vector<ContactPoint> contacts;
+    Vector3 impulse;
+};
+
+Party PartyOf(const ColliderEntry& e) {
+    Party p;
+    p.collider = e.ref;
+    p.object = Ref<GameObject>(&e.collider->gameObject());
+    if (e.body) {
+        GameObject& g = e.body->rigidbody->gameObject();
+        if (&g != &e.collider->gameObject()) p.bodyObject = Ref<GameObject>(&g);
+        p.velocity = e.body->rigidbody->velocity();
+    }
+    return p;
+}
+
+struct ContactEvent {
+    bool enter;
+    bool trigger;
+    PairState pair;
+};
+
+}  // namespace
+
+struct PhysicsWorld::Impl {
+    btDefaultCollisionConfiguration configuration;
+    btCollisionDispatcher dispatcher{&configuration};
+    btDbvtBroadphase broadphase;
+    btSequentialImpulseConstraintSolver solver;
+    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    PairFilter filter;
+
+    std::uint64_t nextId = 1;
+    std::vector<std::unique_ptr<ColliderEntry>> colliders;  // in the order they joined
+    std::unordered_map<const PhysicsCollider*, ColliderEntry*> colliderIndex;
+    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    std::unordered_map<const Rigidbody*, BodyEntry*> bodyIndex;
+    std::map<PairKey, PairState> pairs;
+    std::deque<ContactEvent> events;
+    bool dispatching = false;
+
+    Impl() {
+        world.getPairCache()->setOverlapFilterCallback(&filter);
+        world.setGravity(btVector3(0, PhysicsWorld::DEFAULT_GRAVITY_Y, 0));
+    }
+
+    ~Impl() { Clear(); }
+
+    void Clear() {
+        for (auto& c : colliders)
+            if (c->inWorld) world.removeCollisionObject(c->object.get());
+        for (auto& b : bodies)
+            if (b->inWorld) world.removeRigidBody(b->body.get());
+        for (auto& c : colliders)
+            if (c->collider && c->ref) PhysicsWorld::SetAttached(*c->collider, nullptr);
+        colliders.clear();
+        colliderIndex.clear();
+        bodies.clear();
+        bodyIndex.clear();
+        pairs.clear();
+        events.clear();
+    }
+
+    // --- membership
+
+    BodyEntry* BodyFor(const PhysicsCollider& c) const {
+        for (const Transform* t = &c.transform(); t; t = t->parent()) {
+            if (auto* rb = t->gameObject().GetComponent<Rigidbody>()) {
+                auto it = bodyIndex.find(rb);
+                if (it != bodyIndex.end()) return it->second;
+            }
+        }
+        return nullptr;
+    }
+
+    void Resolve(ColliderEntry& e) {
+        BodyEntry* body = BodyFor(*e.collider);
+        if (body == e.body) return;
+        Detach(e);
+        e.body = body;
+        PhysicsWorld::SetAttached(*e.collider, body ? body->rigidbody : nullptr);
+    }
+
+    void ResolveAll() {
+        for (auto& c : colliders)
+            if (c->ref) Resolve(*c);
+    }
+
+    // Takes the collider out of Bullet (it is placed again at the next sync).
+    void Detach(ColliderEntry& e) {
+        if (e.inWorld) {
+            world.removeCollisionObject(e.object.get());
+            e.inWorld = false;
+        }
+        if (e.asChild && e.body) {
+            std::erase(e.body->children, &e);
+            e.body->shapeDirty = true;
+        }
+        e.asChild = false;
+    }
+
+    void RemoveCollider(const PhysicsCollider& c) {
+        auto it = colliderIndex.find(&c);
+        if (it == colliderIndex.end()) return;
+        ColliderEntry* e = it->second;
+        EndPairsOf(e->id);
+        Detach(*e);
+        colliderIndex.erase(it);
+        std::erase_if(colliders, [e](const auto& p) { return p.get() == e; });
+    }
+
+    void RemoveBody(const Rigidbody& rb) {
+        auto it = bodyIndex.find(&rb);
+        if (it == bodyIndex.end()) return;
+        BodyEntry* b = it->second;
+        for (auto& c : colliders) {
+            if (c->body != b) continue;
+            Detach(*c);
+            c->body = nullptr;
+            if (c->ref) PhysicsWorld::SetAttached(*c->collider, nullptr);
+        }
+        if (b->inWorld) world.removeRigidBody(b->body.get());
+        bodyIndex.erase(it);
+        std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
+        ResolveAll();  // colliders may fall to a body further up
+    }
+
+    // --- sync
+
+    void SyncBody(BodyEntry& b) {
+        Rigidbody& rb = *b.rigidbody;
+        const bool kinematic = rb.isKinematic();
+        const float mass = kinematic ? 0.0f : rb.mass();
+        if (!b.body) {
+            b.compound = std::make_unique<btCompoundShape>();
+            btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get());
+            b.body = std::make_unique<btRigidBody>(info);
+            b.body->setUserPointer(&b.owner);
+            // Its own gravity (the body's switch), kept when it joins the world.
+            b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
+            b.lastPose = ObjectPose(rb.transform());
+            b.body->setWorldTransform(b.lastPose);
+            b.body->setInterpolationWorldTransform(b.lastPose);
+        }
+        if (!b.inWorld || kinematic != b.kinematic || mass != b.mass) {
+            // Out until the compound is made again below, with the new mass properties.
+            if (b.inWorld) world.removeRigidBody(b.body.get());
+            b.inWorld = false;
+            b.kinematic = kinematic;
+            b.mass = mass;
+            int flags = b.body->getCollisionFlags() & ~(btCollisionObject::CF_KINEMATIC_OBJECT |
+                                                        btCollisionObject::CF_STATIC_OBJECT);
+            if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
+            b.body->setCollisionFlags(flags);
+            b.shapeDirty = true;
+            if (!kinematic) b.lastVelocity = Vector3(NAN, NAN, NAN);  // give the velocities below
+        }
+        const btTransform pose = ObjectPose(rb.transform());
+        if (!SamePose(pose, b.lastPose)) {
+            b.body->setWorldTransform(pose);
+            if (!kinematic) {
+                b.body->setInterpolationWorldTransform(pose);
+                b.body->activate(true);
+            }
+            b.lastPose = pose;
+        }
+        if (kinematic) return;
+        b.body->setDamping(std::clamp(rb.drag(), 0.0f, 1.0f),
+                           std::clamp(rb.angularDrag(), 0.0f, 1.0f));
+        b.body->setGravity(rb.useGravity() ? ToBt(s_instance->gravity()) : btVector3(0, 0, 0));
+        if (!(rb.velocity() == b.lastVelocity) ||
+            !(rb.angularVelocity() == b.lastAngularVelocity)) {
+            b.body->setLinearVelocity(ToBt(rb.velocity()));
+            b.body->setAngularVelocity(ToBt(rb.angularVelocity()));
+            b.body->activate(true);
+            b.lastVelocity = rb.velocity();
+            b.lastAngularVelocity = rb.angularVelocity();
+        }
+        const Vector3 force = PhysicsWorld::TakeForce(rb);
+        if (force.sqrMagnitude() > 0.0f) {
+            b.body->applyCentralForce(ToBt(force));
+            b.body->activate(true);
+        }
+    }
+
+    void SyncCollider(ColliderEntry& e) {
+        PhysicsCollider& c = *e.collider;
+        const Transform& t = c.transform();
+        const ColliderShape wanted = c.shape();
+        const Vector3 scale = AbsScale(t);
+        const bool trigger = c.isTrigger();
+        const bool asChild = e.body && !trigger;
+        if (!e.shape || !(wanted == e.built) || !(scale == e.builtScale)) {
+            Detach(e);
+            e.object.reset();
+            e.shape = BuildShape(wanted, scale);
+            e.built = wanted;
+            e.builtScale = scale;
+        } else if (trigger != e.trigger || asChild != e.asChild) {
+            Detach(e);
+        }
+        e.trigger = trigger;
+        if (!e.shape) return;
+        const btTransform pose = ShapePose(wanted, t.position(), t.rotation(), scale);
+        if (asChild) {
+            const btTransform local = e.body->lastPose.inverse() * pose;
+            if (!e.asChild) {
+                e.asChild = true;
+                e.childPose = local;
+                e.body->children.push_back(&e);
+                e.body->shapeDirty = true;
+            } else if (!SamePose(local, e.childPose)) {
+                e.childPose = local;
+                e.body->shapeDirty = true;
+            }
+            return;
+        }
+        if (!e.inWorld) {
+            if (!e.object) e.object = std::make_unique<btCollisionObject>();
+            e.object->setCollisionShape(e.shape.get());
+            e.object->setUserPointer(&e.owner);
+            int flags = trigger ? btCollisionObject::CF_NO_CONTACT_RESPONSE : 0;
+            flags |= e.body ? btCollisionObject::CF_KINEMATIC_OBJECT
+                            : btCollisionObject::CF_STATIC_OBJECT;
+            e.object->setCollisionFlags(flags);
+            e.object->setActivationState(DISABLE_DEACTIVATION);
+            e.object->setWorldTransform(pose);
+            e.lastPose = pose;
+            world.addCollisionObject(e.object.get(), btBroadphaseProxy::DefaultFilter,
+                                     btBroadphaseProxy::AllFilter);
+            e.inWorld = true;
+        } else if (!SamePose(pose, e.lastPose)) {
+            e.object->setWorldTransform(pose);
+            e.lastPose = pose;
+            world.updateSingleAabb(e.object.get());
+        }
+    }
+
+    void RebuildCompound(BodyEntry& b) {
+        // Keep the compound in the colliders' order, so hits and contacts are deterministic.
+        std::sort(b.children.begin(), b.children.end(),
+                  [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+        if (b.inWorld) world.removeRigidBody(b.body.get());
+        auto compound =
+            std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
+        for (ColliderEntry* c : b.children)
+            compound->addChildShape(c->childPose, c->shape.get());
+        b.body->setCollisionShape(compound.get());
+        b.compound = std::move(compound);
+        if (!b.kinematic) {
+            btVector3 inertia(1, 1, 1);
+            if (!b.children.empty())
+                b.compound->calculateLocalInertia(b.mass, inertia);
+            else
+                inertia *= b.mass * 0.1f;  // a ball of radius 0.5
+            b.body->setMassProps(b.mass, inertia);
+            b.body->updateInertiaTensor();
+        }
+        world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
+                           btBroadphaseProxy::AllFilter);
+        // A kinematic body never sleeps, so it always meets what it is moved into.
+        if (b.kinematic)
+            b.body->forceActivationState(DISABLE_DEACTIVATION);
+        else
+            b.body->activate(true);
+        b.inWorld = true;
+        b.shapeDirty = false;
+    }
+
+    void Sync() {
+        for (auto& b : bodies)
+            if (b->ref) SyncBody(*b);
+        for (auto& c : colliders)
+            if (c->ref) SyncCollider(*c);
+        for (auto& b : bodies)
+            if (b->ref && b->shapeDirty) RebuildCompound(*b);
+    }
+
+    void WriteBack() {
+        for (auto& b : bodies) {
+            if (!b->ref || !b->dynamic()) continue;
+            Rigidbody& rb = *b->rigidbody;
+            const btTransform& pose = b->body->getWorldTransform();
+            Transform& t = rb.transform();
+            t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
+            // As the transform holds it, so that only the game's own moves count as teleports.
+            b->lastPose = ObjectPose(t);
+            rb.SetVelocity(FromBt(b->body->getLinearVelocity()));
+            rb.SetAngularVelocity(FromBt(b->body->getAngularVelocity()));
+            b->lastVelocity = rb.velocity();
+            b->lastAngularVelocity = rb.angularVelocity();
+            PhysicsWorld::SetSleeping(rb, b->body->getActivationState() == ISLAND_SLEEPING);
+        }
+    }
+
+    // --- contacts
+
+    std::map<PairKey, PairState> Touching() {
+        std::map<PairKey, PairState> now;
+        const int manifolds = dispatcher.getNumManifolds();
+        for (int i = 0; i < manifolds; ++i) {
+            const btPersistentManifold* m = dispatcher.getManifoldByIndexInternal(i);
+            for (int j = 0; j < m->getNumContacts(); ++j) {
+                const btManifoldPoint& p = m->getContactPoint(j);
+                if (p.getDistance() > TOUCH_SLOP) continue;
+                ColliderEntry* a = ColliderOf(m->getBody0(), p.m_index0);
+                ColliderEntry* b = ColliderOf(m->getBody1(), p.m_index1);
+                if (!a || !b || a == b || !a->ref || !b->ref) continue;
+                if (a->body && a->body == b->body) continue;
+                const bool trigger = a->trigger || b->trigger;
+                const bool aLow = a->id < b->id;
+                const PairKey key{aLow ? a->id : b->id, aLow ? b->id : a->id, trigger};
+                auto [it, fresh] = now.try_emplace(key);
+                PairState& s = it->second;
+                if (fresh) {
+                    s.low = PartyOf(aLow ? *a : *b);
+                    s.high = PartyOf(aLow ? *b : *a);
+                }
+                if (trigger) continue;
+                // The normal on body 1 points towards body 0 (a).
+                const btVector3 towardsLow = aLow ? p.m_normalWorldOnB : -p.m_normalWorldOnB;
+                s.contacts.push_back(
+                    {FromBt(p.getPositionWorldOnB()), FromBt(towardsLow), p.getDistance()});
+                s.impulse += FromBt(towardsLow * p.getAppliedImpulse());
+            }
+        }
+        return now;
+    }
+
+    void Report() {
+        std::map<PairKey, PairState> now = Touching();
+        for (auto& [key, state] : pairs)
+            if (!now.count(key)) events.push_back({false, key.trigger, std::move(state)});
+        for (auto& [key, state] : now)
+            if (!pairs.count(key)) events.push_back({true, key.trigger, state});
+        pairs = std::move(now);
+        Dispatch();
+    }
+
+    void EndPairsOf(std::uint64_t id) {
+        for (auto it = pairs.begin(); it != pairs.end();) {
+            if (it->first.low == id || it->first.high == id) {
+                events.push_back({false, it->first.trigger, std::move(it->second)});
+                it = pairs.erase(it);
+            } else {
+                ++it;
+            }
+        }
+        Dispatch();
+    }
+
+    static void Tell(const Party& self, const Party& other, const ContactEvent& e, bool selfIsLow) {
+        Collider* otherCollider = other.collider.Get();
+        if (!otherCollider) return;
+        Collision collision;
+        if (!e.trigger) {
+            collision.collider = other.collider;
+            collision.gameObject = other.bodyObject ? other.bodyObject : other.object;
+            collision.relativeVelocity = self.velocity - other.velocity;
+            collision.impulse = selfIsLow ? e.pair.impulse : -e.pair.impulse;
+            collision.contacts = e.pair.contacts;
+            if (!selfIsLow)
+                for (ContactPoint& p : collision.contacts)
+                    p.normal = -p.normal;
+        }
+        for (const Ref<GameObject>* receiver : {&self.object, &self.bodyObject}) {
+            GameObject* g = receiver->Get();
+            if (!g || !other.collider) continue;
+            if (e.trigger) {
+                if (e.enter)
+                    Contacts::TriggerEnter(*g, *otherCollider);
+                else
+                    Contacts::TriggerExit(*g, *otherCollider);
+            } else {
+                if (e.enter)
+                    Contacts::CollisionEnter(*g, collision);
+                else
+                    Contacts::CollisionExit(*g, collision);
+            }
+        }
+    }
+
+    // Callbacks may enable, disable or destroy colliders: what they end joins
+    // the queue, and the outermost call delivers everything in order.
+    void Dispatch() {
+        if (dispatching) return;
+        dispatching = true;
+        while (!events.empty()) {
+            const ContactEvent e = std::move(events.front());
+            events.pop_front();
+            Tell(e.pair.low, e.pair.high, e, true);
+            Tell(e.pair.high, e.pair.low, e, false);
+        }
+        dispatching = false;
+    }
+};
+
+PhysicsWorld& PhysicsWorld::Instance() {
+    static PhysicsWorld* system = [] {
+        static PhysicsWorld s;
+        Runtime::AddSystem(s, SystemPriority::PHYSICS);
+        return &s;
+    }();
+    return *system;
+}
+
+PhysicsWorld* PhysicsWorld::Existing() {
+    return s_instance;
+}
+
+PhysicsWorld::PhysicsWorld() : m_impl(std::make_unique<Impl>()) {
+    s_instance = this;
+}
+
+// At the end of the process; the frame's list of systems may be gone by then.
+PhysicsWorld::~PhysicsWorld() {
+    s_instance = nullptr;
+}
+
+void PhysicsWorld::SetAttached(Collider& collider, Rigidbody* body) {
+    collider.m_attachedRigidbody = body;
+}
+
+Vector3 PhysicsWorld::TakeForce(Rigidbody& body) {
+    return std::exchange(body.m_force, Vector3::zero());
+}
+
+void PhysicsWorld::SetSleeping(Rigidbody& body, bool sleeping) {
+    body.m_sleeping = sleeping;
+}
+
+void PhysicsWorld::Add(PhysicsCollider& collider) {
+    Impl& w = *m_impl;
+    if (w.colliderIndex.count(&collider)) return;
+    auto e = std::make_unique<ColliderEntry>();
+    e->collider = &collider;
+    e->ref = Ref<Collider>(&collider);
+    e->id = w.nextId++;
+    e->owner.collider = e.get();
+    ColliderEntry& entry = *e;
+    w.colliderIndex.emplace(&collider, e.get());
+    w.colliders.push_back(std::move(e));
+    w.Resolve(entry);
+}
+
+void PhysicsWorld::Remove(PhysicsCollider& collider) {
+    m_impl->RemoveCollider(collider);
+    SetAttached(collider, nullptr);
+}
+
+void PhysicsWorld::Add(Rigidbody& body) {
+    Impl& w = *m_impl;
+    if (w.bodyIndex.count(&body)) return;
+    auto b = std::make_unique<BodyEntry>();
+    b->rigidbody = &body;
+    b->ref = Ref<Rigidbody>(&body);
+    b->id = w.nextId++;
+    b->owner.body = b.get();
+    w.bodyIndex.emplace(&body, b.get());
+    w.bodies.push_back(std::move(b));
+    w.ResolveAll();
+}
+
+void PhysicsWorld::Remove(Rigidbody& body) {
+    m_impl->RemoveBody(body);
+}
+
+void PhysicsWorld::HierarchyChanged() {
+    m_impl->ResolveAll();
+}
+
+void PhysicsWorld::SyncTransforms() {
+    m_impl->Sync();
+}
+
+void PhysicsWorld::Step(float dt) {
+    Impl& w = *m_impl;
+    if (!(dt > 0.0f) || !std::isfinite(dt)) return;
+    w.world.setGravity(ToBt(m_gravity));
+    w.Sync();
+    w.world.stepSimulation(dt, 0);
+    w.WriteBack();
+    w.Report();
+}
+
+std::size_t PhysicsWorld::colliderCount() const {
+    return m_impl->colliders.size();
+}
+
+std::size_t PhysicsWorld::bodyCount() const {
+    return m_impl->bodies.size();
+}
+
+std::size_t PhysicsWorld::contactCount() const {
+    return m_impl->pairs.size();
+}
+
+void PhysicsWorld::OnFixedStep() {
+    Step(Time::fixedDeltaTime());
+}
+
+void PhysicsWorld::OnReset() {
+    m_impl->Clear();
+    m_gravity = Vector3(0.0f, DEFAULT_GRAVITY_Y, 0.0f);
+    m_queriesHitTriggers = true;
+}
+
+namespace {
+
+bool UsableCast(const Vector3& origin, const Vector3& direction, float maxDistance) {
+    return std::isfinite(origin.x) && std::isfinite(origin.y) && std::isfinite(origin.z) &&
+           direction.sqrMagnitude() > 1e-12f && std::isfinite(direction.sqrMagnitude()) &&
+           maxDistance >= 0.0f;
+}
+
+}  // namespace
+
+bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
+                           float maxDistance, std::uint32_t layerMask,
+                           QueryTriggerInteraction triggers, const GameObject* ignore) {
+    if (!UsableCast(origin, direction, maxDistance)) return false;
+    // A ray is a sweep of a ball too small to matter.
+    return SphereCast(origin, RAY_START_PROBE, direction, hit, maxDistance, layerMask, triggers,
+                      ignore);
+}
+
+bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3& direction,
+                              RaycastHit& hit, float maxDistance, std::uint32_t layerMask,
+                              QueryTriggerInteraction triggers, const GameObject* ignore) {
+    if (!UsableCast(origin, direction, maxDistance) || !(radius > 0.0f) || !std::isfinite(radius))
+        return false;
+    Impl& w = *m_impl;
+    w.Sync();
+    const QueryFilter filter{
+        layerMask,
+        triggers == QueryTriggerInteraction::Collide ||
+            (triggers == QueryTriggerInteraction::UseGlobal && m_queriesHitTriggers),
+        ignore};
+    const Vector3 dir = direction.normalized();
+    const float length = std::min(maxDistance, LONGEST_CAST);
+
+    // A sweep that starts inside a shape does not see it: ask what the ball touches first.
+    btSphereShape ball(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&ball);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
+    TouchCollector touching(&probe, filter);
+    w.world.contactTest(&probe, touching);
+    if (!touching.touches.empty()) {
+        // The deepest, and of those the first to join, so the answer does not depend on Bullet's
+        // order.
+        const auto& t = *std::min_element(
+            touching.touches.begin(), touching.touches.end(), [](const auto& x, const auto& y) {
+                return x.distance != y.distance ? x.distance < y.distance
+                                                : x.entry->id < y.entry->id;
+            });
+        FillHit(hit, t.entry, t.pointOnOther, t.normalTowardsProbe, 0.0f);
+        return true;
+    }
+    if (length <= 0.0f) return false;
+
+    const Vector3 end = origin + dir * length;
+    if (radius <= RAY_START_PROBE) {
+        RayCollector ray(filter);
+        w.world.rayTest(ToBt(origin), ToBt(end), ray);
+        if (!ray.entry) return false;
+        const float distance = ray.m_closestHitFraction * length;
+        FillHit(hit, ray.entry, origin + dir * distance, FromBt(ray.normal.normalized()), distance);
+        return true;
+    }
+    SweepCollector sweep(filter);
+    const btTransform from(btQuaternion::getIdentity(), ToBt(origin));
+    const btTransform to(btQuaternion::getIdentity(), ToBt(end));
+    w.world.convexSweepTest(&ball, from, to, sweep);
+    if (!sweep.entry) return false;
+    FillHit(hit, sweep.entry, FromBt(sweep.point), FromBt(sweep.normal.normalized()),
+            sweep.m_closestHitFraction * length);
+    return true;
+}
+
+std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float radius,
+                                                   std::uint32_t layerMask,
+                                                   QueryTriggerInteraction triggers,
+                                                   const GameObject* ignore) {
+    std::vector<Collider*> out;
+    if (!(radius > 0.0f) || !std::isfinite(radius)) return out;
+    Impl& w = *m_impl;
+    w.Sync();
+    const QueryFilter filter{
+        layerMask,
+        triggers == QueryTriggerInteraction::Collide ||
+            (triggers == QueryTriggerInteraction::UseGlobal && m_queriesHitTriggers),
+        ignore};
+    btSphereShape ball(radius);
+    btCollisionObject probe;
+    probe.setCollisionShape(&ball);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    TouchCollector touching(&probe, filter);
+    w.world.contactTest(&probe, touching);
+    std::sort(touching.touches.begin(), touching.touches.end(),
+              [](const auto& x, const auto& y) { return x.entry->id < y.entry->id; });
+    for (const auto& t : touching.touches)
+        out.push_back(t.entry->collider);
+    return out;
+}
+
+bool PhysicsWorld::ComputePenetration(const PhysicsCollider& a, const Vector3& positionA,
+                                      const Quaternion& rotationA, const PhysicsCollider& b,
+                                      const Vector3& positionB, const Quaternion& rotationB,
+                                      Vector3& direction, float& distance) {
+    direction = Vector3::zero();
+    distance = 0.0f;
+    const ColliderShape shapeA = a.shape(), shapeB = b.shape();
+    const Vector3 scaleA = AbsScale(a.transform()), scaleB = AbsScale(b.transform());
+    const auto builtA = BuildShape(shapeA, scaleA);
+    const auto builtB = BuildShape(shapeB, scaleB);
+    if (!builtA || !builtB) return false;
+    btCollisionObject objectA, objectB;
+    objectA.setCollisionShape(builtA.get());
+    objectB.setCollisionShape(builtB.get());
+    objectA.setWorldTransform(ShapePose(shapeA, positionA, rotationA.normalized(), scaleA));
+    objectB.setWorldTransform(ShapePose(shapeB, positionB, rotationB.normalized(), scaleB));
+    PairDepth depth(&objectA);
+    m_impl->world.contactPairTest(&objectA, &objectB, depth);
+    if (!(depth.deepest < 0)) return false;
+    direction = FromBt(depth.normalTowardsA.normalized());
+    distance = -depth.deepest;
+    return true;
+}
+
+}  // namespace Engine
