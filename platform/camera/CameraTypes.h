@@ -3,7 +3,7 @@
 namespace Engine {
 
 // The camera layer's registration function (see EngineTypes.h): "Camera",
-// which scene files may name.
+// "VirtualCamera" and "VirtualCameraNoise", which scene files may name.
 void RegisterCameraTypes();
 
 }  // namespace Engine

@@ -72,25 +72,44 @@ struct Mathf {
         return to * t + from * (1.0f - t);
     }
 
-    // Critically damped spring towards target; velocity carries state between calls.
+    // One step of critically damped smoothing from current towards target;
+    // velocity carries the state between steps (start it at 0). The smooth
+    // time is about how long the value takes to get there (at least 0.0001 s);
+    // maxSpeed limits how far from the target a step starts. A step that
+    // would carry the value past the target stops on it, with velocity 0.
     static float SmoothDamp(float current, float target, float& velocity, float smoothTime,
                             float deltaTime, float maxSpeed = Infinity) {
         smoothTime = std::max(0.0001f, smoothTime);
         const float omega = 2.0f / smoothTime;
         const float x = omega * deltaTime;
-        const float exp = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
-        const float originalTarget = target;
+        const float k = 1.0f / (1.0f + x + 0.48f * x * x + 0.235f * x * x * x);
         const float maxChange = maxSpeed * smoothTime;
         const float change = Clamp(current - target, -maxChange, maxChange);
-        target = current - change;
-        const float temp = (velocity + omega * change) * deltaTime;
-        velocity = (velocity - omega * temp) * exp;
-        float output = target + (change + temp) * exp;
-        if ((originalTarget - current > 0.0f) == (output > originalTarget)) {
-            output = originalTarget;
-            velocity = deltaTime > 0.0f ? (output - originalTarget) / deltaTime : 0.0f;
+        const float moved = (velocity + omega * change) * deltaTime;
+        const float result = (current - change) + (change + moved) * k;
+        if (target - current > 0.0f ? result > target : result <= target) {
+            velocity = 0.0f;
+            return target;
         }
-        return output;
+        velocity = (velocity - omega * moved) * k;
+        return result;
+    }
+
+    // SmoothDamp for an angle in degrees: the target is first taken to within
+    // half a turn of current, so the value goes the short way round (and is
+    // not wrapped afterwards).
+    static float SmoothDampAngle(float current, float target, float& velocity, float smoothTime,
+                                 float deltaTime, float maxSpeed = Infinity) {
+        return SmoothDamp(current, current + DeltaAngle(current, target), velocity, smoothTime,
+                          deltaTime, maxSpeed);
+    }
+    // The same for an angle in radians.
+    static float SmoothDampAngleRadians(float current, float target, float& velocity,
+                                        float smoothTime, float deltaTime,
+                                        float maxSpeed = Infinity) {
+        float delta = Repeat(target - current, 2.0f * PI);
+        if (delta > PI) delta -= 2.0f * PI;
+        return SmoothDamp(current, current + delta, velocity, smoothTime, deltaTime, maxSpeed);
     }
 
     static float Sign(float f) { return f >= 0.0f ? 1.0f : -1.0f; }
