@@ -60,6 +60,7 @@ public:
     bool DrivingRestarted() const { return m_drivingRestarted; }
     float StoppingDistanceBetweenCars() const { return m_stoppingDistanceBetweenCars; }
     float StartPositionOfPlayerCar() const { return m_startPositionOfPlayerCar; }
+    // The main scene's lighting (set in the scene); null without one.
     SceneLighting* Lighting() const { return m_sceneLighting.Get(); }
 
 protected:
