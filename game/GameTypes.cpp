@@ -21,6 +21,9 @@
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/police/Decision.h"
+#include "game/screens/LightingScriptable.h"
+#include "game/screens/SceneLighting.h"
+#include "game/screens/SunControl.h"
 #include "game/tools/DebugSettingsManager.h"
 #include "game/tools/SmallComponents.h"
 #include "gameplay/common/GameBinding.h"
@@ -36,12 +39,15 @@ namespace {
 void RegisterNow() {
     ProjectSaveDataInterface::RegisterType();
     Decision::RegisterType();
+    LightingScriptable::RegisterType();
     LevelData::RegisterType();
     GameSceneManager::RegisterType();
     PopUpTransition::RegisterType();
     LevelManager::RegisterType();
     CharacterSelectManager::RegisterType();
     DebugSettingsManager::RegisterType();
+    SceneLighting::RegisterType();
+    SunControl::RegisterType();
     GameManager::RegisterType();
     FakeSplashScreen::RegisterType();
     GameFakeSplash::RegisterType();

@@ -12,6 +12,7 @@
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/screens/GameScreenManager.h"
+#include "game/screens/SceneLighting.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/flow/InterstitialManager.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -50,6 +51,7 @@ void GameManager::RegisterType() {
         .Field("m_canvas", &GameManager::m_canvas)
         .Field("m_stoppingDistanceBetweenCars", &GameManager::m_stoppingDistanceBetweenCars)
         .Field("m_startPositionOfPlayerCar", &GameManager::m_startPositionOfPlayerCar)
+        .Field("m_sceneLighting", &GameManager::m_sceneLighting)
         .Field("m_carStartScreenPlacement", &GameManager::m_carStartScreenPlacement);
 }
 

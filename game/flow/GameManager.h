@@ -11,6 +11,7 @@
 
 class ChaseLevel;
 class LevelCompleteAnalytics;
+class SceneLighting;
 
 // The game's flow: what the player sees at start-up (character selection on
 // a first run, else the start screen over the loaded chase, or straight back
@@ -61,6 +62,8 @@ public:
     bool DrivingRestarted() const { return m_drivingRestarted; }
     float StoppingDistanceBetweenCars() const { return m_stoppingDistanceBetweenCars; }
     float StartPositionOfPlayerCar() const { return m_startPositionOfPlayerCar; }
+    // The main scene's lighting (set in the scene); null without one.
+    SceneLighting* Lighting() const { return m_sceneLighting.Get(); }
 
 protected:
     void Init() override;
@@ -71,6 +74,7 @@ private:
     Engine::Ref<Engine::UI::Canvas> m_canvas;
     float m_stoppingDistanceBetweenCars = 10.0f;
     float m_startPositionOfPlayerCar = 0.0f;
+    Engine::Ref<SceneLighting> m_sceneLighting;
     Engine::Ref<Engine::GameObject> m_carStartScreenPlacement;
     bool m_drivingRestarted = false;
     float m_levelEarnings = 0.0f;

@@ -9,6 +9,7 @@ void LevelData::RegisterType() {
         .Field("clientID", &LevelData::clientID)
         .Field("chaseScene", &LevelData::chaseScene)
         .Field("policeScene", &LevelData::policeScene)
+        .Field("lightingData", &LevelData::lightingData)
         .Field("isNightTime", &LevelData::isNightTime)
         .Field("playerStartDistance", &LevelData::playerStartDistance)
         .Field("levelSpeedMultiplier", &LevelData::levelSpeedMultiplier)

@@ -1,15 +1,16 @@
 #pragma once
 
 #include "game/police/Decision.h"
+#include "game/screens/LightingScriptable.h"
 #include "gameplay/flow/SceneListData.h"
 #include "platform/engine/FieldCodec.h"
 
 #include <string>
 #include <vector>
 
-// One packaged level (data asset "Levels/<clientID>"): its two scenes, the
-// chase's tuning, the dispatch and case-solved texts and the police scene's
-// decisions, one stage each. The backend's level list names levels by
+// One packaged level (data asset "Levels/<clientID>"): its two scenes, their
+// lighting, the chase's tuning, the dispatch and case-solved texts and the
+// police scene's decisions, one stage each. The backend's level list names levels by
 // clientID. The plain texts and the night flag are authoring notes.
 struct LevelData {
     static constexpr const char* TYPE_NAME = "LevelData";
@@ -19,6 +20,7 @@ struct LevelData {
     std::string clientID;
     ZBGameplay::SceneReference chaseScene;
     ZBGameplay::SceneReference policeScene;
+    LightingPtr lightingData;  // null: the level leaves the render settings alone
     bool isNightTime = false;
     float playerStartDistance = 10.0f;  // along the track
     float levelSpeedMultiplier = 1.0f;

@@ -6,7 +6,30 @@
 #include "platform/engine/FieldCodec.h"
 #include "platform/render/Material.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/RenderSettings.h"
 #include "platform/render/Renderer.h"
+
+// The names files give the render settings' modes.
+template <>
+struct Engine::EnumNames<Engine::RenderSettings::AmbientMode> {
+    using E = Engine::RenderSettings::AmbientMode;
+    static constexpr EnumName<E> NAMES[] = {
+        {"Skybox", E::Skybox}, {"Trilight", E::Trilight}, {"Flat", E::Flat}, {"Custom", E::Custom}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::RenderSettings::FogMode> {
+    using E = Engine::RenderSettings::FogMode;
+    static constexpr EnumName<E> NAMES[] = {{"Linear", E::Linear},
+                                            {"Exponential", E::Exponential},
+                                            {"ExponentialSquared", E::ExponentialSquared}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::RenderSettings::DefaultReflectionMode> {
+    using E = Engine::RenderSettings::DefaultReflectionMode;
+    static constexpr EnumName<E> NAMES[] = {{"Skybox", E::Skybox}, {"Custom", E::Custom}};
+};
 
 // What a packaged material file holds: {"color": [r, g, b, a]}.
 template <>
