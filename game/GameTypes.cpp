@@ -21,9 +21,17 @@
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/police/Decision.h"
+#include "game/screens/GameOverScreen.h"
+#include "game/screens/GameScreen.h"
+#include "game/screens/LevelProgressUI.h"
+#include "game/screens/LevelSelectScreen.h"
 #include "game/screens/LightingScriptable.h"
+#include "game/screens/LocalisedText.h"
 #include "game/screens/SceneLighting.h"
+#include "game/screens/StartScreen.h"
 #include "game/screens/SunControl.h"
+#include "game/screens/TopBarPip.h"
+#include "game/screens/TopBarUI.h"
 #include "game/tools/DebugSettingsManager.h"
 #include "game/tools/SmallComponents.h"
 #include "gameplay/common/GameBinding.h"
@@ -60,6 +68,14 @@ void RegisterNow() {
     ProjectServerInterface::RegisterType();
     GameServerInterface::RegisterType();
     RegisterSmallGameComponents();
+    LocalisedText::RegisterType();
+    TopBarPip::RegisterType();
+    TopBarUI::RegisterType();
+    LevelProgressUI::RegisterType();
+    StartScreen::RegisterType();
+    GameScreen::RegisterType();
+    GameOverScreen::RegisterType();
+    LevelSelectScreen::RegisterType();
     Layers::RegisterLayerNames();
     // The level records, so that cached and packaged ones are read back.
     ZBServer::ServerObjectFactory::RegisterType<GameRequests::Level>(

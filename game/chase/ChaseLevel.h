@@ -15,6 +15,13 @@ public:
 
     void OnCreate() override;
 
+    // How far the player car can drive along the track; 0 until the chase
+    // has a track.
+    float TraversableTrackLength() const { return 0.0f; }
+    // The player car's place along the track; 0 until there is a car manager
+    // with a player car.
+    static float PlayerTrackPosition() { return 0.0f; }
+
     CarChaseAnalytics* carChaseAnalytics() const { return m_carChaseAnalytics.Get(); }
 
 private:

@@ -69,7 +69,8 @@ void GameManager::Init() {
             if (levels) levels->LoadCurrentLevel({});
         } else {
             StartGame(false);
-            if (levels) levels->LoadKeldorCopScene();
+            // The game screen may have asked for it already.
+            if (levels && !levels->PoliceSceneLoadingOrLoaded()) levels->LoadKeldorCopScene();
         }
     }
     Zembra::EnableBannerAds(true);

@@ -118,6 +118,7 @@ void LevelManager::LoadLevel(int index) {
 }
 
 bool LevelManager::LoadChaseOf(const LevelPtr& level) {
+    m_policeLoad = PoliceLoad::NONE;
     m_currentData = level;
     m_currentLevelData = level;
     GameSceneManager* scenes = GameSceneManager::Instance();
@@ -144,9 +145,14 @@ void LevelManager::LoadKeldorCopScene() {
         GameSceneManager::LevelSceneLoadFailed.Raise(std::string());
         return;
     }
-    if (GameSceneManager* scenes = GameSceneManager::Instance())
-        scenes->LoadScene(m_currentData->policeScene.m_name,
-                          [] { GameplayEvents::SendKeldorCopSceneLoadedEvent(); });
+    GameSceneManager* scenes = GameSceneManager::Instance();
+    if (!scenes) return;
+    m_policeLoad = PoliceLoad::LOADING;
+    const Engine::Ref<LevelManager> self(this);
+    scenes->LoadScene(m_currentData->policeScene.m_name, [self] {
+        if (LevelManager* manager = self.Get()) manager->m_policeLoad = PoliceLoad::LOADED;
+        GameplayEvents::SendKeldorCopSceneLoadedEvent();
+    });
 }
 
 void LevelManager::StageComplete() {

@@ -49,6 +49,10 @@ public:
     // scene; KeldorCopSceneLoadedEvent when it is there. Also the reload
     // after a fail.
     void LoadKeldorCopScene();
+    // A police-scene load was asked since the last chase load: under way, or
+    // done (its event raised).
+    bool PoliceSceneLoadingOrLoaded() const { return m_policeLoad != PoliceLoad::NONE; }
+    bool PoliceSceneLoaded() const { return m_policeLoad == PoliceLoad::LOADED; }
     // The chase's stage of the level's progress (heard on LevelComplete).
     void StageComplete();
     void LoadLastLevelData();
@@ -81,4 +85,6 @@ private:
     LevelPtr m_currentData;
     int m_levelNum = 0;
     std::function<void()> m_onLevelLoadedActions;
+    enum class PoliceLoad { NONE, LOADING, LOADED };
+    PoliceLoad m_policeLoad = PoliceLoad::NONE;
 };

@@ -13,4 +13,8 @@ public:
         GRILL = 4,
         NUM_OF = 5  // the count; no upgrade has it
     };
+
+    // Whether the bank holds enough for some upgrade not yet bought. The
+    // upgrades own the answer; until they are built there is none to buy.
+    static bool CanAffordAnyUpgrade() { return false; }
 };

@@ -184,6 +184,8 @@ INSTANTIATE_TEST_SUITE_P(FromStage, ResetGameTest, ::testing::Values(0, 1, 3));
 
 TEST_F(GameManagerTest, APlayStartedBehindTheFadeReportsItsStageAndUncovers) {
     Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    // A chase to play: without the gameplay settings the game screen goes on to the police scene.
+    GameplaySection().skipDrivingGame = false;
     GameManager& manager = StartManager();
     Settle();
     JournalFlow();

@@ -1,0 +1,118 @@
+// The start screen and the game screen as the program draws them: a data folder with an
+// officer already chosen (so no character selection), one run to the start screen and one
+// that taps PLAY; each picture has its size, is no blank frame and shows a panel's colour
+// where the template puts it.
+
+#include "app/AppTestSupport.h"
+#include "platform/device/ImageDecoder.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <ostream>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace AppTest;
+namespace fs = std::filesystem;
+
+std::optional<Platform::Image> ReadPng(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return Platform::ImageDecoder::Decode(bytes);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The pixel at (x, y) from the top-left corner.
+Rgb At(const Platform::Image& picture, int x, int y) {
+    const std::uint8_t* p =
+        &picture
+             .pixels[(static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) *
+                     4];
+    return {p[0], p[1], p[2]};
+}
+
+bool Near(const Rgb& a, const Rgb& b, int tolerance = 24) {
+    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
+           std::abs(a.b - b.b) <= tolerance;
+}
+
+struct ShotCase {
+    const char* name;
+    const char* input;  // "" for none
+    int frames;
+    int x, y;    // a panel's place, from the top-left corner
+    Rgb colour;  // its colour there
+};
+void PrintTo(const ShotCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr Rgb POLICE_BLUE{0x1F, 0x5F, 0xBF};
+
+class ScreensScreenshotTest : public ::testing::TestWithParam<ShotCase> {
+protected:
+    // An officer chosen in an earlier run.
+    void SeedOfficer() {
+        Platform::Paths::SetDataDir(m_dir.Path() / "data");
+        Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
+        Platform::Prefs::Save();
+        Platform::Prefs::Reset();
+        Platform::Paths::Reset();
+    }
+
+    TestSupport::TempDir m_dir{"police-screens-shot"};
+};
+
+TEST_P(ScreensScreenshotTest, ShowsTheScreenInItsColours) {
+    const ShotCase& c = GetParam();
+    SeedOfficer();
+    std::string options = "--frames " + std::to_string(c.frames) +
+                          " --backend off --device screenWidth=540 --device screenHeight=960";
+    if (*c.input) {
+        const fs::path input = m_dir.Path() / "input.txt";
+        std::ofstream(input) << c.input;
+        options += " --input " + input.string();
+    }
+    const fs::path shot = m_dir.Path() / "shot.png";
+    const ProcessResult r = RunPolice("", options + " --screenshot " + shot.string() +
+                                              " --data-dir " + (m_dir.Path() / "data").string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const auto picture = ReadPng(shot);
+    ASSERT_TRUE(picture) << "no readable PNG at " << shot;
+    ASSERT_EQ(picture->width, 540);
+    ASSERT_EQ(picture->height, 960);
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4)
+        colours.insert(picture->pixels[i] << 16 | picture->pixels[i + 1] << 8 |
+                       picture->pixels[i + 2]);
+    EXPECT_GT(colours.size(), 50u) << "a blank picture";
+    const Rgb seen = At(*picture, c.x, c.y);
+    EXPECT_TRUE(Near(seen, c.colour))
+        << "at (" << c.x << ", " << c.y << "): " << seen.r << "," << seen.g << "," << seen.b;
+}
+
+// The PLAY button's centre: canvas (610, 300 from the bottom) at half scale.
+INSTANTIATE_TEST_SUITE_P(
+    Screens, ScreensScreenshotTest,
+    ::testing::Values(ShotCase{"StartScreenPlayButton", "", 400, 170, 800, POLICE_BLUE},
+                      // The accelerate button's blue ring, left of its label.
+                      ShotCase{"GameScreenAccelerateButton",
+                               "420 touch-down 0 305 150\n421 touch-up 0 305 150\n", 540, 195, 800,
+                               POLICE_BLUE}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
