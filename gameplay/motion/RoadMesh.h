@@ -99,7 +99,7 @@ private:
     float m_kerbHeight = 0.2f;
     float m_pavementWidth = 5.0f;
     Engine::Color m_kerbColor{0.86f, 0.87f, 0.85f, 1.0f};
-    Engine::Color m_pavementColor{0.66f, 0.67f, 0.70f, 1.0f};
+    Engine::Color m_pavementColor{0.74f, 0.73f, 0.71f, 1.0f};
 
     std::vector<Section> m_sections;
     std::shared_ptr<Engine::Mesh> m_surface;
