@@ -49,11 +49,13 @@
 #include "gameplay/widgets/SimplePaletteManager.h"
 #include "gameplay/common/SmallComponents.h"
 #include "gameplay/widgets/SoundToggleWidget.h"
+#include "gameplay/motion/RoadMesh.h"
 #include "gameplay/motion/Spline.h"
 #include "gameplay/motion/SplineDrawer.h"
 #include "gameplay/motion/SplinePlacer.h"
 #include "gameplay/widgets/TextWriter.h"
 #include "gameplay/widgets/TimerWidget.h"
+#include "gameplay/common/WorldLook.h"
 #include "gameplay/controls/TouchArea.h"
 #include "gameplay/flow/TryShowAmbientAd.h"
 #include "gameplay/economy/UpgradeButton.h"
@@ -150,7 +152,55 @@ struct Engine::EnumNames<ZBHaptics::HapticsManager::HapticType> {
                                             {"FAIL", E::FAIL}};
 };
 
+template <>
+struct Engine::EnumNames<Engine::RenderSettings::AmbientMode> {
+    using E = Engine::RenderSettings::AmbientMode;
+    static constexpr EnumName<E> NAMES[] = {
+        {"Skybox", E::Skybox}, {"Trilight", E::Trilight}, {"Flat", E::Flat}, {"Custom", E::Custom}};
+};
+
+template <>
+struct Engine::EnumNames<Engine::RenderSettings::FogMode> {
+    using E = Engine::RenderSettings::FogMode;
+    static constexpr EnumName<E> NAMES[] = {{"Linear", E::Linear},
+                                            {"Exponential", E::Exponential},
+                                            {"ExponentialSquared", E::ExponentialSquared}};
+};
+
 namespace ZBGameplay {
+
+void RoadMesh::RegisterType() {
+    Engine::ComponentRegistry::Register<RoadMesh>(TYPE_NAME)
+        .Field("m_spline", &RoadMesh::m_spline)
+        .Field("m_width", &RoadMesh::m_width)
+        .Field("m_sectionSpacing", &RoadMesh::m_sectionSpacing)
+        .Field("m_uvLength", &RoadMesh::m_uvLength)
+        .Field("m_texture", &RoadMesh::m_texture)
+        .Field("m_color", &RoadMesh::m_color)
+        .Field("m_sides", &RoadMesh::m_sides)
+        .Field("m_kerbWidth", &RoadMesh::m_kerbWidth)
+        .Field("m_kerbHeight", &RoadMesh::m_kerbHeight)
+        .Field("m_pavementWidth", &RoadMesh::m_pavementWidth)
+        .Field("m_kerbColor", &RoadMesh::m_kerbColor)
+        .Field("m_pavementColor", &RoadMesh::m_pavementColor);
+}
+
+void WorldLook::RegisterType() {
+    Engine::ComponentRegistry::Register<WorldLook>(TYPE_NAME)
+        .Field("m_skybox", &WorldLook::m_skybox)
+        .Field("m_sun", &WorldLook::m_sun)
+        .Field("m_ambientMode", &WorldLook::m_ambientMode)
+        .Field("m_ambientSkyColor", &WorldLook::m_ambientSkyColor)
+        .Field("m_ambientEquatorColor", &WorldLook::m_ambientEquatorColor)
+        .Field("m_ambientGroundColor", &WorldLook::m_ambientGroundColor)
+        .Field("m_ambientIntensity", &WorldLook::m_ambientIntensity)
+        .Field("m_fog", &WorldLook::m_fog)
+        .Field("m_fogColor", &WorldLook::m_fogColor)
+        .Field("m_fogMode", &WorldLook::m_fogMode)
+        .Field("m_fogDensity", &WorldLook::m_fogDensity)
+        .Field("m_fogStart", &WorldLook::m_fogStart)
+        .Field("m_fogEnd", &WorldLook::m_fogEnd);
+}
 
 void Spline::RegisterType() {
     Engine::ComponentRegistry::Register<Spline>(TYPE_NAME)
@@ -758,6 +808,8 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(
         &ZBGameplayDeprecated::ScenarioManager::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&RoadMesh::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&WorldLook::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterCosmeticData);
     Engine::ComponentRegistry::AddStaticRegistration(&CosmeticManager::RegisterType);
