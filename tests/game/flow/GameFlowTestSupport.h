@@ -15,6 +15,7 @@
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/render/RenderTypes.h"
 #include "settings/GameSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -83,6 +84,8 @@ protected:
         ToolkitFixture::SetUp();
         ResetGame();
         RegisterGameTypes();
+        // The packaged levels carry render data (a lighting asset's sky material).
+        Engine::RegisterRenderTypes();
         RegisterServices();
     }
     void TearDown() override {

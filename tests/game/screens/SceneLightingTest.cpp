@@ -250,10 +250,6 @@ INSTANTIATE_TEST_SUITE_P(
 // The level's lighting field, as level files write it (a skybox is a render material).
 class LevelLightingFieldTest : public GameFlowTest::GameFlowFixture {
 protected:
-    void SetUp() override {
-        GameFlowFixture::SetUp();
-        Engine::RegisterRenderTypes();
-    }
     void CaptureLog() {
         Platform::Log::SetSink([this](Platform::LogLevel, std::string_view,
                                       std::string_view message) { m_log.emplace_back(message); });
