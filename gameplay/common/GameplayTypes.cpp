@@ -152,21 +152,6 @@ struct Engine::EnumNames<ZBHaptics::HapticsManager::HapticType> {
                                             {"FAIL", E::FAIL}};
 };
 
-template <>
-struct Engine::EnumNames<Engine::RenderSettings::AmbientMode> {
-    using E = Engine::RenderSettings::AmbientMode;
-    static constexpr EnumName<E> NAMES[] = {
-        {"Skybox", E::Skybox}, {"Trilight", E::Trilight}, {"Flat", E::Flat}, {"Custom", E::Custom}};
-};
-
-template <>
-struct Engine::EnumNames<Engine::RenderSettings::FogMode> {
-    using E = Engine::RenderSettings::FogMode;
-    static constexpr EnumName<E> NAMES[] = {{"Linear", E::Linear},
-                                            {"Exponential", E::Exponential},
-                                            {"ExponentialSquared", E::ExponentialSquared}};
-};
-
 namespace ZBGameplay {
 
 void RoadMesh::RegisterType() {
