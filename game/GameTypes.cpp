@@ -3,6 +3,7 @@
 #include "game/analytics/CarChaseAnalytics.h"
 #include "game/analytics/LevelCompleteAnalytics.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/ChaseSceneTypes.h"
 #include "game/flow/AssetsConfig.h"
 #include "game/flow/FakeSplashScreen.h"
 #include "game/flow/GameFakeSplash.h"
@@ -68,6 +69,7 @@ void RegisterNow() {
     ProjectServerInterface::RegisterType();
     GameServerInterface::RegisterType();
     RegisterSmallGameComponents();
+    RegisterChaseSceneTypes();
     LocalisedText::RegisterType();
     TopBarPip::RegisterType();
     TopBarUI::RegisterType();
