@@ -102,6 +102,10 @@ public:
                                    float speed, float dt, float previous);
 
 protected:
+    // Registers the base's fields on a car type's registration.
+    template <class B>
+    static B& RegisterBaseFields(B& builder);
+
     // Rise over horizontal run of the forward axis (uphill positive); stored.
     float GetGradient();
     // Hands the car to physics: thrown up by an impulse, no longer moving.
@@ -145,3 +149,30 @@ protected:
     CarType m_vehicleType = CarType::NONE;
     Engine::Vector3 m_lerpedTangent;
 };
+
+template <class B>
+B& Car::RegisterBaseFields(B& builder) {
+    return builder.Field("m_carNum", &Car::m_carNum)
+        .Field("m_gravityMultiplier", &Car::m_gravityMultiplier)
+        .Field("m_power", &Car::m_power)
+        .Field("m_maxFuel", &Car::m_maxFuel)
+        .Field("m_minAccelerationWhenThrusting", &Car::m_minAccelerationWhenThrusting)
+        .Field("m_friction", &Car::m_friction)
+        .Field("m_minFriction", &Car::m_minFriction)
+        .Field("m_directionOffset", &Car::m_directionOffset)
+        .Field("m_speedMultiplier", &Car::m_speedMultiplier)
+        .Field("m_animator", &Car::m_animator)
+        .Field("m_rigidbody", &Car::m_rigidbody)
+        .Field("m_collider", &Car::m_collider)
+        .Field("m_laneOffset", &Car::m_laneOffset)
+        .Field("m_laneOffsetMultiplier", &Car::m_laneOffsetMultiplier)
+        .Field("m_deceleration", &Car::m_deceleration)
+        .Field("m_laneNumber", &Car::m_laneNumber)
+        .Field("m_spawner", &Car::m_spawner)
+        .Field("m_trackPosition", &Car::m_trackPosition)
+        .Field("m_speed", &Car::m_speed)
+        .Field("m_canCollideWithPlayer", &Car::m_canCollideWithPlayer)
+        .Field("m_directionOfTravel", &Car::m_directionOfTravel)
+        .Field("m_trackSpline", &Car::m_trackSpline)
+        .Field("m_vehicleType", &Car::m_vehicleType);
+}

@@ -1,14 +1,13 @@
 #pragma once
 
+#include "gameplay/motion/Spline.h"
+#include "gameplay/motion/SplineArcLength.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/Matrix4x4.h"
+#include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 
 #include <cstdint>
-
-namespace ZBGameplay {
-class SplineArcLength;
-}
+#include <optional>
 
 // The trigger (tagged "EndOfLevel") that ends the chase when the player car
 // enters it. It also measures how far along the chase level's track the
@@ -42,9 +41,11 @@ private:
     float m_tfPos = 0.0f;
     Engine::Vector3 m_trackPoint;
 
-    // What the last search was made for.
-    const ZBGameplay::SplineArcLength* m_searchedView = nullptr;
+    // What the last search was made for: the spline, the view of it as it
+    // was then (it says whether the spline moved since), the trigger's place.
+    Engine::Ref<ZBGameplay::Spline> m_searchedSpline;
+    std::optional<ZBGameplay::SplineArcLength> m_searchedView;
     Engine::Vector3 m_searchedPosition;
-    bool m_searched = false;
+    float m_searchedTF = 0.0f;
     std::uint64_t m_searches = 0;
 };
