@@ -42,14 +42,18 @@ void Car::OnDestroy() {
         this, &Car::GameplayEvents_FinishedSkipDrivingMinigameEvent);
 }
 
-void Car::OnFixedUpdate() { MoveAlongTrack(Engine::Time::fixedDeltaTime()); }
+void Car::OnFixedUpdate() {
+    MoveAlongTrack(Engine::Time::fixedDeltaTime());
+}
 
 void Car::GameplayEvents_StartedSkipDrivingMinigameEvent() {
     m_canMove = true;
     m_drivingMinigameSkipped = true;
 }
 
-void Car::GameplayEvents_FinishedSkipDrivingMinigameEvent() { m_drivingMinigameSkipped = false; }
+void Car::GameplayEvents_FinishedSkipDrivingMinigameEvent() {
+    m_drivingMinigameSkipped = false;
+}
 
 void Car::SetSpawner(CarSpawner* spawner) {
     m_spawner = spawner;

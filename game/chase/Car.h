@@ -1,6 +1,8 @@
 #pragma once
 
+#include "gameplay/motion/Spline.h"
 #include "platform/engine/Component.h"
+#include "platform/engine/EnumNames.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 
@@ -12,9 +14,6 @@ class Rigidbody;
 }  // namespace Engine
 namespace ZBCore::UI {
 class UIAnimator;
-}
-namespace ZBGameplay {
-class Spline;
 }
 
 class CarSpawner;
@@ -176,3 +175,9 @@ B& Car::RegisterBaseFields(B& builder) {
         .Field("m_trackSpline", &Car::m_trackSpline)
         .Field("m_vehicleType", &Car::m_vehicleType);
 }
+
+template <>
+struct Engine::EnumNames<Car::CarType> {
+    static constexpr EnumName<Car::CarType> NAMES[] = {
+        {"NONE", Car::CarType::NONE}, {"CAR", Car::CarType::CAR}, {"TRAIN", Car::CarType::TRAIN}};
+};

@@ -6,7 +6,17 @@
 
 #include <algorithm>
 
-void CarManager::RegisterType() { Engine::ComponentRegistry::Register<CarManager>(TYPE_NAME); }
+void CarManager::RegisterType() {
+    Engine::ComponentRegistry::Register<CarManager>(TYPE_NAME);
+}
+
+void CarManager::SetPlayerTrackCarSpawner(CarSpawner* spawner) {
+    m_playerTrackCarSpawner = spawner;
+}
+
+void CarManager::SetCarPlayer(CarPlayer* car) {
+    m_carPlayer = car;
+}
 
 void CarManager::TryRegisterSpawner(CarSpawner* spawner) {
     if (!spawner) return;

@@ -22,8 +22,8 @@ public:
 
     CarPlayer* playersCar() const { return m_carPlayer.Get(); }
     CarSpawner* playerTrackCarSpawner() const { return m_playerTrackCarSpawner.Get(); }
-    void SetPlayerTrackCarSpawner(CarSpawner* spawner) { m_playerTrackCarSpawner = spawner; }
-    void SetCarPlayer(CarPlayer* car) { m_carPlayer = car; }
+    void SetPlayerTrackCarSpawner(CarSpawner* spawner);
+    void SetCarPlayer(CarPlayer* car);
 
     // Adds the spawner unless it is listed (null: nothing).
     void TryRegisterSpawner(CarSpawner* spawner);
@@ -38,6 +38,9 @@ public:
     // Forward to the player car (nothing without one).
     void PlaySiren1(bool active);
     void PlaySiren2(bool active);
+
+protected:
+    void Init() override {}
 
 private:
     Engine::Ref<CarSpawner> m_playerTrackCarSpawner;

@@ -139,3 +139,16 @@ private:
     // The parent's object before the helicopter attach (null: the scene root).
     Engine::Ref<Engine::GameObject> m_previousParent;
 };
+
+template <>
+struct Engine::EnumNames<CarPlayer::ViewPosition> {
+    static constexpr EnumName<CarPlayer::ViewPosition> NAMES[] = {
+        {"EXTERNAL", CarPlayer::ViewPosition::EXTERNAL},
+        {"INTERNAL", CarPlayer::ViewPosition::INTERNAL}};
+};
+
+template <>
+struct Engine::EnumNames<CarPlayer::State> {
+    static constexpr EnumName<CarPlayer::State> NAMES[] = {
+        {"DRIVING", CarPlayer::State::DRIVING}, {"END_SEQUENCE", CarPlayer::State::END_SEQUENCE}};
+};

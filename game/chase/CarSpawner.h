@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/motion/Spline.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -7,9 +8,6 @@
 #include <vector>
 
 class Car;
-namespace ZBGameplay {
-class Spline;
-}
 
 // One road (or railway) of a chase and the vehicles on it. The concrete
 // spawners fill their spline with traffic once before the first frame, in

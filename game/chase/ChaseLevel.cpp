@@ -47,3 +47,7 @@ float ChaseLevel::PlayerTrackPosition() {
     const CarPlayer* car = CarManager::Instance()->playersCar();
     return car ? car->DistanceAlongTrack() : 0.0f;
 }
+
+void ChaseLevel::SetPlayer(CarPlayer* player) {
+    m_player = player;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "gameplay/motion/Spline.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
@@ -8,9 +9,6 @@
 class CarChaseAnalytics;
 class CarPlayer;
 class EndOfLevelTrigger;
-namespace ZBGameplay {
-class Spline;
-}
 
 // The root of a chase scene: its road and helicopter splines, the lane
 // width, the end trigger, the helicopter's drop point and the player car.
@@ -40,7 +38,7 @@ public:
     Engine::Vector3 HelicopterDropPoint() const;
     Engine::Vector3 HelicopterDropPointForward() const;
     CarPlayer* Player() const { return m_player.Get(); }
-    void SetPlayer(CarPlayer* player) { m_player = player; }
+    void SetPlayer(CarPlayer* player);
 
     // The car manager's player car's place along the track; 0 until there
     // is a car manager with a player car.

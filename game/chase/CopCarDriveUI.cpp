@@ -21,7 +21,9 @@ void CopCarDriveUI::OnUpdate() {
 }
 
 // The chase keeps what it was last told; a hidden panel just lets go.
-void CopCarDriveUI::OnDisable() { m_acceleratorDown = false; }
+void CopCarDriveUI::OnDisable() {
+    m_acceleratorDown = false;
+}
 
 void CopCarDriveUI::Button_OnAccelerateDown() {
     m_acceleratorDown = true;

@@ -9,9 +9,13 @@ void EndOfLevelTrigger::RegisterType() {
     Engine::ComponentRegistry::Register<EndOfLevelTrigger>(TYPE_NAME);
 }
 
-void EndOfLevelTrigger::OnFirstFrame() { Measure(); }
+void EndOfLevelTrigger::OnFirstFrame() {
+    Measure();
+}
 
-void EndOfLevelTrigger::OnUpdate() { Measure(); }
+void EndOfLevelTrigger::OnUpdate() {
+    Measure();
+}
 
 void EndOfLevelTrigger::Measure() {
     if (!GameManager::Exist()) return;
