@@ -5,6 +5,8 @@
 
 #include "core/UI/UIAnimator.h"
 #include "game/chase/BuildingHider.h"
+#include "game/chase/CarPlayer.h"
+#include "game/chase/ChaseLevel.h"
 #include "game/chase/EnvironmentBuilding.h"
 #include "game/chase/SirensController.h"
 #include "game/chase/SlowSection.h"
@@ -306,6 +308,33 @@ TEST_F(BuildingHiderTest, ABuildingDestroyedWhileHiddenIsForgotten) {
     Move(*next, 0, Vector3(10, 0, 10));
     host.RunFrames(2);
     EXPECT_TRUE(Shown(*next));
+}
+
+TEST_F(BuildingHiderTest, AfterALevelLoadTheCapsuleSpansFromTheHiderToTheLevelsPlayerCar) {
+    GameObject* level = GameObject::Create("Chase");
+    level->SetActive(false);  // built whole, as a scene file is
+    GameObject* carObject = GameObject::Create("PoliceCar", level);
+    carObject->SetTag("Player");
+    carObject->transform().SetPosition(Vector3(0, 0, 40));
+    auto* car = carObject->AddComponent<CarPlayer>();
+    auto* root = level->AddComponent<ChaseLevel>();
+    level->SetActive(true);
+    car->SetCanMove(false);
+    ASSERT_EQ(root->Player(), car);
+    Span(4.0f);
+    EnvironmentBuilding* between = Building("Between", {Vector3(0, 0, 30)});
+    host.RunFrames(2);
+    ASSERT_TRUE(Shown(*between));
+    EXPECT_EQ(m_hider->car(), nullptr) << "no car before a level load";
+
+    GameplayEvents::SendLevelGeneratedEvent();
+    EXPECT_EQ(m_hider->car(), nullptr) << "found once the level has settled";
+    host.RunFrames(3);
+    EXPECT_EQ(m_hider->car(), car);
+    const float distance = carObject->transform().position().magnitude();
+    EXPECT_NEAR(m_capsule->height(), distance, 1e-3);
+    EXPECT_NEAR(m_capsule->center().z, distance * 0.5f, 1e-3);
+    EXPECT_FALSE(Shown(*between));
 }
 
 }  // namespace
