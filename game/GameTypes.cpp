@@ -2,7 +2,13 @@
 
 #include "game/analytics/CarChaseAnalytics.h"
 #include "game/analytics/LevelCompleteAnalytics.h"
+#include "game/chase/Car.h"
+#include "game/chase/CarManager.h"
+#include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/ChaseSceneTypes.h"
+#include "game/chase/CopCarDriveUI.h"
+#include "game/chase/EndOfLevelTrigger.h"
 #include "game/flow/AssetsConfig.h"
 #include "game/flow/FakeSplashScreen.h"
 #include "game/flow/GameFakeSplash.h"
@@ -60,6 +66,11 @@ void RegisterNow() {
     FakeSplashScreen::RegisterType();
     GameFakeSplash::RegisterType();
     ChaseLevel::RegisterType();
+    Car::RegisterType();
+    CarPlayer::RegisterType();
+    CarManager::RegisterType();
+    EndOfLevelTrigger::RegisterType();
+    CopCarDriveUI::RegisterType();
     CarChaseAnalytics::RegisterType();
     LevelCompleteAnalytics::RegisterType();
     GameplayConfig::RegisterType();
@@ -68,6 +79,7 @@ void RegisterNow() {
     ProjectServerInterface::RegisterType();
     GameServerInterface::RegisterType();
     RegisterSmallGameComponents();
+    RegisterChaseSceneTypes();
     LocalisedText::RegisterType();
     TopBarPip::RegisterType();
     TopBarUI::RegisterType();
