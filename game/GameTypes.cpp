@@ -6,6 +6,7 @@
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/ChaseSceneTypes.h"
 #include "game/chase/CopCarDriveUI.h"
 #include "game/chase/EndOfLevelTrigger.h"
 #include "game/flow/AssetsConfig.h"
@@ -78,6 +79,7 @@ void RegisterNow() {
     ProjectServerInterface::RegisterType();
     GameServerInterface::RegisterType();
     RegisterSmallGameComponents();
+    RegisterChaseSceneTypes();
     LocalisedText::RegisterType();
     TopBarPip::RegisterType();
     TopBarUI::RegisterType();

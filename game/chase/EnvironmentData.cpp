@@ -1,0 +1,7 @@
+#include "game/chase/EnvironmentData.h"
+
+#include "platform/engine/ComponentRegistry.h"
+
+void EnvironmentData::RegisterType() {
+    Engine::ComponentRegistry::Register<EnvironmentData>(TYPE_NAME);
+}
