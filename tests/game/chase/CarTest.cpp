@@ -159,9 +159,7 @@ TEST_F(CarTest, ACrashedCarIgnoresLaterSteps) {
     body->SetKinematic(true);
     auto* box = car.gameObject().AddComponent<Engine::BoxCollider>();
     box->SetTrigger(true);
-    GameplayTest::SetFields(car, R"({"m_rigidbody": {"ref": "Car", "component": "Rigidbody"},
-                                     "m_collider": {"ref": "Car", "component": "BoxCollider"}})",
-                            {&car.gameObject()});
+    car.Attach(body, box);
     car.Crashed(Vector3::zero());
     EXPECT_TRUE(car.IsCrashed());
     EXPECT_FLOAT_EQ(car.Speed(), 0.0f);

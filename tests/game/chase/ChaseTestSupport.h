@@ -10,6 +10,7 @@
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,6 +34,10 @@ private:
 class CrashableCar final : public Car {
 public:
     using Car::Crashed;
+    void Attach(Engine::Rigidbody* body, Engine::Collider* collider) {
+        m_rigidbody = body;
+        m_collider = collider;
+    }
 };
 
 // A game run with physics, the game's layer names and noting haptics.
