@@ -1,17 +1,15 @@
 #pragma once
 
 #include "gameplay/motion/Spline.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EnumNames.h"
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
+#include "platform/physics/Rigidbody.h"
 
 #include <cstdint>
 
-namespace Engine {
-class Collider;
-class Rigidbody;
-}  // namespace Engine
 namespace ZBCore::UI {
 class UIAnimator;
 }

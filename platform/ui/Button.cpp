@@ -66,13 +66,18 @@ void Button::Press() {
 }
 
 void Button::OnPointerDown(const PointerEventData&) {
-    if (IsInteractable()) m_pressed = true;
+    const bool press = IsInteractable();
+    if (press) m_pressed = true;
     Show();
+    if (press) m_onPointerDown.Invoke();
 }
 
 void Button::OnPointerUp(const PointerEventData&) {
+    // Only the release of a press it took: a press refused never lets go.
+    const bool release = m_pressed;
     m_pressed = false;
     Show();
+    if (release) m_onPointerUp.Invoke();
 }
 
 void Button::OnPointerClick(const PointerEventData&) {

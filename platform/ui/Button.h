@@ -29,6 +29,10 @@ struct ButtonScales {
 
 // A press target that runs its calls when clicked: first the calls its file
 // sets up (m_onClick, persistent calls), then the code listening to onClick.
+// A hold control (an accelerator) uses its press and release calls instead:
+// m_onPointerDown when a pointer goes down on it while interactable, and
+// m_onPointerUp when that pointer is released (anywhere), unless the button
+// was switched off or disabled meanwhile, which lets go silently.
 // It acts only while interactable: its own switch on, every canvas group
 // above it interactable, and itself active and enabled. It takes presses
 // through the raycast targets on and under its object (its image, usually).
@@ -74,6 +78,8 @@ public:
     void SetScales(const ButtonScales& scales);
 
     PersistentCallList& persistentCalls() { return m_onClick; }
+    PersistentCallList& pointerDownCalls() { return m_onPointerDown; }
+    PersistentCallList& pointerUpCalls() { return m_onPointerUp; }
     Engine::Event<> onClick;
 
     // A click from code: the same as a pointer's, interactable or nothing.
@@ -93,6 +99,8 @@ private:
 
     bool m_interactable = true;
     PersistentCallList m_onClick;
+    PersistentCallList m_onPointerDown;
+    PersistentCallList m_onPointerUp;
     Transition m_transition = Transition::ColorTint;
     Ref<Graphic> m_targetGraphic;
     ButtonColors m_colors;

@@ -235,6 +235,8 @@ void Button::RegisterType() {
     ComponentRegistry::Register<Button>("UI.Button")
         .Field("m_interactable", &Button::m_interactable)
         .Field("m_onClick", &Button::m_onClick)
+        .Field("m_onPointerDown", &Button::m_onPointerDown)
+        .Field("m_onPointerUp", &Button::m_onPointerUp)
         .Field("m_transition", &Button::m_transition)
         .Field("m_targetGraphic", &Button::m_targetGraphic)
         .Field("m_colors", &Button::m_colors)

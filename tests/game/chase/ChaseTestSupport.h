@@ -1,0 +1,85 @@
+#pragma once
+
+#include "game/flow/GameFlowTestSupport.h"
+
+#include "core/Haptics/HapticsBase.h"
+#include "core/Haptics/HapticsManager.h"
+#include "core/Ziroduzi.h"
+#include "game/chase/Car.h"
+#include "game/flow/Layers.h"
+#include "gameplay/motion/Spline.h"
+#include "platform/engine/LayerMask.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <vector>
+
+namespace ChaseTest {
+
+// Notes the kinds of haptics it is asked for.
+class NotingHaptics final : public ZBHaptics::HapticsBase {
+public:
+    explicit NotingHaptics(std::vector<int>& kinds) : m_kinds(kinds) {}
+    bool IsSupported() override { return true; }
+    void Trigger(int type) override { m_kinds.push_back(type); }
+
+private:
+    std::vector<int>& m_kinds;
+};
+
+// A car whose crash the tests can cause.
+class CrashableCar final : public Car {
+public:
+    using Car::Crashed;
+    void Attach(Engine::Rigidbody* body, Engine::Collider* collider) {
+        m_rigidbody = body;
+        m_collider = collider;
+    }
+};
+
+// A game run with physics, the game's layer names and noting haptics.
+class ChaseFixture : public GameFlowTest::GameFlowFixture {
+protected:
+    void SetUp() override {
+        GameFlowFixture::SetUp();
+        Engine::RegisterPhysicsTypes();
+        Layers::RegisterLayerNames();
+        auto* haptics =
+            Engine::GameObject::Create("Haptics")->AddComponent<ZBHaptics::HapticsManager>();
+        haptics->Initialise(std::make_unique<NotingHaptics>(hapticKinds));
+        ZBCore::Ziroduzi::InitialiseHapticsZiroduzi(
+            Engine::Ref<ZBHaptics::HapticsManager>(haptics));
+    }
+    void TearDown() override {
+        Engine::LayerMask::Reset();
+        GameFlowFixture::TearDown();
+    }
+
+    // A straight road of `length` from the origin along `direction`.
+    static ZBGameplay::Spline& StraightRoad(const char* name, float length,
+                                            Engine::Vector3 direction = {0, 0, 1}) {
+        auto* spline = Engine::GameObject::Create(name)->AddComponent<ZBGameplay::Spline>();
+        std::vector<Engine::Vector3> points;
+        for (int i = 0; i <= 3; ++i)
+            points.push_back(direction * (length * static_cast<float>(i) / 3.0f));
+        spline->SetPoints(points);
+        return *spline;
+    }
+
+    long Pulses(ZBHaptics::HapticsManager::HapticType type) const {
+        return std::count(hapticKinds.begin(), hapticKinds.end(), static_cast<int>(type));
+    }
+
+    void Seconds(double seconds) {
+        const int frames = static_cast<int>(std::lround(seconds * 60.0));
+        for (int i = 0; i < frames; ++i)
+            host.Step();
+    }
+
+    std::vector<int> hapticKinds;
+};
+
+}  // namespace ChaseTest
