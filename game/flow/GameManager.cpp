@@ -4,6 +4,7 @@
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
 #include "game/analytics/LevelCompleteAnalytics.h"
+#include "game/chase/CameraManager.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/AdLocations.h"
 #include "game/flow/GameplayEvents.h"
@@ -115,6 +116,7 @@ void GameManager::RestartDriving() {
 }
 
 void GameManager::OnLevelRestartedCallback() {
+    if (CameraManager* cameras = CameraManager::Instance()) cameras->UseDrivingMinigameCamera();
     GameplayEvents::SendRestartedDrivingMinigameEvent();
 }
 

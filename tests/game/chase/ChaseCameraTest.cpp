@@ -8,6 +8,7 @@
 #include "game/chase/CarPlayer.h"
 #include "game/chase/DrivingMinigameCamera.h"
 #include "game/chase/PlayerCrashCamera.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/camera/Camera.h"
@@ -90,6 +91,24 @@ TEST_F(ChaseCameraTest, TheUsedCameraHasTheActivePriorityAndTheOneBeforeTheInact
 
     manager->UseCamera(nullptr);  // refused: the chase camera stays
     EXPECT_EQ(manager->CurrentCamera(), chase);
+}
+
+// The game manager's restart step puts the driving camera back before it
+// tells everyone the chase restarted, so a listener already sees it in use.
+TEST_F(ChaseCameraTest, ARestartedChaseIsFilmedByTheDrivingCameraBeforeTheRestartIsTold) {
+    // Heard before the camera manager's own handler, which would switch too.
+    Engine::VirtualCamera* currentWhenTold = nullptr;
+    GameplayEvents::RestartedDrivingMinigameEvent.Subscribe(
+        ZBCore::Events::SubscriberId::Key(this, 1),
+        [&] { currentWhenTold = CameraManager::Instance()->CurrentCamera(); });
+    DrivingMinigameCamera* driving = MakeDrivingCamera();
+    PlayerCrashCamera* crash = MakeCrashCamera();
+    host.RunFrames(2);
+    crash->Use();
+    ASSERT_EQ(CameraManager::Instance()->CurrentCamera(), crash->Camera());
+
+    GameManager::Instance()->OnLevelRestartedCallback();
+    EXPECT_EQ(currentWhenTold, driving->virtualCamera());
 }
 
 // How a chase scene is reloaded: the old one goes first, or the new one is
