@@ -3,13 +3,11 @@
 #include "core/Analytics/GenericEvent.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
+#include "game/analytics/GameRecords.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/SaveData/BucketGameplay.h"
-#include "gameplay/economy/GameProgressManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
-
-#include <memory>
 
 using ZBAnalytics::Analytics::GenericEvent;
 
@@ -51,10 +49,7 @@ void CarChaseAnalytics::StartCarChase() {
     auto* analytics = ZBCore::Ziroduzi::Analytics();
     if (!analytics) return;
     m_startTime = Engine::Time::time();
-    auto record = std::make_shared<GenericEvent>();
-    record->SetEventName(EVENT_NAME);
-    record->SetIntParam(LEVEL_PARAM, ZBGameplay::GameProgressManager::CurrentLevel());
-    m_key = analytics->AddEventWithKey(record);
+    m_key = analytics->AddEventWithKey(GameRecords::NewLevelRecord(EVENT_NAME, LEVEL_PARAM));
     m_open = true;
 }
 
@@ -80,9 +75,7 @@ void CarChaseAnalytics::CarChaseEnded() {
     m_open = false;
     auto* analytics = ZBCore::Ziroduzi::Analytics();
     if (!analytics) return;
-    if (auto record = analytics->GetOrJoinEventWithKey<GenericEvent>(m_key)) {
-        // A joined record may be a new one: it needs its name again.
-        record->SetEventName(EVENT_NAME);
+    if (auto record = GameRecords::Join(m_key, EVENT_NAME)) {
         record->SetIntParam(SECONDS_PARAM,
                             static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
         record->SetStringParam(OUTCOME_PARAM, Outcome(m_crashed, m_skipped));

@@ -2,27 +2,13 @@
 
 #include "core/Analytics/GenericEvent.h"
 #include "core/Ziroduzi.h"
+#include "game/analytics/GameRecords.h"
 #include "game/flow/GameplayEvents.h"
-#include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/rewards/CosmeticManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
 
-#include <memory>
-
 using ZBAnalytics::Analytics::GenericEvent;
-
-namespace {
-
-// The open record of the key, named again: a joined record may be a new one.
-std::shared_ptr<GenericEvent> Join(std::int32_t key) {
-    auto* analytics = ZBCore::Ziroduzi::Analytics();
-    auto record = analytics ? analytics->GetOrJoinEventWithKey<GenericEvent>(key) : nullptr;
-    if (record) record->SetEventName(LevelCompleteAnalytics::EVENT_NAME);
-    return record;
-}
-
-}  // namespace
 
 void LevelCompleteAnalytics::RegisterType() {
     Engine::ComponentRegistry::Register<LevelCompleteAnalytics>(TYPE_NAME);
@@ -40,9 +26,7 @@ void LevelCompleteAnalytics::GameStarted() {
     auto* analytics = ZBCore::Ziroduzi::Analytics();
     if (!analytics) return;
     m_startTime = Engine::Time::time();
-    auto record = std::make_shared<GenericEvent>();
-    record->SetEventName(EVENT_NAME);
-    record->SetIntParam(LEVEL_PARAM, ZBGameplay::GameProgressManager::CurrentLevel());
+    auto record = GameRecords::NewLevelRecord(EVENT_NAME, LEVEL_PARAM);
     const auto* cosmetics = ZBGameplay::CosmeticManager::Instance();
     record->SetStringParam(COSMETIC_PARAM,
                            cosmetics ? cosmetics->GetClientIDOfCurrentCosmetic() : std::string());
@@ -52,7 +36,7 @@ void LevelCompleteAnalytics::GameStarted() {
 
 void LevelCompleteAnalytics::SetMoneyEarned(float money) {
     if (!m_open) return;
-    if (auto record = Join(m_key)) {
+    if (auto record = GameRecords::Join(m_key, EVENT_NAME)) {
         record->SetIntParam(MONEY_PARAM, static_cast<std::int32_t>(money));
         record->SetIntParam(SECONDS_PARAM,
                             static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
@@ -62,7 +46,8 @@ void LevelCompleteAnalytics::SetMoneyEarned(float money) {
 void LevelCompleteAnalytics::LevelComplete(const std::string& button) {
     if (!m_open) return;
     m_open = false;
-    if (auto record = Join(m_key)) record->SetStringParam(BUTTON_PARAM, button);
+    if (auto record = GameRecords::Join(m_key, EVENT_NAME))
+        record->SetStringParam(BUTTON_PARAM, button);
     if (auto* analytics = ZBCore::Ziroduzi::Analytics())
         analytics->CloseEventWithKey<GenericEvent>(m_key);
 }

@@ -47,6 +47,20 @@ void Strip(Engine::Mesh& mesh, std::vector<std::uint32_t>& indices, std::uint32_
     }
 }
 
+// The mesh of the slot (made on first use) with no vertices left and that
+// many empty sub-meshes: each build writes it whole again.
+Engine::Mesh& Emptied(std::shared_ptr<Engine::Mesh>& slot, const char* name,
+                      std::size_t subMeshes) {
+    if (!slot) slot = Engine::Mesh::Create(name);
+    Engine::Mesh& mesh = *slot;
+    mesh.vertices.clear();
+    mesh.normals.clear();
+    mesh.uv.clear();
+    mesh.colors.clear();
+    mesh.subMeshes.assign(subMeshes, {});
+    return mesh;
+}
+
 }  // namespace
 
 void RoadMesh::OnCreate() {
@@ -160,13 +174,7 @@ Engine::TexturePtr RoadMesh::RepeatingTexture() {
 }
 
 void RoadMesh::BuildSurface(const Engine::Transform& space) {
-    if (!m_surface) m_surface = Engine::Mesh::Create("Road Surface");
-    Engine::Mesh& mesh = *m_surface;
-    mesh.vertices.clear();
-    mesh.normals.clear();
-    mesh.uv.clear();
-    mesh.colors.clear();
-    mesh.subMeshes.assign(1, {});
+    Engine::Mesh& mesh = Emptied(m_surface, "Road Surface", 1);
     mesh.subMeshes[0].material = "Asphalt";
     const float half = m_width * 0.5f;
     // Three vertices a section (left edge, centre line, right edge), so the
@@ -196,13 +204,7 @@ void RoadMesh::BuildSurface(const Engine::Transform& space) {
 }
 
 void RoadMesh::BuildSides(const Engine::Transform& space) {
-    if (!m_sidesMesh) m_sidesMesh = Engine::Mesh::Create("Road Sides");
-    Engine::Mesh& mesh = *m_sidesMesh;
-    mesh.vertices.clear();
-    mesh.normals.clear();
-    mesh.uv.clear();
-    mesh.colors.clear();
-    mesh.subMeshes.assign(2, {});
+    Engine::Mesh& mesh = Emptied(m_sidesMesh, "Road Sides", 2);
     mesh.subMeshes[0].material = "Kerb";
     mesh.subMeshes[0].color = m_kerbColor;
     mesh.subMeshes[1].material = "Pavement";

@@ -291,61 +291,60 @@ private:
     const QueryFilter& m_filter;
 };
 
-struct RayCollector final : btCollisionWorld::RayResultCallback {
-    explicit RayCollector(const QueryFilter& filter) : m_filter(filter) {}
+// The nearest hit the filter accepts. Bullet's ray and sweep callbacks share
+// this much and differ only in what their results carry.
+template <class Callback>
+struct NearestCollector : Callback {
+    explicit NearestCollector(const QueryFilter& filter) : m_filter(filter) {}
 
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         return m_filter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
     }
 
-    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
-        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = ColliderOf(r.m_collisionObject, index);
-        if (!m_filter.Accepts(e) || r.m_hitFraction >= m_closestHitFraction)
-            return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        m_collisionObject = r.m_collisionObject;
-        entry = e;
-        normal = normalInWorld
-                     ? r.m_hitNormalLocal
-                     : r.m_collisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
-        return r.m_hitFraction;
-    }
-
     ColliderEntry* entry = nullptr;
     btVector3 normal;
+
+protected:
+    // Keeps the hit when it is accepted and nearer than the one kept.
+    bool Take(const btCollisionObject* object, const btCollisionWorld::LocalShapeInfo* part,
+              btScalar fraction, const btVector3& hitNormal, bool normalInWorld) {
+        const int index = part ? part->m_triangleIndex : -1;
+        ColliderEntry* e = ColliderOf(object, index);
+        if (!m_filter.Accepts(e) || fraction >= this->m_closestHitFraction) return false;
+        this->m_closestHitFraction = fraction;
+        entry = e;
+        normal = normalInWorld ? hitNormal : object->getWorldTransform().getBasis() * hitNormal;
+        return true;
+    }
 
 private:
     const QueryFilter& m_filter;
 };
 
-struct SweepCollector final : btCollisionWorld::ConvexResultCallback {
-    explicit SweepCollector(const QueryFilter& filter) : m_filter(filter) {}
+struct RayCollector final : NearestCollector<btCollisionWorld::RayResultCallback> {
+    using NearestCollector::NearestCollector;
 
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        return m_filter.MayAccept(static_cast<const btCollisionObject*>(proxy->m_clientObject));
+    btScalar addSingleResult(btCollisionWorld::LocalRayResult& r, bool normalInWorld) override {
+        if (!Take(r.m_collisionObject, r.m_localShapeInfo, r.m_hitFraction, r.m_hitNormalLocal,
+                  normalInWorld))
+            return m_closestHitFraction;
+        m_collisionObject = r.m_collisionObject;
+        return r.m_hitFraction;
     }
+};
+
+struct SweepCollector final : NearestCollector<btCollisionWorld::ConvexResultCallback> {
+    using NearestCollector::NearestCollector;
 
     btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normalInWorld) override {
-        const int index = r.m_localShapeInfo ? r.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderEntry* e = ColliderOf(r.m_hitCollisionObject, index);
-        if (!m_filter.Accepts(e) || r.m_hitFraction >= m_closestHitFraction)
+        if (!Take(r.m_hitCollisionObject, r.m_localShapeInfo, r.m_hitFraction, r.m_hitNormalLocal,
+                  normalInWorld))
             return m_closestHitFraction;
-        m_closestHitFraction = r.m_hitFraction;
-        entry = e;
         point = r.m_hitPointLocal;  // Bullet gives it in world space
-        normal = normalInWorld
-                     ? r.m_hitNormalLocal
-                     : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
         return r.m_hitFraction;
     }
 
-    ColliderEntry* entry = nullptr;
     btVector3 point;
-    btVector3 normal;
-
-private:
-    const QueryFilter& m_filter;
 };
 
 // The deepest point between two shapes, seen from A.
@@ -904,6 +903,24 @@ bool UsableCast(const Vector3& origin, const Vector3& direction, float maxDistan
            maxDistance >= 0.0f;
 }
 
+QueryFilter FilterOf(std::uint32_t layerMask, QueryTriggerInteraction triggers,
+                     bool queriesHitTriggers, const GameObject* ignore) {
+    const bool hitTriggers = triggers == QueryTriggerInteraction::Collide ||
+                             (triggers == QueryTriggerInteraction::UseGlobal && queriesHitTriggers);
+    return {layerMask, hitTriggers, ignore};
+}
+
+// What the ball at `center` touches, in the order met.
+std::vector<TouchCollector::Touch> BallTouches(btCollisionWorld& world, btSphereShape& ball,
+                                               const Vector3& center, const QueryFilter& filter) {
+    btCollisionObject probe;
+    probe.setCollisionShape(&ball);
+    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
+    TouchCollector touching(&probe, filter);
+    world.contactTest(&probe, touching);
+    return std::move(touching.touches);
+}
+
 }  // namespace
 
 bool PhysicsWorld::Raycast(const Vector3& origin, const Vector3& direction, RaycastHit& hit,
@@ -922,26 +939,18 @@ bool PhysicsWorld::SphereCast(const Vector3& origin, float radius, const Vector3
         return false;
     Impl& w = *m_impl;
     w.Sync();
-    const QueryFilter filter{
-        layerMask,
-        triggers == QueryTriggerInteraction::Collide ||
-            (triggers == QueryTriggerInteraction::UseGlobal && m_queriesHitTriggers),
-        ignore};
+    const QueryFilter filter = FilterOf(layerMask, triggers, m_queriesHitTriggers, ignore);
     const Vector3 dir = direction.normalized();
     const float length = std::min(maxDistance, LONGEST_CAST);
 
     // A sweep that starts inside a shape does not see it: ask what the ball touches first.
     btSphereShape ball(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&ball);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(origin)));
-    TouchCollector touching(&probe, filter);
-    w.world.contactTest(&probe, touching);
-    if (!touching.touches.empty()) {
+    const std::vector<TouchCollector::Touch> touches = BallTouches(w.world, ball, origin, filter);
+    if (!touches.empty()) {
         // The deepest, and of those the first to join, so the answer does not depend on Bullet's
         // order.
-        const auto& t = *std::min_element(
-            touching.touches.begin(), touching.touches.end(), [](const auto& x, const auto& y) {
+        const auto& t =
+            *std::min_element(touches.begin(), touches.end(), [](const auto& x, const auto& y) {
                 return x.distance != y.distance ? x.distance < y.distance
                                                 : x.entry->id < y.entry->id;
             });
@@ -977,20 +986,12 @@ std::vector<Collider*> PhysicsWorld::OverlapSphere(const Vector3& center, float 
     if (!(radius > 0.0f) || !std::isfinite(radius)) return out;
     Impl& w = *m_impl;
     w.Sync();
-    const QueryFilter filter{
-        layerMask,
-        triggers == QueryTriggerInteraction::Collide ||
-            (triggers == QueryTriggerInteraction::UseGlobal && m_queriesHitTriggers),
-        ignore};
+    const QueryFilter filter = FilterOf(layerMask, triggers, m_queriesHitTriggers, ignore);
     btSphereShape ball(radius);
-    btCollisionObject probe;
-    probe.setCollisionShape(&ball);
-    probe.setWorldTransform(btTransform(btQuaternion::getIdentity(), ToBt(center)));
-    TouchCollector touching(&probe, filter);
-    w.world.contactTest(&probe, touching);
-    std::sort(touching.touches.begin(), touching.touches.end(),
+    std::vector<TouchCollector::Touch> touches = BallTouches(w.world, ball, center, filter);
+    std::sort(touches.begin(), touches.end(),
               [](const auto& x, const auto& y) { return x.entry->id < y.entry->id; });
-    for (const auto& t : touching.touches)
+    for (const auto& t : touches)
         out.push_back(t.entry->collider);
     return out;
 }

@@ -1,35 +1,14 @@
 #include "platform/text/RichText.h"
 
+#include "platform/engine/ColorUtility.h"
+
+#include <algorithm>
 #include <charconv>
-#include <cstdint>
 #include <utility>
 
 namespace Engine {
 
 namespace {
-
-struct NamedColor {
-    const char* name;
-    std::uint8_t r, g, b;
-};
-
-constexpr NamedColor NAMED[] = {
-    {"aqua", 0, 255, 255},        {"black", 0, 0, 0},      {"blue", 0, 0, 255},
-    {"brown", 165, 42, 42},       {"cyan", 0, 255, 255},   {"darkblue", 0, 0, 160},
-    {"fuchsia", 255, 0, 255},     {"green", 0, 128, 0},    {"grey", 128, 128, 128},
-    {"lightblue", 173, 216, 230}, {"lime", 0, 255, 0},     {"magenta", 255, 0, 255},
-    {"maroon", 128, 0, 0},        {"navy", 0, 0, 128},     {"olive", 128, 128, 0},
-    {"orange", 255, 165, 0},      {"purple", 128, 0, 128}, {"red", 255, 0, 0},
-    {"silver", 192, 192, 192},    {"teal", 0, 128, 128},   {"white", 255, 255, 255},
-    {"yellow", 255, 255, 0},
-};
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 std::string_view Unquote(std::string_view v) {
     if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
@@ -37,23 +16,15 @@ std::string_view Unquote(std::string_view v) {
     return v;
 }
 
+// The engine's HTML colours, narrowed to what rich text has always taken:
+// the six- and eight-digit hex forms, and the names in lower case.
 std::optional<Color> ParseColor(std::string_view v) {
     v = Unquote(v);
-    if (!v.empty() && v.front() == '#') {
-        v.remove_prefix(1);
-        if (v.size() != 6 && v.size() != 8) return std::nullopt;
-        float channels[4] = {1, 1, 1, 1};
-        for (std::size_t i = 0; i < v.size(); i += 2) {
-            const int hi = HexDigit(v[i]), lo = HexDigit(v[i + 1]);
-            if (hi < 0 || lo < 0) return std::nullopt;
-            channels[i / 2] = static_cast<float>(hi * 16 + lo) / 255.0f;
-        }
-        return Color(channels[0], channels[1], channels[2], channels[3]);
-    }
-    for (const auto& n : NAMED) {
-        if (v == n.name) return Color(n.r / 255.0f, n.g / 255.0f, n.b / 255.0f, 1.0f);
-    }
-    return std::nullopt;
+    const bool hex = !v.empty() && v.front() == '#';
+    if (hex && v.size() != 7 && v.size() != 9) return std::nullopt;
+    if (!hex && std::any_of(v.begin(), v.end(), [](char c) { return c >= 'A' && c <= 'Z'; }))
+        return std::nullopt;
+    return ColorUtility::ParseHtmlString(v);
 }
 
 std::optional<int> ParseSize(std::string_view v) {

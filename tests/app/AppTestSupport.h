@@ -1,11 +1,23 @@
 #pragma once
 
-// Running the `police` program from a test and reading what it printed.
+// Running the `police` program from a test and reading what it printed and
+// the pictures it saved.
 
+#include "platform/device/ImageDecoder.h"
+
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+#include <set>
 #include <string>
+#include <vector>
 
 namespace AppTest {
 
@@ -44,6 +56,53 @@ inline int Count(const std::string& text, const std::string& needle) {
          at = text.find(needle, at + needle.size()))
         ++count;
     return count;
+}
+
+// A picture the program saved; nothing when it is missing or no PNG.
+inline std::optional<Platform::Image> ReadPng(const std::filesystem::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
+    return Platform::ImageDecoder::Decode(bytes);
+}
+
+struct Rgb {
+    int r, g, b;
+};
+
+// The pixel at (x, y) from the top-left corner.
+inline Rgb PixelAt(const Platform::Image& picture, int x, int y) {
+    const std::uint8_t* p =
+        &picture
+             .pixels[(static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) *
+                     4];
+    return {p[0], p[1], p[2]};
+}
+
+// The pixel at fractions of the picture's width and height from its top-left corner.
+inline Rgb PixelAtFraction(const Platform::Image& picture, double x, double y) {
+    return PixelAt(picture, static_cast<int>(x * picture.width),
+                   static_cast<int>(y * picture.height));
+}
+
+// How many colours the picture holds (a blank frame holds one or two).
+inline std::size_t DistinctColours(const Platform::Image& picture) {
+    std::set<std::uint32_t> colours;
+    for (std::size_t i = 0; i + 3 < picture.pixels.size(); i += 4)
+        colours.insert(picture.pixels[i] << 16 | picture.pixels[i + 1] << 8 |
+                       picture.pixels[i + 2]);
+    return colours.size();
+}
+
+// Each channel within `tolerance` of the expected one; a failure tells both colours.
+inline ::testing::AssertionResult NearColour(const Rgb& actual, const Rgb& expected,
+                                             int tolerance) {
+    if (std::abs(actual.r - expected.r) <= tolerance &&
+        std::abs(actual.g - expected.g) <= tolerance &&
+        std::abs(actual.b - expected.b) <= tolerance)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure()
+           << "(" << actual.r << ", " << actual.g << ", " << actual.b << "), expected ("
+           << expected.r << ", " << expected.g << ", " << expected.b << ")";
 }
 
 }  // namespace AppTest

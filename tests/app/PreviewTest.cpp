@@ -21,35 +21,8 @@ using namespace AppTest;
 
 namespace fs = std::filesystem;
 
-std::optional<Platform::Image> ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return Platform::ImageDecoder::Decode(bytes);
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The pixel at fractions of the picture's width and height from its top-left corner.
-Rgb At(const Platform::Image& picture, double x, double y) {
-    const int px = static_cast<int>(x * picture.width);
-    const int py = static_cast<int>(y * picture.height);
-    const std::uint8_t* p =
-        &picture.pixels[(static_cast<std::size_t>(py) * picture.width + px) * 4];
-    return {p[0], p[1], p[2]};
-}
-
-::testing::AssertionResult Near(const Rgb& actual, const Rgb& expected, const char* what) {
-    constexpr int TOLERANCE = 6;
-    if (std::abs(actual.r - expected.r) <= TOLERANCE &&
-        std::abs(actual.g - expected.g) <= TOLERANCE &&
-        std::abs(actual.b - expected.b) <= TOLERANCE)
-        return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure()
-           << what << ": (" << actual.r << ", " << actual.g << ", " << actual.b << "), expected ("
-           << expected.r << ", " << expected.g << ", " << expected.b << ")";
-}
+// How far a drawn channel may stray from the colour the files give.
+constexpr int TOLERANCE = 6;
 
 class PreviewTest : public ::testing::Test {
 protected:
@@ -76,11 +49,16 @@ TEST_F(PreviewTest, ATemplateIsShownAloneOverThePlainBackdrop) {
     ASSERT_TRUE(picture) << "no readable PNG";
     ASSERT_EQ(picture->width, 540);
     // Backdrop 0.5 grey under the pop-up's navy shade at 75 %.
-    EXPECT_TRUE(Near(At(*picture, 0.04, 0.04), {47, 57, 78}, "backdrop, top"));
-    EXPECT_TRUE(Near(At(*picture, 0.04, 0.96), {47, 57, 78}, "backdrop, bottom"));
-    EXPECT_TRUE(Near(At(*picture, 0.18, 0.66), {255, 255, 255}, "panel"));
-    EXPECT_TRUE(Near(At(*picture, 0.18, 0.51), {31, 95, 191}, "feedback button"));
-    EXPECT_TRUE(Near(At(*picture, 0.40, 0.76), {214, 40, 40}, "close button"));
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.04, 0.04), {47, 57, 78}, TOLERANCE))
+        << "backdrop, top";
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.04, 0.96), {47, 57, 78}, TOLERANCE))
+        << "backdrop, bottom";
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.18, 0.66), {255, 255, 255}, TOLERANCE))
+        << "panel";
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.18, 0.51), {31, 95, 191}, TOLERANCE))
+        << "feedback button";
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.40, 0.76), {214, 40, 40}, TOLERANCE))
+        << "close button";
 }
 
 // Another resource folder, its own opening scene, and a template of its own
@@ -110,15 +88,18 @@ TEST_F(PreviewTest, ResourcesAndSceneComeFromTheFolderGiven) {
     ASSERT_EQ(r.exitCode, 0) << r.output;
     auto picture = ReadPng(Shot());
     ASSERT_TRUE(picture);
-    EXPECT_TRUE(Near(At(*picture, 0.5, 0.5), {0, 255, 0}, "the scene's swatch"));
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.5, 0.5), {0, 255, 0}, TOLERANCE))
+        << "the scene's swatch";
 
     r = RunPolice(
         "", Common() + resources + " --template Prefabs/Square --screenshot " + Shot().string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
     picture = ReadPng(Shot());
     ASSERT_TRUE(picture);
-    EXPECT_TRUE(Near(At(*picture, 0.5, 0.5), {255, 0, 0}, "the template"));
-    EXPECT_TRUE(Near(At(*picture, 0.1, 0.1), {128, 128, 128}, "the review backdrop"));
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.5, 0.5), {255, 0, 0}, TOLERANCE))
+        << "the template";
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.1, 0.1), {128, 128, 128}, TOLERANCE))
+        << "the review backdrop";
 }
 
 struct BadPreview {

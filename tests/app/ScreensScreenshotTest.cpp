@@ -26,30 +26,6 @@ namespace {
 using namespace AppTest;
 namespace fs = std::filesystem;
 
-std::optional<Platform::Image> ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return Platform::ImageDecoder::Decode(bytes);
-}
-
-struct Rgb {
-    int r, g, b;
-};
-
-// The pixel at (x, y) from the top-left corner.
-Rgb At(const Platform::Image& picture, int x, int y) {
-    const std::uint8_t* p =
-        &picture
-             .pixels[(static_cast<std::size_t>(y) * picture.width + static_cast<std::size_t>(x)) *
-                     4];
-    return {p[0], p[1], p[2]};
-}
-
-bool Near(const Rgb& a, const Rgb& b, int tolerance = 24) {
-    return std::abs(a.r - b.r) <= tolerance && std::abs(a.g - b.g) <= tolerance &&
-           std::abs(a.b - b.b) <= tolerance;
-}
-
 struct ShotCase {
     const char* name;
     const char* input;  // "" for none
@@ -95,13 +71,9 @@ TEST_P(ScreensScreenshotTest, ShowsTheScreenInItsColours) {
     ASSERT_TRUE(picture) << "no readable PNG at " << shot;
     ASSERT_EQ(picture->width, 540);
     ASSERT_EQ(picture->height, 960);
-    std::set<std::uint32_t> colours;
-    for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4)
-        colours.insert(picture->pixels[i] << 16 | picture->pixels[i + 1] << 8 |
-                       picture->pixels[i + 2]);
-    EXPECT_GT(colours.size(), 50u) << "a blank picture";
-    const Rgb seen = At(*picture, c.x, c.y);
-    EXPECT_TRUE(Near(seen, c.colour))
+    EXPECT_GT(DistinctColours(*picture), 50u) << "a blank picture";
+    const Rgb seen = PixelAt(*picture, c.x, c.y);
+    EXPECT_TRUE(NearColour(seen, c.colour, 24))
         << "at (" << c.x << ", " << c.y << "): " << seen.r << "," << seen.g << "," << seen.b;
 }
 

@@ -31,12 +31,6 @@ using namespace AppTest;
 
 namespace fs = std::filesystem;
 
-std::optional<Platform::Image> ReadPng(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)), {});
-    return Platform::ImageDecoder::Decode(bytes);
-}
-
 // Lines containing each text, in this order.
 ::testing::AssertionResult InOrder(const std::string& output,
                                    const std::vector<std::string>& texts) {
@@ -73,14 +67,12 @@ TEST_F(WindowAndScreenshotTest, ScreenshotOfTheLastFrameShowsTheOpeningScene) {
     ASSERT_TRUE(picture) << "no readable PNG at " << shot;
     EXPECT_EQ(picture->width, 1080);
     EXPECT_EQ(picture->height, 1920);
-    std::set<std::uint32_t> colours;
     std::size_t light = 0;
     for (std::size_t i = 0; i + 3 < picture->pixels.size(); i += 4) {
         const std::uint8_t* p = &picture->pixels[i];
-        colours.insert(p[0] << 16 | p[1] << 8 | p[2]);
         if (p[0] > 200 && p[1] > 200 && p[2] > 200) ++light;
     }
-    EXPECT_GT(colours.size(), 10u) << "a blank picture";
+    EXPECT_GT(DistinctColours(*picture), 10u) << "a blank picture";
     EXPECT_GT(light, 1000u) << "no text on it";
 }
 

@@ -8,14 +8,18 @@
 #include "core/UI/ScreenManager.h"
 #include "core/Utils/Compression.h"
 #include "game/GameTypes.h"
+#include "game/flow/GameManager.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameplayConfig.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelData.h"
+#include "game/flow/LevelManager.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/RenderTypes.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
 #include "settings/GameSettings.h"
 
 #include <nlohmann/json.hpp>
@@ -176,6 +180,29 @@ protected:
     HeldSettings settings;
     RecordingAds* ads = nullptr;
     Journal journal;
+};
+
+// The game's opening scene: its stretched canvas, the one packaged level
+// "level_1", and the game manager placed as that scene places it.
+class GameManagerFixture : public GameFlowFixture {
+protected:
+    void SetUp() override {
+        GameFlowFixture::SetUp();
+        m_gameCanvas =
+            Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("GameCanvas");
+        m_gameCanvas->transformAs<Engine::UI::RectTransform>()->Stretch();
+        m_gameCanvas->AddComponent<Engine::UI::Canvas>();
+        LevelManager::Instance()->SetPackagedLevels({Level("level_1")});
+    }
+
+    // Its Init runs the start-up.
+    GameManager& StartManager() {
+        return GameplayTest::Build<GameManager>(
+            "GameManager", R"({"m_canvas": {"ref": "GameCanvas", "component": "UI.Canvas"}})",
+            {m_gameCanvas});
+    }
+
+    Engine::GameObject* m_gameCanvas = nullptr;
 };
 
 }  // namespace GameFlowTest

@@ -10,8 +10,6 @@
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "gameplay/economy/GameProgressManager.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/RectTransform.h"
 
 #include <gmock/gmock.h>
 
@@ -20,32 +18,13 @@
 
 namespace {
 
-using GameFlowTest::Level;
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ZBGameplay::GameProgressManager;
 
-class GameManagerTest : public GameFlowTest::GameFlowFixture {
+class GameManagerTest : public GameFlowTest::GameManagerFixture {
 protected:
-    void SetUp() override {
-        GameFlowFixture::SetUp();
-        m_gameCanvas =
-            Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("GameCanvas");
-        m_gameCanvas->transformAs<Engine::UI::RectTransform>()->Stretch();
-        m_gameCanvas->AddComponent<Engine::UI::Canvas>();
-        LevelManager::Instance()->SetPackagedLevels({Level("level_1")});
-    }
-
-    // The manager as the opening scene places it: its Init runs the start-up.
-    GameManager& StartManager() {
-        return GameplayTest::Build<GameManager>(
-            "GameManager", R"({"m_canvas": {"ref": "GameCanvas", "component": "UI.Canvas"}})",
-            {m_gameCanvas});
-    }
-
     static int Plays() { return ZBCore::Ziroduzi::Core()->GetUseStats()->GetTotalNumberOfPlays(); }
-
-    Engine::GameObject* m_gameCanvas = nullptr;
 };
 
 struct StartUpCase {

@@ -40,27 +40,15 @@ using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ZBGameplay::GameProgressManager;
 
-class ScreensTest : public GameFlowTest::GameFlowFixture {
+class ScreensTest : public GameFlowTest::GameManagerFixture {
 protected:
     void SetUp() override {
-        GameFlowFixture::SetUp();
-        m_gameCanvas =
-            Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("GameCanvas");
-        m_gameCanvas->transformAs<Engine::UI::RectTransform>()->Stretch();
-        m_gameCanvas->AddComponent<Engine::UI::Canvas>();
+        GameManagerFixture::SetUp();
         Zembra::SetString(BucketGameplay::GENDER, "MALE");
-        LevelManager::Instance()->SetPackagedLevels({Level("level_1")});
     }
 
     // A gameplay section whose chase is played (the section's default skips it).
     void ChaseIsPlayed() { GameplaySection().skipDrivingGame = false; }
-
-    // The manager as the opening scene places it; its Init runs the start-up.
-    GameManager& StartManager() {
-        return GameplayTest::Build<GameManager>(
-            "GameManager", R"({"m_canvas": {"ref": "GameCanvas", "component": "UI.Canvas"}})",
-            {m_gameCanvas});
-    }
 
     // Start-up to the start screen over the loaded chase, then the game screen.
     GameScreen& PlayFromStartScreen() {
@@ -102,8 +90,6 @@ protected:
     long Count(const std::string& line) const {
         return std::count(journal.begin(), journal.end(), line);
     }
-
-    Engine::GameObject* m_gameCanvas = nullptr;
 };
 
 // ---- The game screen, one case a path.

@@ -16,6 +16,7 @@
 #include "gameplay/controls/CanvasPositioningExtensions.h"
 #include "platform/camera/Camera.h"
 #include "platform/device/Log.h"
+#include "platform/engine/AnimationCurve.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Random.h"
 #include "platform/engine/Screen.h"
@@ -536,6 +537,59 @@ TEST_F(SceneHelpersTest, AnAutoAlphaTweenOnACanvasGroupEndsAtItsEndValue) {
     ASSERT_FALSE(sent.empty());
     EXPECT_EQ(sent.front(), 1.0f);
 }
+
+// A one-second float tween from 0 to 1 with one way of giving its easing,
+// and the value sent after its first 0.25 s frame.
+struct EaseCase {
+    const char* name;
+    std::function<Engine::RoutineHandle(AutoExtensions::FloatCallback)> start;
+    float afterOneFrame;
+};
+void PrintTo(const EaseCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AutoTweenEasing : public SceneHelpersTest, public ::testing::WithParamInterface<EaseCase> {};
+
+// The easing argument reaches CoroutineUtils as given: a type eases by its
+// formula, a curve (mutable or not) by its keys.
+TEST_P(AutoTweenEasing, EasesByTheTypeOrCurveGiven) {
+    std::vector<float> sent;
+    const Engine::RoutineHandle handle = GetParam().start([&](float v) { sent.push_back(v); });
+    frames.RunFrames(6);
+    EXPECT_FALSE(handle.IsRunning());
+    ASSERT_GE(sent.size(), 2u);
+    EXPECT_NEAR(sent[1], GetParam().afterOneFrame, 1e-4);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Forms, AutoTweenEasing,
+    ::testing::Values(
+        EaseCase{"NoEasingGiven",
+                 [](auto sent) { return AutoExtensions::AutoLerpTo(0.0f, 1.0f, 1.0f, sent); },
+                 0.25f},
+        EaseCase{"QuadraticType",
+                 [](auto sent) {
+                     return AutoExtensions::AutoLerpTo(0.0f, 1.0f, 1.0f, sent, {},
+                                                       AutoExtensions::Type::IN_QUAD);
+                 },
+                 0.0625f},
+        EaseCase{"MutableCurve",
+                 [](auto sent) {
+                     auto falling = std::make_shared<Engine::AnimationCurve>(
+                         Engine::AnimationCurve::Linear(0.0f, 1.0f, 1.0f, 0.0f));
+                     return AutoExtensions::AutoLerpTo(0.0f, 1.0f, 1.0f, sent, {}, falling);
+                 },
+                 0.75f},
+        EaseCase{"ConstCurve",
+                 [](auto sent) {
+                     const AutoExtensions::Curve rising =
+                         std::make_shared<const Engine::AnimationCurve>(
+                             Engine::AnimationCurve::Linear(0.0f, 0.0f, 1.0f, 0.5f));
+                     return AutoExtensions::AutoLerpTo(0.0f, 1.0f, 1.0f, sent, {}, rising);
+                 },
+                 0.125f}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SceneHelpersTest, DebugSwitchesFlipAndTheSplineSwitchIsHeard) {
     DebugSettingsManager* debug = DebugSettingsManager::Instance();
