@@ -87,9 +87,10 @@ TEST_F(Level1ChaseTest, TheSceneIsWiredForTheChase) {
     const float length = ZBGameplay::SplineArcLength::Of(*level->TrackSpline()).Length();
     EXPECT_GT(length, 600.0f);
     EXPECT_LT(length, 800.0f);
-    // The route ends near the road's end, not past it nor at its start.
-    EXPECT_GT(level->TraversableTrackLength(), length - 80.0f);
-    EXPECT_LT(level->TraversableTrackLength(), length - 10.0f);
+    // The route ends late in the road, with road enough left for the
+    // finishing run: past the end the car would wrap to the start.
+    EXPECT_GT(level->TraversableTrackLength(), length * 0.6f);
+    EXPECT_LT(level->TraversableTrackLength(), length - 100.0f);
     EXPECT_NE(level->HelicopterSpline(), nullptr);
 
     EXPECT_TRUE(car->gameObject().CompareTag("Player"));
@@ -116,6 +117,9 @@ TEST_F(Level1ChaseTest, HoldingTheAcceleratorReachesTheEndAndCompletesTheChase) 
     CarPlayer* car = Play();
     ASSERT_NE(car, nullptr);
     const Engine::Ref<CarPlayer> player(car);
+    const ChaseLevel* level = GameManager::Instance()->CurrentChaseLevel();
+    ASSERT_NE(level, nullptr);
+    const float routeEnd = level->TraversableTrackLength();
     GameplayEvents::SendAcceleratorIsDownEvent(true);
     // Well under a minute of play at 60 frames a second.
     const int frames = RunUntil([&] { return levelComplete > 0; }, 60 * 45);
@@ -128,6 +132,8 @@ TEST_F(Level1ChaseTest, HoldingTheAcceleratorReachesTheEndAndCompletesTheChase) 
     if (player) {
         EXPECT_EQ(player->state(), CarPlayer::State::END_SEQUENCE);
         EXPECT_FALSE(player->collider()->enabled());
+        EXPECT_GT(player->DistanceAlongTrack(), routeEnd)
+            << "the finishing run wrapped round to the start";
     }
     Settle();
     EXPECT_EQ(levelComplete, 1);
