@@ -55,7 +55,6 @@
 #include "gameplay/motion/SplinePlacer.h"
 #include "gameplay/widgets/TextWriter.h"
 #include "gameplay/widgets/TimerWidget.h"
-#include "gameplay/common/WorldLook.h"
 #include "gameplay/controls/TouchArea.h"
 #include "gameplay/flow/TryShowAmbientAd.h"
 #include "gameplay/economy/UpgradeButton.h"
@@ -168,23 +167,6 @@ void RoadMesh::RegisterType() {
         .Field("m_pavementWidth", &RoadMesh::m_pavementWidth)
         .Field("m_kerbColor", &RoadMesh::m_kerbColor)
         .Field("m_pavementColor", &RoadMesh::m_pavementColor);
-}
-
-void WorldLook::RegisterType() {
-    Engine::ComponentRegistry::Register<WorldLook>(TYPE_NAME)
-        .Field("m_skybox", &WorldLook::m_skybox)
-        .Field("m_sun", &WorldLook::m_sun)
-        .Field("m_ambientMode", &WorldLook::m_ambientMode)
-        .Field("m_ambientSkyColor", &WorldLook::m_ambientSkyColor)
-        .Field("m_ambientEquatorColor", &WorldLook::m_ambientEquatorColor)
-        .Field("m_ambientGroundColor", &WorldLook::m_ambientGroundColor)
-        .Field("m_ambientIntensity", &WorldLook::m_ambientIntensity)
-        .Field("m_fog", &WorldLook::m_fog)
-        .Field("m_fogColor", &WorldLook::m_fogColor)
-        .Field("m_fogMode", &WorldLook::m_fogMode)
-        .Field("m_fogDensity", &WorldLook::m_fogDensity)
-        .Field("m_fogStart", &WorldLook::m_fogStart)
-        .Field("m_fogEnd", &WorldLook::m_fogEnd);
 }
 
 void Spline::RegisterType() {
@@ -794,7 +776,6 @@ void RegisterGameplayTypes() {
         &ZBGameplayDeprecated::ScenarioManager::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&SplineDrawer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RoadMesh::RegisterType);
-    Engine::ComponentRegistry::AddStaticRegistration(&WorldLook::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&PatternDrawer::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterCosmeticData);
     Engine::ComponentRegistry::AddStaticRegistration(&CosmeticManager::RegisterType);

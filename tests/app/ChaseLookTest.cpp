@@ -1,23 +1,18 @@
 // The chase's packaged models load as the game will use them (standing on
-// their origin, cars facing +z, colours on the side the script put them),
-// and the showcase scene draws a day-lit street, not a blank or flat picture.
+// their origin, cars facing +z, colours on the side the script put them).
+// How the first chase draws them is FirstChaseRunTest's.
 
 #include "app/AppTestSupport.h"
-#include "platform/device/ImageDecoder.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/render/Mesh.h"
-#include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -138,54 +133,6 @@ TEST(PackagedModels, TheSetIsThere) {
     for (const char* expected : {"PoliceCar", "SedanRed", "HatchbackYellow", "VanWhite",
                                  "BuildingTower", "BuildingShop", "TreeRound", "StreetLamp"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
-}
-
-using AppTest::PixelAtFraction;
-using AppTest::Rgb;
-
-// The showcase, as a chase camera films it: sky above, the town on both
-// sides, the grey road below with the white police car on it.
-TEST(ChaseLookScene, DrawsSkyRoadTownAndThePoliceCar) {
-    TestSupport::TempDir dir("police-chase-look");
-    const fs::path shot = dir.Path() / "shot.png";
-    const AppTest::ProcessResult r = AppTest::RunPolice(
-        "",
-        "--scene ChaseLook --frames 2 --backend off --log --device screenWidth=540 "
-        "--device screenHeight=960 --screenshot " +
-            shot.string() + " --data-dir " + (dir.Path() / "data").string());
-    ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_EQ(r.output.find("[warning]"), std::string::npos) << r.output;
-    EXPECT_EQ(r.output.find("[error]"), std::string::npos) << r.output;
-    const auto picture = AppTest::ReadPng(shot);
-    ASSERT_TRUE(picture) << "no readable PNG";
-    ASSERT_EQ(picture->width, 540);
-    ASSERT_EQ(picture->height, 960);
-
-    const Rgb sky = PixelAtFraction(*picture, 0.5, 0.03);
-    EXPECT_GT(sky.b, 200);
-    EXPECT_GT(sky.b, sky.r + 40) << "the sky is blue";
-    const Rgb road = PixelAtFraction(*picture, 0.3, 0.9);
-    EXPECT_NEAR(road.r, road.b, 20) << "asphalt is grey";
-    EXPECT_GT(road.r, 50);
-    EXPECT_LT(road.r, 140);
-    // The police car: bright white pixels around the middle of the lower half.
-    int white = 0;
-    for (double y = 0.55; y < 0.75; y += 0.005)
-        for (double x = 0.35; x < 0.65; x += 0.005) {
-            const Rgb p = PixelAtFraction(*picture, x, y);
-            if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
-        }
-    EXPECT_GT(white, 150) << "no police car where the camera looks";
-    // The town: somewhere up the sides, green trees or grass and warm walls.
-    int green = 0, warm = 0;
-    for (double y = 0.15; y < 0.6; y += 0.005)
-        for (double x = 0.0; x < 1.0; x += 0.005) {
-            const Rgb p = PixelAtFraction(*picture, x, y);
-            if (p.g > p.r + 30 && p.g > p.b + 30) ++green;
-            if (p.r > p.b + 50) ++warm;
-        }
-    EXPECT_GT(green, 100);
-    EXPECT_GT(warm, 100);
 }
 
 }  // namespace

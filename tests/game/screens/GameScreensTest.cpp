@@ -483,9 +483,10 @@ INSTANTIATE_TEST_SUITE_P(
                       FillCase{"NotANumber", std::numeric_limits<float>::quiet_NaN(), 10, 0}),
     [](const auto& info) { return std::string(info.param.name); });
 
-// The loaded chase has no track yet: the bar shows the one-based level and an empty fill,
-// whatever it showed before.
+// A chase scene without a road (here the police placeholder loaded as the chase): the bar
+// shows the one-based level and an empty fill, whatever it showed before.
 TEST_F(ScreensTest, TheProgressBarOfAChaseWithoutATrackIsEmpty) {
+    LevelManager::Instance()->SetPackagedLevels({Level("level_1", 1, "Level1Police")});
     ChaseIsPlayed();
     PlayFromStartScreen();
     Part("LevelProgress/Track/Fill")->GetComponent<Engine::UI::Image>()->SetFillAmount(0.7f);
