@@ -65,8 +65,8 @@ public:
     // Speed choice against the car ahead: the slower of the two in either
     // lane (lane-0 speeds are negative) when the gap is below the stopping
     // distance, else the normal speed.
-    static float FollowSpeed(int32_t lane, float normalSpeed, float aheadDistance,
-                             float aheadSpeed, float stoppingDistance);
+    static float FollowSpeed(int32_t lane, float normalSpeed, float aheadDistance, float aheadSpeed,
+                             float stoppingDistance);
     // Whether a car at `carPosition` in `lane` is still before the crossing
     // at `lightsPosition` whose track runs across `trackRight`. A car at the
     // lights' own position counts as past them.
@@ -77,7 +77,7 @@ public:
 private:
     void GameplayEvents_AcceleratorIsDownEvent(bool down);
     void GameplayEvents_PlayerCrashedEvent();
-    void ChooseSpeed(float dt);
+    void ChooseSpeed();
     void LevelCrossingCheck();
     bool PlayerBlocksTheWay() const;
     // The movement of the step; false when the car switched itself off.

@@ -1,7 +1,7 @@
 #include "game/chase/CarManager.h"
 
-#include "game/chase/CarPlayer.h"
 #include "game/chase/AICarSpawner.h"
+#include "game/chase/CarPlayer.h"
 #include "game/chase/PlayerTrackCarSpawner.h"
 #include "platform/engine/ComponentRegistry.h"
 

@@ -72,8 +72,7 @@ protected:
     bool GapRangeFills(std::string_view who) const;
     // The closest-car rule of AICarSpawner and TrainSpawner: the nearest
     // not-pulled-over car ahead in thisCar's lane.
-    float ClosestListedCarAhead(const Car& thisCar, Car*& closestCar,
-                                bool activeOnly) const;
+    float ClosestListedCarAhead(const Car& thisCar, Car*& closestCar, bool activeOnly) const;
     // Puts a made car on the road: position, lane, heading, speed, spawner.
     void PlaceCar(CarAI& car, float splineDistance, bool northBound, Car::CarType type);
 

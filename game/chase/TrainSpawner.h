@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/chase/CarSpawner.h"
+#include "platform/engine/FieldCodec.h"
 #include "platform/engine/TemplateRef.h"
 
 #include <string>
@@ -23,6 +24,9 @@ struct TrainGroup {
     // One length per middle carriage; what is wrong otherwise ("" when fine).
     std::string Problem() const;
 };
+
+template <>
+struct Engine::FieldCodec<TrainGroup> : Engine::DataFieldCodec<TrainGroup> {};
 
 // A railway: filled from d = 0 with whole trains of random groups, a random
 // gap between trains; a train that would run past the end is left out, its
