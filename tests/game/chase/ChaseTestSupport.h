@@ -89,7 +89,7 @@ protected:
 // Traffic roads for the spawner and traffic tests: a packaged car template
 // and the warnings the chase logs.
 class TrafficFixture : public ChaseFixture {
-protected:
+public:
     static constexpr const char* CAR_TEMPLATE = "Prefabs/Chase/TrafficSedanBlue";
     static constexpr const char* ENGINE_TEMPLATE = "Prefabs/Chase/TrainEngine";
     static constexpr const char* CARRIAGE_TEMPLATE = "Prefabs/Chase/TrainCarriage";
@@ -118,6 +118,11 @@ protected:
         spawner->SetCarTemplates({Engine::TemplateRef{CAR_TEMPLATE}});
         spawner->SetDirections(false, false);
         return *spawner;
+    }
+
+    void Frames(int frames) {
+        for (int i = 0; i < frames; ++i)
+            host.Step();
     }
 
     std::vector<std::string> warnings;

@@ -7,6 +7,7 @@
 #include "game/chase/AICarSpawner.h"
 #include "game/chase/CarAI.h"
 #include "game/chase/CarManager.h"
+#include "game/chase/ChaseLevel.h"
 #include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/chase/TrainSpawner.h"
 #include "game/flow/GameplayConfig.h"
@@ -334,5 +335,35 @@ INSTANTIATE_TEST_SUITE_P(
                                     },
                                     true}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+// One chase root seeded as given, a road filled and driven for 2 s; the
+// cars' places, in list order. Everything goes again afterwards.
+std::vector<float> SeededRun(SpawnerTest& test, int seed) {
+    Engine::Random::InitState(99);  // whatever came before
+    auto& level = GameplayTest::Build<ChaseLevel>(
+        "ChaseLevel", "{\"m_randomSeed\": " + std::to_string(seed) + "}");
+    auto& road = test.Road<AICarSpawner>(600.0f);
+    road.SetGapRange(8.0f, 30.0f);
+    road.SetDirections(true, true);
+    test.Frames(100);
+    std::vector<float> places = Positions(road.NorthBoundCars());
+    for (float p : Positions(road.SouthBoundCars()))
+        places.push_back(p);
+    Engine::GameObject::Destroy(&level.gameObject());
+    Engine::GameObject::Destroy(&road.gameObject());
+    test.Frames(1);
+    return places;
+}
+
+TEST_F(SpawnerTest, ASeededChaseLaysOutAndDrivesTheSameTrafficEveryRun) {
+    const std::vector<float> first = SeededRun(*this, 42);
+    ASSERT_GT(first.size(), 20u);
+    EXPECT_EQ(SeededRun(*this, 42), first);
+    EXPECT_NE(SeededRun(*this, 43), first);
+}
 
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "ChaseTestSupport.h"
 
+#include "core/UI/UIAnimator.h"
 #include "game/chase/AICarSpawner.h"
 #include "game/chase/CarAI.h"
 #include "game/chase/CarManager.h"
@@ -11,14 +12,17 @@
 #include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/chase/SlowSection.h"
 #include "game/chase/TrainLightsController.h"
+#include "game/chase/TrainSpawner.h"
 #include "game/flow/GameplayEvents.h"
 #include "platform/camera/Camera.h"
 #include "platform/engine/Quaternion.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <string>
@@ -435,5 +439,77 @@ INSTANTIATE_TEST_SUITE_P(
                       PlayerSirenCase{"NoSiren", false, false, 25.0f, 0.0f},
                       PlayerSirenCase{"BeyondThePullOverDistance", true, true, 35.0f, 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
+
+namespace {
+
+class CrossingLightsTest : public TrafficTest {
+protected:
+    static std::string LightsState(const TrainLightsController& lights) {
+        auto* animator = lights.GetComponentInChildren<ZBCore::UI::UIAnimator>();
+        return animator ? animator->GetCurrentAnim() : "no animator";
+    }
+};
+
+TEST_F(CrossingLightsTest, TwoTrainsKeepTheLightsOnUntilTheLastCarriageHasLeft) {
+    auto& railway = Road<TrainSpawner>(800.0f, {1, 0, 0});
+    railway.SetAICarSpeed(30.0f);
+    TrainGroup group;
+    group.FrontCarriage.path = ENGINE_TEMPLATE;
+    group.FrontCarriageLength = 12.5f;
+    group.MiddleCarriages = {Engine::TemplateRef{CARRIAGE_TEMPLATE}};
+    group.MiddleCarriageLengths = {12.5f};
+    group.RearCarriage.path = ENGINE_TEMPLATE;
+    group.RearCarriageLength = 12.5f;
+    railway.SetTrains({group});
+    // Towards each other, meeting at the crossing at 400.
+    railway.SpawnTrain(310.0f, true);
+    railway.SpawnTrain(455.0f, false);
+    Engine::GameObject* crossing = Engine::Templates::Instantiate(
+        "Prefabs/Chase/LevelCrossing", {400, 0, 0}, Engine::Quaternion::identity());
+    ASSERT_NE(crossing, nullptr);
+    auto& lights = *crossing->GetComponent<TrainLightsController>();
+
+    int switches = 0;
+    bool wasOn = false;
+    int most = 0;
+    float lastInside = 0.0f;
+    for (int frame = 0; frame < 500; ++frame) {
+        host.Step();
+        most = std::max(most, lights.CarriagesCrossing());
+        if (lights.LightsOn() != wasOn) ++switches;
+        wasOn = lights.LightsOn();
+        bool anyInside = false;
+        for (const auto* list : {&railway.NorthBoundCars(), &railway.SouthBoundCars()})
+            for (const auto& carriage : *list)
+                anyInside |= std::abs(carriage->transform().position().x - 400.0f) < 15.0f;
+        if (anyInside) {
+            lastInside = static_cast<float>(frame);
+            EXPECT_TRUE(lights.LightsOn()) << "frame " << frame;
+            EXPECT_EQ(LightsState(lights), TrainLightsController::ANIM_CROSSINGLIGHTS)
+                << "frame " << frame;
+        }
+    }
+    EXPECT_GT(lastInside, 0.0f);
+    EXPECT_GE(most, 4) << "both trains inside at once";
+    EXPECT_EQ(switches, 2) << "on once, off once";
+    EXPECT_FALSE(lights.LightsOn());
+    EXPECT_EQ(lights.CarriagesCrossing(), 0);
+    EXPECT_EQ(LightsState(lights), TrainLightsController::ANIM_CROSSINGLIGHTSIDLE);
+}
+
+TEST_F(CrossingLightsTest, AnExitNeverSeenEnteringLeavesTheCountAtZero) {
+    Engine::GameObject* crossing = Engine::Templates::Instantiate("Prefabs/Chase/LevelCrossing");
+    ASSERT_NE(crossing, nullptr);
+    auto& lights = *crossing->GetComponent<TrainLightsController>();
+    lights.TrainExited();
+    EXPECT_EQ(lights.CarriagesCrossing(), 0);
+    lights.TrainEntered();
+    EXPECT_TRUE(lights.LightsOn());
+    lights.TrainExited();
+    EXPECT_FALSE(lights.LightsOn()) << "one exit after one entry switches them off";
+    EXPECT_EQ(lights.CarriagesCrossing(), 0);
+}
 
 }  // namespace
