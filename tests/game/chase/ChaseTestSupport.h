@@ -8,13 +8,17 @@
 #include "game/chase/Car.h"
 #include "game/flow/Layers.h"
 #include "gameplay/motion/Spline.h"
+#include "platform/device/Log.h"
 #include "platform/engine/LayerMask.h"
+#include "platform/engine/TemplateRef.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
 
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace ChaseTest {
@@ -80,6 +84,48 @@ protected:
     }
 
     std::vector<int> hapticKinds;
+};
+
+// Traffic roads for the spawner and traffic tests: a packaged car template
+// and the warnings the chase logs.
+class TrafficFixture : public ChaseFixture {
+public:
+    static constexpr const char* CAR_TEMPLATE = "Prefabs/Chase/TrafficSedanBlue";
+    static constexpr const char* ENGINE_TEMPLATE = "Prefabs/Chase/TrainEngine";
+    static constexpr const char* CARRIAGE_TEMPLATE = "Prefabs/Chase/TrainCarriage";
+
+    void SetUp() override {
+        ChaseFixture::SetUp();
+        Platform::Log::SetSink(
+            [this](Platform::LogLevel level, std::string_view category, std::string_view message) {
+                if (level == Platform::LogLevel::Warning && category == "chase")
+                    warnings.emplace_back(message);
+            });
+        host.SetDeltaTime(0.02);
+    }
+    void TearDown() override {
+        Platform::Log::SetSink({});
+        ChaseFixture::TearDown();
+    }
+
+    // A spawner of type S on its own straight road, filling nothing until
+    // told (both directions off).
+    template <class S>
+    S& Road(float length, Engine::Vector3 direction = {0, 0, 1}) {
+        ZBGameplay::Spline& spline = StraightRoad("Road", length, direction);
+        S* spawner = spline.gameObject().AddComponent<S>();
+        spawner->SetSpline(&spline);
+        spawner->SetCarTemplates({Engine::TemplateRef{CAR_TEMPLATE}});
+        spawner->SetDirections(false, false);
+        return *spawner;
+    }
+
+    void Frames(int frames) {
+        for (int i = 0; i < frames; ++i)
+            host.Step();
+    }
+
+    std::vector<std::string> warnings;
 };
 
 }  // namespace ChaseTest
