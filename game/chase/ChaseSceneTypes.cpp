@@ -6,6 +6,7 @@
 #include "game/chase/DrivingMinigameCamera.h"
 #include "game/chase/EnvironmentBuilding.h"
 #include "game/chase/EnvironmentData.h"
+#include "game/chase/HelicopterMovement.h"
 #include "game/chase/PlayerCrashCamera.h"
 #include "game/chase/SirensController.h"
 #include "game/chase/SlowSection.h"
@@ -37,4 +38,5 @@ void RegisterChaseSceneTypes() {
     BuildingHider::RegisterType();
     EnvironmentBuilding::RegisterType();
     EnvironmentData::RegisterType();
+    HelicopterMovement::RegisterType();
 }
