@@ -1,7 +1,8 @@
 #include "game/chase/CarManager.h"
 
+#include "game/chase/AICarSpawner.h"
 #include "game/chase/CarPlayer.h"
-#include "game/chase/CarSpawner.h"
+#include "game/chase/PlayerTrackCarSpawner.h"
 #include "platform/engine/ComponentRegistry.h"
 
 #include <algorithm>
@@ -10,7 +11,7 @@ void CarManager::RegisterType() {
     Engine::ComponentRegistry::Register<CarManager>(TYPE_NAME);
 }
 
-void CarManager::SetPlayerTrackCarSpawner(CarSpawner* spawner) {
+void CarManager::SetPlayerTrackCarSpawner(PlayerTrackCarSpawner* spawner) {
     m_playerTrackCarSpawner = spawner;
 }
 
@@ -18,14 +19,14 @@ void CarManager::SetCarPlayer(CarPlayer* car) {
     m_carPlayer = car;
 }
 
-void CarManager::TryRegisterSpawner(CarSpawner* spawner) {
+void CarManager::TryRegisterSpawner(AICarSpawner* spawner) {
     if (!spawner) return;
     const auto listed = std::find_if(m_aiCarSpawners.begin(), m_aiCarSpawners.end(),
                                      [spawner](const auto& s) { return s.Get() == spawner; });
     if (listed == m_aiCarSpawners.end()) m_aiCarSpawners.emplace_back(spawner);
 }
 
-void CarManager::TryUnregisterSpawner(CarSpawner* spawner) {
+void CarManager::TryUnregisterSpawner(AICarSpawner* spawner) {
     std::erase_if(m_aiCarSpawners, [spawner](const auto& s) { return s.Get() == spawner; });
 }
 
@@ -35,8 +36,8 @@ void CarManager::ClearAllCars() {
     const auto spawners = std::move(m_aiCarSpawners);
     m_aiCarSpawners.clear();
     for (const auto& spawner : spawners)
-        if (CarSpawner* s = spawner.Get()) s->ClearAllCars();
-    if (CarSpawner* own = m_playerTrackCarSpawner.Get()) own->ClearAllCars();
+        if (AICarSpawner* s = spawner.Get()) s->ClearAllCars();
+    if (PlayerTrackCarSpawner* own = m_playerTrackCarSpawner.Get()) own->ClearAllCars();
 }
 
 void CarManager::PlaySiren1(bool active) {

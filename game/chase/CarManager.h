@@ -5,8 +5,9 @@
 
 #include <vector>
 
+class AICarSpawner;
 class CarPlayer;
-class CarSpawner;
+class PlayerTrackCarSpawner;
 
 // The chase's registry of the player car and the spawners: the player car
 // finds its road's spawner here, the progress bar the player car, and the
@@ -21,15 +22,15 @@ public:
     static void RegisterType();
 
     CarPlayer* playersCar() const { return m_carPlayer.Get(); }
-    CarSpawner* playerTrackCarSpawner() const { return m_playerTrackCarSpawner.Get(); }
-    void SetPlayerTrackCarSpawner(CarSpawner* spawner);
+    PlayerTrackCarSpawner* playerTrackCarSpawner() const { return m_playerTrackCarSpawner.Get(); }
+    void SetPlayerTrackCarSpawner(PlayerTrackCarSpawner* spawner);
     void SetCarPlayer(CarPlayer* car);
 
     // Adds the spawner unless it is listed (null: nothing).
-    void TryRegisterSpawner(CarSpawner* spawner);
+    void TryRegisterSpawner(AICarSpawner* spawner);
     // Removes it when listed.
-    void TryUnregisterSpawner(CarSpawner* spawner);
-    const std::vector<Engine::Ref<CarSpawner>>& aiCarSpawners() const { return m_aiCarSpawners; }
+    void TryUnregisterSpawner(AICarSpawner* spawner);
+    const std::vector<Engine::Ref<AICarSpawner>>& aiCarSpawners() const { return m_aiCarSpawners; }
 
     // Every registered spawner clears its cars and the list is emptied; then
     // the player-track spawner, when there is one, clears its cars.
@@ -43,7 +44,7 @@ protected:
     void Init() override {}
 
 private:
-    Engine::Ref<CarSpawner> m_playerTrackCarSpawner;
-    std::vector<Engine::Ref<CarSpawner>> m_aiCarSpawners;
+    Engine::Ref<PlayerTrackCarSpawner> m_playerTrackCarSpawner;
+    std::vector<Engine::Ref<AICarSpawner>> m_aiCarSpawners;
     Engine::Ref<CarPlayer> m_carPlayer;
 };

@@ -3,11 +3,12 @@
 #include "core/UI/UIAnimator.h"
 #include "core/Zembra.h"
 #include "game/chase/CameraManager.h"
+#include "game/chase/CarAI.h"
 #include "game/chase/CarManager.h"
-#include "game/chase/CarSpawner.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/chase/DrivingMinigameCamera.h"
 #include "game/chase/PlayerCrashCamera.h"
+#include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/flow/AdLocations.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayConfig.h"
@@ -200,6 +201,13 @@ void CarPlayer::SpeedModel(float dt) {
     in.behindStart = m_trackPosition < m_startTrackPosition;
     in.dt = dt;
     m_speed = SpeedStep(in);
+
+    // The traffic ahead hears the sirens only inside its own pull-over range.
+    if (auto* traffic = dynamic_cast<CarAI*>(ahead);
+        traffic && in.aheadDistance < traffic->PullOverDistance()) {
+        if (m_playingSiren1) traffic->HearSiren(SIREN_1_POWER, dt);
+        if (m_playingSiren2) traffic->HearSiren(SIREN_2_POWER, dt);
+    }
 }
 
 void CarPlayer::UpdateSteeringWheel(float dt) {
@@ -213,7 +221,7 @@ void CarPlayer::UpdateSteeringWheel(float dt) {
     }
 }
 
-Car* CarPlayer::ObstacleAhead() const {
+CarAI* CarPlayer::ObstacleAhead() const {
     const Engine::Vector3 forward = transform().forward();
     Engine::RaycastHit hit;
     if (!Engine::Physics::SphereCast(transform().position(), OBSTACLE_CAST_RADIUS, forward, hit,
@@ -229,15 +237,16 @@ Car* CarPlayer::ObstacleAhead() const {
     if (Engine::Vector3::Distance(transform().position(), hit.transform->position()) >=
         PULL_OVER_DIST)
         return nullptr;
-    // Without a car on it the object is no obstacle.
-    return other.GetComponent<Car>();
+    // Without a traffic car on it the object is no obstacle.
+    return other.GetComponent<CarAI>();
 }
 
 void CarPlayer::OnFixedUpdate() {
     if (!m_gameStarted) return;
     const float dt = Engine::Time::fixedDeltaTime();
-    Car* obstacle = ObstacleAhead();
-    if (obstacle && !HasSameSpawner(obstacle)) {
+    CarAI* obstacle = ObstacleAhead();
+    if (obstacle && !obstacle->IsOnPlayerSpline()) {
+        obstacle->HearSiren(SIREN_2_POWER, dt);
         // Its speed is along its own road, whose direction may run against
         // ours: the player follows it forwards or stops, never backs up.
         m_speed = m_pressingAccelerate && !obstacle->IsPulledOver()

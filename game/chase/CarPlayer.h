@@ -13,6 +13,7 @@ class Animator;
 }
 
 class CameraManager;
+class CarAI;
 class PlayerCrashCamera;
 
 // The player's police car. The player's only control is the accelerate
@@ -114,7 +115,7 @@ private:
     void SpeedModel(float dt);
     void UpdateSteeringWheel(float dt);
     // The off-track car in front the player must not drive through, or null.
-    Car* ObstacleAhead() const;
+    CarAI* ObstacleAhead() const;
     void ReachedEndOfLevel();
     void CrashInto(Engine::Collider& other, Car& otherCar);
 

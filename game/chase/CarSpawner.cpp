@@ -1,9 +1,14 @@
 #include "game/chase/CarSpawner.h"
 
 #include "core/Zembra.h"
-#include "game/chase/Car.h"
+#include "game/chase/CarAI.h"
+#include "platform/device/Log.h"
 #include "platform/engine/Random.h"
+#include "platform/engine/Templates.h"
 #include "settings/GameSettings.h"
+
+#include <algorithm>
+#include <limits>
 
 void CarSpawner::OnFirstFrame() {
     m_carsParent = &gameObject();
@@ -23,10 +28,89 @@ float CarSpawner::RandomGapSize() const {
     return Engine::Random::Range(m_minDistanceBetweenCars, m_maxDistanceBetweenCars);
 }
 
+void CarSpawner::SetGapRange(float minGap, float maxGap) {
+    m_minDistanceBetweenCars = minGap;
+    m_maxDistanceBetweenCars = maxGap;
+}
+
+void CarSpawner::SetDirections(bool northBound, bool southBound) {
+    m_spawnNorthboundCars = northBound;
+    m_spawnSouthboundCars = southBound;
+}
+
+void CarSpawner::SetCarTemplates(std::vector<Engine::TemplateRef> templates) {
+    m_aiCarPrefabs = std::move(templates);
+}
+
+bool CarSpawner::GapRangeFills(std::string_view who) const {
+    // NaN fails the comparison too.
+    if (std::min(m_minDistanceBetweenCars, m_maxDistanceBetweenCars) > 0.0f) return true;
+    Platform::Log::Warning("chase", "{} '{}': gap range [{}, {}] allows no gap; no traffic", who,
+                           gameObject().name(), m_minDistanceBetweenCars, m_maxDistanceBetweenCars);
+    return false;
+}
+
 void CarSpawner::ClearAllCars() {
     for (auto* list : {&m_southBoundCars, &m_northBoundCars}) {
         for (const auto& car : *list)
-            if (Car* c = car.Get()) Engine::GameObject::Destroy(&c->gameObject());
+            if (CarAI* c = car.Get()) Engine::GameObject::Destroy(&c->gameObject());
         list->clear();
     }
+}
+
+CarAI* CarSpawner::InstantiateCar(const Engine::TemplateRef& carTemplate) {
+    if (carTemplate.empty()) return nullptr;
+    const CarAI* model = Engine::Templates::Model<CarAI>(carTemplate.path);
+    if (!model) return nullptr;
+    Engine::GameObject* parent = m_carsParent ? m_carsParent.Get() : &gameObject();
+    return Engine::GameObject::Instantiate(*model, parent);
+}
+
+void CarSpawner::PlaceCar(CarAI& car, float splineDistance, bool northBound, Car::CarType type) {
+    car.SetPosition(splineDistance);
+    car.SetDirectionOfTravel(northBound ? 180.0f : 0.0f);
+    car.SetLane(northBound ? 1 : 0);
+    car.SetVehicleType(type);
+    car.SetSpeed(northBound ? m_aiCarSpeed : -m_aiCarSpeed);
+    car.SetSpawner(this);
+}
+
+CarAI* CarSpawner::SpawnNorthBoundAICar(float splineDistance) {
+    if (m_aiCarPrefabs.empty()) return nullptr;
+    const int pick = Engine::Random::Range(0, static_cast<int>(m_aiCarPrefabs.size()));
+    CarAI* car = InstantiateCar(m_aiCarPrefabs[static_cast<std::size_t>(pick)]);
+    if (!car) return nullptr;
+    m_northBoundCars.emplace_back(car);
+    PlaceCar(*car, splineDistance, true, Car::CarType::CAR);
+    return car;
+}
+
+CarAI* CarSpawner::SpawnSouthBoundAICar(float splineDistance) {
+    if (m_aiCarPrefabs.empty()) return nullptr;
+    const int pick = Engine::Random::Range(0, static_cast<int>(m_aiCarPrefabs.size()));
+    CarAI* car = InstantiateCar(m_aiCarPrefabs[static_cast<std::size_t>(pick)]);
+    if (!car) return nullptr;
+    m_southBoundCars.emplace_back(car);
+    PlaceCar(*car, splineDistance, false, Car::CarType::CAR);
+    return car;
+}
+
+float CarSpawner::ClosestListedCarAhead(const Car& thisCar, Car*& closestCar,
+                                        bool activeOnly) const {
+    const bool north = thisCar.Lane() == 1;
+    const auto& list = north ? m_northBoundCars : m_southBoundCars;
+    const float sign = north ? 1.0f : -1.0f;
+    float best = std::numeric_limits<float>::max();
+    closestCar = nullptr;
+    for (const auto& ref : list) {
+        CarAI* car = ref.Get();
+        if (!car || car->IsPulledOver()) continue;
+        if (activeOnly && !car->gameObject().activeInHierarchy()) continue;
+        const float a = sign * (car->Position() - thisCar.Position());
+        if (a > 0.0f && a < best) {
+            best = a;
+            closestCar = car;
+        }
+    }
+    return best;
 }

@@ -1,13 +1,16 @@
 #pragma once
 
+#include "game/chase/Car.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
+#include "platform/engine/TemplateRef.h"
 
+#include <string_view>
 #include <vector>
 
-class Car;
+class CarAI;
 
 // One road (or railway) of a chase and the vehicles on it. The concrete
 // spawners fill their spline with traffic once before the first frame, in
@@ -17,7 +20,8 @@ class Car;
 //
 // Life cycle: OnFirstFrame takes its own transform as the cars' parent and,
 // unless the settings switch the chase to auto-drive, runs PreSpawnCars.
-// Main thread only.
+// Cars are made in fill order, which is the order they step in, so a run
+// with a seeded Engine::Random repeats exactly. Main thread only.
 class CarSpawner : public Engine::Component {
 public:
     ~CarSpawner() override = default;
@@ -30,6 +34,10 @@ public:
     void OnCreate() override {}
     void OnFirstFrame() override;
     void OnDestroy() override {}
+    // One car of a random template at `splineDistance`, set up for lane 1
+    // (north-bound) or lane 0; null when no template gives a car.
+    virtual CarAI* SpawnNorthBoundAICar(float splineDistance);
+    virtual CarAI* SpawnSouthBoundAICar(float splineDistance);
     // Fills the enabled directions: north-bound, then south-bound.
     virtual void PreSpawnCars();
 
@@ -41,12 +49,32 @@ public:
     // empties both lists.
     void ClearAllCars();
 
-    const std::vector<Engine::Ref<Car>>& NorthBoundCars() const { return m_northBoundCars; }
-    const std::vector<Engine::Ref<Car>>& SouthBoundCars() const { return m_southBoundCars; }
+    const std::vector<Engine::Ref<CarAI>>& NorthBoundCars() const { return m_northBoundCars; }
+    const std::vector<Engine::Ref<CarAI>>& SouthBoundCars() const { return m_southBoundCars; }
     Engine::GameObject* CarsParent() const { return m_carsParent.Get(); }
+    float AICarSpeed() const { return m_aiCarSpeed; }
+
+    // Editor values, for code that builds a road.
+    void SetGapRange(float minGap, float maxGap);
+    void SetAICarSpeed(float speed) { m_aiCarSpeed = speed; }
+    void SetDirections(bool northBound, bool southBound);
+    void SetCarTemplates(std::vector<Engine::TemplateRef> templates);
+
+    // A car made from a template (its CarAI model copied under the cars'
+    // parent); null, logged, when the template has no CarAI.
+    CarAI* InstantiateCar(const Engine::TemplateRef& carTemplate);
 
 protected:
     CarSpawner() = default;
+
+    // Whether a fill loop stepping by RandomGapSize ends: a range that
+    // allows a gap of 0 or less never would. Logs `who` once when not.
+    bool GapRangeFills(std::string_view who) const;
+    // The closest-car rule of AICarSpawner and TrainSpawner: the nearest
+    // not-pulled-over car ahead in thisCar's lane.
+    float ClosestListedCarAhead(const Car& thisCar, Car*& closestCar, bool activeOnly) const;
+    // Puts a made car on the road: position, lane, heading, speed, spawner.
+    void PlaceCar(CarAI& car, float splineDistance, bool northBound, Car::CarType type);
 
     // Registers the base's fields on a concrete spawner's type.
     template <class B>
@@ -58,9 +86,9 @@ protected:
     float m_aiCarSpeed = 40.0f;
     bool m_spawnNorthboundCars = true;
     bool m_spawnSouthboundCars = true;
-    std::vector<Engine::Ref<Car>> m_aiCarPrefabs;
-    std::vector<Engine::Ref<Car>> m_southBoundCars;
-    std::vector<Engine::Ref<Car>> m_northBoundCars;
+    std::vector<Engine::TemplateRef> m_aiCarPrefabs;
+    std::vector<Engine::Ref<CarAI>> m_southBoundCars;
+    std::vector<Engine::Ref<CarAI>> m_northBoundCars;
     Engine::Ref<Engine::GameObject> m_carsParent;
 };
 

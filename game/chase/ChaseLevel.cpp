@@ -8,6 +8,7 @@
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Transform.h"
 
 void ChaseLevel::RegisterType() {
@@ -16,10 +17,13 @@ void ChaseLevel::RegisterType() {
         .Field("m_helicopterSpline", &ChaseLevel::m_helicopterSpline)
         .Field("m_laneOffset", &ChaseLevel::m_laneOffset)
         .Field("m_endOfLevelTrigger", &ChaseLevel::m_endOfLevelTrigger)
-        .Field("m_helicopterDropPoint", &ChaseLevel::m_helicopterDropPoint);
+        .Field("m_helicopterDropPoint", &ChaseLevel::m_helicopterDropPoint)
+        .Field("m_randomSeed", &ChaseLevel::m_randomSeed);
 }
 
 void ChaseLevel::OnCreate() {
+    // Before any spawner's first frame draws a gap.
+    if (m_randomSeed != 0) Engine::Random::InitState(static_cast<std::uint32_t>(m_randomSeed));
     m_player = GetComponentInChildren<CarPlayer>(true);
     m_carChaseAnalytics = gameObject().AddComponent<CarChaseAnalytics>();
     // Only a running game hears of it: a chase scene alone starts no game.

@@ -6,6 +6,8 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
+
 class CarChaseAnalytics;
 class CarPlayer;
 class EndOfLevelTrigger;
@@ -15,7 +17,9 @@ class EndOfLevelTrigger;
 // When it is created it finds the player car below it, adds the chase's
 // record builder to its object and tells the game manager it is there
 // (GameManager::OnChaseLevelLoaded), which makes it the level every car,
-// spawner and camera reads.
+// spawner and camera reads. With a random seed set it also restarts
+// Engine::Random from it first, so the spawners lay out the same traffic
+// every play (tests, autoplay).
 class ChaseLevel : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "ChaseLevel";
@@ -45,6 +49,8 @@ public:
     static float PlayerTrackPosition();
 
     CarChaseAnalytics* carChaseAnalytics() const { return m_carChaseAnalytics.Get(); }
+    // 0: the traffic differs from play to play.
+    int32_t RandomSeed() const { return m_randomSeed; }
 
 private:
     Engine::Ref<ZBGameplay::Spline> m_trackSpline;
@@ -52,6 +58,7 @@ private:
     float m_laneOffset = DEFAULT_LANE_OFFSET;
     Engine::Ref<EndOfLevelTrigger> m_endOfLevelTrigger;
     Engine::Ref<Engine::GameObject> m_helicopterDropPoint;
+    int32_t m_randomSeed = 0;
     Engine::Ref<CarChaseAnalytics> m_carChaseAnalytics;
     Engine::Ref<CarPlayer> m_player;
 };

@@ -1,16 +1,21 @@
 #include "game/chase/ChaseSceneTypes.h"
 
+#include "game/chase/AICarSpawner.h"
 #include "game/chase/BuildingHider.h"
 #include "game/chase/CameraManager.h"
 #include "game/chase/CameraParams.h"
+#include "game/chase/CarAI.h"
 #include "game/chase/DrivingMinigameCamera.h"
 #include "game/chase/EnvironmentBuilding.h"
 #include "game/chase/EnvironmentData.h"
 #include "game/chase/HelicopterMovement.h"
 #include "game/chase/PlayerCrashCamera.h"
+#include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/chase/SirensController.h"
 #include "game/chase/SlowSection.h"
 #include "game/chase/TrackVisuals.h"
+#include "game/chase/TrainLightsController.h"
+#include "game/chase/TrainSpawner.h"
 #include "platform/engine/ComponentRegistry.h"
 
 void CameraParams::RegisterType() {
@@ -39,4 +44,9 @@ void RegisterChaseSceneTypes() {
     EnvironmentBuilding::RegisterType();
     EnvironmentData::RegisterType();
     HelicopterMovement::RegisterType();
+    CarAI::RegisterType();
+    AICarSpawner::RegisterType();
+    PlayerTrackCarSpawner::RegisterType();
+    TrainSpawner::RegisterType();
+    TrainLightsController::RegisterType();
 }

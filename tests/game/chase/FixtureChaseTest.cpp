@@ -8,7 +8,6 @@
 #include "core/Zembra.h"
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
-#include "game/chase/CarSpawner.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/chase/EndOfLevelTrigger.h"
 #include "game/flow/GameManager.h"
@@ -24,7 +23,6 @@
 #include <gmock/gmock.h>
 
 #include <filesystem>
-#include <limits>
 #include <string>
 
 namespace {
@@ -32,29 +30,6 @@ namespace {
 namespace fs = std::filesystem;
 using GameFlowTest::Level;
 using ::testing::Contains;
-
-// A road of the fixture: no traffic of its own; the player's road names
-// itself the player-track spawner when it is created.
-class FixtureSpawner final : public CarSpawner {
-public:
-    void OnCreate() override {
-        if (m_playerTrack) CarManager::Instance()->SetPlayerTrackCarSpawner(this);
-    }
-    float ClosestCarAhead(const Car&, Car*& closestCar) override {
-        closestCar = nullptr;
-        return std::numeric_limits<float>::max();
-    }
-    void SpawnNorthBoundCars() override {}
-    void SpawnSouthBoundCars() override {}
-
-    static void RegisterType() {
-        auto builder = Engine::ComponentRegistry::Register<FixtureSpawner>("FixtureSpawner");
-        RegisterBaseFields(builder).Field("m_playerTrack", &FixtureSpawner::m_playerTrack);
-    }
-
-private:
-    bool m_playerTrack = false;
-};
 
 // The packaged resources with the fixture chase among the scenes.
 fs::path OverlayRoot() {
@@ -77,7 +52,6 @@ class FixtureChaseTest : public ChaseTest::ChaseFixture {
 protected:
     void SetUp() override {
         ChaseFixture::SetUp();
-        FixtureSpawner::RegisterType();
         m_root = OverlayRoot();
         Platform::Resources::SetRoot(m_root);
         m_gameCanvas =
