@@ -94,6 +94,17 @@ FIGURES = {
         ]),
         (r"BM_Frame_PatternMovements/(\d+)", [Figure("one frame of {1} playing `PatternMovement`s")]),
     ],
+    "chase_bench": [
+        (r"BM_Frame_Chase/100", [
+            Figure("one chase frame (fixed steps, updates, contacts) with the player and 100 "
+                   "traffic cars; goal under 0.5 ms"),
+        ]),
+        (r"BM_Frame_Chase/(\d+)", [
+            Figure("one chase frame with the player and {1} traffic cars; goal: linear, "
+                   "{1} / 100 times the 100-car frame", ratio="computed",
+                   ref="row:BM_Frame_Chase/100", ref_what="the frame with 100 cars"),
+        ]),
+    ],
     "startup_bench": [
         (r"StartUp_FirstBoot", [
             Figure("first boot (empty data folder: the preferences store is created), wall"),

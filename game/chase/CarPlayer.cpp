@@ -321,7 +321,9 @@ void CarPlayer::GameplayEvents_GameStarted() {
 void CarPlayer::GameplayEvents_StartedSkipDrivingMinigameEvent() {
     m_drivingMinigameSkipped = true;
     m_crashed = false;
-    m_canMove = true;
+    // The helicopter may have heard the skip first: its stop must hold
+    // until it sets the car down, whichever handler ran first.
+    m_canMove = !m_awaitingHelicopter;
 }
 
 Engine::Vector3 CarPlayer::HelicopterStartPoint() const {
@@ -367,12 +369,14 @@ void CarPlayer::AttachToTransform(Engine::Transform& t) {
 }
 
 void CarPlayer::StartSkipDrivingMinigame() {
+    m_awaitingHelicopter = true;
     m_canMove = false;
     m_drivingMinigameSkipped = true;
 }
 
 void CarPlayer::FinishSkipDrivingMinigame() {
     m_attachedToHelicopter = false;
+    m_awaitingHelicopter = false;
     Engine::GameObject* parent = m_previousParent.Get();
     transform().SetParent(parent ? &parent->transform() : nullptr);
     const ChaseLevel* level =

@@ -66,6 +66,8 @@ public:
     // Hangs the car under t (the helicopter): kinematic, collider off, no
     // track movement.
     void AttachToTransform(Engine::Transform& t);
+    // Stops the car for the helicopter's pick-up, even against the car's
+    // own skip handler, until FinishSkipDrivingMinigame.
     void StartSkipDrivingMinigame();
     // Sets the car down at the track point nearest the chase's drop point.
     void FinishSkipDrivingMinigame();
@@ -79,6 +81,7 @@ public:
     bool PlayingSiren1() const { return m_playingSiren1; }
     bool PlayingSiren2() const { return m_playingSiren2; }
     bool AttachedToHelicopter() const { return m_attachedToHelicopter; }
+    bool AwaitingHelicopter() const { return m_awaitingHelicopter; }
     float SteeringWheelAngle() const { return m_steeringWheelAngle; }
     Engine::GameObject* ExternalGeometry() const { return m_externalGeometry.Get(); }
 
@@ -133,6 +136,8 @@ private:
     bool m_playingSiren1 = false;
     bool m_playingSiren2 = false;
     bool m_attachedToHelicopter = false;
+    // From the helicopter's pick-up until it sets the car down.
+    bool m_awaitingHelicopter = false;
     State m_state = State::DRIVING;
     float m_steeringWheelAngle = 0.0f;
     float m_steeringWheelVel = 0.0f;

@@ -8,6 +8,7 @@
 #include "game/chase/DrivingMinigameCamera.h"
 #include "game/chase/EnvironmentBuilding.h"
 #include "game/chase/EnvironmentData.h"
+#include "game/chase/HelicopterMovement.h"
 #include "game/chase/PlayerCrashCamera.h"
 #include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/chase/SirensController.h"
@@ -42,6 +43,7 @@ void RegisterChaseSceneTypes() {
     BuildingHider::RegisterType();
     EnvironmentBuilding::RegisterType();
     EnvironmentData::RegisterType();
+    HelicopterMovement::RegisterType();
     CarAI::RegisterType();
     AICarSpawner::RegisterType();
     PlayerTrackCarSpawner::RegisterType();

@@ -9,19 +9,42 @@
 #include "game/flow/Layers.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/device/Log.h"
+#include "platform/device/Resources.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/TemplateRef.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
 
+#include <unistd.h>
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
 namespace ChaseTest {
+
+// A resources folder that links every packaged file and adds the fixture
+// scene `scene` (a file of the chase fixtures' Scenes folder) among the
+// scenes. The caller removes the folder.
+inline std::filesystem::path SceneOverlay(const std::string& scene) {
+    namespace fs = std::filesystem;
+    const fs::path packaged = Platform::Resources::Root();
+    const fs::path root =
+        fs::temp_directory_path() / ("chase_overlay_" + std::to_string(::getpid()));
+    fs::remove_all(root);
+    fs::create_directories(root / "Scenes");
+    for (const auto& entry : fs::directory_iterator(packaged))
+        if (entry.path().filename() != "Scenes")
+            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(packaged / "Scenes"))
+        fs::create_symlink(entry.path(), root / "Scenes" / entry.path().filename());
+    fs::create_symlink(fs::path(POLICE_TEST_FIXTURES_DIR) / "game/chase/Scenes" / scene,
+                       root / "Scenes" / scene);
+    return root;
+}
 
 // Notes the kinds of haptics it is asked for.
 class NotingHaptics final : public ZBHaptics::HapticsBase {
