@@ -31,28 +31,11 @@ namespace fs = std::filesystem;
 using GameFlowTest::Level;
 using ::testing::Contains;
 
-// The packaged resources with the fixture chase among the scenes.
-fs::path OverlayRoot() {
-    const fs::path packaged = Platform::Resources::Root();
-    const fs::path root =
-        fs::temp_directory_path() / ("chase_fixture_" + std::to_string(::getpid()));
-    fs::remove_all(root);
-    fs::create_directories(root / "Scenes");
-    for (const auto& entry : fs::directory_iterator(packaged))
-        if (entry.path().filename() != "Scenes")
-            fs::create_directory_symlink(entry.path(), root / entry.path().filename());
-    for (const auto& entry : fs::directory_iterator(packaged / "Scenes"))
-        fs::create_symlink(entry.path(), root / "Scenes" / entry.path().filename());
-    fs::create_symlink(fs::path(POLICE_TEST_FIXTURES_DIR) / "game/chase/Scenes/FixtureChase.json",
-                       root / "Scenes/FixtureChase.json");
-    return root;
-}
-
 class FixtureChaseTest : public ChaseTest::ChaseFixture {
 protected:
     void SetUp() override {
         ChaseFixture::SetUp();
-        m_root = OverlayRoot();
+        m_root = ChaseTest::SceneOverlay("FixtureChase.json");
         Platform::Resources::SetRoot(m_root);
         m_gameCanvas =
             Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("GameCanvas");
@@ -168,7 +151,9 @@ TEST_P(TrafficContactTest, OnlyAnotherRoadsCarCrashesThePlayer) {
     EXPECT_EQ(crashed, c.crashes);
     EXPECT_EQ(car.IsCrashed(), c.crashes > 0);
     EXPECT_EQ(Pulses(ZBHaptics::HapticsManager::HEAVY), c.heavyPulses);
-    if (c.crashes) EXPECT_FALSE(car.rigidbody()->isKinematic());
+    if (c.crashes) {
+        EXPECT_FALSE(car.rigidbody()->isKinematic());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, TrafficContactTest,
