@@ -4,6 +4,8 @@
 // the pictures it saved.
 
 #include "platform/device/ImageDecoder.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
@@ -47,6 +49,37 @@ inline ProcessResult RunPolice(const std::string& arguments) {
 // With `prefix` (environment settings, a wrapper program) in front of the program.
 inline ProcessResult RunPolice(const std::string& prefix, const std::string& arguments) {
     return RunShell(prefix + " " + POLICE_BINARY + " " + arguments + " 2>&1");
+}
+
+// A run of `police` at 540 x 960 with no backend, over the data folder
+// `dir`/data in which an officer was chosen in an earlier run (so no
+// character selection), replaying `input` ("" for none) and saving its last
+// frame as `dir`/shot.png. `extra` adds options.
+struct ShotRun {
+    ProcessResult result;
+    std::filesystem::path picture;
+};
+inline ShotRun RunWithChosenOfficer(const std::filesystem::path& dir, int frames,
+                                    const std::string& input, const std::string& extra = "") {
+    const std::filesystem::path data = dir / "data";
+    Platform::Paths::SetDataDir(data);
+    Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
+    Platform::Prefs::Save();
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+    std::string options = "--frames " + std::to_string(frames) +
+                          " --backend off --device screenWidth=540 --device screenHeight=960" +
+                          extra;
+    if (!input.empty()) {
+        const std::filesystem::path script = dir / "input.txt";
+        std::ofstream(script) << input;
+        options += " --input " + script.string();
+    }
+    ShotRun run;
+    run.picture = dir / "shot.png";
+    run.result = RunPolice("", options + " --screenshot " + run.picture.string() +
+                                   " --data-dir " + data.string());
+    return run;
 }
 
 // How often `needle` stands in `text`, without overlaps.

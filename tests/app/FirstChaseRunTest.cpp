@@ -69,31 +69,14 @@ constexpr const char* PLAY_AND_HOLD =
 
 class FirstChaseRunTest : public ::testing::TestWithParam<ChaseShot> {
 protected:
-    // An officer chosen in an earlier run, so no character selection.
-    void SeedOfficer() {
-        Platform::Paths::SetDataDir(m_dir.Path() / "data");
-        Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
-        Platform::Prefs::Save();
-        Platform::Prefs::Reset();
-        Platform::Paths::Reset();
-    }
-
     TestSupport::TempDir m_dir{"police-first-chase"};
 };
 
 TEST_P(FirstChaseRunTest, ShowsTheStreetAndThePoliceCar) {
     const ChaseShot& c = GetParam();
-    SeedOfficer();
-    std::string options = "--frames " + std::to_string(c.frames) +
-                          " --backend off --log --device screenWidth=540 --device screenHeight=960";
-    if (*c.input) {
-        const fs::path input = m_dir.Path() / "input.txt";
-        std::ofstream(input) << c.input;
-        options += " --input " + input.string();
-    }
-    const fs::path shot = m_dir.Path() / "shot.png";
-    const ProcessResult r = RunPolice("", options + " --screenshot " + shot.string() +
-                                              " --data-dir " + (m_dir.Path() / "data").string());
+    const ShotRun run = RunWithChosenOfficer(m_dir.Path(), c.frames, c.input, " --log");
+    const ProcessResult& r = run.result;
+    const fs::path& shot = run.picture;
     ASSERT_EQ(r.exitCode, 0) << r.output;
     EXPECT_EQ(r.output.find("Scenes/Level1Chase"), std::string::npos)
         << "the chase scene loads without complaint:\n"

@@ -41,31 +41,14 @@ constexpr Rgb POLICE_BLUE{0x1F, 0x5F, 0xBF};
 
 class ScreensScreenshotTest : public ::testing::TestWithParam<ShotCase> {
 protected:
-    // An officer chosen in an earlier run.
-    void SeedOfficer() {
-        Platform::Paths::SetDataDir(m_dir.Path() / "data");
-        Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
-        Platform::Prefs::Save();
-        Platform::Prefs::Reset();
-        Platform::Paths::Reset();
-    }
-
     TestSupport::TempDir m_dir{"police-screens-shot"};
 };
 
 TEST_P(ScreensScreenshotTest, ShowsTheScreenInItsColours) {
     const ShotCase& c = GetParam();
-    SeedOfficer();
-    std::string options = "--frames " + std::to_string(c.frames) +
-                          " --backend off --device screenWidth=540 --device screenHeight=960";
-    if (*c.input) {
-        const fs::path input = m_dir.Path() / "input.txt";
-        std::ofstream(input) << c.input;
-        options += " --input " + input.string();
-    }
-    const fs::path shot = m_dir.Path() / "shot.png";
-    const ProcessResult r = RunPolice("", options + " --screenshot " + shot.string() +
-                                              " --data-dir " + (m_dir.Path() / "data").string());
+    const ShotRun run = RunWithChosenOfficer(m_dir.Path(), c.frames, c.input);
+    const ProcessResult& r = run.result;
+    const fs::path& shot = run.picture;
     ASSERT_EQ(r.exitCode, 0) << r.output;
     const auto picture = ReadPng(shot);
     ASSERT_TRUE(picture) << "no readable PNG at " << shot;
