@@ -1,12 +1,23 @@
 #pragma once
 
+#include "platform/engine/FieldCodec.h"
+#include "platform/engine/Ref.h"
+
 #include <cstdint>
 
-// One stage of a police scene: the timelines its decision plays. The pass
-// states say what a choice does to the stage; the hub's decision and
-// stage-number events carry them, and the chase never reads them.
+namespace Engine {
+class TimelinePlayer;
+}
+
+// One stage of a police scene: the timelines its decision plays (pass and
+// fail always; idle for stage 0 and where authored; taser and taser-end
+// where the taser is offered). The pass states say what a choice does to
+// the stage; the hub's decision and stage-number events carry them.
 class Stage {
 public:
+    static constexpr const char* TYPE_NAME = "Stage";
+    static void RegisterType();
+
     enum StagePassStates : std::int32_t {
         NONE = 0,        // no input; never raised
         NEXT_STAGE = 1,  // the stage's pass choice
@@ -15,4 +26,19 @@ public:
         RESTART = 4,     // continue the stage after a fail
         COUNT = 5        // the number of states; never raised
     };
+
+    Engine::TimelinePlayer* idleTimeline() const;
+    Engine::TimelinePlayer* passTimeline() const;
+    Engine::TimelinePlayer* failTimeline() const;
+    Engine::TimelinePlayer* taserTimeline() const;
+    Engine::TimelinePlayer* taserEndTimeline() const;
+
+    Engine::Ref<Engine::TimelinePlayer> m_idleTimeline;
+    Engine::Ref<Engine::TimelinePlayer> m_passTimeline;
+    Engine::Ref<Engine::TimelinePlayer> m_failTimeline;
+    Engine::Ref<Engine::TimelinePlayer> m_taserTimeline;
+    Engine::Ref<Engine::TimelinePlayer> m_taserEndTimeline;
 };
+
+template <>
+struct Engine::FieldCodec<Stage> : Engine::DataFieldCodec<Stage> {};
