@@ -27,6 +27,7 @@
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/police/Decision.h"
+#include "game/police/PoliceSceneTypes.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/LevelProgressUI.h"
@@ -80,6 +81,7 @@ void RegisterNow() {
     GameServerInterface::RegisterType();
     RegisterSmallGameComponents();
     RegisterChaseSceneTypes();
+    RegisterPoliceSceneTypes();
     LocalisedText::RegisterType();
     TopBarPip::RegisterType();
     TopBarUI::RegisterType();

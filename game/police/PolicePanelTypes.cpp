@@ -1,0 +1,3 @@
+#include "game/police/PoliceSceneTypes.h"
+
+void RegisterPolicePanelTypes() {}
