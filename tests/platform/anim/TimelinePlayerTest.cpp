@@ -492,4 +492,44 @@ TEST_F(TimelinePlayerTest, FilesThatCannotBeReadGiveNoTimeline) {
     }
 }
 
+// ---- the clip field of scene files
+
+struct ClipFieldCase {
+    const char* name;
+    nlohmann::json in;
+    bool ok;
+    const char* clip;  // what the field holds after
+    float length;
+};
+
+void PrintTo(const ClipFieldCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimationClipFieldTest : public ::testing::TestWithParam<ClipFieldCase> {};
+
+TEST_P(AnimationClipFieldTest, ReadsANameOrANameWithALength) {
+    const ClipFieldCase& c = GetParam();
+    Engine::FieldContext ctx("test");
+    Platform::LogCapture log;
+    Engine::AnimationClip clip{"Before", 2.0f};
+    EXPECT_EQ(Engine::FieldCodec<Engine::AnimationClip>::Read(c.in, clip, ctx), c.ok);
+    EXPECT_EQ(clip.name, c.clip);
+    EXPECT_FLOAT_EQ(clip.length, c.length);
+    EXPECT_EQ(log.Lines().size(), c.ok ? 0u : 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimationClipFieldTest,
+    ::testing::Values(
+        ClipFieldCase{"a_name", "Cop-Shoot", true, "Cop-Shoot", 0.0f},
+        ClipFieldCase{"name_and_length", {{"name", "Cop-Shoot"}, {"length", 0.8}}, true,
+                      "Cop-Shoot", 0.8f},
+        ClipFieldCase{"empty_is_no_clip", "", true, "", 0.0f},
+        ClipFieldCase{"a_number_is_refused", 3, false, "Before", 2.0f},
+        ClipFieldCase{"negative_length_is_refused", {{"name", "C"}, {"length", -1}}, false,
+                      "Before", 2.0f},
+        ClipFieldCase{"name_not_a_text", {{"name", 1}}, false, "Before", 2.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 }  // namespace
