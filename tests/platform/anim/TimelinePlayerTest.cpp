@@ -404,6 +404,18 @@ TEST_F(TimelinePlayerTest, FromATemplatePlaysOnAwakeFromTheNextFrame) {
     EXPECT_TRUE(p->isPlaying());
 }
 
+TEST_F(TimelinePlayerTest, AnimationEventsFireOnceAsTheTimelineMovesTheState) {
+    nlohmann::json controller = SUSPECT;
+    controller["layers"][0]["states"][1]["events"] = {
+        {{"time", 0.3}, {"message", "Note"}, {"args", {"step"}}}};
+    m_animator->SetController(Engine::AnimatorController::FromJson(controller, "suspect"));
+    m_animator->gameObject().AddComponent<SignalProbe>();
+    ASSERT_TRUE(m_player->SetTimelinePath(STORY));
+    m_player->Play();
+    host.RunFrames(6);  // 0.6 s of a 0.5 s clip: 1.2 s into the 1 s state
+    EXPECT_THAT(Heard(), ElementsAreArray({"start", "step", "half"}));
+}
+
 // ---- files
 
 TEST_F(TimelinePlayerTest, ParseSortsAndDefaultsTheDuration) {
@@ -523,12 +535,12 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, AnimationClipFieldTest,
     ::testing::Values(
         ClipFieldCase{"a_name", "Cop-Shoot", true, "Cop-Shoot", 0.0f},
-        ClipFieldCase{"name_and_length", {{"name", "Cop-Shoot"}, {"length", 0.8}}, true,
-                      "Cop-Shoot", 0.8f},
+        ClipFieldCase{
+            "name_and_length", {{"name", "Cop-Shoot"}, {"length", 0.8}}, true, "Cop-Shoot", 0.8f},
         ClipFieldCase{"empty_is_no_clip", "", true, "", 0.0f},
         ClipFieldCase{"a_number_is_refused", 3, false, "Before", 2.0f},
-        ClipFieldCase{"negative_length_is_refused", {{"name", "C"}, {"length", -1}}, false,
-                      "Before", 2.0f},
+        ClipFieldCase{
+            "negative_length_is_refused", {{"name", "C"}, {"length", -1}}, false, "Before", 2.0f},
         ClipFieldCase{"name_not_a_text", {{"name", 1}}, false, "Before", 2.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
