@@ -4,6 +4,7 @@
 #include "game/flow/GameFlowTestSupport.h"
 
 #include "core/Haptics/HapticsManager.h"
+#include "core/Localisation/TextManager.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
@@ -76,17 +77,31 @@ public:
 // every decision the hub carries.
 class PanelsFixture : public GameFlowTest::GameManagerFixture {
 protected:
+    // GameFlowFixture's and GameManagerFixture's set-up, with these ads in
+    // place of the recording ones (the facade keeps the first it is given).
     void SetUp() override {
-        GameManagerFixture::SetUp();
+        ToolkitFixture::SetUp();
+        ResetGame();
+        RegisterGameTypes();
+        Engine::RegisterRenderTypes();
+        ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&settings);
+        scripted = Engine::GameObject::Create("ScriptedAds")->AddComponent<ScriptedAds>();
+        scripted->journal = &journal;
+        ZBCore::Ziroduzi::InitialiseAdsZiroduzi(Engine::Ref<ZBCore::Services::IAdsManager>(
+            static_cast<ZBCore::Services::IAdsManager*>(scripted)));
+        m_gameCanvas =
+            Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("GameCanvas");
+        m_gameCanvas->transformAs<Engine::UI::RectTransform>()->Stretch();
+        m_gameCanvas->AddComponent<Engine::UI::Canvas>();
+        LevelManager::Instance()->SetPackagedLevels({GameFlowTest::Level("level_1")});
+
+        m_texts.Initialise();
+        ZBCore::Ziroduzi::InitialiseLocalisationZiroduzi(&m_texts);
         auto* haptics =
             Engine::GameObject::Create("Haptics")->AddComponent<ZBHaptics::HapticsManager>();
         haptics->Initialise(std::make_unique<ChaseTest::NotingHaptics>(hapticKinds));
         ZBCore::Ziroduzi::InitialiseHapticsZiroduzi(
             Engine::Ref<ZBHaptics::HapticsManager>(haptics));
-        scripted = Engine::GameObject::Create("ScriptedAds")->AddComponent<ScriptedAds>();
-        scripted->journal = &journal;
-        ZBCore::Ziroduzi::InitialiseAdsZiroduzi(Engine::Ref<ZBCore::Services::IAdsManager>(
-            static_cast<ZBCore::Services::IAdsManager*>(scripted)));
         canvas = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>("PanelCanvas");
         canvas->transformAs<Engine::UI::RectTransform>()->Stretch();
         canvas->AddComponent<Engine::UI::Canvas>();
@@ -157,6 +172,7 @@ protected:
     std::vector<Stage::StagePassStates> decisions;
 
 private:
+    ZBLocalisation::TextManager m_texts;
     std::filesystem::path m_overlay;
 };
 

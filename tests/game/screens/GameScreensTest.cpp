@@ -286,7 +286,8 @@ TEST_F(ScreensTest, TheStartScreenPlaysTheDispatchIntroOnceAndTheGameScreenBuild
     EXPECT_TRUE(start->dispatchPanelIsSetup());
     EXPECT_TRUE(start->dispatchPanel()->displayed());
     const auto* message = Part("DispatchPanel/Card/Message")->GetComponent<Engine::UI::Text>();
-    EXPECT_EQ(message->text(), "Crime scene reached!");
+    const std::string dispatch = Zembra::GetLocalisedText("GameScreen.CrimeSceneReached");
+    EXPECT_EQ(message->text(), dispatch);
     // A later chase load does not play the intro again: the message stays as it is.
     start->dispatchPanel()->TryPlayOutro();
     GameplayEvents::SendLevelGeneratedEvent();
@@ -306,7 +307,7 @@ TEST_F(ScreensTest, TheStartScreenPlaysTheDispatchIntroOnceAndTheGameScreenBuild
     EXPECT_EQ(groups[0]->transform().childCount(), 2) << "the BLUE buttons of the assets config";
     ASSERT_NE(game->dispatchPanel(), nullptr);
     EXPECT_EQ(Part("DispatchPanel/Card/Message")->GetComponent<Engine::UI::Text>()->text(),
-              "Crime scene reached!");
+              dispatch);
     EXPECT_TRUE(game->dispatchPanel()->displayed()) << "up through the chase";
     GameplayEvents::SendAcceleratorIsDownEvent(true);
     EXPECT_FALSE(game->dispatchPanel()->displayed());
