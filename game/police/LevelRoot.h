@@ -40,6 +40,9 @@ public:
     std::int32_t currentStage() const { return m_currentStage; }
 
 private:
+    // The current level's decisions; the scene's own stages when no level is held.
+    std::int32_t StageCount() const;
+
     static inline LevelRoot* s_instance = nullptr;
 
     Engine::Ref<TimelinesController> m_timelineController;

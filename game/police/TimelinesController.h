@@ -46,6 +46,8 @@ public:
 
 private:
     void OnNextStageTimelineFinishedCallback();
+    // The stage of that index; null (logged) past the list.
+    const Stage* StageAt(std::int32_t stage) const;
 
     std::vector<Stage> m_stagesList;
     Engine::Ref<Engine::TimelinePlayer> m_currentTimeline;

@@ -115,6 +115,17 @@ void GameScreen::OnDestroy() {
     UncoverHeld();
 }
 
+void GameScreen::OnFirstFrame() {
+    const LevelManager* levels = LevelManager::Exist() ? LevelManager::Instance() : nullptr;
+    const LevelData* data = levels ? levels->currentLevelData() : nullptr;
+    if (!data) return;
+    if (ChoicePanel* choices = m_choicePanel.Get()) {
+        choices->Setup(*data);
+        choices->ShowFirstStage();
+    }
+    if (DispatchPanel* dispatch = m_dispatchPanel.Get()) dispatch->Setup(*data);
+}
+
 Engine::Routine GameScreen::AutoDriveThenLoad(float seconds) {
     co_await Engine::WaitForSeconds(seconds);
     LoadKeldorCop();

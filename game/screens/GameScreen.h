@@ -2,6 +2,8 @@
 
 #include "core/UI/Screen.h"
 #include "game/flow/PopUpTransition.h"
+#include "game/police/ChoicePanel.h"
+#include "game/police/DispatchPanel.h"
 #include "game/screens/LevelProgressUI.h"
 #include "game/screens/TopBarUI.h"
 #include "platform/anim/Animator.h"
@@ -17,14 +19,15 @@
 // accelerate panel, the skip button), the crash panel with its restart, the
 // crime-scene-reached panel and the level-complete sequence at the end of
 // the chase, then the police scene's HUD (top bar, taser reticule, the
-// places of the choice, dispatch and shoot panels). The police scene is
+// choice and dispatch panels, the place of the shoot panel). The police scene is
 // loaded behind a fade the screen holds; the fade is uncovered when the
 // scene is there, or when the screen goes.
 //
 // Life cycle: OnCreate sets the panels, may load the police scene (no
 // gameplay settings) or start the chase's self-drive when the chase is
-// skipped, and subscribes to nine hub events; OnDestroy unsubscribes them and
-// uncovers a fade it still holds. Main thread only.
+// skipped, and subscribes to nine hub events; OnFirstFrame sets the choice
+// and dispatch panels up for the current level; OnDestroy unsubscribes them
+// and uncovers a fade it still holds. Main thread only.
 class GameScreen final : public ZBCore::UI::Screen {
 public:
     static constexpr const char* TYPE_NAME = "GameScreen";
@@ -32,6 +35,7 @@ public:
     static void RegisterType();
 
     void OnCreate() override;
+    void OnFirstFrame() override;
     void OnDestroy() override;
 
     // Buttons of the template.
@@ -49,6 +53,8 @@ public:
     void CheckTransition();
 
     PopUpTransition* transition() const { return m_transition.Get(); }
+    ChoicePanel* choicePanel() const { return m_choicePanel.Get(); }
+    DispatchPanel* dispatchPanel() const { return m_dispatchPanel.Get(); }
 
     void GameplayEvents_TaserHitTargetEvent();
     void GameplayEvents_RestartedDrivingMinigameEvent();
@@ -78,12 +84,11 @@ private:
     std::vector<Engine::Ref<Engine::UI::Image>> m_buttonBackgrounds;
     float m_buttonLightening = 0.5f;
     std::vector<Engine::Color> m_buttonDefaultColours;
-    // The places of the police scene's panels; the panels fill them later.
-    Engine::Ref<Engine::GameObject> m_choicePanel;
+    Engine::Ref<ChoicePanel> m_choicePanel;
     Engine::Ref<Engine::GameObject> m_helicopterBtn;
     Engine::Ref<TopBarUI> m_topBarUI;
     Engine::Ref<LevelProgressUI> m_levelProgressUI;
-    Engine::Ref<Engine::GameObject> m_dispatchPanel;
+    Engine::Ref<DispatchPanel> m_dispatchPanel;
     Engine::Ref<Engine::Animator> m_animator;
     Engine::Ref<PopUpTransition> m_transition;
     bool m_sirenActive = false;

@@ -42,7 +42,13 @@ void StartScreen::GameplayEvents_LevelGeneratedEvent() {
 }
 
 void StartScreen::SetupDispatchPanel() {
-    // The dispatch panel's setup and intro join here once the panel exists.
+    if (m_dispatchPanelIsSetup) return;
+    const LevelData* data =
+        LevelManager::Exist() ? LevelManager::Instance()->currentLevelData() : nullptr;
+    DispatchPanel* dispatch = m_dispatchPanel.Get();
+    if (!data || !dispatch) return;
+    dispatch->Setup(*data);
+    dispatch->TryPlayIntro();
     m_dispatchPanelIsSetup = true;
 }
 

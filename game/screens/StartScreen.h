@@ -2,19 +2,20 @@
 
 #include "core/UI/Screen.h"
 #include "core/UI/UIAnimator.h"
+#include "game/police/DispatchPanel.h"
 #include "game/screens/TopBarUI.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 
 // The home screen over the loaded chase: the title, the top bar with the
 // level's pips, the play button, the car-upgrade shop button (which pulses
-// when some upgrade is affordable) and the place of the dispatch panel.
+// when some upgrade is affordable) and the level's dispatch message.
 //
-// Life cycle: OnCreate subscribes to LevelGeneratedEvent (the pips, once
-// per screen, once a chase is there); OnFirstFrame does the same when the
-// level is known already, then asks for the rate prompt and the "home"
-// special offer; each OnEnable replays the shop button's state on the next
-// frame; OnDestroy unsubscribes. Main thread only.
+// Life cycle: OnCreate subscribes to LevelGeneratedEvent (the dispatch
+// message's intro and the pips, once per screen, once a chase is there); OnFirstFrame does the same
+// when the level is known already, then asks for the rate prompt and the "home" special offer; each
+// OnEnable replays the shop button's state on the next frame; OnDestroy unsubscribes. Main thread
+// only.
 class StartScreen final : public ZBCore::UI::Screen {
 public:
     static constexpr const char* TYPE_NAME = "StartScreen";
@@ -35,6 +36,8 @@ public:
     void OnCarUpgradePressed();
 
     bool pipsGenerated() const { return m_pipsGenerated; }
+    bool dispatchPanelIsSetup() const { return m_dispatchPanelIsSetup; }
+    DispatchPanel* dispatchPanel() const { return m_dispatchPanel.Get(); }
 
     void GameplayEvents_LevelGeneratedEvent();
 
@@ -43,8 +46,7 @@ private:
     void SetupPips();
 
     Engine::Ref<TopBarUI> m_topBarUI;
-    // The dispatch panel's place; the panel itself fills it later.
-    Engine::Ref<Engine::GameObject> m_dispatchPanel;
+    Engine::Ref<DispatchPanel> m_dispatchPanel;
     Engine::Ref<ZBCore::UI::UIAnimator> m_carUpgradeAnimator;
     bool m_pipsGenerated = false;
     bool m_dispatchPanelIsSetup = false;

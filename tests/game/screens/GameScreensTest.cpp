@@ -9,6 +9,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
+#include "game/police/DispatchPanel.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/GameScreenManager.h"
@@ -230,7 +231,10 @@ const GameScreenCase GAME_SCREEN_CASES[] = {
          GameScreenManager::ReplaceScreen(GameScreenManager::START_SCREEN);
          t.Settle();
          EXPECT_EQ(t.Transition(), nullptr);
-         EXPECT_EQ(GameplayEvents::KeldorCopSceneLoadedEvent.Count(), loads)
+         // The start screen now up hears the load too, through its dispatch panel.
+         const std::size_t startScreens =
+             Engine::GameObject::FindObjectsOfType<DispatchPanel>().size();
+         EXPECT_EQ(GameplayEvents::KeldorCopSceneLoadedEvent.Count(), loads + startScreens)
              << "the gone screen left its subscriptions behind";
      }},
     {"SkipWithAdsOffSkipsAtOnceWithoutAVideo",
@@ -266,6 +270,48 @@ TEST_P(GameScreenTest, FollowsItsPath) {
 
 INSTANTIATE_TEST_SUITE_P(Paths, GameScreenTest, ::testing::ValuesIn(GAME_SCREEN_CASES),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- The police panels of both screens, over a level of three decisions.
+
+TEST_F(ScreensTest, TheStartScreenPlaysTheDispatchIntroOnceAndTheGameScreenBuildsTheChoices) {
+    LevelData level = Level("level_1", 3);
+    level.dispatchTextLocalisedKey = "GameScreen.CrimeSceneReached";
+    LevelManager::Instance()->SetPackagedLevels({level});
+    GameManager& manager = StartManager();
+    Settle(5);
+    auto* start =
+        dynamic_cast<StartScreen*>(ZBCore::UI::ScreenManager::Instance()->GetCurrentScreen());
+    ASSERT_NE(start, nullptr);
+    ASSERT_NE(start->dispatchPanel(), nullptr);
+    EXPECT_TRUE(start->dispatchPanelIsSetup());
+    EXPECT_TRUE(start->dispatchPanel()->displayed());
+    const auto* message = Part("DispatchPanel/Card/Message")->GetComponent<Engine::UI::Text>();
+    const std::string dispatch = Zembra::GetLocalisedText("GameScreen.CrimeSceneReached");
+    EXPECT_EQ(message->text(), dispatch);
+    // A later chase load does not play the intro again: the message stays as it is.
+    start->dispatchPanel()->TryPlayOutro();
+    GameplayEvents::SendLevelGeneratedEvent();
+    EXPECT_FALSE(start->dispatchPanel()->displayed());
+
+    manager.StartGame(false);
+    Settle(2);
+    GameScreen* game =
+        dynamic_cast<GameScreen*>(ZBCore::UI::ScreenManager::Instance()->GetCurrentScreen());
+    ASSERT_NE(game, nullptr);
+    ASSERT_NE(game->choicePanel(), nullptr);
+    const auto& groups = game->choicePanel()->stageButtons();
+    ASSERT_EQ(groups.size(), 3u);
+    for (const auto& group : groups)
+        EXPECT_FALSE(group->activeSelf()) << group->name();
+    EXPECT_EQ(groups[2]->name(), "Stage-3-Buttons");
+    EXPECT_EQ(groups[0]->transform().childCount(), 2) << "the BLUE buttons of the assets config";
+    ASSERT_NE(game->dispatchPanel(), nullptr);
+    EXPECT_EQ(Part("DispatchPanel/Card/Message")->GetComponent<Engine::UI::Text>()->text(),
+              dispatch);
+    EXPECT_TRUE(game->dispatchPanel()->displayed()) << "up through the chase";
+    GameplayEvents::SendAcceleratorIsDownEvent(true);
+    EXPECT_FALSE(game->dispatchPanel()->displayed());
+}
 
 // ---- The police top bar, on the start screen over a level of three decisions.
 
