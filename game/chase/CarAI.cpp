@@ -191,7 +191,7 @@ bool CarAI::Move(float dt) {
             }
         }
     }
-    m_trackPosition = p;
+    SetPosition(p);
     const float tf = view.DistanceToTF(p);
     transform().SetPosition(PositionFromTF(tf));
     const Engine::Vector3 tangent = view.Tangent(tf);
