@@ -1,102 +1,132 @@
-// Frame cost of the chase: one engine frame (fixed steps with the cars'
-// track movement and the player's obstacle cast, updates with its speed
-// model, trigger contacts) with the player's car and 100, 250, 500 or 1000
-// traffic cars on a two-lane road. The player drives faster than the
-// traffic of its lane, so it keeps passing through their triggers.
+// Frame cost of the chase: one engine frame (fixed steps with the traffic's
+// speed choice, closest-car searches, blocking casts and track movement, the
+// player's obstacle cast and speed model, trigger contacts) with the
+// player's car and 100, 250, 500 or 1000 traffic cars.
 //
-// The traffic cars are plain track-following cars with kinematic bodies and
-// trigger colliders, tagged and layered as the game's traffic: the physics
-// and track work of the game's traffic without its speed choice. The road
-// keeps 12 pieces whatever its length (a spline look-up grows with the piece
-// count), so only the number of cars grows between rows. The goal is
+// The traffic is the game's own: CarAI cars from the packaged templates,
+// laid out by a PlayerTrackCarSpawner on the player's road and an
+// AICarSpawner on a second road beside it, a quarter of the cars in each
+// direction of each road, at random gaps from a seeded source. Each road is
+// filled a little beyond the count and trimmed from its far end, so the
+// count is exact and the far end stays clear for the timed frames (the
+// player's road does not wrap its cars). The roads keep 12 pieces whatever
+// their length, so only the number of cars grows between rows. Every 600
+// frames (10 s of chase) the chase is laid out again, untimed, so every row
+// times the same stretch of chase however many frames it runs. The goal is
 // under 0.5 ms a frame at 100 cars, growing linearly to 1000.
 
-#include "game/chase/Car.h"
+#include "app/PoliceApp.h"
+#include "game/chase/AICarSpawner.h"
+#include "game/chase/CarAI.h"
 #include "game/chase/CarPlayer.h"
+#include "game/chase/ChaseLevel.h"
+#include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/Layers.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
-#include "platform/engine/LayerMask.h"
+#include "platform/engine/Random.h"
 #include "platform/engine/Runtime.h"
+#include "platform/engine/TemplateRef.h"
 #include "platform/engine/Transform.h"
 #include "platform/physics/BoxCollider.h"
-#include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <string>
 #include <vector>
 
 namespace {
 
 constexpr double DT = 1.0 / 60.0;
-constexpr float CAR_GAP = 20.0f;        // metres between cars of a lane
-constexpr float TRAFFIC_SPEED = 30.0f;  // the player drives faster
+constexpr int LAYOUT_FRAMES = 600;  // then the chase is laid out again
+constexpr float MEAN_GAP = 20.0f;   // metres between cars of a direction
+constexpr float OVERFILL = 1.3f;    // filled beyond the count, then trimmed
+constexpr std::uint32_t SEED = 20240537u;
 
-class TrafficCar final : public Car {
-public:
-    void Attach(Engine::Rigidbody* body, Engine::Collider* collider) {
-        m_rigidbody = body;
-        m_collider = collider;
-    }
-};
-
-// A kinematic trigger body of a car's size on the object.
-void AddBody(Engine::GameObject& object) {
-    auto* body = object.AddComponent<Engine::Rigidbody>();
-    body->SetKinematic(true);
-    body->SetUseGravity(false);
-    auto* box = object.AddComponent<Engine::BoxCollider>();
-    box->SetSize({2, 2, 4});
-    box->SetTrigger(true);
+const std::vector<Engine::TemplateRef>& Templates() {
+    static const std::vector<Engine::TemplateRef> templates = {
+        {"Prefabs/Chase/TrafficSedanBlue"},       {"Prefabs/Chase/TrafficSedanRed"},
+        {"Prefabs/Chase/TrafficSedanSilver"},     {"Prefabs/Chase/TrafficHatchbackGreen"},
+        {"Prefabs/Chase/TrafficHatchbackOrange"}, {"Prefabs/Chase/TrafficHatchbackYellow"},
+        {"Prefabs/Chase/TrafficVanBlue"},         {"Prefabs/Chase/TrafficVanWhite"}};
+    return templates;
 }
 
-ZBGameplay::Spline& Road(float length) {
-    auto* spline = Engine::GameObject::Create("Road")->AddComponent<ZBGameplay::Spline>();
+ZBGameplay::Spline& Road(Engine::GameObject& object, float x, float length) {
+    auto* spline = object.AddComponent<ZBGameplay::Spline>();
     std::vector<Engine::Vector3> points;
     // As many pieces whatever its length: the spline look-ups cost the same.
     constexpr int segments = 12;
     for (int i = 0; i <= segments; ++i)
-        points.push_back({0, 0, length * static_cast<float>(i) / static_cast<float>(segments)});
+        points.push_back({x, 0, length * static_cast<float>(i) / static_cast<float>(segments)});
     spline->SetPoints(points);
     return *spline;
 }
 
-// The chase with `count` traffic cars, half in each lane, and the player
-// accelerating in lane 1; run until every set-up has happened.
+template <class S>
+S& Spawner(Engine::GameObject& object, ZBGameplay::Spline& road, float gap) {
+    auto* spawner = object.AddComponent<S>();
+    spawner->SetSpline(&road);
+    spawner->SetCarTemplates(Templates());
+    spawner->SetGapRange(gap * 0.75f, gap * 1.25f);
+    return *spawner;
+}
+
+// Destroys the cars of a list beyond the first `keep` (the far end).
+void Trim(const std::vector<Engine::Ref<CarAI>>& list, std::size_t keep, bool farEndIsHigh) {
+    std::vector<CarAI*> cars;
+    for (const auto& ref : list)
+        if (CarAI* car = ref.Get()) cars.push_back(car);
+    std::sort(cars.begin(), cars.end(), [farEndIsHigh](const CarAI* a, const CarAI* b) {
+        return farEndIsHigh ? a->Position() < b->Position() : a->Position() > b->Position();
+    });
+    for (std::size_t i = keep; i < cars.size(); ++i)
+        Engine::GameObject::Destroy(&cars[i]->gameObject());
+}
+
+// The chase with `count` traffic cars and the player accelerating in lane 1
+// of its road; run until every set-up has happened.
 void BuildChase(int count) {
     Engine::HeadlessHost::Reset();
-    Engine::RegisterPhysicsTypes();
+    App::RegisterComponents();
     Layers::RegisterLayerNames();
-    const int carLayer = Engine::LayerMask::NameToLayer(Layers::CAR);
-    const float length = std::max(2000.0f, CAR_GAP * static_cast<float>(count) / 2.0f + 200.0f);
-    ZBGameplay::Spline& road = Road(length);
+    Engine::Random::InitState(SEED);
+    const std::size_t perDirection = static_cast<std::size_t>(count) / 4;
+    const float length =
+        std::max(2000.0f, MEAN_GAP * OVERFILL * static_cast<float>(perDirection) + 200.0f);
+    const float gap = (length - 100.0f) / (OVERFILL * static_cast<float>(perDirection));
 
-    for (int i = 0; i < count; ++i) {
-        Engine::GameObject* object = Engine::GameObject::Create("Traffic");
-        object->SetTag("AICar");
-        object->SetLayer(carLayer);
-        AddBody(*object);
-        auto* car = object->AddComponent<TrafficCar>();
-        car->Attach(object->GetComponent<Engine::Rigidbody>(),
-                    object->GetComponent<Engine::BoxCollider>());
-        const int lane = i % 2;
-        car->SetTrackSpline(&road);
-        car->SetLane(lane);
-        car->SetPosition(100.0f + CAR_GAP * static_cast<float>(i / 2));
-        car->SetSpeed(lane == 1 ? TRAFFIC_SPEED : -TRAFFIC_SPEED);
-        car->Init();
-    }
-
+    Engine::GameObject* level = Engine::GameObject::Create("ChaseLevel");
     Engine::GameObject* player = Engine::GameObject::Create("PoliceCar");
+    player->transform().SetParent(&level->transform());
     player->SetTag("Player");
-    AddBody(*player);
+    auto* body = player->AddComponent<Engine::Rigidbody>();
+    body->SetKinematic(true);
+    body->SetUseGravity(false);
+    auto* box = player->AddComponent<Engine::BoxCollider>();
+    box->SetSize({3.4f, 3.0f, 8.3f});
+    box->SetTrigger(true);
     auto* car = player->AddComponent<CarPlayer>();
-    Engine::Runtime::Frame(DT);  // first frames: the car sets itself up
-    car->SetTrackSpline(&road);
+    level->AddComponent<ChaseLevel>();
+
+    Engine::GameObject* playerRoadObject = Engine::GameObject::Create("Road");
+    ZBGameplay::Spline& playerRoad = Road(*playerRoadObject, 0.0f, length);
+    auto& playerTrack = Spawner<PlayerTrackCarSpawner>(*playerRoadObject, playerRoad, gap);
+    playerTrack.SetGapBeforeFirstCar(150.0f);
+    Engine::GameObject* otherRoadObject = Engine::GameObject::Create("OtherRoad");
+    ZBGameplay::Spline& otherRoad = Road(*otherRoadObject, 60.0f, length);
+    auto& other = Spawner<AICarSpawner>(*otherRoadObject, otherRoad, gap);
+
+    Engine::Runtime::Frame(DT);  // first frames: the spawners fill, the cars set up
+    for (CarSpawner* spawner :
+         {static_cast<CarSpawner*>(&playerTrack), static_cast<CarSpawner*>(&other)}) {
+        Trim(spawner->NorthBoundCars(), perDirection, true);
+        Trim(spawner->SouthBoundCars(), perDirection, true);
+    }
     car->SetPosition(50.0f);
     car->Init();
     GameplayEvents::SendGameStartedEvent();
@@ -108,8 +138,17 @@ void BuildChase(int count) {
 void BM_Frame_Chase(benchmark::State& state) {
     const int count = static_cast<int>(state.range(0));
     BuildChase(count);
-    for (auto _ : state)
+    int frames = 0;
+    for (auto _ : state) {
+        if (frames++ == LAYOUT_FRAMES) {
+            // A fresh layout: the timed frames all come from a chase's first 10 s.
+            state.PauseTiming();
+            BuildChase(count);
+            frames = 1;
+            state.ResumeTiming();
+        }
         Engine::Runtime::Frame(DT);
+    }
     state.counters["cars"] = count;
     Engine::HeadlessHost::Reset();
 }

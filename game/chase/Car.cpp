@@ -36,6 +36,7 @@ void Car::OnCreate() {
 }
 
 void Car::OnDestroy() {
+    if (CarSpawner* spawner = m_spawner.Get()) spawner->ForgetCar(*this);
     GameplayEvents::StartedSkipDrivingMinigameEvent.Unsubscribe(
         this, &Car::GameplayEvents_StartedSkipDrivingMinigameEvent);
     GameplayEvents::FinishedSkipDrivingMinigameEvent.Unsubscribe(
@@ -56,8 +57,15 @@ void Car::GameplayEvents_FinishedSkipDrivingMinigameEvent() {
 }
 
 void Car::SetSpawner(CarSpawner* spawner) {
+    if (CarSpawner* old = m_spawner.Get(); old && old != spawner) old->ForgetCar(*this);
     m_spawner = spawner;
     m_trackSpline = spawner ? spawner->spline() : nullptr;
+}
+
+void Car::SetPosition(float position) {
+    m_trackPosition = position;
+    if (m_indexSlot < 0) return;
+    if (CarSpawner* spawner = m_spawner.Get()) spawner->CarMoved(*this);
 }
 
 void Car::Init() {
@@ -107,8 +115,7 @@ void Car::MoveAlongTrack(float dt) {
     if (!spline) return;
     const auto& view = ZBGameplay::SplineArcLength::Of(*spline);
 
-    m_trackPosition =
-        WrapTrackPosition(m_trackPosition, m_speed * m_speedMultiplier, dt, view.Length());
+    SetPosition(WrapTrackPosition(m_trackPosition, m_speed * m_speedMultiplier, dt, view.Length()));
     const float tf = view.DistanceToTF(m_trackPosition);
     transform().SetPosition(PositionFromTF(tf));
 

@@ -58,7 +58,8 @@ public:
 
     void SetCannotResetPosition() { m_canResetPosition = false; }
     void SetSpeed(float speed) { m_speed = speed; }
-    void SetPosition(float position) { m_trackPosition = position; }
+    // Also keeps the car's place in its spawner's track index.
+    void SetPosition(float position);
     void SetLane(int32_t lane) { m_laneNumber = lane; }
     void SetVehicleType(CarType type) { m_vehicleType = type; }
     void SetDirectionOfTravel(float degrees) { m_directionOfTravel = degrees; }
@@ -145,6 +146,11 @@ protected:
     Engine::Ref<ZBGameplay::Spline> m_trackSpline;
     CarType m_vehicleType = CarType::NONE;
     Engine::Vector3 m_lerpedTangent;
+
+private:
+    friend class TrackIndex;
+    // Place in the spawner's track index; -1 when not listed there.
+    int32_t m_indexSlot = -1;
 };
 
 template <class B>

@@ -46,6 +46,19 @@ float CrossingSide(const Engine::Vector3& carPosition, const Engine::Vector3& li
     return Engine::Vector3::Dot(offset.normalized(), trackRight);
 }
 
+// Whether a sweep of the blocking cast's ball from `origin`, `reach` long in
+// any direction, could touch the box; with a metre of slack for the
+// physics' margins.
+bool WithinReach(const Engine::Bounds& box, const Engine::Vector3& origin, float reach) {
+    const Engine::Vector3 lo = box.min();
+    const Engine::Vector3 hi = box.max();
+    const Engine::Vector3 nearest(std::clamp(origin.x, lo.x, hi.x),
+                                  std::clamp(origin.y, lo.y, hi.y),
+                                  std::clamp(origin.z, lo.z, hi.z));
+    const float limit = reach + CarAI::BLOCKING_CAST_RADIUS + 1.0f;
+    return (nearest - origin).sqrMagnitude() <= limit * limit;
+}
+
 }  // namespace
 
 void CarAI::RegisterType() {
@@ -155,10 +168,16 @@ void CarAI::LevelCrossingCheck() {
 
 bool CarAI::PlayerBlocksTheWay() const {
     const CarPlayer* player = m_player.Get();
+    const float reach = GameplayConfig::Current().maxPullOverDistance;
+    // A cast brings the physics world up to date first, a walk over every
+    // body: cast only when the player's car is within the sweep's reach.
+    const Engine::Collider* body = player->collider();
+    if (!body) body = player->GetComponent<Engine::Collider>();
+    if (body && body->enabled() && !WithinReach(body->bounds(), transform().position(), reach))
+        return false;
     const Engine::Vector3 back = -transform().forward();
     Engine::RaycastHit hit;
-    if (!Engine::Physics::SphereCast(transform().position(), BLOCKING_CAST_RADIUS, back, hit,
-                                     GameplayConfig::Current().maxPullOverDistance,
+    if (!Engine::Physics::SphereCast(transform().position(), BLOCKING_CAST_RADIUS, back, hit, reach,
                                      Engine::LayerMask::GetMask({Layers::CAR}),
                                      Engine::QueryTriggerInteraction::UseGlobal, &gameObject()))
         return false;
@@ -191,7 +210,7 @@ bool CarAI::Move(float dt) {
             }
         }
     }
-    m_trackPosition = p;
+    SetPosition(p);
     const float tf = view.DistanceToTF(p);
     transform().SetPosition(PositionFromTF(tf));
     const Engine::Vector3 tangent = view.Tangent(tf);

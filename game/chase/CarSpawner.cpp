@@ -56,6 +56,20 @@ void CarSpawner::ClearAllCars() {
             if (CarAI* c = car.Get()) Engine::GameObject::Destroy(&c->gameObject());
         list->clear();
     }
+    m_southBoundIndex.Clear();
+    m_northBoundIndex.Clear();
+}
+
+void CarSpawner::CarMoved(Car& car) {
+    if (m_northBoundIndex.Holds(car))
+        m_northBoundIndex.Moved(car);
+    else
+        m_southBoundIndex.Moved(car);
+}
+
+void CarSpawner::ForgetCar(Car& car) {
+    m_northBoundIndex.Remove(car);
+    m_southBoundIndex.Remove(car);
 }
 
 CarAI* CarSpawner::InstantiateCar(const Engine::TemplateRef& carTemplate) {
@@ -73,6 +87,11 @@ void CarSpawner::PlaceCar(CarAI& car, float splineDistance, bool northBound, Car
     car.SetVehicleType(type);
     car.SetSpeed(northBound ? m_aiCarSpeed : -m_aiCarSpeed);
     car.SetSpawner(this);
+    // The car was just listed: its list place, the index's tie order, is the last.
+    auto& list = northBound ? m_northBoundCars : m_southBoundCars;
+    if (list.empty() || list.back().Get() != &car) list.emplace_back(&car);
+    (northBound ? m_northBoundIndex : m_southBoundIndex)
+        .Add(car, static_cast<std::uint32_t>(list.size() - 1));
 }
 
 CarAI* CarSpawner::SpawnNorthBoundAICar(float splineDistance) {
@@ -95,22 +114,8 @@ CarAI* CarSpawner::SpawnSouthBoundAICar(float splineDistance) {
     return car;
 }
 
-float CarSpawner::ClosestListedCarAhead(const Car& thisCar, Car*& closestCar,
-                                        bool activeOnly) const {
+float CarSpawner::ClosestListedCarAhead(const Car& thisCar, Car*& closestCar, bool activeOnly) {
     const bool north = thisCar.Lane() == 1;
-    const auto& list = north ? m_northBoundCars : m_southBoundCars;
-    const float sign = north ? 1.0f : -1.0f;
-    float best = std::numeric_limits<float>::max();
-    closestCar = nullptr;
-    for (const auto& ref : list) {
-        CarAI* car = ref.Get();
-        if (!car || car->IsPulledOver()) continue;
-        if (activeOnly && !car->gameObject().activeInHierarchy()) continue;
-        const float a = sign * (car->Position() - thisCar.Position());
-        if (a > 0.0f && a < best) {
-            best = a;
-            closestCar = car;
-        }
-    }
-    return best;
+    return (north ? m_northBoundIndex : m_southBoundIndex)
+        .ClosestAhead(thisCar.Position(), north, activeOnly, closestCar);
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "game/chase/Car.h"
+#include "game/chase/TrackIndex.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
@@ -17,6 +18,9 @@ class CarAI;
 // lane 1 towards the spline's end and in lane 0 towards its start, and answer
 // for their own cars how far the nearest car ahead is, which sets every
 // car's following distance.
+//
+// Each list is also kept sorted by track position (TrackIndex), so the
+// closest-car search stays short on a long road.
 //
 // Life cycle: OnFirstFrame takes its own transform as the cars' parent and,
 // unless the settings switch the chase to auto-drive, runs PreSpawnCars.
@@ -64,6 +68,10 @@ public:
     // parent); null, logged, when the template has no CarAI.
     CarAI* InstantiateCar(const Engine::TemplateRef& carTemplate);
 
+    // A listed car's position changed, or it goes: its index follows.
+    void CarMoved(Car& car);
+    void ForgetCar(Car& car);
+
 protected:
     CarSpawner() = default;
 
@@ -71,8 +79,9 @@ protected:
     // allows a gap of 0 or less never would. Logs `who` once when not.
     bool GapRangeFills(std::string_view who) const;
     // The closest-car rule of AICarSpawner and TrainSpawner: the nearest
-    // not-pulled-over car ahead in thisCar's lane.
-    float ClosestListedCarAhead(const Car& thisCar, Car*& closestCar, bool activeOnly) const;
+    // not-pulled-over car ahead in thisCar's lane (the north-bound list in
+    // lane 1, the south-bound one otherwise).
+    float ClosestListedCarAhead(const Car& thisCar, Car*& closestCar, bool activeOnly);
     // Puts a made car on the road: position, lane, heading, speed, spawner.
     void PlaceCar(CarAI& car, float splineDistance, bool northBound, Car::CarType type);
 
@@ -89,6 +98,8 @@ protected:
     std::vector<Engine::TemplateRef> m_aiCarPrefabs;
     std::vector<Engine::Ref<CarAI>> m_southBoundCars;
     std::vector<Engine::Ref<CarAI>> m_northBoundCars;
+    TrackIndex m_southBoundIndex;
+    TrackIndex m_northBoundIndex;
     Engine::Ref<Engine::GameObject> m_carsParent;
 };
 

@@ -1,0 +1,127 @@
+#include "game/chase/TrackIndex.h"
+
+#include "game/chase/Car.h"
+#include "platform/engine/GameObject.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+bool TrackIndex::Before(const Entry& a, const Entry& b) {
+    const float pa = a.car->Position();
+    const float pb = b.car->Position();
+    if (pa < pb) return true;
+    if (pb < pa) return false;
+    // Equal, or a NaN: NaN goes last, then creation order.
+    const bool nanA = std::isnan(pa);
+    const bool nanB = std::isnan(pb);
+    if (nanA != nanB) return nanB;
+    return a.order < b.order;
+}
+
+void TrackIndex::Swap(std::size_t i, std::size_t j) {
+    std::swap(m_entries[i], m_entries[j]);
+    m_entries[i].car->m_indexSlot = static_cast<int32_t>(i);
+    m_entries[j].car->m_indexSlot = static_cast<int32_t>(j);
+}
+
+void TrackIndex::Erase(std::size_t slot) {
+    m_entries[slot].car->m_indexSlot = -1;
+    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(slot));
+    for (std::size_t i = slot; i < m_entries.size(); ++i)
+        m_entries[i].car->m_indexSlot = static_cast<int32_t>(i);
+}
+
+bool TrackIndex::Holds(const Car& car) const {
+    const int32_t slot = car.m_indexSlot;
+    return slot >= 0 && static_cast<std::size_t>(slot) < m_entries.size() &&
+           m_entries[static_cast<std::size_t>(slot)].car == &car;
+}
+
+void TrackIndex::Add(Car& car, std::uint32_t order) {
+    const Entry entry{&car, order};
+    const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry, Before);
+    const std::size_t slot = static_cast<std::size_t>(at - m_entries.begin());
+    m_entries.insert(at, entry);
+    for (std::size_t i = slot; i < m_entries.size(); ++i)
+        m_entries[i].car->m_indexSlot = static_cast<int32_t>(i);
+}
+
+void TrackIndex::Moved(Car& car) {
+    if (!Holds(car)) return;
+    auto slot = static_cast<std::size_t>(car.m_indexSlot);
+    while (slot > 0 && Before(m_entries[slot], m_entries[slot - 1])) {
+        Swap(slot, slot - 1);
+        --slot;
+    }
+    while (slot + 1 < m_entries.size() && Before(m_entries[slot + 1], m_entries[slot])) {
+        Swap(slot, slot + 1);
+        ++slot;
+    }
+}
+
+void TrackIndex::Remove(Car& car) {
+    if (Holds(car)) Erase(static_cast<std::size_t>(car.m_indexSlot));
+}
+
+void TrackIndex::Clear() {
+    for (const Entry& e : m_entries)
+        e.car->m_indexSlot = -1;
+    m_entries.clear();
+}
+
+float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly, Car*& closest) {
+    constexpr float NONE = std::numeric_limits<float>::max();
+    closest = nullptr;
+    float best = NONE;
+    std::uint32_t bestOrder = 0;
+    if (std::isnan(position)) return best;
+
+    // Distances only grow along the walk (a float subtraction is monotonic),
+    // so the walk ends at the first one past the best. Equal distances from
+    // different positions can still round alike: among those the first
+    // listed wins, as in a walk of the list.
+    const auto visit = [&](std::size_t slot, bool& erased) {
+        erased = false;
+        const Entry e = m_entries[slot];
+        const float d = e.car->Position() - position;
+        const float a = towardsEnd ? d : -d;
+        if (std::isnan(a) || (closest && a > best) || !(a < NONE && a > 0.0f && a <= best))
+            return false;
+        if (e.car->IsPulledOver()) {
+            // For good: it never counts again.
+            Erase(slot);
+            erased = true;
+            return true;
+        }
+        if (activeOnly && !e.car->gameObject().activeInHierarchy()) return true;
+        if (a < best || e.order < bestOrder) {
+            best = a;
+            closest = e.car;
+            bestOrder = e.order;
+        }
+        return true;
+    };
+
+    bool erased = false;
+    if (towardsEnd) {
+        auto i =
+            static_cast<std::size_t>(std::partition_point(m_entries.begin(), m_entries.end(),
+                                                          [position](const Entry& e) {
+                                                              return e.car->Position() <= position;
+                                                          }) -
+                                     m_entries.begin());
+        while (i < m_entries.size() && visit(i, erased))
+            if (!erased) ++i;
+    } else {
+        auto i =
+            static_cast<std::size_t>(std::partition_point(m_entries.begin(), m_entries.end(),
+                                                          [position](const Entry& e) {
+                                                              return e.car->Position() < position;
+                                                          }) -
+                                     m_entries.begin());
+        while (i > 0 && visit(i - 1, erased))
+            --i;
+    }
+    return best;
+}
