@@ -18,6 +18,14 @@ void Cop::RegisterType() {
         .Method("TaserFired", &Cop::TaserFired);
 }
 
+void Cop::SetAnimator(Engine::Animator* animator) {
+    m_animator = animator;
+}
+
+void Cop::SetSuspect(Suspect* suspect) {
+    m_suspect = suspect;
+}
+
 void Cop::OnCreate() {
     GameplayEvents::TaserFiredEvent.Subscribe(this, &Cop::GameplayEvents_TaserFiredEvent);
 }
@@ -54,7 +62,8 @@ Engine::Routine Cop::DelayWriteTicket() {
     if (GameManager::Exist()) {
         GameManager::Instance()->LevelComplete();
     } else {
-        Platform::Log::Warning(LOG, "the cop's ticket is written with no game manager to end the level");
+        Platform::Log::Warning(LOG,
+                               "the cop's ticket is written with no game manager to end the level");
     }
 }
 

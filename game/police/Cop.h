@@ -40,8 +40,8 @@ public:
     bool ticketStarted() const { return m_ticketStarted; }
 
     // Scenes set these; tests build them in code.
-    void SetAnimator(Engine::Animator* animator) { m_animator = animator; }
-    void SetSuspect(Suspect* suspect) { m_suspect = suspect; }
+    void SetAnimator(Engine::Animator* animator);
+    void SetSuspect(Suspect* suspect);
 
 private:
     Engine::Routine DelayWriteTicket();

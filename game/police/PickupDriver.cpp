@@ -30,6 +30,10 @@ void PickupDriver::RegisterType() {
         .Field("m_disableRootMotion", &PickupDriver::m_disableRootMotion);
 }
 
+void PickupDriver::SetObjectStateCopy(ObjectStateCopy* copy) {
+    m_objectStateCopy = copy;
+}
+
 void PickupDriver::OnCreate() {
     GameplayEvents::TaserActivatedEvent.Subscribe(
         this, &PickupDriver::GameplayEvents_TaserActivatedEvent);

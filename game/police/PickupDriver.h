@@ -43,7 +43,7 @@ public:
     ZBCore::UI::UIAnimator* animator() const { return m_animator.Get(); }
 
     // Scenes set these; tests build them in code.
-    void SetObjectStateCopy(ObjectStateCopy* copy) { m_objectStateCopy = copy; }
+    void SetObjectStateCopy(ObjectStateCopy* copy);
     void SetParticles(Engine::GameObject* particles) { m_particlesObj = particles; }
     void SetAnimClip(Engine::AnimationClip clip) { m_animClip = std::move(clip); }
     void SetDisableRootMotion(bool on) { m_disableRootMotion = on; }

@@ -12,6 +12,10 @@ void Suspect::RegisterType() {
         .Method("Tase", &Suspect::Tase);
 }
 
+void Suspect::SetAnimator(Engine::Animator* animator) {
+    m_animator = animator;
+}
+
 void Suspect::OnCreate() {
     StartRoutine(WalkToCopCar());
 }

@@ -34,7 +34,7 @@ public:
     void Tase();
 
     // Scenes set it; tests build it in code.
-    void SetAnimator(Engine::Animator* animator) { m_animator = animator; }
+    void SetAnimator(Engine::Animator* animator);
 
 private:
     Engine::Routine WalkToCopCar();

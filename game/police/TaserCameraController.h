@@ -21,8 +21,7 @@ class VirtualJoystick;
 //   OnCreate   takes the joystick and the animator on its object, registers
 //              with the joystick (per-frame updates) and hears TaserActivatedEvent;
 //   OnDestroy  deregisters and stops hearing it.
-class TaserCameraController final : public Engine::Component,
-                                    public ZBGameplay::IJoyControllable {
+class TaserCameraController final : public Engine::Component, public ZBGameplay::IJoyControllable {
 public:
     static constexpr const char* TYPE_NAME = "TaserCameraController";
     static void RegisterType();

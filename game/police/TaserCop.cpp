@@ -11,11 +11,11 @@
 #include "platform/anim/Animator.h"
 #include "platform/camera/Camera.h"
 #include "platform/device/Log.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
-#include "platform/engine/Collider.h"
 #include "platform/physics/Physics.h"
 
 namespace {
@@ -29,6 +29,10 @@ void TaserCop::RegisterType() {
         .Field("m_shootClip", &TaserCop::m_shootClip)
         .Field("m_drawWeaponClip", &TaserCop::m_drawWeaponClip)
         .Field("m_disableRootMotion", &TaserCop::m_disableRootMotion);
+}
+
+void TaserCop::SetObjectStateCopy(ObjectStateCopy* copy) {
+    m_objectStateCopy = copy;
 }
 
 void TaserCop::OnCreate() {
@@ -92,7 +96,7 @@ void TaserCop::GameplayEvents_TaserActivatedEvent() {
 
 void TaserCop::GameplayEvents_TaserFiredEvent() {
     // The camera component's view, or the camera object's when it has none.
-    const Engine::Transform* view = m_cam ? &m_cam->transform()
+    const Engine::Transform* view = m_cam          ? &m_cam->transform()
                                     : m_mainCamera ? &m_mainCamera->transform()
                                                    : nullptr;
     if (!view) {

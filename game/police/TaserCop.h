@@ -57,7 +57,7 @@ public:
 
     // Scenes set these; tests build them in code (the clips before OnCreate
     // or through SetClips, which works the names out again).
-    void SetObjectStateCopy(ObjectStateCopy* copy) { m_objectStateCopy = copy; }
+    void SetObjectStateCopy(ObjectStateCopy* copy);
     void SetMainCamera(Engine::Transform* camera);
     void SetClips(Engine::AnimationClip shoot, Engine::AnimationClip drawWeapon);
     void SetDisableRootMotion(bool on) { m_disableRootMotion = on; }

@@ -61,8 +61,8 @@ protected:
         weapon = Engine::Templates::Instantiate("Prefabs/Police/TaserWeapon");
         ASSERT_NE(weapon, nullptr);
         auto& weaponHolder = GameplayTest::Build<ObjectStateCopy>(
-            "WeaponHolder", R"({"m_objectToCopy": {"ref": "TaserWeapon"}, "m_copyAnimation": false})",
-            {weapon});
+            "WeaponHolder",
+            R"({"m_objectToCopy": {"ref": "TaserWeapon"}, "m_copyAnimation": false})", {weapon});
         std::string copFields =
             R"({"m_objectStateCopy": {"ref": "WeaponHolder", "component": "ObjectStateCopy"},
                 "m_mainCamera": {"ref": "Camera"})";
@@ -85,11 +85,12 @@ protected:
             R"({"m_objectStateCopy": {"ref": "DriverHolder", "component": "ObjectStateCopy"},
                 "m_particlesObj": {"ref": "Sparks"})";
         if (!electrocution.empty())
-            driverFields += R"(, "m_animClip": {"name": ")" + electrocution + R"(", "length": 1.2})";
+            driverFields +=
+                R"(, "m_animClip": {"name": ")" + electrocution + R"(", "length": 1.2})";
         driverFields += "}";
         pickup = target->gameObject().GetComponent<PickupDriver>();
-        ASSERT_TRUE(GameplayTest::SetFields(*pickup, driverFields,
-                                            {&target->gameObject(), particles}));
+        ASSERT_TRUE(
+            GameplayTest::SetFields(*pickup, driverFields, {&target->gameObject(), particles}));
         Frames(1);
     }
 
@@ -155,8 +156,8 @@ protected:
 
 struct AimCase {
     const char* name;
-    Vector2 step;     // each frame's offset
-    bool yaw;         // which total it moves
+    Vector2 step;  // each frame's offset
+    bool yaw;      // which total it moves
 };
 void PrintTo(const AimCase& c, std::ostream* os) {
     *os << c.name;
@@ -275,7 +276,9 @@ TEST_P(TaserMissTest, AMissPlaysTheShootThenCrossFadesToTheDraw) {
                      engine->GetCurrentAnimatorStateInfo(0).IsName(SHOOT);
     }
     EXPECT_EQ(crossFaded, c.animates) << "after the shoot, the draw through a 0.1 cross-fade";
-    if (!c.animates) EXPECT_TRUE(Playing(animator, DRAW)) << "nothing was played";
+    if (!c.animates) {
+        EXPECT_TRUE(Playing(animator, DRAW)) << "nothing was played";
+    }
     EXPECT_EQ(hits, 0);
     EXPECT_EQ(Completions(), 0);
     EXPECT_FALSE(particles->activeSelf());
@@ -327,11 +330,13 @@ TEST_P(TaserHitTest, AHitElectrocutesGivesThreeHeavyBurstsAndCompletesTheLevelOn
     ASSERT_EQ(starts.size(), 3u);
     EXPECT_EQ(starts[0], 1);
     for (std::size_t i = 1; i < starts.size(); ++i) {
+        // Within a frame: the timer keeps what a frame's step took it past 0.5.
         const double gap = (starts[i] - starts[i - 1]) * DT;
-        EXPECT_GE(gap, 0.5 - 1e-6);
-        EXPECT_LE(gap, 0.5 + DT + 1e-6);
+        EXPECT_NEAR(gap, TaserCop::HAPTICS_FREQUENCY, DT + 1e-6);
     }
-    if (!c.taserEnd) EXPECT_TRUE(Playing(pickup->animator(), c.expectedState));
+    if (!c.taserEnd) {
+        EXPECT_TRUE(Playing(pickup->animator(), c.expectedState));
+    }
     EXPECT_EQ(Completions(), c.taserEnd ? 0 : 1);
     Frames(5);
     EXPECT_EQ(Completions(), 1);
@@ -340,12 +345,12 @@ TEST_P(TaserHitTest, AHitElectrocutesGivesThreeHeavyBurstsAndCompletesTheLevelOn
     EXPECT_EQ(Completions(), 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Targets, TaserHitTest,
-    ::testing::Values(HitCase{"WithATaserEndTimeline", true, "", ""},
-                      HitCase{"WithoutOne", false, "", PickupDriver::ANIM_CHARACTER_ELETTRICUTED},
-                      HitCase{"WithoutOneWithTheDriversClip", false, "Character-Floor",
-                              "Character-Floor"}));
+INSTANTIATE_TEST_SUITE_P(Targets, TaserHitTest,
+                         ::testing::Values(HitCase{"WithATaserEndTimeline", true, "", ""},
+                                           HitCase{"WithoutOne", false, "",
+                                                   PickupDriver::ANIM_CHARACTER_ELETTRICUTED},
+                                           HitCase{"WithoutOneWithTheDriversClip", false,
+                                                   "Character-Floor", "Character-Floor"}));
 
 TEST_F(TaserFixture, ShotsAfterTheHitAreCastButHitNothingMore) {
     BuildScene(false, SHOOT);
@@ -396,7 +401,8 @@ TEST_F(TaserFixture, TheShotSeesOnlyTheTaserTargetLayer) {
 
 TEST_F(TaserFixture, TheHintShowsOncePerInstallAndTheFirstTapDismissesIt) {
     auto panel = [this] {
-        Engine::GameObject* object = Engine::Templates::Instantiate("Prefabs/Police/PanelTaser", m_canvas);
+        Engine::GameObject* object =
+            Engine::Templates::Instantiate("Prefabs/Police/PanelTaser", m_canvas);
         EXPECT_NE(object, nullptr);
         return object ? object->GetComponent<PanelTaser>() : nullptr;
     };
@@ -427,7 +433,8 @@ TEST_F(TaserFixture, TheShootButtonFiresTheTaser) {
     int fired = 0;
     GameplayEvents::TaserFiredEvent.Subscribe(ZBCore::Events::SubscriberId::Key(this, 12),
                                               [&fired] { ++fired; });
-    Engine::GameObject* object = Engine::Templates::Instantiate("Prefabs/Police/PanelTaser", m_canvas);
+    Engine::GameObject* object =
+        Engine::Templates::Instantiate("Prefabs/Police/PanelTaser", m_canvas);
     ASSERT_NE(object, nullptr);
     auto* button = object->GetComponentInChildren<Engine::UI::Button>();
     ASSERT_NE(button, nullptr);

@@ -31,9 +31,8 @@ inline std::filesystem::path TimelineOverlay() {
     if (fs::is_directory(packaged / "Timelines"))
         for (const auto& entry : fs::directory_iterator(packaged / "Timelines"))
             fs::create_symlink(entry.path(), root / "Timelines" / entry.path().filename());
-    fs::create_directory_symlink(
-        fs::path(POLICE_TEST_FIXTURES_DIR) / "game/police/taser/Timelines",
-        root / "Timelines" / "Taser");
+    fs::create_directory_symlink(fs::path(POLICE_TEST_FIXTURES_DIR) / "game/police/taser/Timelines",
+                                 root / "Timelines" / "Taser");
     return root;
 }
 
@@ -65,8 +64,7 @@ protected:
     // A timeline player of a fixture timeline ("TaserEnd" plays 2 s, the
     // others 1 s).
     static Engine::TimelinePlayer& Timeline(const char* name) {
-        auto* player =
-            Engine::GameObject::Create(name)->AddComponent<Engine::TimelinePlayer>();
+        auto* player = Engine::GameObject::Create(name)->AddComponent<Engine::TimelinePlayer>();
         EXPECT_TRUE(player->SetTimelinePath(std::string("Timelines/Taser/") + name + ".json"));
         return *player;
     }
@@ -78,11 +76,13 @@ protected:
         Engine::GameObject* pass = &Timeline("Pass").gameObject();
         Engine::GameObject* fail = &Timeline("Fail").gameObject();
         Engine::GameObject* end = taserEnd ? &Timeline("TaserEnd").gameObject() : nullptr;
-        std::string stage = R"({"m_idleTimeline": {"ref": "Idle", "component": "Engine.TimelinePlayer"},
+        std::string stage =
+            R"({"m_idleTimeline": {"ref": "Idle", "component": "Engine.TimelinePlayer"},
                                 "m_passTimeline": {"ref": "Pass", "component": "Engine.TimelinePlayer"},
                                 "m_failTimeline": {"ref": "Fail", "component": "Engine.TimelinePlayer"})";
         if (taserEnd)
-            stage += R"(, "m_taserEndTimeline": {"ref": "TaserEnd", "component": "Engine.TimelinePlayer"})";
+            stage +=
+                R"(, "m_taserEndTimeline": {"ref": "TaserEnd", "component": "Engine.TimelinePlayer"})";
         stage += "}";
         const std::string fields = R"({"m_stagesList": [)" + stage + "]}";
         auto& timelines =
