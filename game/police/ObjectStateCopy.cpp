@@ -2,10 +2,7 @@
 
 #include "core/UI/UIAnimator.h"
 #include "game/police/LevelRoot.h"
-#if __has_include("game/police/TimelineExtensions.h")
 #include "game/police/TimelineExtensions.h"
-#define POLICE_HAS_TIMELINE_EXTENSIONS 1
-#endif
 #include "game/police/TimelinesController.h"
 #include "platform/anim/Timeline.h"
 #include "platform/device/Log.h"
@@ -82,12 +79,8 @@ void ObjectStateCopy::TryCopyAnimationFromTimeline() {
     TimelinesController* timelines = root ? root->timelineController() : nullptr;
     Engine::GameObject* copy = m_copiedObject.Get();
     if (!timelines || !copy) return;
-#ifdef POLICE_HAS_TIMELINE_EXTENSIONS
     const std::optional<Engine::AnimationClip> clip =
         TimelineExtensions::TryGetAnimClip(timelines->currentTimeline(), m_objectToCopy.Get());
-#else
-    const std::optional<Engine::AnimationClip> clip;
-#endif
     if (!clip) return;
     auto* animator = copy->GetComponent<ZBCore::UI::UIAnimator>();
     if (!animator) {

@@ -397,6 +397,28 @@ TEST_F(TaserFixture, TheShotSeesOnlyTheTaserTargetLayer) {
     EXPECT_EQ(hits, 1);
 }
 
+// --- live copies ---
+
+TEST_F(TaserFixture, ACopyHoldsTheLastFrameOfTheLastClipTheTimelineGaveItsSource) {
+    driver = Engine::GameObject::Create("Driver");
+    driver->AddComponent<Engine::Animator>()->SetControllerPath("Animators/Suspect");
+    auto* sourceAnimator = driver->AddComponent<ZBCore::UI::UIAnimator>();
+    for (const char* state : {PickupDriver::ANIM_CHARACTER_ELETTRICUTED, "Character-Floor"})
+        sourceAnimator->AddState(state);
+    PoliceRoot(false, "DriverIdle");
+    ObjectStateCopy* holder = MakeTarget("DriverHolder", driver, Layers::TASER_TARGET_LAYER);
+    holder->SetCopyAnimation(true);
+    Frames(10);  // the idle timeline, the police scene's current one, holds the driver
+
+    holder->CopyObject();
+    Frames(1);
+    const auto* copied = holder->copiedObject()->GetComponent<Engine::Animator>();
+    const Engine::Animator::StateInfo state = copied->GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(state.IsName(PickupDriver::ANIM_CHARACTER_ELETTRICUTED)) << "the second clip";
+    EXPECT_GE(state.normalizedTime, 1.0f) << "at its last frame";
+    EXPECT_FALSE(driver->activeSelf());
+}
+
 // --- the first-time hint ---
 
 TEST_F(TaserFixture, TheHintShowsOncePerInstallAndTheFirstTapDismissesIt) {

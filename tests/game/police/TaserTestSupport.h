@@ -69,15 +69,15 @@ protected:
         return *player;
     }
 
-    // A police scene of one stage: idle, pass and fail timelines, and a
-    // taser-end one when asked.
-    LevelRoot& PoliceRoot(bool taserEnd) {
-        Engine::GameObject* idle = &Timeline("Idle").gameObject();
+    // A police scene of one stage: idle (the fixture timeline named), pass
+    // and fail timelines, and a taser-end one when asked.
+    LevelRoot& PoliceRoot(bool taserEnd, const std::string& idleTimeline = "Idle") {
+        Engine::GameObject* idle = &Timeline(idleTimeline.c_str()).gameObject();
         Engine::GameObject* pass = &Timeline("Pass").gameObject();
         Engine::GameObject* fail = &Timeline("Fail").gameObject();
         Engine::GameObject* end = taserEnd ? &Timeline("TaserEnd").gameObject() : nullptr;
-        std::string stage =
-            R"({"m_idleTimeline": {"ref": "Idle", "component": "Engine.TimelinePlayer"},
+        std::string stage = R"({"m_idleTimeline": {"ref": ")" + idleTimeline +
+                            R"(", "component": "Engine.TimelinePlayer"},
                                 "m_passTimeline": {"ref": "Pass", "component": "Engine.TimelinePlayer"},
                                 "m_failTimeline": {"ref": "Fail", "component": "Engine.TimelinePlayer"})";
         if (taserEnd)
