@@ -28,7 +28,7 @@ struct Script {
 };
 
 void PrintTo(const Script& s, std::ostream* os) {
-    *os << s.script;
+    *os << s.script << " into " << s.folder;
 }
 
 fs::path ProjectRoot() {
@@ -84,7 +84,7 @@ INSTANTIATE_TEST_SUITE_P(
     Scripts, MadeAssetsTest,
     ::testing::Values(Script{"make-art", {"python3", "rsvg-convert"}, "Sprites", {".png", ".json"}},
                       Script{"make-sounds", {"sox"}, "Audio", {".wav"}},
-                      Script{
-                          "make-models", {"python3"}, "Meshes/Chase", {".obj", ".mtl", ".png"}}));
+                      Script{"make-models", {"python3"}, "Meshes/Chase", {".obj", ".mtl", ".png"}},
+                      Script{"make-models", {"python3"}, "Meshes/Police", {".obj", ".mtl"}}));
 
 }  // namespace

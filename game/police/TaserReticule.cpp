@@ -1,0 +1,26 @@
+#include "game/police/TaserReticule.h"
+
+#include "platform/camera/Camera.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/Canvas.h"
+#include "platform/ui/RectTransform.h"
+
+void TaserReticule::RegisterType() {
+    Engine::ComponentRegistry::Register<TaserReticule>(TYPE_NAME);
+}
+
+void TaserReticule::OnCreate() {
+    m_rectTransform = gameObject().transformAs<Engine::UI::RectTransform>();
+}
+
+Engine::Vector2 TaserReticule::ScreenPosition() const {
+    const Engine::Vector3 world =
+        m_rectTransform ? m_rectTransform->position() : transform().position();
+    const auto* canvas = GetComponentInParent<Engine::UI::Canvas>();
+    const bool overlay =
+        !canvas || canvas->renderMode() == Engine::UI::Canvas::RenderMode::ScreenSpaceOverlay;
+    const Engine::Camera* camera = overlay ? nullptr : Engine::Camera::main();
+    const Engine::Vector3 screen = camera ? camera->WorldToScreenPoint(world) : world;
+    return {screen.x, screen.y};
+}

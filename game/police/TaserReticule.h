@@ -1,0 +1,34 @@
+#pragma once
+
+#include "platform/engine/Component.h"
+#include "platform/engine/Ref.h"
+#include "platform/engine/Vector2.h"
+
+namespace Engine::UI {
+class RectTransform;
+}
+
+// The aiming mark at the screen's centre in taser mode. The game screen
+// shows it when taser mode starts and hides it at the hit.
+//
+// Life cycle, as Engine::Component, and:
+//   OnCreate  takes its own rectangle.
+class TaserReticule final : public Engine::Component {
+public:
+    static constexpr const char* TYPE_NAME = "TaserReticule";
+    static void RegisterType();
+
+    // Declared for callers that look the reticule up; nothing sets it.
+    static TaserReticule* Instance() { return s_instance; }
+
+    void OnCreate() override;
+
+    // Where the mark is, in screen pixels: its rectangle's position as is on
+    // an overlay canvas (or none), else through the main camera.
+    Engine::Vector2 ScreenPosition() const;
+
+private:
+    static inline TaserReticule* s_instance = nullptr;
+
+    Engine::UI::RectTransform* m_rectTransform = nullptr;
+};
