@@ -1,6 +1,7 @@
 #include "platform/anim/AnimTypes.h"
 
 #include "platform/anim/Animator.h"
+#include "platform/anim/TimelinePlayer.h"
 #include "platform/engine/ComponentRegistry.h"
 
 // The names files give an animator's update mode.
@@ -23,10 +24,21 @@ void Animator::RegisterType() {
                 static_cast<void (Animator::*)(std::string_view)>(&Animator::SetTrigger));
 }
 
+void TimelinePlayer::RegisterType() {
+    ComponentRegistry::Register<TimelinePlayer>(TYPE_NAME)
+        .Field("m_timeline", &TimelinePlayer::m_timelinePath)
+        .Field("m_playOnAwake", &TimelinePlayer::m_playOnAwake)
+        .Method("Play", &TimelinePlayer::Play)
+        .Method("Stop", &TimelinePlayer::Stop)
+        .Method("Pause", &TimelinePlayer::Pause)
+        .Method("Resume", &TimelinePlayer::Resume);
+}
+
 namespace {
 
 void RegisterNow() {
     Animator::RegisterType();
+    TimelinePlayer::RegisterType();
 }
 
 }  // namespace

@@ -3,7 +3,8 @@
 namespace Engine {
 
 // The animation layer's registration function (see EngineTypes.h): the
-// animator component files may name, and the properties its curves drive.
+// animator and timeline player components files may name, and the
+// properties the curves drive.
 void RegisterAnimTypes();
 
 }  // namespace Engine

@@ -338,6 +338,46 @@ void Animator::Enter(LayerRun& run, int state, float normalizedTime, bool keepIf
     run.time = s ? std::max(0.0, static_cast<double>(start) * SecondsOfPass(*s)) : 0.0;
 }
 
+// ---- held by a timeline
+
+bool Animator::HoldState(std::int32_t stateHash, float normalizedTime, int layer) {
+    if (!m_controller) {
+        Platform::Log::Warning(LOG, "animator on '{}' has no controller to hold a state", name());
+        return false;
+    }
+    const int index = ResolveLayer(layer, stateHash);
+    if (index < 0) {
+        Platform::Log::Warning(LOG, "animator on '{}': no state {} to hold", name(), stateHash);
+        return false;
+    }
+    if (!std::isfinite(normalizedTime)) normalizedTime = 0.0f;
+    LayerRun& run = m_layers[static_cast<std::size_t>(index)];
+    const int state = m_controller->layers()[static_cast<std::size_t>(index)].FindState(stateHash);
+    const auto* s = StateAt(index, state);
+    const double to = std::max(0.0, static_cast<double>(normalizedTime) * SecondsOfPass(*s));
+    std::vector<Fired> fired;
+    if (run.held && run.current == state && run.next < 0 && to > run.time)
+        CollectEvents(index, state, run.time, to, fired);
+    run.pending = Pending{};
+    Enter(run, state, 0.0f, false);
+    run.time = to;
+    run.held = true;
+    WriteCurves();
+    Fire(fired);
+    return true;
+}
+
+void Animator::ReleaseHold(int layer) {
+    for (std::size_t i = 0; i < m_layers.size(); ++i) {
+        if (layer < 0 || static_cast<int>(i) == layer) m_layers[i].held = false;
+    }
+}
+
+bool Animator::IsHeld(int layer) const {
+    return layer >= 0 && layer < static_cast<int>(m_layers.size()) &&
+           m_layers[static_cast<std::size_t>(layer)].held;
+}
+
 // ---- evaluation
 
 void Animator::Update(float deltaTime) {
@@ -355,6 +395,7 @@ void Animator::Step(float deltaTime) {
 
 void Animator::StepLayer(int index, float deltaTime, std::vector<Fired>& fired) {
     LayerRun& run = m_layers[static_cast<std::size_t>(index)];
+    if (run.held) return;  // its timeline moves it
     if (run.pending.set) {
         const Pending p = run.pending;
         run.pending = Pending{};

@@ -130,6 +130,16 @@ public:
     int GetInteger(std::string_view name) const;
     bool GetBool(std::string_view name) const;
 
+    // For timelines, which set the time themselves: puts the layer (-1: the
+    // first with that state) in the state at that normalised time now, writes
+    // the curves, and holds it there; the frame step leaves a held layer alone
+    // (no advance, no transitions) until ReleaseHold. Moving on within the
+    // held state fires the events passed. False (logged) for an unknown state.
+    bool HoldState(std::int32_t stateHash, float normalizedTime, int layer = -1);
+    // Lets the layer (-1: every layer) run on its own again from where it stands.
+    void ReleaseHold(int layer = -1);
+    bool IsHeld(int layer) const;
+
     // Evaluates now by `deltaTime` seconds (before its speed), as a frame does.
     void Update(float deltaTime);
     // Looks the curves' objects up again (objects made or renamed since).
@@ -163,6 +173,7 @@ private:
         // the fade began (none: it takes `next`'s value at once).
         std::vector<std::optional<float>> fadeFrom;
         Pending pending;
+        bool held = false;  // a timeline sets its time (HoldState)
     };
     // One curve as bound to its object.
     struct BoundCurve {

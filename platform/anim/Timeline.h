@@ -102,6 +102,8 @@ public:
     // Reads a document; null, with one log line naming `what`, when malformed.
     static std::shared_ptr<const TimelineAsset> Parse(const nlohmann::json& doc,
                                                       const std::string& what);
+    // Forgets the files read (an engine reset does).
+    static void ClearCache();
 };
 
 // Scene files: a clip's name, or {"name", "length"}.

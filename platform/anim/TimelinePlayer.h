@@ -6,6 +6,7 @@
 #include "platform/engine/Ref.h"
 
 #include <cstddef>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@ namespace Engine {
 
 class Animator;
 class GameObject;
+class TimelineSystem;
 
 // Plays one timeline file (Timeline.h) on the objects of its own scene: it
 // switches objects on and off, holds animators in their clips' states at the
@@ -82,15 +84,24 @@ public:
     Animator* GetAnimatorBinding(std::size_t trackIndex) const;
 
 private:
+    friend class TimelineSystem;
+
     struct Bound {
         Ref<GameObject> object;
         Ref<Animator> animator;
         std::vector<PersistentCall> signalCalls;  // signal tracks: one per signal
+        int heldLayer = -1;                       // animation tracks: the animator layer held now
+        bool warned = false;                      // animation tracks: a missing state was logged
     };
 
     void Bind();
+    GameObject* Resolve(const std::string& path) const;
+    PersistentCall MakeCall(const TimelineAsset::Signal& signal, std::size_t track) const;
     void WriteFrame(double time);
+    void WriteAnimation(std::size_t index, double time, bool lastFrame);
+    void WriteTransform(std::size_t index, double time);
     void FireSignals(double from, double to, bool includeFrom);
+    void ReleaseAnimators();
 
     std::string m_timelinePath;
     bool m_playOnAwake = false;
@@ -99,6 +110,10 @@ private:
     std::vector<Bound> m_bound;
     PlayState m_state = PlayState::Stopped;
     double m_time = 0.0;
+    // Bumped by Play and Stop: a signal that restarts or stops the player
+    // ends the step that fired it.
+    std::uint64_t m_generation = 0;
+    std::int64_t m_playFrame = -1;  // frame of the last Play: not stepped in it
 };
 
 }  // namespace Engine

@@ -1,0 +1,495 @@
+#include "platform/anim/AnimTypes.h"
+#include "platform/anim/Animator.h"
+#include "platform/anim/AnimatorController.h"
+#include "platform/anim/Timeline.h"
+#include "platform/anim/TimelinePlayer.h"
+#include "platform/device/Log.h"
+#include "platform/device/Resources.h"
+#include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Methods.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+using Engine::Animator;
+using Engine::TimelineAsset;
+using Engine::TimelinePlayer;
+using ::testing::ElementsAreArray;
+
+namespace {
+
+// What the signals reached, in order.
+std::vector<std::string>& Heard() {
+    static std::vector<std::string> heard;
+    return heard;
+}
+
+class SignalProbe final : public Engine::Component {
+public:
+    void Note(std::string what) { Heard().push_back(what); }
+    void Ping() { Heard().push_back("ping"); }
+};
+
+void RegisterProbe() {
+    Engine::ComponentRegistry::Register<SignalProbe>("Test.SignalProbe")
+        .Method("Note", &SignalProbe::Note)
+        .Method("Ping", &SignalProbe::Ping);
+}
+
+// The suspect's animator: a rest state of its own, and the two the timeline plays.
+const nlohmann::json SUSPECT = {{"layers",
+                                 {{{"states",
+                                    {{{"name", "Rest"}, {"length", 1.0}, {"loop", true}},
+                                     {{"name", "Walk"}, {"length", 1.0}, {"loop", true}},
+                                     {{"name", "Idle"}, {"length", 2.0}, {"loop", true}}}}}}}};
+
+// A scene as the police story has it: a director, a panel under the UI, an
+// animated character, a camera and an object that hears the signals.
+class TimelinePlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        Engine::HeadlessHost::Reset();
+        Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/anim");
+        Engine::RegisterAnimTypes();
+        Engine::ComponentRegistry::AddStaticRegistration(&RegisterProbe);
+        Heard().clear();
+
+        auto* ui = Engine::GameObject::Create("UI");
+        m_panel = Engine::GameObject::Create("Panel", ui);
+        m_panel->SetActive(false);
+        auto* suspect = Engine::GameObject::Create("Suspect");
+        m_animator = suspect->AddComponent<Animator>();
+        m_animator->SetController(Engine::AnimatorController::FromJson(SUSPECT, "suspect"));
+        m_camera = Engine::GameObject::Create("Camera");
+        Engine::GameObject::Create("Probe")->AddComponent<SignalProbe>();
+        m_player = Engine::GameObject::Create("Director")->AddComponent<TimelinePlayer>();
+    }
+    void TearDown() override {
+        Engine::HeadlessHost::Reset();
+        Platform::Resources::Reset();
+        Heard().clear();
+    }
+
+    Engine::HeadlessHost host{0.1};
+    Engine::GameObject* m_panel = nullptr;
+    Engine::GameObject* m_camera = nullptr;
+    Animator* m_animator = nullptr;
+    TimelinePlayer* m_player = nullptr;
+};
+
+// ---- playing, under frames of 0.1 s
+
+enum class Op { Play, Pause, Resume, Stop, Evaluate, SetTime, Frames, TimeScale, Disable, Hide };
+
+struct Action {
+    Op op;
+    double value = 0.0;
+};
+
+struct PlayCase {
+    const char* name;
+    const char* file;
+    std::vector<Action> actions;
+    double time;
+    TimelinePlayer::PlayState state;
+    bool panelActive;
+    const char* animState;  // the suspect's current state
+    float normalizedTime;
+    bool held;  // by the timeline
+    float cameraZ;
+    std::vector<std::string> heard;
+};
+
+void PrintTo(const PlayCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TimelinePlayTest : public TimelinePlayerTest,
+                         public ::testing::WithParamInterface<PlayCase> {};
+
+TEST_P(TimelinePlayTest, WritesTheFrameAndFiresEachSignalOnce) {
+    const PlayCase& c = GetParam();
+    ASSERT_TRUE(m_player->SetTimelinePath(c.file));
+    for (const Action& a : c.actions) {
+        switch (a.op) {
+            case Op::Play:
+                m_player->Play();
+                break;
+            case Op::Pause:
+                m_player->Pause();
+                break;
+            case Op::Resume:
+                m_player->Resume();
+                break;
+            case Op::Stop:
+                m_player->Stop();
+                break;
+            case Op::Evaluate:
+                m_player->Evaluate();
+                break;
+            case Op::SetTime:
+                m_player->SetTime(a.value);
+                break;
+            case Op::Frames:
+                host.RunFrames(static_cast<int>(a.value));
+                break;
+            case Op::TimeScale:
+                Engine::Time::SetTimeScale(static_cast<float>(a.value));
+                break;
+            case Op::Disable:
+                m_player->SetEnabled(false);
+                break;
+            case Op::Hide:
+                m_player->gameObject().SetActive(false);
+                break;
+        }
+    }
+    EXPECT_NEAR(m_player->time(), c.time, 1e-5);
+    EXPECT_EQ(m_player->state(), c.state);
+    EXPECT_EQ(m_panel->activeSelf(), c.panelActive);
+    const auto info = m_animator->GetCurrentAnimatorStateInfo(0);
+    EXPECT_TRUE(info.IsName(c.animState));
+    EXPECT_NEAR(info.normalizedTime, c.normalizedTime, 1e-4);
+    EXPECT_EQ(m_animator->IsHeld(0), c.held);
+    EXPECT_NEAR(m_camera->transform().localPosition().z, c.cameraZ, 1e-4);
+    EXPECT_NEAR(m_camera->transform().localEulerAngles().y, c.cameraZ * 10.0f, 1e-3);
+    EXPECT_THAT(Heard(), ElementsAreArray(c.heard));
+}
+
+using S = TimelinePlayer::PlayState;
+constexpr const char* STORY = "Timelines/Story";
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimelinePlayTest,
+    ::testing::Values(PlayCase{"play_writes_time_0_and_its_signal",
+                               STORY,
+                               {{Op::Play}},
+                               0.0,
+                               S::Playing,
+                               false,
+                               "Walk",
+                               0.0f,
+                               true,
+                               0.0f,
+                               {"start"}},
+                      PlayCase{"inside_the_first_interval_and_the_clip",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 6}},
+                               0.6,
+                               S::Playing,
+                               true,
+                               "Walk",
+                               1.2f,  // 0.6 s of a 0.5 s clip, the animator adding nothing
+                               true,
+                               1.2f,
+                               {"start", "half"}},
+                      PlayCase{"the_message_signal_at_its_time",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 10}},
+                               1.0,
+                               S::Playing,
+                               false,
+                               "Walk",
+                               1.9f,  // the clip ended at 1.0: let go at 1.8, then 0.1 s by itself
+                               false,
+                               2.0f,
+                               {"start", "half", "ping"}},
+                      PlayCase{"second_clip_takes_the_state_own_length",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 12}},
+                               1.2,
+                               S::Playing,
+                               false,
+                               "Idle",
+                               0.05f,
+                               true,
+                               2.0f,
+                               {"start", "half", "ping"}},
+                      PlayCase{"hold_keeps_the_last_frame_playing",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 25}},
+                               2.0,
+                               S::Playing,
+                               true,  // the interval reaching the end holds
+                               "Idle",
+                               0.45f,
+                               true,
+                               2.0f,
+                               {"start", "half", "ping", "end"}},
+                      PlayCase{"pause_freezes_time_and_animator",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 3}, {Op::Pause}, {Op::Frames, 5}},
+                               0.3,
+                               S::Paused,
+                               false,
+                               "Walk",
+                               0.6f,
+                               true,
+                               0.6f,
+                               {"start"}},
+                      PlayCase{"resume_goes_on_from_the_pause",
+                               STORY,
+                               {{Op::Play},
+                                {Op::Frames, 3},
+                                {Op::Pause},
+                                {Op::Frames, 5},
+                                {Op::Resume},
+                                {Op::Frames, 3}},
+                               0.6,
+                               S::Playing,
+                               true,
+                               "Walk",
+                               1.2f,
+                               true,
+                               1.2f,
+                               {"start", "half"}},
+                      PlayCase{"resume_when_not_paused_does_nothing",
+                               STORY,
+                               {{Op::Resume}, {Op::Frames, 3}},
+                               0.0,
+                               S::Stopped,
+                               false,
+                               "Rest",
+                               0.3f,
+                               false,
+                               0.0f,
+                               {}},
+                      PlayCase{"evaluate_writes_without_signals",
+                               STORY,
+                               {{Op::SetTime, 0.7}, {Op::Evaluate}},
+                               0.7,
+                               S::Stopped,
+                               true,
+                               "Walk",
+                               1.4f,
+                               false,  // a stopped player only poses
+                               1.4f,
+                               {}},
+                      PlayCase{"set_time_is_clamped",
+                               STORY,
+                               {{Op::SetTime, 9.0}, {Op::Evaluate}},
+                               2.0,
+                               S::Stopped,
+                               true,
+                               "Idle",
+                               0.45f,
+                               false,
+                               2.0f,
+                               {}},
+                      PlayCase{"stop_rewinds_and_lets_the_animator_go",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 6}, {Op::Stop}, {Op::Frames, 3}},
+                               0.0,
+                               S::Stopped,
+                               true,  // nothing evaluated at the stop
+                               "Walk",
+                               1.5f,  // 0.6 of its own 1 s pass, 0.3 s by itself
+                               false,
+                               1.2f,
+                               {"start", "half"}},
+                      PlayCase{"play_again_starts_over",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 6}, {Op::Play}},
+                               0.0,
+                               S::Playing,
+                               false,
+                               "Walk",
+                               0.0f,
+                               true,
+                               0.0f,
+                               {"start", "half", "start"}},
+                      PlayCase{"scaled_seconds",
+                               STORY,
+                               {{Op::TimeScale, 0.5}, {Op::Play}, {Op::Frames, 6}},
+                               0.3,
+                               S::Playing,
+                               false,
+                               "Walk",
+                               0.6f,
+                               true,
+                               0.6f,
+                               {"start"}},
+                      PlayCase{"reset_evaluates_time_0_and_stops",
+                               "Timelines/Reset",
+                               {{Op::Play}, {Op::Frames, 5}, {Op::Frames, 6}},
+                               0.0,
+                               S::Stopped,
+                               false,
+                               "Rest",
+                               1.1f,
+                               false,
+                               0.0f,
+                               {"end"}},
+                      PlayCase{"disabled_player_plays_nothing",
+                               STORY,
+                               {{Op::Disable}, {Op::Play}, {Op::Frames, 6}},
+                               0.0,
+                               S::Playing,
+                               false,
+                               "Rest",
+                               0.6f,
+                               false,
+                               0.0f,
+                               {}},
+                      PlayCase{"switched_off_midway_stops_writing",
+                               STORY,
+                               {{Op::Play}, {Op::Frames, 3}, {Op::Hide}, {Op::Frames, 5}},
+                               0.3,
+                               S::Playing,
+                               false,
+                               "Walk",
+                               1.1f,  // 0.6 when let go, then 0.5 s by itself
+                               false,
+                               0.6f,
+                               {"start"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// ---- bindings
+
+TEST_F(TimelinePlayerTest, UnresolvedTargetIsLoggedOnceAndItsTrackSkipped) {
+    Platform::LogCapture log;
+    ASSERT_TRUE(m_player->SetTimelinePath("Timelines/Unresolved"));
+    m_player->Play();
+    host.RunFrames(3);
+    int lines = 0;
+    for (const auto& line : log.Lines())
+        lines += line.message.find("Nowhere/Thing") != std::string::npos;
+    EXPECT_EQ(lines, 1);
+    EXPECT_EQ(m_player->GetBinding(0), nullptr);
+    EXPECT_EQ(m_player->GetBinding(1), m_panel);
+    EXPECT_TRUE(m_panel->activeSelf());
+}
+
+TEST_F(TimelinePlayerTest, BindingsAreOpenToQueries) {
+    ASSERT_TRUE(m_player->SetTimelinePath(STORY));
+    EXPECT_EQ(m_player->GetBinding(0), m_panel);
+    EXPECT_EQ(m_player->GetAnimatorBinding(1), m_animator);
+    EXPECT_EQ(m_player->GetAnimatorBinding(0), nullptr);  // not an animation track
+    EXPECT_EQ(m_player->GetBinding(2), m_camera);
+    EXPECT_EQ(m_player->GetBinding(3), &m_player->gameObject());  // no target: its own
+    EXPECT_EQ(m_player->GetBinding(99), nullptr);
+}
+
+TEST_F(TimelinePlayerTest, FromATemplatePlaysOnAwakeFromTheNextFrame) {
+    auto* g = Engine::Templates::Instantiate("Prefabs/AutoDirector");
+    ASSERT_NE(g, nullptr);
+    auto* p = g->GetComponent<TimelinePlayer>();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->GetBinding(0), m_panel);
+    EXPECT_FALSE(p->isPlaying());
+    host.RunFrames(1);  // played in its first frame, which shows time 0
+    EXPECT_TRUE(p->isPlaying());
+    EXPECT_DOUBLE_EQ(p->time(), 0.0);
+    EXPECT_THAT(Heard(), ElementsAreArray({"start"}));
+    host.RunFrames(1);
+    EXPECT_NEAR(p->time(), 0.1, 1e-6);
+    // What buttons and animation events call.
+    EXPECT_TRUE(Engine::Methods::Call(*p, "Pause"));
+    EXPECT_EQ(p->state(), TimelinePlayer::PlayState::Paused);
+    EXPECT_TRUE(Engine::Methods::Call(*p, "Resume"));
+    EXPECT_TRUE(Engine::Methods::Call(*p, "Stop"));
+    EXPECT_EQ(p->state(), TimelinePlayer::PlayState::Stopped);
+    EXPECT_TRUE(Engine::Methods::Call(*p, "Play"));
+    EXPECT_TRUE(p->isPlaying());
+}
+
+// ---- files
+
+TEST_F(TimelinePlayerTest, ParseSortsAndDefaultsTheDuration) {
+    const auto asset = TimelineAsset::Load("Timelines/Reset");
+    ASSERT_NE(asset, nullptr);
+    EXPECT_DOUBLE_EQ(asset->duration, 1.0);  // the last interval's end and signal
+    EXPECT_EQ(asset->endMode, TimelineAsset::EndMode::Reset);
+
+    const auto story = TimelineAsset::Load(STORY);
+    ASSERT_NE(story, nullptr);
+    ASSERT_EQ(story->tracks.size(), 4u);
+    EXPECT_DOUBLE_EQ(story->tracks[0].intervals[0].start, 0.5);
+    EXPECT_EQ(story->tracks[1].clips[0].animationClip.name, "Walk");
+    EXPECT_FLOAT_EQ(story->tracks[1].clips[0].animationClip.length, 0.5f);
+    EXPECT_DOUBLE_EQ(story->tracks[2].keys[0].time, 0.0);
+    EXPECT_EQ(story->tracks[3].signals[0].args, nlohmann::json::array({"start"}));
+    EXPECT_EQ(TimelineAsset::Load(STORY), story);  // read once
+}
+
+struct MalformedCase {
+    const char* name;
+    nlohmann::json doc;
+};
+
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TimelineMalformedTest : public TimelinePlayerTest,
+                              public ::testing::WithParamInterface<MalformedCase> {};
+
+TEST_P(TimelineMalformedTest, GivesNullWithOneLine) {
+    Platform::LogCapture log;
+    EXPECT_EQ(TimelineAsset::Parse(GetParam().doc, "bad"), nullptr);
+    ASSERT_EQ(log.Lines().size(), 1u);
+    EXPECT_NE(log.Lines()[0].message.find("bad"), std::string::npos);
+}
+
+nlohmann::json OneTrack(nlohmann::json track) {
+    return {{"tracks", nlohmann::json::array({std::move(track)})}};
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, TimelineMalformedTest,
+    ::testing::Values(
+        MalformedCase{"not_an_object", nlohmann::json::array()},
+        MalformedCase{"no_tracks", {{"duration", 1}}},
+        MalformedCase{"negative_duration", {{"duration", -1}, {"tracks", nlohmann::json::array()}}},
+        MalformedCase{"unknown_end_mode",
+                      {{"endMode", "loop"}, {"tracks", nlohmann::json::array()}}},
+        MalformedCase{"unknown_track_type", OneTrack({{"type", "audio"}})},
+        MalformedCase{"interval_ends_before_it_starts",
+                      OneTrack({{"type", "activation"}, {"intervals", {{2, 1}}}})},
+        MalformedCase{"interval_not_a_pair",
+                      OneTrack({{"type", "activation"}, {"intervals", {{1}}}})},
+        MalformedCase{"clip_without_state",
+                      OneTrack({{"type", "animation"}, {"clips", {{{"duration", 1}}}}})},
+        MalformedCase{"clip_without_duration",
+                      OneTrack({{"type", "animation"}, {"clips", {{{"state", "Walk"}}}}})},
+        MalformedCase{
+            "clip_length_out_of_range",
+            OneTrack({{"type", "animation"},
+                      {"clips", {{{"state", "W"}, {"duration", 1}, {"length", 1e300}}}}})},
+        MalformedCase{
+            "key_position_of_two",
+            OneTrack({{"type", "transform"}, {"keys", {{{"time", 0}, {"position", {1, 2}}}}}})},
+        MalformedCase{"signal_without_method",
+                      OneTrack({{"type", "signal"}, {"signals", {{{"time", 1}}}}})},
+        MalformedCase{"signal_args_not_a_list",
+                      OneTrack({{"type", "signal"},
+                                {"signals", {{{"time", 1}, {"method", "M"}, {"args", 3}}}}})},
+        MalformedCase{"target_not_a_text",
+                      OneTrack({{"type", "activation"}, {"target", 3}, {"intervals", {}}})}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(TimelinePlayerTest, FilesThatCannotBeReadGiveNoTimeline) {
+    for (const char* path : {"Timelines/Missing", "Timelines/Broken"}) {
+        SCOPED_TRACE(path);
+        Platform::LogCapture log;
+        EXPECT_FALSE(m_player->SetTimelinePath(path));
+        EXPECT_EQ(m_player->timeline(), nullptr);
+        EXPECT_EQ(log.Lines().size(), 1u);
+        m_player->Play();  // logged, nothing plays
+        host.RunFrames(2);
+        EXPECT_FALSE(m_player->isPlaying());
+    }
+}
+
+}  // namespace
