@@ -24,6 +24,18 @@ Access* Need(Access* access, const char* operation) {
     return access;
 }
 
+// The ads access when its ads manager is alive; otherwise null, after one
+// log line, so that the caller answers at once instead of waiting for ever.
+Ziroduzi::AdsAccess* LiveAds(const char* operation) {
+    Ziroduzi::AdsAccess* ads = Need(Ziroduzi::Ads(), operation);
+    if (ads && !ads->HasAdsManager()) {
+        Debugger::Warning(fmt::format("Zembra.{}: the ads manager is gone", operation),
+                          SharedSystems::ADS);
+        return nullptr;
+    }
+    return ads;
+}
+
 }  // namespace
 
 ZBCore::Ziroduzi::CoreAccess* Zembra::CoreAccess(const char* operation) {
@@ -38,7 +50,8 @@ void Zembra::EnableBannerAds(bool enabled) {
 
 void Zembra::ShowRewardAd(const std::string& location, std::function<void()> success,
                           std::function<void()> fail) {
-    auto* core = CoreAccess("ShowRewardAd");
+    // Without the core services there is no airplane check; the ads check below logs.
+    auto* core = Ziroduzi::Core();
     if (core && core->IsAirplaneMode()) {
         // No ad is asked for; the caller hears of it once the player has read why.
         core->ShowPopUpInfo([fail = std::move(fail)] {
@@ -46,8 +59,12 @@ void Zembra::ShowRewardAd(const std::string& location, std::function<void()> suc
         });
         return;
     }
-    auto* ads = Need(Ziroduzi::Ads(), "ShowRewardAd");
-    if (!ads) return;
+    auto* ads = LiveAds("ShowRewardAd");
+    if (!ads) {
+        // No ads manager: the video fails, at once.
+        if (fail) fail();
+        return;
+    }
     ads->ShowRewardAd(
         location, [success = std::move(success), fail = std::move(fail)](VideoResult result) {
             switch (result) {
@@ -80,8 +97,13 @@ void Zembra::ShowInterstitialAd(const std::string& location, std::function<void(
         shortcut(location, std::move(finished));
         return;
     }
-    if (auto* ads = Need(Ziroduzi::Ads(), "ShowInterstitialAd"))
-        ads->ShowInterstitialAd(location, std::move(finished));
+    auto* ads = LiveAds("ShowInterstitialAd");
+    if (!ads) {
+        // No ads manager: the attempt is over, at once.
+        if (finished) finished();
+        return;
+    }
+    ads->ShowInterstitialAd(location, std::move(finished));
 }
 
 // ---- Settings, connection, store

@@ -42,11 +42,11 @@ public:
     // `fail` when it closes. Otherwise the video's result decides: Finished
     // calls `success`; Skipped calls `fail`; Failed shows the pop-up with the
     // no-ad text and FailedNoInternet with its own text, each calling `fail` at
-    // once. `success` is required.
+    // once. `success` is required. With no live ads manager: `fail` at once.
     static void ShowRewardAd(const std::string& location, std::function<void()> success,
                              std::function<void()> fail = {});
     // The toolkit's interstitial shortcut: `finished` once the interstitial
-    // flow ends, shown or not.
+    // flow ends, shown or not (at once with no live ads manager).
     static void ShowInterstitialAd(const std::string& location,
                                    std::function<void()> finished = {});
 

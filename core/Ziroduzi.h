@@ -145,6 +145,9 @@ public:
     explicit AdsAccess(Engine::Ref<Services::IAdsManager> adsManager)
         : m_adsManager(std::move(adsManager)) {}
 
+    // The ads manager's object is still there (the facade answers for a gone one).
+    bool HasAdsManager() const { return m_adsManager.Get() != nullptr; }
+
     bool CanShowInterstitialAd(const std::string& location);
     // Without a live ads manager nothing happens and the callback is not called.
     void ShowInterstitialAd(const std::string& location,

@@ -270,6 +270,54 @@ TEST_F(ZembraTest, InterstitialGoesThroughTheToolkitShortcutWhenThereIsOne) {
     EXPECT_EQ(finished, 2);
 }
 
+// With no live ads manager the facade answers at once, so that no caller
+// waits for ever: a rewarded video as failed, an interstitial as over, each
+// with one log line and no pop-up.
+struct NoAdsCase {
+    const char* label;
+    bool startedUp;  // start-up registered the services, then the manager's object went
+};
+
+void PrintTo(const NoAdsCase& c, std::ostream* os) {
+    *os << c.label;
+}
+
+class ZembraNoAdsTest : public ZembraTest, public ::testing::WithParamInterface<NoAdsCase> {};
+
+TEST_P(ZembraNoAdsTest, AnswersAtOnceWithOneLogLine) {
+    if (GetParam().startedUp) {
+        RegisterServices();
+        Engine::GameObject::DestroyImmediate(&m_ads->gameObject());
+    }
+    Platform::LogCapture capture;
+    int success = 0;
+    int fail = 0;
+    int finished = 0;
+    Zembra::ShowRewardAd(
+        "level_end", [&] { ++success; }, [&] { ++fail; });
+    Zembra::ShowRewardAd("level_end", [&] { ++success; });  // no fail action: nothing to call
+    Zembra::ShowInterstitialAd("crash", [&] { ++finished; });
+    Zembra::ShowInterstitialAd("crash");
+
+    EXPECT_EQ(success, 0);
+    EXPECT_EQ(fail, 1);
+    EXPECT_EQ(finished, 1);
+    EXPECT_EQ(InfoPopUpsShown(), 0);
+    auto linesAbout = [&](const std::string& operation) {
+        int n = 0;
+        for (const auto& line : capture.Lines())
+            n += line.message.find("Zembra." + operation + ":") != std::string::npos;
+        return n;
+    };
+    EXPECT_EQ(linesAbout("ShowRewardAd"), 2) << "one line a call";
+    EXPECT_EQ(linesAbout("ShowInterstitialAd"), 2) << "one line a call";
+    EXPECT_THAT(Journal::Lines(), IsEmpty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Zembra, ZembraNoAdsTest,
+                         ::testing::Values(NoAdsCase{"before start-up", false},
+                                           NoAdsCase{"manager gone", true}));
+
 TEST_F(ZembraTest, SpecialOffersMayAlwaysShowOverOtherPopUps) {
     RegisterServices();
     EXPECT_TRUE(Zembra::TryToShowSpecialOfferAtLocation("start_screen"));
@@ -307,7 +355,7 @@ TEST_F(ZembraTest, BeforeStartUpEveryCallAnswersItsDefault) {
     Zembra::IncreaseRewardAdOfferedCount();
     Zembra::RecordNewPlay();
     Zembra::Save();
-    EXPECT_EQ(calls, 0);
+    EXPECT_EQ(calls, 2) << "the ads calls answer at once: the video failed, the interstitial over";
     EXPECT_TRUE(capture.Contains("Zembra.GetInt: called before start-up"));
     EXPECT_TRUE(capture.Contains("Zembra.ShowRewardAd: called before start-up"));
 }
