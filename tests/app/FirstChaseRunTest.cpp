@@ -56,6 +56,7 @@ struct ChaseShot {
     const char* input;
     int frames;
     Box car;               // where the camera frames the police car
+    Box road;              // open asphalt left of the car (below the dispatch card, if up)
     bool progressStarted;  // the progress bar's fill has left its start
 };
 void PrintTo(const ChaseShot& c, std::ostream* os) {
@@ -91,8 +92,7 @@ TEST_P(FirstChaseRunTest, ShowsTheStreetAndThePoliceCar) {
     // Sky in the top left corner below the level bar, asphalt left of the car.
     const Box sky{5, 120, 40, 165};
     EXPECT_GT(Count(*picture, sky, SkyBlue), 300) << "no sky where it should be";
-    const Box road{60, 600, 160, 640};
-    EXPECT_GT(Count(*picture, road, Asphalt), 800) << "no road where it should be";
+    EXPECT_GT(Count(*picture, c.road, Asphalt), 800) << "no road where it should be";
     EXPECT_GT(Count(*picture, c.car, White), 300) << "no police car where the camera looks";
     // The town up the sides: green trees or grass and warm brick.
     const Box town{0, 150, 540, 550};
@@ -111,8 +111,14 @@ INSTANTIATE_TEST_SUITE_P(
     Level1, FirstChaseRunTest,
     ::testing::Values(
         // The start screen is up by frame 400; the car waits at its showcase spot.
-        ChaseShot{"BehindTheStartScreen", "", 400, {230, 470, 310, 545}, false},
-        ChaseShot{"AcceleratorHeld", PLAY_AND_HOLD, 900, {225, 505, 315, 600}, true}),
+        ChaseShot{
+            "BehindTheStartScreen", "", 400, {230, 470, 310, 545}, {60, 705, 160, 750}, false},
+        ChaseShot{"AcceleratorHeld",
+                  PLAY_AND_HOLD,
+                  900,
+                  {225, 505, 315, 600},
+                  {60, 600, 160, 640},
+                  true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
