@@ -96,68 +96,7 @@ TEST(GenericEventTest, TheFirstNameAlsoNamesTheJoinKeyUnlessOneWasSet) {
 
 // ---- the game's records
 
-// The typed-event manager as far as keyed records go: open records kept by key, a join of a
-// key with no open record makes a new record there (as the real manager does), a close hands
-// the record over (noted with its name and parameters as they are then) and forgets the key.
-class KeyedRecords final : public ZBCore::Services::IAnalyticsManager {
-public:
-    struct Closed {
-        std::string name;
-        std::map<std::string, GenericEvent::Value> params;
-    };
-
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr) override {}
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
-        const int key = m_nextKey++;
-        open[key] = std::move(schema);
-        return key;
-    }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
-                                            const OpenSchemaFactory& make) override {
-        if (auto found = open.find(key); found != open.end()) return found->second;
-        ++strayJoins;
-        return open[key] = make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int key) override {
-        const auto found = open.find(key);
-        if (found == open.end()) return;
-        const auto* record = dynamic_cast<const GenericEvent*>(found->second.get());
-        closed.push_back(record ? Closed{record->GetEventName(), record->Params()}
-                                : Closed{found->second->GetEventName(), {}});
-        open.erase(found);
-    }
-
-    std::vector<Closed> ClosedNamed(const std::string& name) const {
-        std::vector<Closed> out;
-        for (const Closed& c : closed)
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
-    std::vector<std::shared_ptr<GenericEvent>> OpenNamed(const std::string& name) const {
-        std::vector<std::shared_ptr<GenericEvent>> out;
-        for (const auto& [key, record] : open) {
-            auto generic = std::dynamic_pointer_cast<GenericEvent>(record);
-            if (generic && generic->GetEventName() == name) out.push_back(generic);
-        }
-        return out;
-    }
-
-    std::map<int, OpenSchemaPtr> open;
-    std::vector<Closed> closed;
-    int strayJoins = 0;
-
-private:
-    int m_nextKey = 7;  // not 0, so that a key never handed out does not match by chance
-};
+using GameFlowTest::KeyedRecords;
 
 constexpr int LEVEL = 3;
 
@@ -217,16 +156,10 @@ protected:
     }
 
     static std::int32_t Int(const KeyedRecords::Closed& record, const char* key) {
-        const auto found = record.params.find(key);
-        const auto* value =
-            found == record.params.end() ? nullptr : std::get_if<std::int32_t>(&found->second);
-        return value ? *value : -1;
+        return KeyedRecords::Int(record, key);
     }
     static std::string Str(const KeyedRecords::Closed& record, const char* key) {
-        const auto found = record.params.find(key);
-        const auto* value =
-            found == record.params.end() ? nullptr : std::get_if<std::string>(&found->second);
-        return value ? *value : "<none>";
+        return KeyedRecords::Str(record, key);
     }
 
     KeyedRecords records;
