@@ -25,6 +25,7 @@
 #include "game/flow/ProjectCosmeticData.h"
 #include "game/flow/ProjectServerInterface.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
+#include "game/levelend/ProgressRewardTypes.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/police/Decision.h"
 #include "game/police/PoliceSceneTypes.h"
@@ -110,4 +111,5 @@ void BindGameplayToolkit() {
 void RegisterGameTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
     BindGameplayToolkit();
+    RegisterProgressRewardTypes();  // progress rewards
 }
