@@ -2,6 +2,7 @@
 
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
+#include "game/police/LevelRoot.h"
 #include "game/police/Suspect.h"
 #include "platform/anim/Animator.h"
 #include "platform/device/Log.h"
@@ -59,6 +60,8 @@ Engine::Routine Cop::DelayWriteTicket() {
     WriteTicket();
     auto toEnd = Engine::WaitForSecondsRealtime{LEVEL_COMPLETE_DELAY};
     co_await toEnd;
+    // The taser's hit may have ended the scene's level already.
+    if (LevelRoot* root = LevelRoot::Instance(); root && !root->ClaimLevelCompletion()) co_return;
     if (GameManager::Exist()) {
         GameManager::Instance()->LevelComplete();
     } else {

@@ -69,7 +69,14 @@ std::int32_t LevelRoot::StageCount() const {
     return controller ? static_cast<std::int32_t>(controller->stagesList().size()) : 0;
 }
 
+bool LevelRoot::ClaimLevelCompletion() {
+    if (m_levelCompleted) return false;
+    m_levelCompleted = true;
+    return true;
+}
+
 void LevelRoot::CompleteLevel() {
+    if (!ClaimLevelCompletion()) return;
     auto complete = [] {
         if (GameManager::Exist()) GameManager::Instance()->LevelComplete();
     };

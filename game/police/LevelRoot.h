@@ -25,8 +25,13 @@ public:
     void OnDestroy() override;
 
     // The last stage was passed, or the taser hit: the "story_mode_finished"
-    // interstitial, then the level-complete screen.
+    // interstitial, then the level-complete screen. Once a scene: later calls
+    // do nothing.
     void CompleteLevel();
+    // Takes the scene's one level completion: true the first time only. The
+    // taser's hit and the cop's ticket may both end the same scene.
+    bool ClaimLevelCompletion();
+    bool levelCompleted() const { return m_levelCompleted; }
     // The fail panel's restart: closes the open stage record as failed and
     // reloads the police scene.
     void FailLevel();
@@ -48,4 +53,5 @@ private:
     Engine::Ref<TimelinesController> m_timelineController;
     Engine::Ref<KeldorAnalytics> m_keldorAnalytics;
     std::int32_t m_currentStage = 0;
+    bool m_levelCompleted = false;
 };

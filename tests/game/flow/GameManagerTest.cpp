@@ -15,6 +15,8 @@
 
 #include <optional>
 #include <ostream>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -37,6 +39,9 @@ struct StartUpCase {
     const char* loadedScene;
     int plays;
     int gameStarted;
+    // The progression lines: the start-up reports none; a police scene's own
+    // root starts its stage when the scene is there.
+    std::vector<std::string> progression = {};
 };
 void PrintTo(const StartUpCase& c, std::ostream* os) {
     *os << c.name;
@@ -59,8 +64,7 @@ TEST_P(StartUpTest, ShowsTheRightScreenAndLoadsTheRightScene) {
     EXPECT_THAT(LoadedScenes(), ::testing::Contains(c.loadedScene));
     EXPECT_EQ(Plays(), c.plays);
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "started"), c.gameStarted);
-    // A play started at start-up reports no stage start.
-    EXPECT_THAT(analytics.Lines("progression"), ::testing::IsEmpty());
+    EXPECT_EQ(analytics.Lines("progression"), c.progression);
     EXPECT_TRUE(ads->bannersOn);
 }
 
@@ -73,8 +77,16 @@ INSTANTIATE_TEST_SUITE_P(
                     "Level1Chase", 0, 0},
         StartUpCase{"LaterLevelWithoutOfficer", 3, "", std::nullopt, "StartScreen", 1,
                     "Level1Chase", 0, 0},
-        StartUpCase{"BackIntoThePoliceScene", 2, "FEMALE", false, "GameScreen", 1, "Level1Police",
-                    1, 1}),
+        StartUpCase{"BackIntoThePoliceScene",
+                    2,
+                    "FEMALE",
+                    false,
+                    "GameScreen",
+                    1,
+                    "Level1Police",
+                    1,
+                    1,
+                    {"progression 2,0,START,0"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GameManagerTest, ACrashRestartShowsTheAdThenReloadsTheChaseThenTellsEveryone) {

@@ -138,8 +138,10 @@ protected:
         m_overlay = fs::temp_directory_path() / ("panels_overlay_" + std::to_string(::getpid()));
         fs::remove_all(m_overlay);
         fs::create_directories(m_overlay);
+        // The packaged timelines give way to the fixtures'.
         for (const auto& entry : fs::directory_iterator(packaged))
-            fs::create_directory_symlink(entry.path(), m_overlay / entry.path().filename());
+            if (entry.path().filename() != "Timelines")
+                fs::create_directory_symlink(entry.path(), m_overlay / entry.path().filename());
         fs::create_directory_symlink(
             fs::path(POLICE_TEST_FIXTURES_DIR) / "game/police/panels/Timelines",
             m_overlay / "Timelines");

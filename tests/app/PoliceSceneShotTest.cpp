@@ -1,0 +1,188 @@
+// The packaged police scene as the README's pictures show it, drawn in
+// process at 540 x 960: the game resumed into the level's police scene (as
+// after a quit in it), the first choice passed through its button, the
+// story waiting at the second stage with its choices up; then, with the
+// debug ads switch off (the packaged ads stand-in fails every rewarded
+// video), the taser button taken, taser mode with the reticule, the shoot
+// button and the weapon. Each picture is no blank frame and shows its own
+// colours; with POLICE_DOCS_DIR set both are written there.
+
+#include "app/AppTestSupport.h"
+#include "app/InProcessReset.h"
+#include "app/PoliceApp.h"
+#include "game/police/ChoiceButton.h"
+#include "game/police/ChoicePanel.h"
+#include "game/police/LevelRoot.h"
+#include "game/police/TaserCameraController.h"
+#include "game/tools/DebugSettingsManager.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/Screen.h"
+#include "platform/render/GLContext.h"
+#include "platform/render/RenderSurface.h"
+#include "platform/ui/EventSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace {
+
+using namespace AppTest;
+
+constexpr double DT = 1.0 / 60.0;
+
+// Frames until `done` holds, at most `frames`; true when it does.
+bool RunUntil(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i)
+        Engine::Runtime::Frame(DT);
+    return done();
+}
+
+void Frames(int frames) {
+    for (int i = 0; i < frames; ++i)
+        Engine::Runtime::Frame(DT);
+}
+
+// A tap in the middle of the object as drawn.
+void Tap(const Engine::GameObject& object) {
+    const Engine::Vector2 at = Engine::UI::EventSystem::CenterOf(object);
+    Engine::UI::EventSystem::QueuePointerDown(at);
+    Engine::Runtime::Frame(DT);
+    Engine::UI::EventSystem::QueuePointerUp(at);
+    Engine::Runtime::Frame(DT);
+}
+
+ChoicePanel* Panel() {
+    return Engine::GameObject::FindObjectOfType<ChoicePanel>();
+}
+// The stage group shown, -1 for none.
+int ShownStage() {
+    const ChoicePanel* panel = Panel();
+    if (!panel) return -1;
+    for (std::size_t i = 0; i < panel->stageButtons().size(); ++i)
+        if (const Engine::GameObject* group = panel->stageButtons()[i].Get();
+            group && group->activeInHierarchy())
+            return static_cast<int>(i);
+    return -1;
+}
+ChoiceButton* PassButton(int stage) {
+    const Engine::GameObject* group = Panel()->stageButtons().at(stage).Get();
+    for (int i = 0; i < group->transform().childCount(); ++i) {
+        auto* button = group->transform().GetChild(i)->gameObject().GetComponent<ChoiceButton>();
+        if (button && button->passState() == Stage::NEXT_STAGE) return button;
+    }
+    return nullptr;
+}
+
+// The frame as drawn now, as a picture (rows from the top).
+Platform::Image Draw(Engine::RenderSurface& surface) {
+    EXPECT_TRUE(surface.DrawFrame());
+    Platform::Image picture;
+    picture.width = surface.width();
+    picture.height = surface.height();
+    picture.pixels = surface.CopyPixels();
+    return picture;
+}
+
+int CountNear(const Platform::Image& picture, const Rgb& colour, int tolerance) {
+    int n = 0;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < picture.width; ++x)
+            if (NearColour(PixelAt(picture, x, y), colour, tolerance)) ++n;
+    return n;
+}
+
+void Keep(const Platform::Image& picture, const char* name) {
+    const char* dir = std::getenv("POLICE_DOCS_DIR");
+    if (!dir) return;
+    std::string error;
+    EXPECT_TRUE(Engine::WritePng(std::filesystem::path(dir) / name, picture.width, picture.height,
+                                 picture.pixels.data(), &error))
+        << error;
+}
+
+// The palette's police blue of the choice buttons, and the reticule's red.
+constexpr Rgb BUTTON_BLUE{31, 95, 191};
+constexpr Rgb RETICULE_RED{214, 40, 40};
+
+class PoliceSceneShotTest : public ::testing::Test {
+protected:
+    void SetUp() override { ResetInProcessApp(); }
+    void TearDown() override { ResetInProcessApp(); }
+
+    TestSupport::TempDir m_dir{"police-scene-shot"};
+};
+
+TEST_F(PoliceSceneShotTest, ShowsTheSecondStagesChoicesThenTaserMode) {
+    if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
+    // An officer chosen and the last run quit in the police scene.
+    const std::filesystem::path data = m_dir.Path() / "data";
+    Platform::Paths::SetDataDir(data);
+    Platform::Prefs::SetString("BUCKET_GAMEPLAY",
+                               R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})");
+    Platform::Prefs::Save();
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+
+    bool checked = false;
+    App::RunOptions options;
+    options.frames = 2;
+    options.backend = "off";
+    options.dataDir = data.string();
+    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    options.afterFrames = [&] {
+        ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 900))
+            << "the first choices never came up";
+        ASSERT_NE(LevelRoot::Instance(), nullptr);
+        ChoiceButton* pass = PassButton(0);
+        ASSERT_NE(pass, nullptr);
+        Tap(pass->gameObject());
+        ASSERT_TRUE(RunUntil([] { return ShownStage() == 1; }, 600))
+            << "the second choices never came up";
+        Frames(30);  // the buttons' layout settled
+
+        const int width = Engine::Screen::width();
+        const int height = Engine::Screen::height();
+        ASSERT_EQ(width, 540);
+        ASSERT_EQ(height, 960);
+        auto surface = Engine::RenderSurface::Create(width, height);
+        ASSERT_NE(surface, nullptr);
+        const Platform::Image choices = Draw(*surface);
+        Keep(choices, "police-choices.png");
+        EXPECT_GT(DistinctColours(choices), 500u) << "a blank or flat picture";
+        EXPECT_GT(CountNear(choices, BUTTON_BLUE, 6), 4000) << "no blue choice buttons";
+
+        if (DebugSettingsManager::Instance()->adsEnabled())
+            DebugSettingsManager::Instance()->ToggleAds();
+        Engine::GameObject* taser = Panel()->taserButton();
+        ASSERT_NE(taser, nullptr);
+        ASSERT_TRUE(taser->activeInHierarchy()) << "the second stage offers the taser";
+        Tap(*taser);
+        auto* aim = Engine::GameObject::FindObjectOfType<TaserCameraController>();
+        ASSERT_NE(aim, nullptr);
+        ASSERT_TRUE(RunUntil([&] { return aim->taserEnabled(); }, 300)) << "no taser mode";
+        for (int i = 0; i < 14; ++i) {  // the reticule onto the driver
+            aim->ControlChanged({1, 0});
+            Engine::Runtime::Frame(DT);
+        }
+        Frames(30);  // the weapon drawn
+        const Platform::Image taserMode = Draw(*surface);
+        Keep(taserMode, "police-taser.png");
+        EXPECT_GT(DistinctColours(taserMode), 500u) << "a blank or flat picture";
+        EXPECT_GT(CountNear(taserMode, RETICULE_RED, 6), 2000) << "no reticule or shoot button";
+        checked = true;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(checked);
+}
+
+}  // namespace
