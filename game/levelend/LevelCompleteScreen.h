@@ -49,6 +49,7 @@ public:
     std::int32_t amountEarned() const { return m_amountEarned; }
     bool moneyGiven() const { return m_moneyGiven; }
     bool alreadyTriedUnlock() const { return m_alreadyTriedUnlock; }
+    Engine::UI::Text* earnedAmountText() const { return m_earnedAmountText.Get(); }
     VideoEarningsButtons* videoEarningsButtons() const { return m_videoEarningsButtons.Get(); }
     ProgressRewardAnalytics* progressRewardAnalytics() const {
         return m_progressRewardAnalytics.Get();

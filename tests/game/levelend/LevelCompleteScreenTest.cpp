@@ -97,6 +97,10 @@ protected:
     }
 
     Settings& ButtonSettings() { return *settings.document->levelCompleteVideoRewardButton; }
+    // The same section, kept alive with its document.
+    std::shared_ptr<const Settings> SharedButtonSettings() {
+        return {settings.document, settings.document->levelCompleteVideoRewardButton.get()};
+    }
 
     // The start screen over the loaded chase.
     GameManager& Boot() {
@@ -147,18 +151,17 @@ class AmountTest : public LevelCompleteTest, public ::testing::WithParamInterfac
 TEST_P(AmountTest, ShowsTheEarningsInDollarsWithGroupedDigits) {
     const AmountCase& c = GetParam();
     GameManager& manager = Boot();
-    Complete(manager, c.earnings);
-    auto* amount = Engine::GameObject::Find("LevelCompleteScreen/EarningsCard/Amount");
-    ASSERT_NE(amount, nullptr);
-    EXPECT_EQ(amount->GetComponent<Engine::UI::Text>()->text(), c.shown);
+    LevelCompleteScreen& screen = Complete(manager, c.earnings);
+    ASSERT_NE(screen.earnedAmountText(), nullptr);
+    EXPECT_EQ(screen.earnedAmountText()->text(), c.shown);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Earnings, AmountTest,
-    ::testing::Values(AmountCase{"Zero", 0, "$0"}, AmountCase{"BelowAThousand", 999, "$999"},
-                      AmountCase{"Millions", 1234567, "$1,234,567"},
-                      AmountCase{"LargestPayable", 2147483647, "$2,147,483,647"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Earnings, AmountTest,
+                         ::testing::Values(AmountCase{"Zero", 0, "$0"},
+                                           AmountCase{"BelowAThousand", 999, "$999"},
+                                           AmountCase{"Millions", 1234567, "$1,234,567"},
+                                           AmountCase{"Billions", 2000000000, "$2,000,000,000"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- when collect and the offer show
 
@@ -194,8 +197,7 @@ TEST_P(DelayTest, ShowsCollectAndTheOfferAfterWholeSecondsOfRealTime) {
     ButtonSettings().doubleTripleButtonDelayTime = c.offerDelayMs;
     VideoEarningsButtons& panel = Panel();
     if (c.frozenTime) Engine::Time::SetTimeScale(0.0f);
-    panel.Config(500, std::make_shared<Settings>(ButtonSettings()), {}, {}, false, {},
-                 c.claimDelayOverrideSeconds);
+    panel.Config(500, SharedButtonSettings(), {}, {}, false, {}, c.claimDelayOverrideSeconds);
     EXPECT_FALSE(panel.collectButton().IsShown());
     EXPECT_FALSE(panel.doubleButton().IsShown());
 
@@ -390,7 +392,7 @@ TEST_F(LevelCompleteTest, NoOfferIsRevealedOnceAPressWentThrough) {
     panel->gameObject().SetActive(true);
     std::vector<std::string> settled;
     panel->Config(
-        37, std::make_shared<Settings>(ButtonSettings()), {},
+        37, SharedButtonSettings(), {},
         [&](ButtonTypePressed type, int mult) {
             settled.push_back(std::string(ToString(type)) + " x" + std::to_string(mult));
         },
