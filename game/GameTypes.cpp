@@ -25,6 +25,7 @@
 #include "game/flow/ProjectCosmeticData.h"
 #include "game/flow/ProjectServerInterface.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
+#include "game/levelend/LevelEndTypes.h"
 #include "game/levelend/ProgressRewardTypes.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/police/Decision.h"
@@ -112,4 +113,5 @@ void RegisterGameTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
     BindGameplayToolkit();
     RegisterProgressRewardTypes();  // progress rewards
+    RegisterLevelEndTypes();        // level-complete screen and reward panel
 }

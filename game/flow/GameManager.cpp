@@ -11,6 +11,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
+#include "game/levelend/LevelCompleteScreen.h"
 #include "game/officer/CharacterSelectManager.h"
 #include "game/screens/GameScreenManager.h"
 #include "game/screens/SceneLighting.h"
@@ -20,7 +21,9 @@
 #include "platform/engine/Transform.h"
 #include "settings/GameSettings.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <utility>
 
 using ZBGameplay::GameProgressManager;
@@ -122,8 +125,16 @@ void GameManager::OnLevelRestartedCallback() {
 
 void GameManager::LevelComplete() {
     Zembra::TriggerHapticsBurst(15, 0.1f, ZBHaptics::HapticsManager::LIGHT, false);
-    GameScreenManager::ReplaceScreen(GameScreenManager::LEVEL_COMPLETE);
+    ZBCore::UI::Screen* screen =
+        GameScreenManager::ReplaceScreen(GameScreenManager::LEVEL_COMPLETE);
     m_levelEarnings = CalculateEarnings();
+    if (auto* levelComplete = dynamic_cast<LevelCompleteScreen*>(screen)) {
+        // The screen counts in 32 bits; settings that overshoot pay its most.
+        const std::int64_t paid = std::clamp<std::int64_t>(
+            PaidAmount(m_levelEarnings), std::numeric_limits<std::int32_t>::min(),
+            std::numeric_limits<std::int32_t>::max());
+        levelComplete->Config(static_cast<std::int32_t>(paid));
+    }
     if (LevelCompleteAnalytics* records = m_levelCompleteAnalytics.Get())
         records->SetMoneyEarned(m_levelEarnings);
     m_drivingRestarted = false;
