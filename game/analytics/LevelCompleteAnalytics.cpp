@@ -4,6 +4,7 @@
 #include "core/Ziroduzi.h"
 #include "game/analytics/GameRecords.h"
 #include "game/flow/GameplayEvents.h"
+#include "gameplay/economy/SaturatingMath.h"
 #include "gameplay/rewards/CosmeticManager.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
@@ -37,7 +38,9 @@ void LevelCompleteAnalytics::GameStarted() {
 void LevelCompleteAnalytics::SetMoneyEarned(float money) {
     if (!m_open) return;
     if (auto record = GameRecords::Join(m_key, EVENT_NAME)) {
-        record->SetIntParam(MONEY_PARAM, static_cast<std::int32_t>(money));
+        // A level's earnings can pass what the record's int holds: saturate, never wrap.
+        record->SetIntParam(MONEY_PARAM, ZBGameplay::SaturatingMath::ClampToInt32(
+                                             ZBGameplay::SaturatingMath::TruncateToInt64(money)));
         record->SetIntParam(SECONDS_PARAM,
                             static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
     }

@@ -20,6 +20,7 @@
 #include <gmock/gmock.h>
 
 #include <functional>
+#include <limits>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -331,6 +332,20 @@ TEST_F(GameRecordsTest, TheLevelRecordCarriesLevelMoneySecondsButtonAndCosmetic)
     manager.SetLevelCompleteButton("COLLECT");
     EXPECT_EQ(records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME).size(), 1u);
     EXPECT_EQ(records.strayJoins, 0);
+}
+
+TEST_F(GameRecordsTest, EarningsPastTheRecordsIntSaturateInsteadOfWrapping) {
+    GameplaySection().earningsModifier = 1e9f;  // level 3 earns past the largest int32
+    GameManager& manager = StartManager();
+    Settle();
+    manager.StartGame(false);
+    Play(1.0, 0.25);
+    manager.LevelComplete();
+    manager.SetLevelCompleteButton("COLLECT");
+
+    const auto levels = records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME);
+    ASSERT_EQ(levels.size(), 1u);
+    EXPECT_EQ(Int(levels[0], "generic_int_1"), std::numeric_limits<std::int32_t>::max());
 }
 
 TEST_F(GameRecordsTest, EachGameStartOpensTheLevelRecordUnderANewKey) {
