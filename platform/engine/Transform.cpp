@@ -76,10 +76,14 @@ void Transform::CopyFrom(const Transform& other) {
 }
 
 bool Transform::hasChanged() const {
+    return changeStamp() > m_clearedAt;
+}
+
+std::uint64_t Transform::changeStamp() const {
     std::uint64_t latest = 0;
     for (const Transform* t = this; t; t = t->m_parent)
         latest = std::max(latest, t->m_changedAt);
-    return latest > m_clearedAt;
+    return latest;
 }
 
 void Transform::SetHasChanged(bool changed) {

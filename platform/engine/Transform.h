@@ -113,6 +113,10 @@ public:
     // it was last set false. Starts true; the engine never clears it.
     bool hasChanged() const;
     void SetHasChanged(bool changed);
+    // When this transform, or one above it, last changed, on a process-wide
+    // clock: equal stamps mean equal world values, so a cache of them (the
+    // physics world's poses) can skip the unchanged ones.
+    std::uint64_t changeStamp() const;
 
     // World values.
     Vector3 position() const;

@@ -128,6 +128,7 @@ struct ObjectOwner {
 
 struct ColliderEntry {
     PhysicsCollider* collider = nullptr;
+    const Transform* transform = nullptr;  // its object's, for life: one hop less a sync
     Ref<Collider> ref;
     std::uint64_t id = 0;
     ObjectOwner owner;
@@ -145,10 +146,14 @@ struct ColliderEntry {
     bool asChild = false;
     btTransform childPose = btTransform::getIdentity();  // in the body's frame
     btTransform lastPose = btTransform::getIdentity();
+    // The transform's change stamp when the pose was last placed (0: never);
+    // an equal stamp means the same pose, so the sync skips the maths.
+    std::uint64_t poseStamp = 0;
 };
 
 struct BodyEntry {
     Rigidbody* rigidbody = nullptr;
+    const Transform* transform = nullptr;  // as on ColliderEntry
     Ref<Rigidbody> ref;
     std::uint64_t id = 0;
     ObjectOwner owner;
@@ -157,11 +162,16 @@ struct BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in the compound's order
     bool shapeDirty = true;
-    bool inWorld = false;
+    bool inWorld = false;  // set up for the world (see `added`)
+    // In Bullet's world: all but a kinematic body without solid colliders,
+    // which can touch nothing and be hit by nothing, so it is kept out of
+    // the broad phase.
+    bool added = false;
     bool kinematic = false;
     float mass = 0.0f;
     btTransform lastPose = btTransform::getIdentity();
-    Vector3 lastVelocity;  // as last given to or read from Bullet
+    std::uint64_t poseStamp = 0;  // as on ColliderEntry
+    Vector3 lastVelocity;         // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
 
     bool dynamic() const { return inWorld && !kinematic; }
@@ -440,7 +450,7 @@ struct PhysicsWorld::Impl {
         for (auto& c : colliders)
             if (c->inWorld) world.removeCollisionObject(c->object.get());
         for (auto& b : bodies)
-            if (b->inWorld) world.removeRigidBody(b->body.get());
+            if (b->added) world.removeRigidBody(b->body.get());
         for (auto& c : colliders)
             if (c->collider && c->ref) PhysicsWorld::SetAttached(*c->collider, nullptr);
         colliders.clear();
@@ -509,7 +519,7 @@ struct PhysicsWorld::Impl {
             c->body = nullptr;
             if (c->ref) PhysicsWorld::SetAttached(*c->collider, nullptr);
         }
-        if (b->inWorld) world.removeRigidBody(b->body.get());
+        if (b->added) world.removeRigidBody(b->body.get());
         bodyIndex.erase(it);
         std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
         ResolveAll();  // colliders may fall to a body further up
@@ -534,7 +544,8 @@ struct PhysicsWorld::Impl {
         }
         if (!b.inWorld || kinematic != b.kinematic || mass != b.mass) {
             // Out until the compound is made again below, with the new mass properties.
-            if (b.inWorld) world.removeRigidBody(b.body.get());
+            if (b.added) world.removeRigidBody(b.body.get());
+            b.added = false;
             b.inWorld = false;
             b.kinematic = kinematic;
             b.mass = mass;
@@ -545,14 +556,18 @@ struct PhysicsWorld::Impl {
             b.shapeDirty = true;
             if (!kinematic) b.lastVelocity = Vector3(NAN, NAN, NAN);  // give the velocities below
         }
-        const btTransform pose = ObjectPose(rb.transform());
-        if (!SamePose(pose, b.lastPose)) {
-            b.body->setWorldTransform(pose);
-            if (!kinematic) {
-                b.body->setInterpolationWorldTransform(pose);
-                b.body->activate(true);
+        const std::uint64_t stamp = b.transform->changeStamp();
+        if (stamp != b.poseStamp) {
+            const btTransform pose = ObjectPose(*b.transform);
+            if (!SamePose(pose, b.lastPose)) {
+                b.body->setWorldTransform(pose);
+                if (!kinematic) {
+                    b.body->setInterpolationWorldTransform(pose);
+                    b.body->activate(true);
+                }
+                b.lastPose = pose;
             }
-            b.lastPose = pose;
+            b.poseStamp = stamp;
         }
         if (kinematic) return;
         b.body->setDamping(std::clamp(rb.drag(), 0.0f, 1.0f),
@@ -575,11 +590,17 @@ struct PhysicsWorld::Impl {
 
     void SyncCollider(ColliderEntry& e) {
         PhysicsCollider& c = *e.collider;
-        const Transform& t = c.transform();
+        const Transform& t = *e.transform;
         const ColliderShape wanted = c.shape();
-        const Vector3 scale = AbsScale(t);
         const bool trigger = c.isTrigger();
         const bool asChild = e.body && !trigger;
+        const std::uint64_t stamp = t.changeStamp();
+        // Unmoved and unchanged, it is placed as it was. A child's pose is in
+        // its body's frame, and the body's transform is this one or above it.
+        if (stamp == e.poseStamp && e.shape && wanted == e.built && trigger == e.trigger &&
+            asChild == e.asChild && (asChild || e.inWorld))
+            return;
+        const Vector3 scale = AbsScale(t);
         if (!e.shape || !(wanted == e.built) || !(scale == e.builtScale)) {
             Detach(e);
             e.object.reset();
@@ -603,6 +624,7 @@ struct PhysicsWorld::Impl {
                 e.childPose = local;
                 e.body->shapeDirty = true;
             }
+            e.poseStamp = stamp;
             return;
         }
         if (!e.inWorld) {
@@ -624,13 +646,15 @@ struct PhysicsWorld::Impl {
             e.lastPose = pose;
             world.updateSingleAabb(e.object.get());
         }
+        e.poseStamp = stamp;
     }
 
     void RebuildCompound(BodyEntry& b) {
         // Keep the compound in the colliders' order, so hits and contacts are deterministic.
         std::sort(b.children.begin(), b.children.end(),
                   [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
-        if (b.inWorld) world.removeRigidBody(b.body.get());
+        if (b.added) world.removeRigidBody(b.body.get());
+        b.added = false;
         auto compound =
             std::make_unique<btCompoundShape>(false, static_cast<int>(b.children.size()));
         for (ColliderEntry* c : b.children)
@@ -646,8 +670,11 @@ struct PhysicsWorld::Impl {
             b.body->setMassProps(b.mass, inertia);
             b.body->updateInertiaTensor();
         }
-        world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
-                           btBroadphaseProxy::AllFilter);
+        if (!b.kinematic || !b.children.empty()) {
+            world.addRigidBody(b.body.get(), btBroadphaseProxy::DefaultFilter,
+                               btBroadphaseProxy::AllFilter);
+            b.added = true;
+        }
         // A kinematic body never sleeps, so it always meets what it is moved into.
         if (b.kinematic)
             b.body->forceActivationState(DISABLE_DEACTIVATION);
@@ -668,7 +695,12 @@ struct PhysicsWorld::Impl {
 
     void WriteBack() {
         for (auto& b : bodies) {
-            if (!b->ref || !b->dynamic()) continue;
+            if (!b->ref) continue;
+            // What the step would have kept of a kinematic body outside it (the
+            // pose its next velocity is measured from), for when it joins.
+            if (b->inWorld && !b->added)
+                b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+            if (!b->dynamic()) continue;
             Rigidbody& rb = *b->rigidbody;
             const btTransform& pose = b->body->getWorldTransform();
             Transform& t = rb.transform();
@@ -824,6 +856,7 @@ void PhysicsWorld::Add(PhysicsCollider& collider) {
     if (w.colliderIndex.count(&collider)) return;
     auto e = std::make_unique<ColliderEntry>();
     e->collider = &collider;
+    e->transform = &collider.transform();
     e->ref = Ref<Collider>(&collider);
     e->id = w.nextId++;
     e->owner.collider = e.get();
@@ -843,6 +876,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     if (w.bodyIndex.count(&body)) return;
     auto b = std::make_unique<BodyEntry>();
     b->rigidbody = &body;
+    b->transform = &body.transform();
     b->ref = Ref<Rigidbody>(&body);
     b->id = w.nextId++;
     b->owner.body = b.get();

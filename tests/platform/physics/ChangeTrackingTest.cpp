@@ -1,0 +1,147 @@
+// The physics world places again only what changed since its last sync: each
+// way a collider can move or change must still reach the next cast, with no
+// step in between, and what did not change must stay where it was.
+
+#include "PhysicsTestSupport.h"
+
+#include "platform/physics/Physics.h"
+#include "platform/physics/Rigidbody.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+using Engine::BoxCollider;
+using Engine::GameObject;
+using Engine::Physics;
+using Engine::QueryTriggerInteraction;
+using Engine::RaycastHit;
+using Engine::Rigidbody;
+using Engine::Vector3;
+
+namespace {
+
+// A unit box at z = 10 (on a parent object at the origin), cast at along +z
+// from the origin once before the change, so the world has synced it, and
+// once after. The hit is the box's near face.
+struct Scene {
+    GameObject* parent;
+    GameObject* box;
+};
+
+struct ChangeCase {
+    const char* name;
+    bool kinematicBodyOnParent;
+    bool trigger;
+    void (*change)(Scene&);
+    float distance;  // after the change; < 0: nothing hit
+    QueryTriggerInteraction triggers = QueryTriggerInteraction::UseGlobal;
+};
+
+void PrintTo(const ChangeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChangeTrackingTest : public PhysicsTest::PhysicsFixture,
+                           public ::testing::WithParamInterface<ChangeCase> {};
+
+float CastDistance(QueryTriggerInteraction triggers) {
+    RaycastHit hit;
+    if (!Physics::Raycast(Vector3::zero(), Vector3(0, 0, 1), hit, 100.0f,
+                          Physics::DEFAULT_RAYCAST_LAYERS, triggers))
+        return -1.0f;
+    return hit.distance;
+}
+
+TEST_P(ChangeTrackingTest, TheNextCastSeesTheChange) {
+    const ChangeCase& c = GetParam();
+    Scene s;
+    s.parent = GameObject::Create("Parent");
+    if (c.kinematicBodyOnParent) s.parent->AddComponent<Rigidbody>()->SetKinematic(true);
+    s.box = Box("Box", Vector3(0, 0, 10), Vector3::one(), c.trigger);
+    s.box->transform().SetParent(&s.parent->transform());
+    ASSERT_NEAR(CastDistance(QueryTriggerInteraction::Collide), 9.5f, 0.01f);
+
+    c.change(s);
+    const float first = CastDistance(c.triggers);
+    // Nothing changed since: the second cast must not lose it.
+    const float second = CastDistance(c.triggers);
+    if (c.distance < 0.0f) {
+        EXPECT_LT(first, 0.0f);
+        EXPECT_LT(second, 0.0f);
+        return;
+    }
+    EXPECT_NEAR(first, c.distance, 0.01f);
+    EXPECT_NEAR(second, c.distance, 0.01f);
+}
+
+constexpr auto IGNORE = QueryTriggerInteraction::Ignore;
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, ChangeTrackingTest,
+    ::testing::Values(
+        ChangeCase{"moved collider", false, false,
+                   [](Scene& s) { s.box->transform().SetPosition(Vector3(0, 0, 20)); }, 19.5f},
+        ChangeCase{"moved parent carries its child", false, false,
+                   [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); }, 14.5f},
+        ChangeCase{"turned parent swings its child off the line", false, false,
+                   [](Scene& s) {
+                       s.parent->transform().SetRotation(
+                           Engine::Quaternion::AngleAxis(90.0f, Vector3::up()));
+                   },
+                   -1.0f},
+        ChangeCase{"scaled parent grows its child", false, false,
+                   [](Scene& s) { s.parent->transform().SetLocalScale(Vector3(1, 1, 2)); }, 19.0f},
+        ChangeCase{"reparented keeping its local place", false, false,
+                   [](Scene& s) {
+                       GameObject* other = GameObject::Create("Other");
+                       other->transform().SetPosition(Vector3(0, 0, 30));
+                       s.box->transform().SetParent(&other->transform(), false);
+                   },
+                   39.5f},
+        ChangeCase{"grown in place", false, false,
+                   [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetSize(Vector3(1, 1, 3)); },
+                   8.5f},
+        ChangeCase{"made a trigger in place", false, false,
+                   [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(true); }, -1.0f,
+                   IGNORE},
+        ChangeCase{"solid child of a moved kinematic body", true, false,
+                   [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); }, 14.5f},
+        ChangeCase{"trigger of a moved kinematic body", true, true,
+                   [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); }, 14.5f},
+        ChangeCase{"trigger of a kinematic body made solid", true, true,
+                   [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(false); }, 9.5f,
+                   IGNORE},
+        ChangeCase{"solid child of a kinematic body moved within it", true, false,
+                   [](Scene& s) { s.box->transform().SetLocalPosition(Vector3(0, 0, 25)); },
+                   24.5f}));
+
+using PhysicsTest::PhysicsFixture;
+
+// A kinematic body with only a trigger stays out of Bullet's broad phase;
+// when it gets a solid collider it must push as a body that moved at its
+// real speed, not as one that jumped from where it was made.
+TEST_F(PhysicsFixture, AKinematicBodyThatTurnsSolidPushesAtItsOwnSpeed) {
+    GameObject* pusher = Box("Pusher", Vector3(0, 0, -100), Vector3::one(), true);
+    pusher->AddComponent<Rigidbody>()->SetKinematic(true);
+    Steps(1);
+    // It travels the 100 m at 1 m a step (50 m/s) as a trigger only.
+    for (float z = -99.0f; z <= -2.0f; z += 1.0f) {
+        pusher->transform().SetPosition(Vector3(0, 0, z));
+        Steps(1);
+    }
+    GameObject* crate = Box("Crate", Vector3(0, 0, 0));
+    auto* crateBody = crate->AddComponent<Rigidbody>();
+    crateBody->SetUseGravity(false);
+    Steps(1);
+
+    pusher->GetComponent<BoxCollider>()->SetTrigger(false);
+    pusher->transform().SetPosition(Vector3(0, 0, -0.9f));
+    Steps(1);
+
+    // A jump from z = -100 in one step would be 5,000 m/s.
+    EXPECT_GT(crateBody->velocity().z, 1.0f);
+    EXPECT_LT(crateBody->velocity().z, 200.0f);
+}
+
+}  // namespace
