@@ -25,7 +25,7 @@
 #include "game/flow/ProjectCosmeticData.h"
 #include "game/flow/ProjectServerInterface.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
-#include "game/officer/CharacterSelectManager.h"
+#include "game/officer/OfficerTypes.h"
 #include "game/police/Decision.h"
 #include "game/police/PoliceSceneTypes.h"
 #include "game/screens/GameOverScreen.h"
@@ -59,7 +59,7 @@ void RegisterNow() {
     GameSceneManager::RegisterType();
     PopUpTransition::RegisterType();
     LevelManager::RegisterType();
-    CharacterSelectManager::RegisterType();
+    RegisterOfficerTypes();  // officer selection and cosmetics
     DebugSettingsManager::RegisterType();
     SceneLighting::RegisterType();
     SunControl::RegisterType();
