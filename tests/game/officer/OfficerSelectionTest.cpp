@@ -9,6 +9,7 @@
 #include "core/UI/PopUpBase.h"
 #include "core/Zembra.h"
 #include "game/flow/GameplayEvents.h"
+#include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/officer/CharacterSelectController.h"
 #include "game/officer/CharacterSelectManager.h"
@@ -118,6 +119,7 @@ protected:
         host.Step();
         Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchUp, 0, point});
         host.Step();
+        Seconds(0.25f);  // past the moves' cross-fade
     }
 
     void Seconds(float seconds) {
@@ -281,10 +283,10 @@ TEST_P(SkinToneTest, EachPressSavesTheToneAndReskinsEveryPart) {
 
 INSTANTIATE_TEST_SUITE_P(
     Arrows, SkinToneTest,
-    ::testing::Values(SkinCase{"NextWrapsTwoToZero", 2, true, 0, "Materials/OfficerSkinLight"},
-                      SkinCase{"PreviousWrapsZeroToTwo", 0, false, 2, "Materials/OfficerSkinDark"},
-                      SkinCase{"NextFromZero", 0, true, 1, "Materials/OfficerSkinMedium"},
-                      SkinCase{"PreviousFromTwo", 2, false, 1, "Materials/OfficerSkinMedium"}),
+    ::testing::Values(SkinCase{"NextWrapsTwoToZero", 2, true, 0, "OfficerSkinLight"},
+                      SkinCase{"PreviousWrapsZeroToTwo", 0, false, 2, "OfficerSkinDark"},
+                      SkinCase{"NextFromZero", 0, true, 1, "OfficerSkinMedium"},
+                      SkinCase{"PreviousFromTwo", 2, false, 1, "OfficerSkinMedium"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FallbackCase {
@@ -307,13 +309,12 @@ TEST_P(SkinFallbackTest, AToneOutsideTheListWearsTheDefaultSkin) {
     EXPECT_EQ(SkinOf("HomeScreenOfficer/Male/Skin"), c.material);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Saves, SkinFallbackTest,
-    ::testing::Values(FallbackCase{"Dark", 2, "Materials/OfficerSkinDark"},
-                      FallbackCase{"JustPastTheList", 3, "Materials/OfficerSkinLight"},
-                      FallbackCase{"FarPastTheList", 99, "Materials/OfficerSkinLight"},
-                      FallbackCase{"Negative", -4, "Materials/OfficerSkinLight"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Saves, SkinFallbackTest,
+                         ::testing::Values(FallbackCase{"Dark", 2, "OfficerSkinDark"},
+                                           FallbackCase{"JustPastTheList", 3, "OfficerSkinLight"},
+                                           FallbackCase{"FarPastTheList", 99, "OfficerSkinLight"},
+                                           FallbackCase{"Negative", -4, "OfficerSkinLight"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Confirming.
 
@@ -330,14 +331,13 @@ TEST_F(OfficerFixture, ContinueSavesTheChoiceThenHandsOverToTheStartScreen) {
     EXPECT_FALSE(ContinueShown());
     EXPECT_TRUE(Pick(MALE_PICK).isOver());
     EXPECT_TRUE(Pick(FEMALE_PICK).isOver());
-    host.Step();
+    Seconds(0.25f);
     EXPECT_EQ(PickAnimation(MALE_PICK), "HumanoidCharacter_CelebrationOk_Select");
 
     // Picking is over: a tap on the other officer does nothing.
     Tap(FEMALE_PICK);
     EXPECT_FALSE(Pick(FEMALE_PICK).isSelected());
 
-    Seconds(0.5f);
     EXPECT_NE(SelectScreen(), nullptr) << "the hand-over waits a second";
     Seconds(0.6f);
     EXPECT_THAT(TopScreen(), ::testing::HasSubstr("StartScreen"));
