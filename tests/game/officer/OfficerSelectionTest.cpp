@@ -27,6 +27,7 @@
 #include "platform/input/Input.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
 #include "platform/ui/SpriteSheet.h"
 
@@ -127,11 +128,15 @@ protected:
             host.Step();
     }
 
-    // The shared material of a skinned part.
+    // The material a skinned part and each of its pieces wear ("<mixed>" when they differ).
     std::string SkinOf(const std::string& path) const {
         auto* skin = Part(path)->GetComponent<Engine::SkinnedMeshRenderer>();
         Engine::Material* material = skin ? skin->sharedMaterial() : nullptr;
-        return material ? material->name() : "<none>";
+        if (!material) return "<none>";
+        if (skin->parts().size() != 3) return "<not 3 pieces>";
+        for (Engine::MeshRenderer* piece : skin->parts())
+            if (piece->sharedMaterial() != material) return "<mixed>";
+        return material->name();
     }
 
     int skinToneEvents = 0;
