@@ -19,6 +19,7 @@
 #include "game/officer/CosmeticItem.h"
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/rewards/UnlockManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/camera/VirtualCamera.h"
@@ -402,6 +403,16 @@ INSTANTIATE_TEST_SUITE_P(Equipped, CosmeticPartsTest,
                                            PartsCase{"Officer3", "officer_3", false, true, false},
                                            PartsCase{"Officer4", "officer_4", false, true, true}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OfficerFixture, TheHomeOfficerLooksAgainWhenACosmeticIsEquipped) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    Zembra::SetString(BucketGameplay::GENDER, "FEMALE");
+    EXPECT_TRUE(Part("HomeScreenOfficer/Male/Skin")->activeSelf()) << "nothing told it yet";
+    ZBGameplay::UnlockManager::SendCosmeticEquipped("officer_2");
+    EXPECT_TRUE(Part("HomeScreenOfficer/Female/Skin")->activeSelf());
+    EXPECT_FALSE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
+}
 
 TEST_F(OfficerFixture, ForcedOffPartsStayOffWhenShownAgain) {
     Zembra::SetString(BucketGameplay::GENDER, "MALE");
