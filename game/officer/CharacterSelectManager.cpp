@@ -49,10 +49,16 @@ void CharacterSelectManager::Init() {
         controller->HideGenderSelectOfficers();
     }
     ShowStage(true);
-    GameplayEvents::GameStarted.Subscribe(this,
-                                          &CharacterSelectManager::GameplayEvents_GameStarted);
-    GameplayEvents::LevelGeneratedEvent.Subscribe(
-        this, &CharacterSelectManager::GameplayEvents_LevelGeneratedEvent);
+    // Kept for the process, as the singleton is; a later instance subscribes
+    // again, so the handle keeps a destroyed one from answering.
+    const Engine::Ref<CharacterSelectManager> self(this);
+    GameplayEvents::GameStarted.Subscribe(ZBCore::Events::SubscriberId::Key(this), [self] {
+        if (CharacterSelectManager* manager = self.Get()) manager->GameplayEvents_GameStarted();
+    });
+    GameplayEvents::LevelGeneratedEvent.Subscribe(ZBCore::Events::SubscriberId::Key(this), [self] {
+        if (CharacterSelectManager* manager = self.Get())
+            manager->GameplayEvents_LevelGeneratedEvent();
+    });
 }
 
 void CharacterSelectManager::ShowStage(bool shown) {

@@ -20,7 +20,8 @@ class GameObject;
 //          player camera with the pick officers hidden; shows the stage;
 //          subscribes to GameStarted (hides the stage) and
 //          LevelGeneratedEvent (player camera once chosen, stage shown;
-//          nothing after a chase restart). It never unsubscribes.
+//          nothing after a chase restart), through a weak handle, never
+//          unsubscribed.
 class CharacterSelectManager final : public ZBCore::Utils::MonoSingleton<CharacterSelectManager> {
 public:
     static constexpr const char* TYPE_NAME = "CharacterSelectManager";

@@ -368,6 +368,16 @@ TEST_F(OfficerFixture, TheStageLeavesWhileALevelIsPlayedAndComesBackForTheNext) 
     EXPECT_TRUE(Part("PlayerCam")->GetComponent<Engine::VirtualCamera>()->isLive());
 }
 
+TEST_F(OfficerFixture, AManagerThatIsGoneHearsNothingMore) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    Engine::GameObject::DestroyImmediate(CharacterSelectManager::Instance());
+    // The hub still holds its subscriptions; a raise must not reach the freed manager.
+    GameplayEvents::SendGameStartedEvent();
+    GameplayEvents::SendLevelGeneratedEvent();
+    EXPECT_TRUE(Stage().activeSelf());
+}
+
 // Cosmetic parts.
 
 struct PartsCase {
