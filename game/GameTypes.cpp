@@ -27,7 +27,7 @@
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
 #include "game/levelend/LevelEndTypes.h"
 #include "game/levelend/ProgressRewardTypes.h"
-#include "game/officer/CharacterSelectManager.h"
+#include "game/officer/OfficerTypes.h"
 #include "game/police/Decision.h"
 #include "game/police/PoliceSceneTypes.h"
 #include "game/screens/GameOverScreen.h"
@@ -61,7 +61,7 @@ void RegisterNow() {
     GameSceneManager::RegisterType();
     PopUpTransition::RegisterType();
     LevelManager::RegisterType();
-    CharacterSelectManager::RegisterType();
+    RegisterOfficerTypes();  // officer selection and cosmetics
     DebugSettingsManager::RegisterType();
     SceneLighting::RegisterType();
     SunControl::RegisterType();

@@ -1,0 +1,489 @@
+// Officer selection over the packaged selection stage and character-select
+// screen: what a first run shows, picking officers by tapping their screen
+// points, the skin-tone arrows and the materials they put on the parts, the
+// confirmation's hand-over to the start screen, the stage's life over a
+// level, and the cosmetic parts' and icons' choices.
+
+#include "game/flow/GameFlowTestSupport.h"
+
+#include "core/UI/PopUpBase.h"
+#include "core/Zembra.h"
+#include "game/flow/GameplayEvents.h"
+#include "game/flow/PopUpTransition.h"
+#include "game/flow/SaveData/BucketGameplay.h"
+#include "game/officer/CharacterSelectController.h"
+#include "game/officer/CharacterSelectManager.h"
+#include "game/officer/CharacterSelectScreen.h"
+#include "game/officer/CharacterSelectionOfficer.h"
+#include "game/officer/CosmeticImageAssigner.h"
+#include "game/officer/CosmeticItem.h"
+#include "gameplay/GameplayTestSupport.h"
+#include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/rewards/UnlockManager.h"
+#include "platform/camera/Camera.h"
+#include "platform/camera/CameraTypes.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
+#include "platform/input/Input.h"
+#include "platform/physics/PhysicsTypes.h"
+#include "platform/render/Material.h"
+#include "platform/render/MeshRenderer.h"
+#include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/SpriteSheet.h"
+
+#include <gmock/gmock.h>
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using Officer = CharacterSelectionOfficer;
+using ZBGameplay::GameProgressManager;
+
+constexpr const char* STAGE = "CharacterSelectManager/CharacterSelection";
+constexpr const char* MALE_PICK = "GenderSelect/OfficerMale";
+constexpr const char* FEMALE_PICK = "GenderSelect/OfficerFemale";
+
+// The game's opening scene as far as officer selection goes: the game
+// canvas, the manager with the packaged stage, and the game manager's
+// start-up (which loads the chase and shows the first screen).
+class OfficerFixture : public GameFlowTest::GameManagerFixture {
+protected:
+    void SetUp() override {
+        GameManagerFixture::SetUp();
+        Engine::RegisterPhysicsTypes();
+        Engine::RegisterCameraTypes();
+        ZBCore::UI::PopUpBase::Reset();
+        GameplayEvents::SkinToneChangedEvent.Subscribe(ZBCore::Events::SubscriberId::Key(this),
+                                                       [this] { ++skinToneEvents; });
+        GameplayEvents::CharacterSelectConfirmed.Subscribe(
+            ZBCore::Events::SubscriberId::Key(this),
+            [this](Officer::OfficerType type, bool active) {
+                confirmed.push_back(std::string(Officer::TypeName(type)) +
+                                    (active ? " on" : " off"));
+            });
+    }
+    void TearDown() override {
+        ZBCore::UI::PopUpBase::Reset();
+        GameManagerFixture::TearDown();
+    }
+
+    // Builds the manager and its stage as the opening scene does, then starts the game manager.
+    void Boot() {
+        Engine::GameObject* manager = Engine::GameObject::Create("CharacterSelectManager");
+        manager->SetActive(false);
+        Engine::GameObject* stage =
+            Engine::Templates::Instantiate("Prefabs/Officer/CharacterSelection", manager);
+        ASSERT_NE(stage, nullptr);
+        m_stage = stage;
+        ASSERT_TRUE(GameplayTest::SetFields(
+            *manager->AddComponent<CharacterSelectManager>(),
+            R"({"m_characterSelection": {"ref": "CharacterSelectManager/CharacterSelection"},
+                "m_charSelectController": {"ref": "CharacterSelectManager/CharacterSelection",
+                                           "component": "CharacterSelectController"}})",
+            {manager}));
+        manager->SetActive(true);
+        StartManager();
+        Settle();
+    }
+
+    Engine::GameObject& Stage() const { return *m_stage; }
+    Engine::GameObject* Part(const std::string& path) const {
+        Engine::Transform* t = m_stage->transform().Find(path);
+        return t ? &t->gameObject() : nullptr;
+    }
+    Officer& Pick(const char* path) const { return *Part(path)->GetComponent<Officer>(); }
+    std::string PickAnimation(const char* path) const {
+        return Part(path)->GetComponent<ZBCore::UI::UIAnimator>()->GetCurrentAnim();
+    }
+    static CharacterSelectScreen* SelectScreen() {
+        return dynamic_cast<CharacterSelectScreen*>(
+            ZBCore::UI::ScreenManager::Instance()->GetCurrentScreen());
+    }
+    static bool ContinueShown() {
+        Engine::Transform* t = SelectScreen()->transform().Find("ContinueButton");
+        return t && t->gameObject().activeInHierarchy();
+    }
+
+    // A finger down and up on the officer's chest, as the main camera shows it.
+    void Tap(const char* path) {
+        Engine::Camera* camera = Engine::Camera::main();
+        ASSERT_NE(camera, nullptr);
+        const Engine::Vector3 chest =
+            Part(path)->transform().position() + Engine::Vector3(0.0f, 1.1f, 0.0f);
+        const Engine::Vector3 screen = camera->WorldToScreenPoint(chest);
+        const Engine::Vector2 point(screen.x, screen.y);
+        Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchDown, 0, point});
+        host.Step();
+        Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchUp, 0, point});
+        host.Step();
+        Seconds(0.25f);  // past the moves' cross-fade
+    }
+
+    void Seconds(float seconds) {
+        for (int i = 0; i < static_cast<int>(seconds * 60.0f + 0.5f); ++i)
+            host.Step();
+    }
+
+    // The material a skinned part and each of its pieces wear ("<mixed>" when they differ).
+    std::string SkinOf(const std::string& path) const {
+        auto* skin = Part(path)->GetComponent<Engine::SkinnedMeshRenderer>();
+        Engine::Material* material = skin ? skin->sharedMaterial() : nullptr;
+        if (!material) return "<none>";
+        if (skin->parts().size() != 3) return "<not 3 pieces>";
+        for (Engine::MeshRenderer* piece : skin->parts())
+            if (piece->sharedMaterial() != material) return "<mixed>";
+        return material->name();
+    }
+
+    int skinToneEvents = 0;
+    std::vector<std::string> confirmed;
+
+private:
+    Engine::GameObject* m_stage = nullptr;
+};
+
+// Who counts as chosen.
+
+struct ChoiceCase {
+    const char* name;
+    int level;
+    const char* gender;
+    bool noGenderSelected;
+    bool isMale;
+};
+void PrintTo(const ChoiceCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ChoiceTest : public OfficerFixture, public ::testing::WithParamInterface<ChoiceCase> {};
+
+TEST_P(ChoiceTest, ReadsTheSavedGenderAndLevel) {
+    const ChoiceCase& c = GetParam();
+    GameProgressManager::Instance()->OverrideLevel(c.level);
+    Zembra::SetString(BucketGameplay::GENDER, c.gender);
+    EXPECT_EQ(CharacterSelectManager::NoGenderSelected(), c.noGenderSelected);
+    EXPECT_EQ(CharacterSelectManager::IsMale(), c.isMale);
+    EXPECT_EQ(CharacterSelectManager::HasSelectedChar(), *c.gender != '\0');
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, ChoiceTest,
+                         ::testing::Values(ChoiceCase{"FirstRun", 0, "", true, true},
+                                           ChoiceCase{"LaterLevelNoGender", 3, "", false, true},
+                                           ChoiceCase{"Female", 0, "FEMALE", false, false},
+                                           ChoiceCase{"Male", 2, "MALE", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// The first run.
+
+TEST_F(OfficerFixture, AFirstRunShowsCharacterSelectThroughTheGenderCamera) {
+    Boot();
+    ASSERT_NE(SelectScreen(), nullptr) << TopScreen();
+    EXPECT_FALSE(ContinueShown());
+    auto* controller = Stage().GetComponent<CharacterSelectController>();
+    ASSERT_NE(controller, nullptr);
+    auto* gender = Part("GenderSelect/GenderCam")->GetComponent<Engine::VirtualCamera>();
+    auto* player = Part("PlayerCam")->GetComponent<Engine::VirtualCamera>();
+    EXPECT_EQ(gender->priority(), 10);
+    EXPECT_EQ(player->priority(), 9);
+    EXPECT_TRUE(gender->isLive());
+    EXPECT_TRUE(Part(MALE_PICK)->activeInHierarchy());
+    EXPECT_TRUE(Part(FEMALE_PICK)->activeInHierarchy());
+}
+
+TEST_F(OfficerFixture, AChosenOfficerStartsOnThePlayerCameraWithoutPickOfficers) {
+    Zembra::SetString(BucketGameplay::GENDER, "FEMALE");
+    Boot();
+    EXPECT_EQ(SelectScreen(), nullptr);
+    EXPECT_TRUE(Part("PlayerCam")->GetComponent<Engine::VirtualCamera>()->isLive());
+    EXPECT_FALSE(Part(MALE_PICK)->activeSelf());
+    EXPECT_FALSE(Part(FEMALE_PICK)->activeSelf());
+    // The home officer wears the saved body.
+    EXPECT_TRUE(Part("HomeScreenOfficer/Female/Skin")->activeSelf());
+    EXPECT_FALSE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
+}
+
+// Picking by tapping.
+
+TEST_F(OfficerFixture, TappingFemaleThenMaleLeavesOnlyTheMaleSteppedForward) {
+    Boot();
+    Tap(FEMALE_PICK);
+    EXPECT_TRUE(Pick(FEMALE_PICK).isSelected());
+    EXPECT_EQ(PickAnimation(FEMALE_PICK), "HumanoidSelection-StepForward 0");
+    EXPECT_TRUE(ContinueShown());
+    EXPECT_EQ(SelectScreen()->selected(), Officer::FEMALE);
+    EXPECT_TRUE(Part("HomeScreenOfficer/Female/Skin")->activeSelf());
+
+    Tap(MALE_PICK);
+    EXPECT_TRUE(Pick(MALE_PICK).isSelected());
+    EXPECT_FALSE(Pick(FEMALE_PICK).isSelected());
+    EXPECT_EQ(PickAnimation(MALE_PICK), "HumanoidSelection-StepForward 0");
+    EXPECT_EQ(PickAnimation(FEMALE_PICK), "HumanoidSelection-StepBack 0");
+    EXPECT_TRUE(ContinueShown());
+    EXPECT_EQ(SelectScreen()->selected(), Officer::MALE);
+    // The stage's body follows the tap.
+    EXPECT_TRUE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
+    EXPECT_FALSE(Part("HomeScreenOfficer/Female/Skin")->activeSelf());
+
+    // A second tap on the selected one changes nothing.
+    Tap(MALE_PICK);
+    EXPECT_TRUE(Pick(MALE_PICK).isSelected());
+    EXPECT_EQ(PickAnimation(MALE_PICK), "HumanoidSelection-StepForward 0");
+}
+
+TEST_F(OfficerFixture, TapsAreIgnoredWhileAPopUpIsOpen) {
+    Boot();
+    ASSERT_NE(ZBCore::UI::PopUpBase::ShowPopup<PopUpTransition>(PopUpTransition::PREFAB_NAME),
+              nullptr);
+    ASSERT_TRUE(ZBCore::UI::PopUpBase::IsTherePopupActive());
+    Tap(MALE_PICK);
+    EXPECT_FALSE(Pick(MALE_PICK).isSelected());
+    EXPECT_FALSE(ContinueShown());
+}
+
+TEST_F(OfficerFixture, TapsBesideTheOfficersSelectNobody) {
+    Boot();
+    const Engine::Vector2 corner(5.0f, 5.0f);
+    Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchDown, 0, corner});
+    host.Step();
+    EXPECT_FALSE(Pick(MALE_PICK).isSelected());
+    EXPECT_FALSE(Pick(FEMALE_PICK).isSelected());
+}
+
+// The skin tone.
+
+struct SkinCase {
+    const char* name;
+    int saved;
+    bool next;  // else previous
+    int expected;
+    const char* material;  // what the parts wear after the press
+};
+void PrintTo(const SkinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkinToneTest : public OfficerFixture, public ::testing::WithParamInterface<SkinCase> {};
+
+TEST_P(SkinToneTest, EachPressSavesTheToneAndReskinsEveryPart) {
+    const SkinCase& c = GetParam();
+    Zembra::SetInt(BucketGameplay::SKIN_TONE, c.saved);
+    Boot();
+    CharacterSelectScreen* screen = SelectScreen();
+    ASSERT_NE(screen, nullptr);
+    if (c.next) {
+        screen->Button_NextSkin();
+    } else {
+        screen->Button_PrevSkin();
+    }
+    EXPECT_EQ(Zembra::GetInt(BucketGameplay::SKIN_TONE, -1), c.expected);
+    EXPECT_EQ(skinToneEvents, 1);
+    for (const char* part : {"GenderSelect/OfficerMale/Body/Skin",
+                             "GenderSelect/OfficerFemale/Body/Skin", "HomeScreenOfficer/Male/Skin"})
+        EXPECT_EQ(SkinOf(part), c.material) << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Arrows, SkinToneTest,
+    ::testing::Values(SkinCase{"NextWrapsTwoToZero", 2, true, 0, "OfficerSkinLight"},
+                      SkinCase{"PreviousWrapsZeroToTwo", 0, false, 2, "OfficerSkinDark"},
+                      SkinCase{"NextFromZero", 0, true, 1, "OfficerSkinMedium"},
+                      SkinCase{"PreviousFromTwo", 2, false, 1, "OfficerSkinMedium"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+struct FallbackCase {
+    const char* name;
+    int saved;
+    const char* material;
+};
+void PrintTo(const FallbackCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SkinFallbackTest : public OfficerFixture,
+                         public ::testing::WithParamInterface<FallbackCase> {};
+
+TEST_P(SkinFallbackTest, AToneOutsideTheListWearsTheDefaultSkin) {
+    const FallbackCase& c = GetParam();
+    Zembra::SetInt(BucketGameplay::SKIN_TONE, c.saved);
+    Boot();
+    EXPECT_EQ(SkinOf("GenderSelect/OfficerMale/Body/Skin"), c.material);
+    EXPECT_EQ(SkinOf("HomeScreenOfficer/Male/Skin"), c.material);
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, SkinFallbackTest,
+                         ::testing::Values(FallbackCase{"Dark", 2, "OfficerSkinDark"},
+                                           FallbackCase{"JustPastTheList", 3, "OfficerSkinLight"},
+                                           FallbackCase{"FarPastTheList", 99, "OfficerSkinLight"},
+                                           FallbackCase{"Negative", -4, "OfficerSkinLight"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Confirming.
+
+TEST_F(OfficerFixture, ContinueSavesTheChoiceThenHandsOverToTheStartScreen) {
+    Boot();
+    SelectScreen()->Button_Continue();  // nobody selected: nothing happens
+    EXPECT_THAT(confirmed, ::testing::IsEmpty());
+    EXPECT_EQ(Zembra::GetString(BucketGameplay::GENDER, ""), "");
+
+    Tap(MALE_PICK);
+    SelectScreen()->Button_Continue();
+    EXPECT_EQ(Zembra::GetString(BucketGameplay::GENDER, ""), "MALE");
+    EXPECT_THAT(confirmed, ::testing::ElementsAre("MALE on"));
+    EXPECT_FALSE(ContinueShown());
+    EXPECT_TRUE(Pick(MALE_PICK).isOver());
+    EXPECT_TRUE(Pick(FEMALE_PICK).isOver());
+    Seconds(0.25f);
+    EXPECT_EQ(PickAnimation(MALE_PICK), "HumanoidCharacter_CelebrationOk_Select");
+
+    // Picking is over: a tap on the other officer does nothing.
+    Tap(FEMALE_PICK);
+    EXPECT_FALSE(Pick(FEMALE_PICK).isSelected());
+
+    EXPECT_NE(SelectScreen(), nullptr) << "the hand-over waits a second";
+    Seconds(0.6f);
+    EXPECT_THAT(TopScreen(), ::testing::HasSubstr("StartScreen"));
+    EXPECT_TRUE(Part("PlayerCam")->GetComponent<Engine::VirtualCamera>()->isLive());
+    EXPECT_TRUE(Part(MALE_PICK)->activeSelf()) << "the officers leave two seconds later";
+    Seconds(2.1f);
+    EXPECT_FALSE(Part(MALE_PICK)->activeSelf());
+    EXPECT_FALSE(Part(FEMALE_PICK)->activeSelf());
+    EXPECT_THAT(confirmed, ::testing::ElementsAre("MALE on"));
+}
+
+// The stage over a level.
+
+TEST_F(OfficerFixture, TheStageLeavesWhileALevelIsPlayedAndComesBackForTheNext) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    ASSERT_TRUE(Stage().activeSelf());
+    GameplayEvents::SendGameStartedEvent();
+    EXPECT_FALSE(Stage().activeSelf());
+    GameplayEvents::SendLevelGeneratedEvent();
+    EXPECT_TRUE(Stage().activeSelf());
+    EXPECT_TRUE(Part("PlayerCam")->GetComponent<Engine::VirtualCamera>()->isLive());
+}
+
+TEST_F(OfficerFixture, AManagerThatIsGoneHearsNothingMore) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    Engine::GameObject::DestroyImmediate(CharacterSelectManager::Instance());
+    // The hub still holds its subscriptions; a raise must not reach the freed manager.
+    GameplayEvents::SendGameStartedEvent();
+    GameplayEvents::SendLevelGeneratedEvent();
+    EXPECT_TRUE(Stage().activeSelf());
+}
+
+// Cosmetic parts.
+
+struct PartsCase {
+    const char* name;
+    const char* clientID;
+    bool cap, whiteCap, vest;
+};
+void PrintTo(const PartsCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CosmeticPartsTest : public OfficerFixture, public ::testing::WithParamInterface<PartsCase> {};
+
+TEST_P(CosmeticPartsTest, TheEquippedIdSwitchesItsPartsAndTheOtherBodyIsOff) {
+    const PartsCase& c = GetParam();
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    for (CosmeticItem* item :
+         Part("HomeScreenOfficer/Male")->GetComponentsInChildren<CosmeticItem>(true))
+        item->CheckEnable(c.clientID);
+    EXPECT_TRUE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
+    EXPECT_TRUE(Part("HomeScreenOfficer/Male/Uniform")->activeSelf());
+    EXPECT_EQ(Part("HomeScreenOfficer/Male/Cap")->activeSelf(), c.cap);
+    EXPECT_EQ(Part("HomeScreenOfficer/Male/CapWhite")->activeSelf(), c.whiteCap);
+    EXPECT_EQ(Part("HomeScreenOfficer/Male/Vest")->activeSelf(), c.vest);
+    for (const char* part : {"Skin", "Uniform", "Cap", "CapWhite", "Vest"})
+        EXPECT_FALSE(Part(std::string("HomeScreenOfficer/Female/") + part)->activeSelf()) << part;
+}
+
+INSTANTIATE_TEST_SUITE_P(Equipped, CosmeticPartsTest,
+                         ::testing::Values(PartsCase{"NothingEquipped", "", true, false, false},
+                                           PartsCase{"Officer2", "officer_2", true, false, true},
+                                           PartsCase{"Officer3", "officer_3", false, true, false},
+                                           PartsCase{"Officer4", "officer_4", false, true, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(OfficerFixture, TheHomeOfficerLooksAgainWhenACosmeticIsEquipped) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    Zembra::SetString(BucketGameplay::GENDER, "FEMALE");
+    EXPECT_TRUE(Part("HomeScreenOfficer/Male/Skin")->activeSelf()) << "nothing told it yet";
+    ZBGameplay::UnlockManager::SendCosmeticEquipped("officer_2");
+    EXPECT_TRUE(Part("HomeScreenOfficer/Female/Skin")->activeSelf());
+    EXPECT_FALSE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
+}
+
+TEST_F(OfficerFixture, ForcedOffPartsStayOffWhenShownAgain) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    Boot();
+    auto* cap = Part("HomeScreenOfficer/Male/Cap")->GetComponent<CosmeticItem>();
+    cap->ForceCosmeticsOff();
+    EXPECT_FALSE(cap->gameObject().activeSelf());
+    EXPECT_TRUE(cap->cosmeticEnabled()) << "the flag is left as it was";
+}
+
+// Icons.
+
+struct IconCase {
+    const char* name;
+    const char* gender;
+    std::vector<bool> vip;              // one per item
+    std::vector<const char*> expected;  // each item's icon afterwards
+};
+void PrintTo(const IconCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class IconTest : public OfficerFixture, public ::testing::WithParamInterface<IconCase> {};
+
+TEST_P(IconTest, ItemsTakeTheBodysPicturesInOrder) {
+    const IconCase& c = GetParam();
+    Zembra::SetString(BucketGameplay::GENDER, c.gender);
+    std::string items;
+    for (bool vip : c.vip)
+        items +=
+            std::string(items.empty() ? "" : ", ") +
+            R"({"clientID": "x", "icon": "Sprites/UI#lock", "displayImage": "Sprites/UI#lock", "vip": )" +
+            (vip ? "true}" : "false}");
+    const std::string fields =
+        R"({"m_maleImages": ["Sprites/UI#badge", "Sprites/UI#car", "Sprites/UI#coin", "Sprites/UI#gem"],
+            "m_femaleImages": ["Sprites/UI#star", "Sprites/UI#siren"],
+            "m_maleVIP": "Sprites/UI#key", "m_femaleVIP": "Sprites/UI#video",
+            "m_cosmetic": [)" +
+        items + "]}";
+    auto& assigner = GameplayTest::Build<CosmeticImageAssigner>("Icons", fields);
+    host.Step();
+    ASSERT_EQ(assigner.cosmetics().size(), c.expected.size());
+    for (std::size_t i = 0; i < c.expected.size(); ++i) {
+        const auto want = Engine::UI::SpriteSheet::Find(std::string("Sprites/UI#") + c.expected[i]);
+        EXPECT_EQ(assigner.cosmetics()[i].icon, want) << "item " << i + 1 << " icon";
+        EXPECT_EQ(assigner.cosmetics()[i].displayImage, want) << "item " << i + 1 << " picture";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Bodies, IconTest,
+    ::testing::Values(IconCase{"SevenItemsThirdVipMale",
+                               "MALE",
+                               {false, false, true, false, false, false, false},
+                               {"badge", "car", "key", "coin", "gem", "lock", "lock"}},
+                      // Past the pictures a VIP item keeps its own too.
+                      IconCase{"FemaleRunsOutBeforeAVip",
+                               "FEMALE",
+                               {false, false, true},
+                               {"star", "siren", "lock"}},
+                      IconCase{"NoChoiceCountsAsMale", "", {true, false}, {"key", "badge"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
