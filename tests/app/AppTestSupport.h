@@ -77,8 +77,8 @@ inline ShotRun RunWithChosenOfficer(const std::filesystem::path& dir, int frames
     }
     ShotRun run;
     run.picture = dir / "shot.png";
-    run.result = RunPolice("", options + " --screenshot " + run.picture.string() +
-                                   " --data-dir " + data.string());
+    run.result = RunPolice(
+        "", options + " --screenshot " + run.picture.string() + " --data-dir " + data.string());
     return run;
 }
 
@@ -115,6 +115,21 @@ inline Rgb PixelAt(const Platform::Image& picture, int x, int y) {
 inline Rgb PixelAtFraction(const Platform::Image& picture, double x, double y) {
     return PixelAt(picture, static_cast<int>(x * picture.width),
                    static_cast<int>(y * picture.height));
+}
+
+// A box of the picture, from the top-left corner, end exclusive.
+struct Box {
+    int x0, y0, x1, y1;
+};
+
+// How many pixels of the box, sampled every other pixel, pass the test.
+template <class Test>
+int Count(const Platform::Image& picture, Box box, Test test) {
+    int n = 0;
+    for (int y = box.y0; y < box.y1; y += 2)
+        for (int x = box.x0; x < box.x1; x += 2)
+            if (test(PixelAt(picture, x, y))) ++n;
+    return n;
 }
 
 // How many colours the picture holds (a blank frame holds one or two).

@@ -19,19 +19,6 @@ namespace {
 using namespace AppTest;
 namespace fs = std::filesystem;
 
-struct Box {
-    int x0, y0, x1, y1;  // from the top-left corner, end exclusive
-};
-
-template <class Test>
-int Count(const Platform::Image& picture, Box box, Test test) {
-    int n = 0;
-    for (int y = box.y0; y < box.y1; y += 2)
-        for (int x = box.x0; x < box.x1; x += 2)
-            if (test(PixelAt(picture, x, y))) ++n;
-    return n;
-}
-
 struct SelectShot {
     const char* name;
     const char* input;  // "" for none

@@ -37,20 +37,6 @@ bool White(const Rgb& p) {
     return p.r > 200 && p.g > 200 && p.b > 200;
 }
 
-struct Box {
-    int x0, y0, x1, y1;  // from the top-left corner, end exclusive
-};
-
-// How many pixels of the box, sampled every other pixel, pass the test.
-template <class Test>
-int Count(const Platform::Image& picture, Box box, Test test) {
-    int n = 0;
-    for (int y = box.y0; y < box.y1; y += 2)
-        for (int x = box.x0; x < box.x1; x += 2)
-            if (test(PixelAt(picture, x, y))) ++n;
-    return n;
-}
-
 struct ChaseShot {
     const char* name;
     const char* input;
