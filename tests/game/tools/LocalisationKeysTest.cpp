@@ -445,7 +445,8 @@ TEST_P(LevelCaseKeysTest, HasItsDispatchSolvedAndEveryStagesChoiceTexts) {
     EXPECT_FALSE(keys.contains(pastLast + "FailBtnText"));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, LevelCaseKeysTest, ::testing::ValuesIn(LEVEL_CASES));
+INSTANTIATE_TEST_SUITE_P(Cases, LevelCaseKeysTest, ::testing::ValuesIn(LEVEL_CASES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // A stage's choice text names a known case and one of its stages, so a key
 // for a stage no level has (or a mistyped case) shows.
@@ -502,7 +503,8 @@ TEST_P(StoryKeysTest, HasItsLinesAndTheFailPanelOnesWhereTheStoryHasThem) {
     EXPECT_EQ(keys.contains(prefix + "WastedSuspectGotAwayText"), story.hasFailLines);
 }
 
-INSTANTIATE_TEST_SUITE_P(Stories, StoryKeysTest, ::testing::ValuesIn(STORIES));
+INSTANTIATE_TEST_SUITE_P(Stories, StoryKeysTest, ::testing::ValuesIn(STORIES),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST(LocalisationKeysTest, EveryStoryLineBelongsToAKnownStory) {
     for (std::string_view key : LocalisationKeys::All) {
