@@ -2,6 +2,7 @@
 
 #include "game/levelend/ButtonConfig.h"
 #include "game/levelend/ButtonTypePressed.h"
+#include "game/tools/LocalisationKeys.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Routine.h"
@@ -35,9 +36,9 @@ public:
     static void RegisterType();
 
     static constexpr const char* IGNORE_COUNT_KEY = "double_button_ignore_count";
-    static constexpr const char* COLLECT_TEXT_KEY = "Generic.CollectButton";
-    static constexpr const char* DOUBLE_TEXT_KEY = "Generic.DoubleButton";
-    static constexpr const char* TRIPLE_TEXT_KEY = "Generic.TripleButton";
+    static constexpr const char* COLLECT_TEXT_KEY = LocalisationKeys::Generic_CollectButton;
+    static constexpr const char* DOUBLE_TEXT_KEY = LocalisationKeys::Generic_DoubleButton;
+    static constexpr const char* TRIPLE_TEXT_KEY = LocalisationKeys::Generic_TripleButton;
 
     using ButtonClicked = IVideoEarningsButtons::ButtonClicked;
     using VideoSuccess = IVideoEarningsButtons::VideoSuccess;
