@@ -387,8 +387,9 @@ int Main(int argc, char** argv) {
 
     std::string validateResources;
     CLI::App* validate = cli.add_subcommand(
-        "validate", "Check the packaged levels and their scenes without playing them (one line "
-                    "a problem; exit 1 if any)");
+        "validate",
+        "Check the packaged levels and their scenes without playing them (one line "
+        "a problem; exit 1 if any)");
     validate->add_option("--resources", validateResources,
                          "Check the resources in DIR (default: the build's resources/)");
 

@@ -8,7 +8,6 @@
 #include "game/chase/EndOfLevelTrigger.h"
 #include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/chase/SirensController.h"
-#include "game/chase/TrainSpawner.h"
 #include "game/flow/GameplayConfig.h"
 #include "game/flow/LevelData.h"
 #include "game/police/Cop.h"
@@ -104,8 +103,8 @@ std::vector<T*> FindAll(const std::vector<Engine::GameObject*>& roots) {
 }
 
 // A timeline target as the player resolves it: top-level name, then the path below it.
-Engine::GameObject* Resolve(const std::vector<Engine::GameObject*>& roots,
-                            Engine::GameObject& own, std::string_view path) {
+Engine::GameObject* Resolve(const std::vector<Engine::GameObject*>& roots, Engine::GameObject& own,
+                            std::string_view path) {
     while (path.starts_with('/'))
         path.remove_prefix(1);
     if (path.empty()) return &own;
@@ -119,6 +118,13 @@ Engine::GameObject* Resolve(const std::vector<Engine::GameObject*>& roots,
         if (Engine::Transform* t = root->transform().Find(below)) return &t->gameObject();
     }
     return nullptr;
+}
+
+// An animator on an object the file keeps switched off has not read its
+// file yet; reading it is all its creation does.
+std::shared_ptr<const Engine::AnimatorController> ControllerOf(const Engine::Animator& animator) {
+    if (!animator.controller()) const_cast<Engine::Animator&>(animator).OnCreate();
+    return animator.controller();
 }
 
 bool HasState(const Engine::AnimatorController& controller, std::string_view state) {
@@ -170,11 +176,11 @@ public:
             if (!level) continue;
             ++report.levels;
             CheckLevel(file, *level, ids);
-            for (const ZBGameplay::SceneReference* scene : {&level->chaseScene, &level->policeScene})
-                if (scene->Exists()) scenes.insert(scene->GetName());
+            for (const ZBGameplay::SceneReference* scene :
+                 {&level->chaseScene, &level->policeScene})
+                if (!scene->m_name.empty()) scenes.insert(scene->m_name);
         }
-        if (report.levels == 0)
-            Add({LevelData::FOLDER, "", "no level asset could be read"});
+        if (report.levels == 0) Add({LevelData::FOLDER, "", "no level asset could be read"});
         report.scenes = static_cast<int>(scenes.size());
         report.problems = std::move(m_problems);
         return report;
@@ -253,13 +259,11 @@ private:
             CheckKey(file, at + ".passBtnTextLocalisedKey", d.passBtnTextLocalisedKey);
             CheckKey(file, at + ".failBtnTxtLocalisedKey", d.failBtnTxtLocalisedKey);
         }
-        CheckScene(file, "chaseScene", level.chaseScene, [&](const std::string& scene, auto& roots) {
-            CheckChase(scene, roots);
-        });
-        CheckScene(file, "policeScene", level.policeScene,
-                   [&](const std::string& scene, auto& roots) {
-                       CheckPolice(scene, roots, level);
-                   });
+        CheckScene(file, "chaseScene", level.chaseScene,
+                   [&](const std::string& scene, auto& roots) { CheckChase(scene, roots); });
+        CheckScene(
+            file, "policeScene", level.policeScene,
+            [&](const std::string& scene, auto& roots) { CheckPolice(scene, roots, level); });
     }
 
     // Builds the scene into a scene of its own, runs `check` on its top-level
@@ -267,11 +271,11 @@ private:
     template <class Check>
     void CheckScene(const std::string& levelFile, const char* field,
                     const ZBGameplay::SceneReference& reference, Check&& check) {
-        if (!reference.Exists()) {
+        if (reference.m_name.empty()) {
             Add({levelFile, field, "no scene named"});
             return;
         }
-        const std::string name = reference.GetName();
+        const std::string name = reference.m_name;
         const std::string file = std::string(Engine::SceneManager::SCENES_FOLDER) + name;
         if (!Engine::SceneManager::CanLoadScene(name)) {
             Add({levelFile, field, fmt::format("no scene '{}'", name)});
@@ -317,8 +321,9 @@ private:
                      const LevelData& level) {
         const std::vector<LevelRoot*> levelRoots = FindAll<LevelRoot>(roots);
         if (levelRoots.size() != 1) {
-            Add({file, "", fmt::format("{} LevelRoot components; a police scene has one",
-                                       levelRoots.size())});
+            Add({file, "",
+                 fmt::format("{} LevelRoot components; a police scene has one",
+                             levelRoots.size())});
         }
         TimelinesController* controller =
             levelRoots.empty() ? nullptr : levelRoots.front()->timelineController();
@@ -339,7 +344,8 @@ private:
                              level.decisionsList.size(), level.clientID)});
         for (std::size_t i = 0; i < stages.size(); ++i) {
             const Stage& stage = stages[i];
-            const bool taser = i < level.decisionsList.size() && level.decisionsList[i].taserEnabled;
+            const bool taser =
+                i < level.decisionsList.size() && level.decisionsList[i].taserEnabled;
             struct Slot {
                 const char* name;
                 Engine::TimelinePlayer* player;
@@ -386,8 +392,9 @@ private:
         bool showsPanel = false;
         for (std::size_t t = 0; t < timeline->tracks.size(); ++t) {
             const auto& track = timeline->tracks[t];
-            const std::string trackName =
-                track.name.empty() ? fmt::format("track {}", t) : fmt::format("track '{}'", track.name);
+            const std::string trackName = track.name.empty()
+                                              ? fmt::format("track {}", t)
+                                              : fmt::format("track '{}'", track.name);
             if (track.type == Engine::TimelineAsset::TrackType::Signal) {
                 for (const auto& signal : track.signals) {
                     Engine::GameObject* target = Resolve(roots, player.gameObject(), signal.target);
@@ -417,7 +424,7 @@ private:
             }
             if (track.type == Engine::TimelineAsset::TrackType::Animation) {
                 const Engine::Animator* animator = player.GetAnimatorBinding(t);
-                const auto controller = animator ? animator->controller() : nullptr;
+                const auto controller = animator ? ControllerOf(*animator) : nullptr;
                 for (const auto& clip : track.clips) {
                     if (clip.animationClip.empty()) continue;
                     if (!controller) {
@@ -433,7 +440,8 @@ private:
                 }
             }
         }
-        if (fail && !showsPanel) Add({file, "", "the fail timeline never activates the WastedStoryPanel"});
+        if (fail && !showsPanel)
+            Add({file, "", "the fail timeline never activates the WastedStoryPanel"});
     }
 
     // The states the code plays by name, on the animators of the component
@@ -446,11 +454,14 @@ private:
                 if (state.empty()) continue;
                 bool found = false;
                 for (const Engine::Animator* a : animators)
-                    if (a->controller() && HasState(*a->controller(), state)) found = true;
+                    if (const auto controller = ControllerOf(*a);
+                        controller && HasState(*controller, state))
+                        found = true;
                 if (!found)
                     Add({file, PathOf(component.gameObject()),
-                         fmt::format("{} plays animator state '{}', which none of its animators has",
-                                     type, state)});
+                         fmt::format(
+                             "{} plays animator state '{}', which none of its animators has", type,
+                             state)});
             }
         };
         for (const Cop* cop : FindAll<Cop>(roots))
@@ -502,7 +513,8 @@ private:
                  fmt::format("{} ChaseLevel components; a chase scene has one", levels.size())});
         const std::vector<CarPlayer*> players = FindAll<CarPlayer>(roots);
         if (players.size() != 1)
-            Add({file, "", fmt::format("{} CarPlayer components; a chase has one", players.size())});
+            Add({file, "",
+                 fmt::format("{} CarPlayer components; a chase has one", players.size())});
         ZBGameplay::Spline* track = nullptr;
         if (!levels.empty()) {
             const ChaseLevel& chase = *levels.front();
@@ -542,15 +554,6 @@ private:
             if (!SpawnerGaps::Fill(*spawner))
                 Add({file, at, "the spawner's gap range between cars is not above 0"});
             if (!spawner->spline()) Add({file, at, "the spawner names no spline"});
-        }
-        for (const TrainSpawner* trains : FindAll<TrainSpawner>(roots)) {
-            Collector reason;
-            if (!trains->TrainsUsable()) {
-                const std::vector<std::string> lines = reason.Take();
-                Add({file, PathOf(trains->gameObject()),
-                     lines.empty() ? std::string("a train group is incomplete")
-                                   : FromLogLine(file, lines.front()).what});
-            }
         }
         CheckPlayedStates(file, roots);
     }

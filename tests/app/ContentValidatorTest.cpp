@@ -127,8 +127,7 @@ TEST_F(ContentValidatorTest, ThePackagedResourcesPass) {
     EXPECT_GE(report.scenes, 2);
 }
 
-class BrokenCopyTest : public ContentValidatorTest,
-                       public ::testing::WithParamInterface<Broken> {};
+class BrokenCopyTest : public ContentValidatorTest, public ::testing::WithParamInterface<Broken> {};
 
 TEST_P(BrokenCopyTest, IsRefusedNamingFileAndObject) {
     const Broken& c = GetParam();
