@@ -67,7 +67,8 @@ const Broken CASES[] = {
      "[[0, 8], [0.5, 0], [1, 8]]", "Config/GameplayConfig", "speedCurve",
      "it must stay above 0 up to 0.999"},
     {"UnknownComponentType", "Scenes/Level1Chase.json", "/4/components/2/type",
-     R"("NoSuchSpawner")", "Scenes/Level1Chase", "ApproachRoad", "NoSuchSpawner"},
+     R"("NoSuchSpawner")", "Scenes/Level1Chase", "ApproachRoad components[2]",
+     "unknown component type 'NoSuchSpawner'"},
 };
 
 // A copy of the packaged resources with one file changed.
