@@ -11,6 +11,7 @@
 #include "core/CoreTypes.h"
 #include "core/Utils/WaitForThreadedTask.h"
 #include "game/GameTypes.h"
+#include "game/tools/ContentValidator.h"
 #include "gameplay/common/GameplayTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioSystem.h"
@@ -141,6 +142,26 @@ struct ResourceRootScope {
     }
     bool m_changed;
 };
+
+// `police validate`: every problem on its own line, then exit 1; or a summary and 0.
+int Validate(const std::string& resources) {
+    const ResourceRootScope resourceRoot(!resources.empty());
+    if (!resources.empty()) {
+        std::error_code ec;
+        if (!std::filesystem::is_directory(resources, ec)) {
+            std::cerr << "police: --resources: no folder at '" << resources << "'\n";
+            return EXIT_NOT_FOUND;
+        }
+        Platform::Resources::SetRoot(resources);
+    }
+    RegisterComponents();
+    const ContentValidator::Report report = ContentValidator::Run();
+    for (const ContentValidator::Problem& problem : report.problems)
+        std::cout << problem.ToString() << '\n';
+    if (!report.problems.empty()) return 1;
+    std::cout << "ok: " << report.levels << " levels, " << report.scenes << " scenes\n";
+    return 0;
+}
 
 }  // namespace
 
@@ -364,6 +385,14 @@ int Main(int argc, char** argv) {
     prefs->add_flag("--show-secrets", dumpOptions.showSecrets,
                     "Print secret values (creation key, access tokens) as they are");
 
+    std::string validateResources;
+    CLI::App* validate = cli.add_subcommand(
+        "validate",
+        "Check the packaged levels and their scenes without playing them (one line "
+        "a problem; exit 1 if any)");
+    validate->add_option("--resources", validateResources,
+                         "Check the resources in DIR (default: the build's resources/)");
+
     try {
         cli.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
@@ -375,6 +404,7 @@ int Main(int argc, char** argv) {
         return DumpPrefs(Platform::Paths::PersistentDataLocation() / Platform::Prefs::FILE_NAME,
                          std::cout, std::cerr, dumpOptions);
     }
+    if (validate->parsed()) return Validate(validateResources);
     if (frames >= 0) run.frames = frames;
     run.requireOpeningScene = sceneOption->count() > 0;
     if (headlessFlag) run.host = HostChoice::Headless;

@@ -9,6 +9,7 @@
 #include "game/police/TimelinesController.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/flow/InterstitialManager.h"
+#include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "settings/GameSettings.h"
 
@@ -43,6 +44,7 @@ void LevelRoot::OnCreate() {
 }
 
 void LevelRoot::OnFirstFrame() {
+    ReportStageShortfall();
     if (GameProgressManager* progress = Progress()) progress->StartStage();
 }
 
@@ -50,6 +52,25 @@ void LevelRoot::OnDestroy() {
     GameplayEvents::DecisionInputEvent.Unsubscribe(this,
                                                    &LevelRoot::GameplayEvents_DecisionInputEvent);
     if (s_instance == this) s_instance = nullptr;
+}
+
+void LevelRoot::ReportStageShortfall() const {
+    const LevelManager* levels = LevelManager::Exist() ? LevelManager::Instance() : nullptr;
+    const LevelData* data = levels ? levels->currentLevelData() : nullptr;
+    if (!data) return;
+    const TimelinesController* controller = m_timelineController.Get();
+    const std::size_t stages = controller ? controller->stagesList().size() : 0;
+    const std::size_t decisions = data->decisionsList.size();
+    if (decisions == 0) {
+        Platform::Log::Error("police", "LevelRoot '{}': level '{}' has no decisions", name(),
+                             data->clientID);
+    } else if (stages < decisions) {
+        // The story then completes the level after the scene's last stage.
+        Platform::Log::Error("police",
+                             "LevelRoot '{}': {} stages for the {} decisions of level '{}'; the "
+                             "story ends after stage {}",
+                             name(), stages, decisions, data->clientID, stages);
+    }
 }
 
 TimelinesController* LevelRoot::timelineController() const {

@@ -45,6 +45,8 @@ public:
     std::int32_t currentStage() const { return m_currentStage; }
 
 private:
+    // One log line when the level has no decisions or the scene fewer stages than them.
+    void ReportStageShortfall() const;
     // The current level's decisions; the scene's own stages when no level is held.
     std::int32_t StageCount() const;
 

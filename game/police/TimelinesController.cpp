@@ -7,6 +7,10 @@
 #include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
 
+#include <fmt/format.h>
+
+#include <string>
+
 namespace {
 
 void SwitchOff(Engine::TimelinePlayer* timeline) {
@@ -30,6 +34,7 @@ void TimelinesController::OnFirstFrame() {
         Platform::Log::Warning("police", "TimelinesController '{}': no stages", name());
         return;
     }
+    ReportMissingTimelines();
     Engine::TimelinePlayer* idle = m_stagesList.front().idleTimeline();
     m_currentTimeline = idle;
     m_previousPassTimeline = idle;
@@ -40,6 +45,23 @@ void TimelinesController::OnFirstFrame() {
 void TimelinesController::OnDestroy() {
     GameplayEvents::ContinueStoryEvent.Unsubscribe(
         this, &TimelinesController::GameplayEvents_ContinueStoryEvent);
+}
+
+void TimelinesController::ReportMissingTimelines() const {
+    // Told once at the load: in play a missing one only skips ahead.
+    std::string missing;
+    for (std::size_t i = 0; i < m_stagesList.size(); ++i) {
+        const Stage& stage = m_stagesList[i];
+        auto note = [&](const char* what) {
+            missing += fmt::format("{}stage {} {}", missing.empty() ? "" : ", ", i, what);
+        };
+        if (i == 0 && !stage.idleTimeline()) note("idle");
+        if (!stage.passTimeline()) note("pass");
+        if (!stage.failTimeline()) note("fail");
+    }
+    if (!missing.empty())
+        Platform::Log::Error("police", "TimelinesController '{}': required timelines missing: {}",
+                             name(), missing);
 }
 
 const Stage* TimelinesController::StageAt(std::int32_t stage) const {

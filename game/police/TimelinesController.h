@@ -46,6 +46,8 @@ public:
 
 private:
     void OnNextStageTimelineFinishedCallback();
+    // One log line naming every stage's missing pass, fail or (stage 0) idle timeline.
+    void ReportMissingTimelines() const;
     // The stage of that index; null (logged) past the list.
     const Stage* StageAt(std::int32_t stage) const;
 
