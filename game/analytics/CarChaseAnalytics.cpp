@@ -2,8 +2,6 @@
 
 #include "core/Analytics/GenericEvent.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
-#include "game/analytics/GameRecords.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -46,11 +44,7 @@ void CarChaseAnalytics::OnDestroy() {
 void CarChaseAnalytics::StartCarChase() {
     // The police scene is the one being played (or loading): no chase will end this record.
     if (!Zembra::GetBool(BucketGameplay::IN_DRIVING_SCENE, true)) return;
-    auto* analytics = ZBCore::Ziroduzi::Analytics();
-    if (!analytics) return;
-    m_startTime = Engine::Time::time();
-    m_key = analytics->AddEventWithKey(GameRecords::NewLevelRecord(EVENT_NAME, LEVEL_PARAM));
-    m_open = true;
+    if (m_record.Open()) m_startTime = Engine::Time::time();
 }
 
 void CarChaseAnalytics::RestartedCarChase() {
@@ -71,14 +65,9 @@ void CarChaseAnalytics::ChaseEnded() {
 }
 
 void CarChaseAnalytics::CarChaseEnded() {
-    if (!m_open) return;
-    m_open = false;
-    auto* analytics = ZBCore::Ziroduzi::Analytics();
-    if (!analytics) return;
-    if (auto record = GameRecords::Join(m_key, EVENT_NAME)) {
-        record->SetIntParam(SECONDS_PARAM,
-                            static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
-        record->SetStringParam(OUTCOME_PARAM, Outcome(m_crashed, m_skipped));
-    }
-    analytics->CloseEventWithKey<GenericEvent>(m_key);
+    m_record.Close([this](GenericEvent& record) {
+        record.SetIntParam(SECONDS_PARAM,
+                           static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
+        record.SetStringParam(OUTCOME_PARAM, Outcome(m_crashed, m_skipped));
+    });
 }

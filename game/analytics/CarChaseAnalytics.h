@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/analytics/GameRecords.h"
 #include "platform/engine/Component.h"
 
 #include <cstdint>
@@ -46,8 +47,8 @@ public:
     bool skipped() const { return m_skipped; }
     bool crashed() const { return m_crashed; }
     // A record is open under key().
-    bool recordOpen() const { return m_open; }
-    std::int32_t key() const { return m_key; }
+    bool recordOpen() const { return m_record.open(); }
+    std::int32_t key() const { return m_record.key(); }
 
 private:
     void CarChaseEnded();
@@ -55,6 +56,5 @@ private:
     float m_startTime = 0.0f;
     bool m_skipped = false;
     bool m_crashed = false;
-    std::int32_t m_key = 0;
-    bool m_open = false;
+    GameRecords::KeyedRecord m_record{EVENT_NAME, LEVEL_PARAM};
 };

@@ -1,23 +1,44 @@
 #pragma once
 
 #include <cstdint>
-#include <memory>
+#include <functional>
 
 namespace ZBAnalytics::Analytics {
 class GenericEvent;
 }
 
-// The steps every game analytics builder takes on its keyed GenericEvent
-// record: start one for the level being played, and join it again later.
 namespace GameRecords {
 
-// A new record named eventName with the current level in its int parameter
-// levelParam; the caller adds what else it knows and opens it under a key.
-std::shared_ptr<ZBAnalytics::Analytics::GenericEvent> NewLevelRecord(const char* eventName,
-                                                                     int levelParam);
+// One game analytics builder's keyed GenericEvent record: opened for the level
+// being played, joined as play goes on and closed once. Only an open record is
+// joined or closed, since the analytics manager would make a stray new record
+// under a key that was closed (or never opened).
+class KeyedRecord {
+public:
+    using Fill = std::function<void(ZBAnalytics::Analytics::GenericEvent&)>;
 
-// The open record of the key, named eventName again (a joined record may be a
-// new one, and a new one has no name); null without analytics.
-std::shared_ptr<ZBAnalytics::Analytics::GenericEvent> Join(std::int32_t key, const char* eventName);
+    // Records are named eventName, with the current level in the int parameter levelParam.
+    KeyedRecord(const char* eventName, int levelParam);
+
+    // Opens a new record under a new key, first filled by `fill`; false, with
+    // nothing opened, without analytics.
+    bool Open(const Fill& fill = {});
+    // Sets parameters on the open record; nothing when none is open.
+    void Update(const Fill& fill);
+    // Sets the last parameters on the open record and closes it; false when
+    // none was open. A later call does nothing until the next Open.
+    bool Close(const Fill& fill = {});
+
+    bool open() const { return m_open; }
+    std::int32_t key() const { return m_key; }
+
+private:
+    void FillJoined(const Fill& fill) const;
+
+    const char* m_eventName;
+    int m_levelParam;
+    std::int32_t m_key = 0;
+    bool m_open = false;
+};
 
 }  // namespace GameRecords

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/analytics/GameRecords.h"
 #include "platform/engine/Component.h"
 
 #include <cstdint>
@@ -28,10 +29,9 @@ public:
     // The result's name (ToString of a ProgressRewardManager::Result).
     void ProgressFinished(const std::string& result);
 
-    bool recordOpen() const { return m_open; }
-    std::int32_t key() const { return m_key; }
+    bool recordOpen() const { return m_record.open(); }
+    std::int32_t key() const { return m_record.key(); }
 
 private:
-    std::int32_t m_key = 0;
-    bool m_open = false;
+    GameRecords::KeyedRecord m_record{EVENT_NAME, LEVEL_PARAM};
 };

@@ -1,8 +1,6 @@
 #include "game/police/KeldorAnalytics.h"
 
 #include "core/Analytics/GenericEvent.h"
-#include "core/Ziroduzi.h"
-#include "game/analytics/GameRecords.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelManager.h"
 #include "platform/device/Log.h"
@@ -47,32 +45,24 @@ void KeldorAnalytics::StartKeldor() {
 }
 
 void KeldorAnalytics::NewStage(std::int32_t stage) {
-    auto* analytics = ZBCore::Ziroduzi::Analytics();
-    if (!analytics) return;
-    m_startTime = Engine::Time::time();
-    auto record = GameRecords::NewLevelRecord(EVENT_NAME, LEVEL_PARAM);
-    record->SetIntParam(STAGE_PARAM, stage);
-    record->SetStringParam(CONTINUE_PARAM, "no");
-    m_key = analytics->AddEventWithKey(record);
-    m_open = true;
+    const bool opened = m_record.Open([stage](GenericEvent& record) {
+        record.SetIntParam(STAGE_PARAM, stage);
+        record.SetStringParam(CONTINUE_PARAM, "no");
+    });
+    if (opened) m_startTime = Engine::Time::time();
 }
 
 void KeldorAnalytics::SetContinueUsed() {
-    if (auto record = GameRecords::Join(m_key, EVENT_NAME))
-        record->SetStringParam(CONTINUE_PARAM, "continue");
+    m_record.Update(
+        [](GenericEvent& record) { record.SetStringParam(CONTINUE_PARAM, "continue"); });
 }
 
 void KeldorAnalytics::StageEnd(bool failed, std::int32_t stage, bool tasered) {
-    if (!m_open) return;
-    m_open = false;
-    auto* analytics = ZBCore::Ziroduzi::Analytics();
-    if (!analytics) return;
-    if (auto record = GameRecords::Join(m_key, EVENT_NAME)) {
-        record->SetIntParam(SECONDS_PARAM,
-                            static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
-        record->SetStringParam(OFFERED_PARAM, TaserOffered(stage) ? "taser" : "no_option");
-        record->SetStringParam(USED_PARAM, tasered ? "taser_used" : "no_taser");
-        record->SetStringParam(OUTCOME_PARAM, failed ? "fail" : "success");
-    }
-    analytics->CloseEventWithKey<GenericEvent>(m_key);
+    m_record.Close([&](GenericEvent& record) {
+        record.SetIntParam(SECONDS_PARAM,
+                           static_cast<std::int32_t>(Engine::Time::time() - m_startTime));
+        record.SetStringParam(OFFERED_PARAM, TaserOffered(stage) ? "taser" : "no_option");
+        record.SetStringParam(USED_PARAM, tasered ? "taser_used" : "no_taser");
+        record.SetStringParam(OUTCOME_PARAM, failed ? "fail" : "success");
+    });
 }

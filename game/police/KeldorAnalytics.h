@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/analytics/GameRecords.h"
 #include "platform/engine/Component.h"
 
 #include <cstdint>
@@ -42,11 +43,10 @@ public:
     // Ends the open record; nothing when none is open.
     void StageEnd(bool failed, std::int32_t stage, bool tasered);
 
-    bool recordOpen() const { return m_open; }
-    std::int32_t key() const { return m_key; }
+    bool recordOpen() const { return m_record.open(); }
+    std::int32_t key() const { return m_record.key(); }
 
 private:
     float m_startTime = 0.0f;
-    std::int32_t m_key = 0;
-    bool m_open = false;
+    GameRecords::KeyedRecord m_record{EVENT_NAME, LEVEL_PARAM};
 };

@@ -46,13 +46,19 @@ bool Refuse(std::string* error, std::string reason) {
     return false;
 }
 
-// The packaged decoder builds a Huffman table from a DHT segment's 16 counts without checking
-// that they add up to at most 256 codes, and writes past the table when they do (a damaged or
-// hostile download). So every DHT segment it would read, before the first scan and between
-// scans, is checked first, reading it the way the decoder does (bytes past the end read as 0).
-bool HuffmanTablesFit(std::span<const std::uint8_t> bytes) {
+// The packaged decoder trusts a JPEG's Huffman tables in two ways a damaged or hostile download
+// breaks: it builds a table from a DHT segment's 16 counts without checking that they add up to
+// at most 256 codes (and writes past the table when they do), and it decodes a scan with the
+// tables the scan names whether or not a DHT segment ever defined them (walking the limits of a
+// table it never built past their end). So the segments are walked first the way the decoder reads
+// them (bytes past the end read as 0), every DHT before the first scan and between scans is
+// checked, and every scan must find each table it decodes with already defined. Gives what is
+// wrong, or nothing.
+std::optional<std::string> JpegHuffmanFault(std::span<const std::uint8_t> bytes) {
     const auto at = [&](size_t i) -> unsigned { return i < bytes.size() ? bytes[i] : 0; };
-    const auto tableFits = [&](size_t pos) {
+    bool defined[2][4] = {};  // [DC, AC][table id]
+    // Reads one DHT segment, noting the tables it defines; false when one is over-long.
+    const auto readTables = [&](size_t pos) {
         long left = static_cast<long>(at(pos) << 8 | at(pos + 1)) - 2;
         pos += 2;
         while (left > 0) {
@@ -62,13 +68,36 @@ bool HuffmanTablesFit(std::span<const std::uint8_t> bytes) {
             for (int i = 0; i < 16; ++i)
                 codes += at(pos++);
             if (codes > 256) return false;
+            defined[q >> 4][q & 15] = true;
             pos += codes;
             left -= 17 + static_cast<long>(codes);
         }
         return true;
     };
+    // A progressive scan decodes with one table only: the DC one on a first DC pass, none on a
+    // DC refinement, the AC one on an AC pass. A sequential scan uses both.
+    bool progressive = false;
+    const auto undefinedInScan = [&](size_t pos) -> std::optional<std::string> {
+        const unsigned count = at(pos + 2);
+        if (count < 1 || count > 4) return std::nullopt;  // refused by the decoder itself
+        const size_t after = pos + 3 + 2 * count;
+        const unsigned start = at(after), refine = at(after + 2) >> 4;
+        const bool usesDc = !progressive || (start == 0 && refine == 0);
+        const bool usesAc = !progressive || start != 0;
+        for (unsigned c = 0; c < count; ++c) {
+            const unsigned q = at(pos + 4 + 2 * c);
+            if (q >> 4 > 3 || (q & 15) > 3) return std::nullopt;  // refused by the decoder
+            if (usesDc && !defined[0][q >> 4])
+                return fmt::format("a scan uses DC Huffman table {}, never defined before it",
+                                   q >> 4);
+            if (usesAc && !defined[1][q & 15])
+                return fmt::format("a scan uses AC Huffman table {}, never defined before it",
+                                   q & 15);
+        }
+        return std::nullopt;
+    };
     size_t i = 2;  // after the start-of-image marker
-    bool inScan = false;
+    bool inScan = false, framed = false;
     while (i + 1 < bytes.size()) {
         if (bytes[i] != 0xff) {  // scan data, or bytes the decoder skips to the next marker
             ++i;
@@ -79,20 +108,27 @@ bool HuffmanTablesFit(std::span<const std::uint8_t> bytes) {
             ++i;
             continue;
         }
-        if (marker == 0xc4 && !tableFits(i + 2)) return false;
+        if (marker == 0xc4 && !readTables(i + 2)) return "a Huffman table of more than 256 codes";
         if (inScan && (marker == 0x00 || (marker >= 0xd0 && marker <= 0xd7))) {
             i += 2;  // a stuffed byte or a restart marker inside scan data
             continue;
         }
-        if (marker == 0xd9) return true;  // end of image
+        if (marker == 0xd9) return std::nullopt;  // end of image
         if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) {
             i += 2;
             continue;
         }
+        if (!framed && marker >= 0xc0 && marker <= 0xc2) {  // the decoder reads the first frame
+            framed = true;
+            progressive = marker == 0xc2;
+        }
+        if (marker == 0xda) {
+            if (auto fault = undefinedInScan(i + 2)) return fault;
+        }
         i += 2 + (at(i + 2) << 8 | at(i + 3));
         inScan = marker == 0xda;
     }
-    return true;
+    return std::nullopt;
 }
 
 // The decoder grows its buffer to a data chunk's announced length before it reads the chunk, so
@@ -134,9 +170,11 @@ std::optional<ImageInfo> ImageDecoder::ReadInfo(std::span<const std::uint8_t> by
         Refuse(error, "image file too large");
         return std::nullopt;
     }
-    if (format == ImageFormat::Jpeg && !HuffmanTablesFit(bytes)) {
-        Refuse(error, "damaged JPEG header (a Huffman table of more than 256 codes)");
-        return std::nullopt;
+    if (format == ImageFormat::Jpeg) {
+        if (const auto fault = JpegHuffmanFault(bytes)) {
+            Refuse(error, fmt::format("damaged JPEG header ({})", *fault));
+            return std::nullopt;
+        }
     }
     if (format == ImageFormat::Png && !PngChunksFit(bytes)) {
         Refuse(error, "damaged PNG (a chunk longer than the file)");

@@ -1,12 +1,14 @@
-// The game's own analytics records: the free-form record they are made of, the chase record
-// and the level-complete record, seen through an analytics manager that keeps open records by
-// key as the real one does (a join of a closed key makes a new record under it).
+// The game's own analytics records: the free-form record they are made of, the keyed record
+// each builder keeps, the chase record and the level-complete record, seen through an analytics
+// manager that keeps open records by key as the real one does (a join of a closed key makes a new
+// record under it).
 
 #include "game/flow/GameFlowTestSupport.h"
 
 #include "core/Analytics/GenericEvent.h"
 #include "core/Zembra.h"
 #include "game/analytics/CarChaseAnalytics.h"
+#include "game/analytics/GameRecords.h"
 #include "game/analytics/LevelCompleteAnalytics.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/GameManager.h"
@@ -166,6 +168,37 @@ protected:
     KeyedRecords records;
     Engine::GameObject* m_gameCanvas = nullptr;
 };
+
+// ---- the keyed record every builder keeps
+
+TEST_F(GameRecordsTest, AKeyedRecordIsFilledWhileOpenThenClosedOnceAndNeverJoinedClosed) {
+    GameRecords::KeyedRecord record("generic_event_9", 2);
+    EXPECT_FALSE(record.Close()) << "nothing open yet";
+    record.Update([](GenericEvent& e) { e.SetIntParam(0, 1); });
+
+    ASSERT_TRUE(record.Open([](GenericEvent& e) { e.SetStringParam(1, "first"); }));
+    EXPECT_TRUE(record.open());
+    record.Update([](GenericEvent& e) { e.SetIntParam(1, 5); });
+    EXPECT_TRUE(record.Close([](GenericEvent& e) { e.SetStringParam(0, "last"); }));
+    EXPECT_FALSE(record.open());
+    // Late calls on the closed key: a second close and an update.
+    EXPECT_FALSE(record.Close([](GenericEvent& e) { e.SetStringParam(0, "again"); }));
+    record.Update([](GenericEvent& e) { e.SetIntParam(1, 6); });
+
+    const auto closed = records.ClosedNamed("generic_event_9");
+    ASSERT_EQ(closed.size(), 1u);
+    EXPECT_EQ(Int(closed[0], "generic_int_2"), LEVEL);
+    EXPECT_EQ(Int(closed[0], "generic_int_1"), 5);
+    EXPECT_EQ(Str(closed[0], "generic_string_1"), "first");
+    EXPECT_EQ(Str(closed[0], "generic_string_0"), "last");
+    EXPECT_THAT(records.OpenNamed("generic_event_9"), IsEmpty());
+    EXPECT_EQ(records.strayJoins, 0);
+
+    // A new open takes a new key.
+    const std::int32_t first = record.key();
+    ASSERT_TRUE(record.Open());
+    EXPECT_NE(record.key(), first);
+}
 
 // ---- the chase record
 

@@ -1,3 +1,5 @@
+#include "AnimTestSupport.h"
+
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -26,44 +28,11 @@ using ::testing::ElementsAre;
 
 namespace {
 
-// What the animation events reached, in order.
-std::vector<std::string>& Heard() {
-    static std::vector<std::string> heard;
-    return heard;
-}
+using AnimTest::CallProbe;
+using AnimTest::Heard;
 
-class EventProbe final : public Engine::Component {
-public:
-    void OnHalfOpen(std::string what) {
-        Heard().push_back("OnHalfOpen(" + what + ") at frame " +
-                          std::to_string(Engine::Time::frameCount()));
-    }
-    void Tick() {
-        Heard().push_back("Tick at frame " + std::to_string(Engine::Time::frameCount()));
-    }
-};
-
-void RegisterProbe() {
-    Engine::ComponentRegistry::Register<EventProbe>("Test.EventProbe")
-        .Method("OnHalfOpen", &EventProbe::OnHalfOpen)
-        .Method("Tick", &EventProbe::Tick);
-}
-
-class AnimatorTest : public ::testing::Test {
+class AnimatorTest : public AnimTest::AnimFixture {
 protected:
-    void SetUp() override {
-        Engine::HeadlessHost::Reset();
-        Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/anim");
-        Engine::RegisterAnimTypes();
-        Engine::ComponentRegistry::AddStaticRegistration(&RegisterProbe);
-        Heard().clear();
-    }
-    void TearDown() override {
-        Engine::HeadlessHost::Reset();
-        Platform::Resources::Reset();
-        Heard().clear();
-    }
-
     // An object with an animator playing `controller`.
     static Animator* Make(const nlohmann::json& controller, const char* name = "Animated") {
         auto* g = Engine::GameObject::Create(name);
@@ -75,8 +44,6 @@ protected:
     static nlohmann::json OneState(const nlohmann::json& state) {
         return {{"layers", {{{"states", {state}}}}}};
     }
-
-    Engine::HeadlessHost host{0.1};
 };
 
 // ---- timing
@@ -226,7 +193,7 @@ TEST_F(AnimatorTest, HashesAreCrc32OfTheName) {
 
 TEST_F(AnimatorTest, AnEventFiresOnceWhenItsTimeIsPassed) {
     auto* g = Engine::GameObject::Create("Door");
-    g->AddComponent<EventProbe>();
+    g->AddComponent<CallProbe>();
     auto* a = g->AddComponent<Animator>();
     ASSERT_TRUE(a->SetControllerPath("Animators/Door"));
     std::vector<std::string> listened;
@@ -245,7 +212,7 @@ TEST_F(AnimatorTest, AnEventFiresOnceWhenItsTimeIsPassed) {
 TEST_F(AnimatorTest, ALoopingStateFiresItsEventsEveryPassAndCallsByComponent) {
     auto* g = Engine::GameObject::Create("Beat");
     auto* child = Engine::GameObject::Create("Child", g);
-    child->AddComponent<EventProbe>();
+    child->AddComponent<CallProbe>();
     auto* a = g->AddComponent<Animator>();
     a->SetController(AnimatorController::FromJson(OneState({{"name", "S"},
                                                             {"length", 0.2},

@@ -1,3 +1,5 @@
+#include "AnimTestSupport.h"
+
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -29,23 +31,8 @@ using ::testing::ElementsAreArray;
 
 namespace {
 
-// What the signals reached, in order.
-std::vector<std::string>& Heard() {
-    static std::vector<std::string> heard;
-    return heard;
-}
-
-class SignalProbe final : public Engine::Component {
-public:
-    void Note(std::string what) { Heard().push_back(what); }
-    void Ping() { Heard().push_back("ping"); }
-};
-
-void RegisterProbe() {
-    Engine::ComponentRegistry::Register<SignalProbe>("Test.SignalProbe")
-        .Method("Note", &SignalProbe::Note)
-        .Method("Ping", &SignalProbe::Ping);
-}
+using AnimTest::CallProbe;
+using AnimTest::Heard;
 
 // The suspect's animator: a rest state of its own, and the two the timeline plays.
 const nlohmann::json SUSPECT = {{"layers",
@@ -56,15 +43,10 @@ const nlohmann::json SUSPECT = {{"layers",
 
 // A scene as the police story has it: a director, a panel under the UI, an
 // animated character, a camera and an object that hears the signals.
-class TimelinePlayerTest : public ::testing::Test {
+class TimelinePlayerTest : public AnimTest::AnimFixture {
 protected:
     void SetUp() override {
-        Engine::HeadlessHost::Reset();
-        Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/platform/anim");
-        Engine::RegisterAnimTypes();
-        Engine::ComponentRegistry::AddStaticRegistration(&RegisterProbe);
-        Heard().clear();
-
+        AnimFixture::SetUp();
         auto* ui = Engine::GameObject::Create("UI");
         m_panel = Engine::GameObject::Create("Panel", ui);
         m_panel->SetActive(false);
@@ -72,16 +54,9 @@ protected:
         m_animator = suspect->AddComponent<Animator>();
         m_animator->SetController(Engine::AnimatorController::FromJson(SUSPECT, "suspect"));
         m_camera = Engine::GameObject::Create("Camera");
-        Engine::GameObject::Create("Probe")->AddComponent<SignalProbe>();
+        Engine::GameObject::Create("Probe")->AddComponent<CallProbe>();
         m_player = Engine::GameObject::Create("Director")->AddComponent<TimelinePlayer>();
     }
-    void TearDown() override {
-        Engine::HeadlessHost::Reset();
-        Platform::Resources::Reset();
-        Heard().clear();
-    }
-
-    Engine::HeadlessHost host{0.1};
     Engine::GameObject* m_panel = nullptr;
     Engine::GameObject* m_camera = nullptr;
     Animator* m_animator = nullptr;
@@ -409,7 +384,7 @@ TEST_F(TimelinePlayerTest, AnimationEventsFireOnceAsTheTimelineMovesTheState) {
     controller["layers"][0]["states"][1]["events"] = {
         {{"time", 0.3}, {"message", "Note"}, {"args", {"step"}}}};
     m_animator->SetController(Engine::AnimatorController::FromJson(controller, "suspect"));
-    m_animator->gameObject().AddComponent<SignalProbe>();
+    m_animator->gameObject().AddComponent<CallProbe>();
     ASSERT_TRUE(m_player->SetTimelinePath(STORY));
     m_player->Play();
     host.RunFrames(6);  // 0.6 s of a 0.5 s clip: 1.2 s into the 1 s state

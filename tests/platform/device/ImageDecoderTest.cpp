@@ -243,6 +243,114 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"jpeg huffman table of 272 codes after the scan",
                     JpegWithOversizedHuffmanTable(true), DEFAULTS, "more than 256 codes"}));
 
+// Hand-built 8 x 8 grey JPEGs, one segment at a time: a single block whose DC difference and AC
+// run are both the one code of a one-code table, so any table decodes the same data.
+Bytes Segment(std::uint8_t marker, const Bytes& body) {
+    Bytes out = {0xff, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
+                 static_cast<std::uint8_t>(body.size() + 2)};
+    out.insert(out.end(), body.begin(), body.end());
+    return out;
+}
+
+Bytes Frame(bool progressive) {
+    Bytes quant = {0x00};
+    quant.insert(quant.end(), 64, 1);
+    Bytes out = Segment(0xdb, quant);
+    const Bytes frame = Segment(progressive ? 0xc2 : 0xc0, {8, 0, 8, 0, 8, 1, 1, 0x11, 0});
+    out.insert(out.end(), frame.begin(), frame.end());
+    return out;
+}
+
+enum TableClass : std::uint8_t { DC = 0, AC = 1 };
+
+// One table of a single one-bit code for symbol 0 (DC: no difference; AC: end of block).
+Bytes Table(TableClass tableClass, std::uint8_t id) {
+    Bytes body = {static_cast<std::uint8_t>(tableClass << 4 | id), 1};
+    body.insert(body.end(), 15, 0);
+    body.push_back(0);
+    return Segment(0xc4, body);
+}
+
+// A scan of the one component with DC table `dc` and AC table `ac`, then its data: the block's
+// one or two one-bit codes, padded with ones.
+Bytes Scan(std::uint8_t dc, std::uint8_t ac, std::uint8_t start = 0, std::uint8_t end = 63,
+           std::uint8_t refine = 0) {
+    Bytes out = Segment(0xda, {1, 1, static_cast<std::uint8_t>(dc << 4 | ac), start, end,
+                               static_cast<std::uint8_t>(refine << 4)});
+    out.push_back(0x3f);
+    return out;
+}
+
+Bytes HandBuiltJpeg(bool progressive, std::initializer_list<Bytes> segments) {
+    Bytes out = {0xff, 0xd8};
+    const Bytes frame = Frame(progressive);
+    out.insert(out.end(), frame.begin(), frame.end());
+    for (const Bytes& segment : segments)
+        out.insert(out.end(), segment.begin(), segment.end());
+    out.push_back(0xff);
+    out.push_back(0xd9);
+    return out;
+}
+
+struct HuffmanCase {
+    const char* name;
+    Bytes jpeg;
+    const char* refusal;  // nullptr: decodes
+};
+
+void PrintTo(const HuffmanCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class JpegHuffmanTableTest : public ::testing::TestWithParam<HuffmanCase> {};
+
+TEST_P(JpegHuffmanTableTest, ScansDecodeOnlyWithTablesDefinedBeforeThem) {
+    const auto& c = GetParam();
+    std::string error;
+    const auto image = ImageDecoder::Decode(c.jpeg, {}, &error);
+    if (!c.refusal) {
+        ASSERT_TRUE(image.has_value()) << error;
+        EXPECT_EQ(image->width, 8);
+        EXPECT_EQ(image->height, 8);
+        EXPECT_EQ(image->pixels[0], 128);  // no DC difference: mid grey
+        return;
+    }
+    EXPECT_FALSE(image.has_value());
+    EXPECT_THAT(error, ::testing::HasSubstr(c.refusal));
+    EXPECT_FALSE(ImageDecoder::ReadInfo(c.jpeg).has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scans, JpegHuffmanTableTest,
+    ::testing::Values(
+        HuffmanCase{"sequential, tables defined",
+                    HandBuiltJpeg(false, {Table(DC, 0), Table(AC, 0), Scan(0, 0)}), nullptr},
+        HuffmanCase{"sequential, tables under other ids",
+                    HandBuiltJpeg(false, {Table(DC, 2), Table(AC, 3), Scan(2, 3)}), nullptr},
+        HuffmanCase{"sequential, DC table never defined",
+                    HandBuiltJpeg(false, {Table(DC, 0), Table(AC, 0), Scan(1, 0)}),
+                    "DC Huffman table 1, never defined"},
+        HuffmanCase{"sequential, only DC tables defined",
+                    HandBuiltJpeg(false, {Table(DC, 0), Table(DC, 1), Scan(0, 1)}),
+                    "AC Huffman table 1, never defined"},
+        HuffmanCase{"sequential, AC table defined after the scan",
+                    HandBuiltJpeg(false, {Table(DC, 0), Scan(0, 0), Table(AC, 0)}),
+                    "AC Huffman table 0, never defined"},
+        HuffmanCase{
+            "progressive, each table defined before its pass",
+            HandBuiltJpeg(true, {Table(DC, 0), Scan(0, 0, 0, 0), Table(AC, 0), Scan(0, 0, 1, 63)}),
+            nullptr},
+        HuffmanCase{"progressive, DC refinement names an undefined table",
+                    HandBuiltJpeg(true, {Table(DC, 0), Scan(0, 0, 0, 0), Scan(3, 3, 0, 0, 1)}),
+                    nullptr},
+        HuffmanCase{"progressive, DC pass without its table",
+                    HandBuiltJpeg(true, {Table(DC, 1), Scan(0, 0, 0, 0)}),
+                    "DC Huffman table 0, never defined"},
+        HuffmanCase{
+            "progressive, AC pass without its table",
+            HandBuiltJpeg(true, {Table(DC, 0), Scan(0, 0, 0, 0), Table(AC, 0), Scan(0, 2, 1, 63)}),
+            "AC Huffman table 2, never defined"}));
+
 TEST(ImageDecoderTest, LimitsAreInclusive) {
     EXPECT_TRUE(ImageDecoder::Decode(Png(40, 30, 4), Limits(Png(40, 30, 4).size(), 40, 40 * 30))
                     .has_value());
