@@ -135,8 +135,7 @@ bool AimAt(TaserCameraController& aim, const Engine::BoxCollider& target) {
 std::vector<std::string> Complaints(const Platform::LogCapture& capture, const LevelCase& c) {
     std::vector<std::string> found;
     for (const auto& line : capture.Lines()) {
-        if (line.level == Platform::LogLevel::Info || line.level == Platform::LogLevel::Debug)
-            continue;
+        if (line.level == Platform::LogLevel::Info) continue;
         const std::string& m = line.message;
         const bool names =
             m.find(c.chase) != std::string::npos || m.find(c.police) != std::string::npos;
@@ -157,11 +156,14 @@ bool LevelFileMissing(const LevelCase& c) {
 
 class LevelContentTest : public ::testing::TestWithParam<LevelCase> {
 protected:
-    void SetUp() override { ResetInProcessApp(); }
+    // The game's hub keeps the subscriptions of scene singletons that a
+    // finished run destroyed: cleared with the rest.
+    void SetUp() override {
+        ResetInProcessApp();
+        GameplayEvents::Reset();
+    }
     void TearDown() override {
-        GameplayEvents::LevelComplete.Unsubscribe(ZBCore::Events::SubscriberId::Key(this));
-        GameplayEvents::PlayerCrashedEvent.Unsubscribe(ZBCore::Events::SubscriberId::Key(this));
-        GameplayEvents::LevelGeneratedEvent.Unsubscribe(ZBCore::Events::SubscriberId::Key(this));
+        GameplayEvents::Reset();
         ResetInProcessApp();
     }
 
@@ -192,7 +194,9 @@ protected:
     void LoadChaseOf(const std::string& id) {
         LevelManager* levels = LevelManager::Instance();
         ASSERT_NE(levels, nullptr);
-        ASSERT_TRUE(RunUntil([&] { return m_chaseLoads > 0; }, 600)) << "no chase at start";
+        ASSERT_TRUE(
+            RunUntil([] { return GameManager::Instance()->CurrentChaseLevel() != nullptr; }, 600))
+            << "no chase at start";
         if (levels->currentLevelData() && levels->currentLevelData()->clientID == id) return;
         const auto& list = levels->levelDataList();
         const auto at = std::find_if(list.begin(), list.end(),
