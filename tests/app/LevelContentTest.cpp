@@ -3,7 +3,8 @@
 // with the accelerator held, drives to its end without a crash; its police
 // scene loads without a complaint, every stage is passed through its button,
 // the taser stage by aiming the camera at the "TaserTarget" and shooting,
-// and the story ends on the level-complete screen.
+// and the story ends on the level-complete screen. And the order in which a
+// first start without a backend plays them.
 
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
@@ -154,7 +155,9 @@ bool LevelFileMissing(const LevelCase& c) {
                        (std::string(c.id) + ".json"));
 }
 
-class LevelContentTest : public ::testing::TestWithParam<LevelCase> {
+// An in-process run of the game over a fresh data folder, and the player's
+// moves through a level.
+class LevelPlayFixture : public ::testing::Test {
 protected:
     // The game's hub keeps the subscriptions of scene singletons that a
     // finished run destroyed: cleared with the rest.
@@ -167,7 +170,8 @@ protected:
         ResetInProcessApp();
     }
 
-    // An officer chosen in an earlier run, so the start screen comes up.
+    // No progress yet, and an officer chosen in an earlier run, so the start
+    // screen comes up over the first chase.
     App::RunOptions Options() {
         const fs::path data = m_dir.Path() / "data";
         Platform::Paths::SetDataDir(data);
@@ -190,13 +194,17 @@ protected:
         GameplayEvents::LevelGeneratedEvent.Subscribe(id, [this] { ++m_chaseLoads; });
     }
 
+    static void WaitForTheFirstChase() {
+        ASSERT_TRUE(
+            RunUntil([] { return GameManager::Instance()->CurrentChaseLevel() != nullptr; }, 600))
+            << "no chase at start";
+    }
+
     // The chase of the level with that id, loaded as the current level.
     void LoadChaseOf(const std::string& id) {
         LevelManager* levels = LevelManager::Instance();
         ASSERT_NE(levels, nullptr);
-        ASSERT_TRUE(
-            RunUntil([] { return GameManager::Instance()->CurrentChaseLevel() != nullptr; }, 600))
-            << "no chase at start";
+        WaitForTheFirstChase();
         if (levels->currentLevelData() && levels->currentLevelData()->clientID == id) return;
         const auto& list = levels->levelDataList();
         const auto at = std::find_if(list.begin(), list.end(),
@@ -210,33 +218,26 @@ protected:
         ASSERT_EQ(levels->currentLevelData()->clientID, id);
     }
 
-    TestSupport::TempDir m_dir{"police-level-content"};
-    int m_chaseEnds = 0;
-    int m_crashes = 0;
-    int m_chaseLoads = 0;
-};
-
-TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
-    const LevelCase& c = GetParam();
-    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
-    Platform::LogCapture capture;
-    bool played = false;
-    App::RunOptions options = Options();
-    options.afterFrames = [&] {
-        Listen();
-        LoadChaseOf(c.id);
-        if (HasFatalFailure()) return;
+    // From the start screen over the loaded chase: play, the accelerator held
+    // to the chase's end, without a crash.
+    void PlayChase() {
         ASSERT_NE(GameManager::Instance()->CurrentChaseLevel(), nullptr);
-
+        m_chaseEnds = 0;
+        m_crashes = 0;
         GameManager::Instance()->StartGame(false);
         Frames(30);
         GameplayEvents::SendAcceleratorIsDownEvent(true);
         EXPECT_TRUE(RunUntil([&] { return m_chaseEnds > 0 || m_crashes > 0; }, CHASE_FRAMES))
             << "the chase never ended";
+        GameplayEvents::SendAcceleratorIsDownEvent(false);
         ASSERT_EQ(m_crashes, 0) << "the car crashed on the way";
         ASSERT_EQ(m_chaseEnds, 1);
-        GameplayEvents::SendAcceleratorIsDownEvent(false);
+    }
 
+    // The police scene that follows: every stage passed through its button,
+    // the taser stage by aiming at the target and shooting, to the
+    // level-complete screen.
+    static void PlayPoliceScene() {
         ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 1800))
             << "the first choices never came up";
         ASSERT_NE(LevelRoot::Instance(), nullptr);
@@ -270,7 +271,32 @@ TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
         }
         EXPECT_TRUE(RunUntil(LevelCompleteShown, 1200)) << "the story never ended";
         EXPECT_GT(GameManager::Instance()->levelEarnings(), 0.0f);
-        played = true;
+    }
+
+    TestSupport::TempDir m_dir{"police-level-content"};
+    int m_chaseEnds = 0;
+    int m_crashes = 0;
+    int m_chaseLoads = 0;
+};
+
+class LevelContentTest : public LevelPlayFixture,
+                         public ::testing::WithParamInterface<LevelCase> {};
+class LevelOrderTest : public LevelPlayFixture {};
+
+TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
+    const LevelCase& c = GetParam();
+    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
+    Platform::LogCapture capture;
+    bool played = false;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        LoadChaseOf(c.id);
+        if (HasFatalFailure()) return;
+        PlayChase();
+        if (HasFatalFailure()) return;
+        PlayPoliceScene();
+        played = !HasFatalFailure();
     };
     ASSERT_EQ(App::Run(options), 0);
     EXPECT_TRUE(played);
@@ -288,5 +314,38 @@ INSTANTIATE_TEST_SUITE_P(Packaged, LevelContentTest,
                                            LevelCase{"level_2", "Level2Chase", "Level2Police"},
                                            LevelCase{"level_3", "Level3Chase", "Level3Police"}),
                          [](const auto& info) { return std::string(info.param.id); });
+
+// Without a backend the packaged snapshot's level list orders the levels: a
+// first start plays level_1, and each level played to its end and left
+// through the level-complete screen's next step brings the next one.
+TEST_F(LevelOrderTest, AFirstStartWithoutABackendPlaysTheLevelsInTurn) {
+    const LevelCase level2{"level_2", "Level2Chase", "Level2Police"};
+    const bool noLevel2 = LevelFileMissing(level2);
+    std::vector<std::string> expected = {"level_1", "level_2", "level_3"};
+    if (noLevel2) expected.erase(expected.begin() + 1);
+    std::vector<std::string> played;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        WaitForTheFirstChase();
+        if (HasFatalFailure()) return;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            played.push_back(LevelManager::Instance()->currentLevelData()->clientID);
+            SCOPED_TRACE(played.back());
+            PlayChase();
+            if (HasFatalFailure()) return;
+            PlayPoliceScene();
+            if (HasFatalFailure()) return;
+            const int before = m_chaseLoads;
+            GameManager::Instance()->ResetGame();
+            ASSERT_TRUE(RunUntil([&] { return m_chaseLoads > before; }, 600)) << "no next chase";
+            Frames(30);  // the start screen back over it
+        }
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_EQ(played, expected);
+    if (noLevel2)
+        GTEST_SKIP() << "resources/Levels/level_2.json is missing: its turn was not played";
+}
 
 }  // namespace
