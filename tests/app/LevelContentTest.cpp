@@ -30,6 +30,8 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Runtime.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/GLContext.h"
+#include "platform/render/RenderSurface.h"
 #include "platform/ui/EventSystem.h"
 #include "support/TempDir.h"
 
@@ -37,8 +39,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -148,6 +152,22 @@ std::vector<std::string> Complaints(const Platform::LogCapture& capture, const L
             found.push_back(line.category + ": " + m);
     }
     return found;
+}
+
+// The frame as drawn now (rows from the top), kept in POLICE_DOCS_DIR when set.
+Platform::Image DrawAndKeep(Engine::RenderSurface& surface, const std::string& name) {
+    EXPECT_TRUE(surface.DrawFrame());
+    Platform::Image picture;
+    picture.width = surface.width();
+    picture.height = surface.height();
+    picture.pixels = surface.CopyPixels();
+    if (const char* dir = std::getenv("POLICE_DOCS_DIR")) {
+        std::string error;
+        EXPECT_TRUE(Engine::WritePng(fs::path(dir) / name, picture.width, picture.height,
+                                     picture.pixels.data(), &error))
+            << error;
+    }
+    return picture;
 }
 
 bool LevelFileMissing(const LevelCase& c) {
@@ -307,6 +327,42 @@ TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
             all += line + "\n";
         return all;
     }();
+}
+
+// The level as the README's pictures show it: the chase a few seconds after
+// the start, the police car among the traffic, and the police scene at its
+// first choices. Neither is a blank or flat frame, and the two differ.
+TEST_P(LevelContentTest, DrawsTheChaseAndThePoliceScene) {
+    const LevelCase& c = GetParam();
+    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
+    if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
+    const std::string level = std::string(c.id).substr(std::string("level_").size());
+    bool drawn = false;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        LoadChaseOf(c.id);
+        if (HasFatalFailure()) return;
+        auto surface = Engine::RenderSurface::Create(540, 960);
+        ASSERT_NE(surface, nullptr);
+        GameManager::Instance()->StartGame(false);
+        Frames(30);
+        GameplayEvents::SendAcceleratorIsDownEvent(true);
+        Frames(6 * 60);
+        const Platform::Image chase = DrawAndKeep(*surface, "level" + level + "-chase.png");
+        EXPECT_GT(DistinctColours(chase), 500u) << "a blank or flat chase";
+        EXPECT_EQ(m_crashes, 0);
+        ASSERT_TRUE(RunUntil([&] { return m_chaseEnds > 0; }, CHASE_FRAMES));
+        GameplayEvents::SendAcceleratorIsDownEvent(false);
+        ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 1800));
+        Frames(30);  // the buttons' layout settled
+        const Platform::Image police = DrawAndKeep(*surface, "level" + level + "-police.png");
+        EXPECT_GT(DistinctColours(police), 500u) << "a blank or flat police scene";
+        EXPECT_NE(chase.pixels, police.pixels);
+        drawn = true;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(drawn);
 }
 
 INSTANTIATE_TEST_SUITE_P(Packaged, LevelContentTest,
