@@ -1,14 +1,16 @@
-// The packaged chase late in a run, drawn by the program, as the README's
-// traffic picture shows it: the accelerator held through the traffic and a
-// train passing the level crossing ahead. The picture is no blank frame, the
-// police car is where the chase camera frames it, and the train engine's red
-// (a colour nothing else in the town has) is in view.
+// The packaged first chase late in a run, drawn by the program, as the
+// README's traffic picture shows it: the accelerator held through the
+// traffic, the cars ahead pulled over to the kerb for the sirens. The picture
+// is no blank frame, the police car is where the chase camera frames it, and
+// the traffic's paint (strong colours the asphalt, kerb and sky lack) stands
+// on the road ahead of it.
 
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -22,20 +24,12 @@ constexpr const char* PLAY_AND_HOLD =
     "420 touch-down 0 305 150\n421 touch-up 0 305 150\n520 touch-down 0 270 150\n";
 constexpr int FRAMES = 1320;
 
-// The engine's lit body colour, and brick, sedans and hatchbacks are not.
-bool TrainRed(const Rgb& p) {
-    return std::abs(p.r - 217) <= 14 && std::abs(p.g - 66) <= 14 && std::abs(p.b - 37) <= 14;
+// A car's paint: far from grey.
+bool Paint(const Rgb& p) {
+    return std::max({p.r, p.g, p.b}) - std::min({p.r, p.g, p.b}) > 90;
 }
 
-int CountAll(const Platform::Image& picture, bool (*test)(const Rgb&)) {
-    int n = 0;
-    for (int y = 0; y < picture.height; ++y)
-        for (int x = 0; x < picture.width; ++x)
-            if (test(PixelAt(picture, x, y))) ++n;
-    return n;
-}
-
-TEST(ChaseTrafficShotTest, ShowsTheTrafficAndATrainAtTheCrossing) {
+TEST(ChaseTrafficShotTest, ShowsTheTrafficPulledOverAhead) {
     TestSupport::TempDir dir{"police-chase-traffic"};
     const ShotRun run = RunWithChosenOfficer(dir.Path(), FRAMES, PLAY_AND_HOLD, " --log");
     ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
@@ -52,7 +46,9 @@ TEST(ChaseTrafficShotTest, ShowsTheTrafficAndATrainAtTheCrossing) {
             if (p.r > 200 && p.g > 200 && p.b > 200) ++white;
         }
     EXPECT_GT(white, 300) << "no police car where the camera looks";
-    EXPECT_GT(CountAll(*picture, TrainRed), 200) << "no train in view";
+    // The road ahead of the car, below the town's skyline and left of the trees.
+    const Box ahead{140, 330, 290, 500};
+    EXPECT_GT(Count(*picture, ahead, Paint), 500) << "no traffic ahead of the car";
 }
 
 }  // namespace

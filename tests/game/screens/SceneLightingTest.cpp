@@ -265,7 +265,7 @@ TEST_F(LevelLightingFieldTest, ThePackagedFirstLevelCarriesItsLighting) {
     const LightingScriptable& lighting = *level->lightingData;
     ASSERT_NE(lighting.skyboxMaterial(), nullptr);
     EXPECT_EQ(lighting.ambientMode, RenderSettings::AmbientMode::Trilight);
-    EXPECT_TRUE(lighting.fogEnabled);
+    EXPECT_FALSE(lighting.fogEnabled) << "the first level's day is clear";
     EXPECT_NE(lighting.reflectionIntensity, lighting.ambientIntensity);
     EXPECT_THAT(m_log, ::testing::IsEmpty());
 }
