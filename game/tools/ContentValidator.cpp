@@ -357,7 +357,7 @@ private:
                 {"m_passTimeline", stage.passTimeline(), true, false},
                 {"m_failTimeline", stage.failTimeline(), true, true},
                 {"m_taserTimeline", stage.taserTimeline(), taser, false},
-                {"m_taserEndTimeline", stage.taserEndTimeline(), taser, false},
+                {"m_taserEndTimeline", stage.taserEndTimeline(), false, false},
             };
             for (const Slot& slot : slots) {
                 const std::string where = fmt::format("{} m_stagesList[{}].{}", at, i, slot.name);
