@@ -78,13 +78,20 @@ void Car::Init() {
 }
 
 Engine::Vector3 Car::PositionFromTF(float tf) {
+    const ZBGameplay::Spline* spline = m_trackSpline.Get();
+    if (!spline) {
+        m_lanePosition = (2.0f * static_cast<float>(m_laneNumber) - 1.0f) * CurrentLaneOffset() +
+                         m_laneOffset * m_laneOffsetMultiplier;
+        return transform().position();
+    }
+    return PositionFromFrame(ZBGameplay::SplineArcLength::Of(*spline).FrameAt(tf));
+}
+
+Engine::Vector3 Car::PositionFromFrame(const ZBGameplay::SplineArcLength::Frame& frame) {
     m_lanePosition = (2.0f * static_cast<float>(m_laneNumber) - 1.0f) * CurrentLaneOffset() +
                      m_laneOffset * m_laneOffsetMultiplier;
-    const ZBGameplay::Spline* spline = m_trackSpline.Get();
-    if (!spline) return transform().position();
-    const auto& view = ZBGameplay::SplineArcLength::Of(*spline);
-    const Engine::Vector3 side = Engine::Vector3::Cross(view.Tangent(tf), view.Up(tf)).normalized();
-    return view.Point(tf) - side * m_lanePosition;
+    const Engine::Vector3 side = Engine::Vector3::Cross(frame.tangent, frame.up).normalized();
+    return frame.point - side * m_lanePosition;
 }
 
 bool Car::HasSameSpawner(const Car* other) const {
@@ -116,10 +123,10 @@ void Car::MoveAlongTrack(float dt) {
     const auto& view = ZBGameplay::SplineArcLength::Of(*spline);
 
     SetPosition(WrapTrackPosition(m_trackPosition, m_speed * m_speedMultiplier, dt, view.Length()));
-    const float tf = view.DistanceToTF(m_trackPosition);
-    transform().SetPosition(PositionFromTF(tf));
+    const auto frame = view.FrameAt(view.DistanceToTF(m_trackPosition));
+    transform().SetPosition(PositionFromFrame(frame));
 
-    const Engine::Vector3 tangent = view.Tangent(tf);
+    const Engine::Vector3& tangent = frame.tangent;
     if (m_drivingMinigameSkipped)
         m_lerpedTangent = tangent;
     else

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "gameplay/motion/Spline.h"
+#include "gameplay/motion/SplineArcLength.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/EnumNames.h"
@@ -55,6 +56,8 @@ public:
     // World position of the car's lane at the spline parameter; stores the
     // signed side offset it used.
     Engine::Vector3 PositionFromTF(float tf);
+    // The same from the track's frame at that parameter, when the caller has it.
+    Engine::Vector3 PositionFromFrame(const ZBGameplay::SplineArcLength::Frame& frame);
 
     void SetCannotResetPosition() { m_canResetPosition = false; }
     void SetSpeed(float speed) { m_speed = speed; }

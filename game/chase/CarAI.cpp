@@ -211,9 +211,10 @@ bool CarAI::Move(float dt) {
         }
     }
     SetPosition(p);
-    const float tf = view.DistanceToTF(p);
-    transform().SetPosition(PositionFromTF(tf));
-    const Engine::Vector3 tangent = view.Tangent(tf);
+    // One solve of the curve for the place and the heading.
+    const auto frame = view.FrameAt(view.DistanceToTF(p));
+    transform().SetPosition(PositionFromFrame(frame));
+    const Engine::Vector3& tangent = frame.tangent;
     if (tangent.sqrMagnitude() > 1e-12f)
         transform().SetRotation(
             Engine::Quaternion::LookRotation(tangent, Engine::Vector3::up()) *

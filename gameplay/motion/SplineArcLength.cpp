@@ -149,7 +149,19 @@ Vector3 SplineArcLength::Tangent(float tf) const {
 }
 
 Vector3 SplineArcLength::Up(float tf) const {
-    const Vector3 tangent = Tangent(tf);
+    return UpAlong(Tangent(tf));
+}
+
+SplineArcLength::Frame SplineArcLength::FrameAt(float tf) const {
+    const float parameter = ParameterAt(TFToDistance(tf));
+    Frame frame;
+    frame.point = Evaluate(parameter);
+    frame.tangent = Direction(parameter);
+    frame.up = UpAlong(frame.tangent);
+    return frame;
+}
+
+Vector3 SplineArcLength::UpAlong(const Vector3& tangent) const {
     const Vector3 up = m_up - tangent * Vector3::Dot(m_up, tangent);
     if (up.sqrMagnitude() < 1e-8f) {
         // Climbing straight up the object's up: the up a pitch from level gives.

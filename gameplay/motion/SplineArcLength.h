@@ -46,6 +46,16 @@ public:
     // Looking along the tangent with Up(tf) as up.
     Engine::Quaternion Orientation(float tf) const;
 
+    // Point, Tangent and Up at one TF, equal to theirs. Each of those finds
+    // the curve's parameter again; this finds it once, for callers that need
+    // all three every step (a car on its track).
+    struct Frame {
+        Engine::Vector3 point;
+        Engine::Vector3 tangent;
+        Engine::Vector3 up;
+    };
+    Frame FrameAt(float tf) const;
+
     // The TF of the spline's point nearest to a world point, and that point.
     float NearestTF(const Engine::Vector3& world) const;
     float NearestTF(const Engine::Vector3& world, Engine::Vector3& nearest) const;
@@ -61,6 +71,8 @@ private:
     Engine::Vector3 Evaluate(float parameter) const;
     Engine::Vector3 Derivative(float parameter) const;
     Engine::Vector3 Direction(float parameter) const;
+    // The object's up made square to a unit tangent.
+    Engine::Vector3 UpAlong(const Engine::Vector3& tangent) const;
     // Length of the curve between two parameters of one piece.
     float PieceLength(float from, float to) const;
 

@@ -126,41 +126,38 @@ struct ObjectOwner {
     BodyEntry* body = nullptr;
 };
 
-struct ColliderEntry {
+// What every sync reads of an entry comes first, on cache lines of its own:
+// with a thousand cars the sync walks are bound by memory, not by maths.
+struct alignas(64) ColliderEntry {
     PhysicsCollider* collider = nullptr;
     const Transform* transform = nullptr;  // its object's, for life: one hop less a sync
     Ref<Collider> ref;
-    std::uint64_t id = 0;
-    ObjectOwner owner;
-
-    BodyEntry* body = nullptr;  // the attached body
-    ColliderShape built;
-    Vector3 builtScale;
-    std::unique_ptr<btCollisionShape> shape;
-    bool trigger = false;
-
-    // Triggers and body-less colliders have an object of their own; a solid
-    // collider of a body is a child of the body's compound.
-    std::unique_ptr<btCollisionObject> object;
-    bool inWorld = false;
-    bool asChild = false;
-    btTransform childPose = btTransform::getIdentity();  // in the body's frame
-    btTransform lastPose = btTransform::getIdentity();
     // The transform's change stamp when the pose was last placed (0: never);
     // an equal stamp means the same pose, so the sync skips the maths.
     std::uint64_t poseStamp = 0;
+    BodyEntry* body = nullptr;  // the attached body
+    std::unique_ptr<btCollisionShape> shape;
+    bool trigger = false;
+    // Triggers and body-less colliders have an object of their own; a solid
+    // collider of a body is a child of the body's compound.
+    bool inWorld = false;
+    bool asChild = false;
+    ColliderShape built;
+
+    std::uint64_t id = 0;
+    ObjectOwner owner;
+    Vector3 builtScale;
+    std::unique_ptr<btCollisionObject> object;
+    btTransform childPose = btTransform::getIdentity();  // in the body's frame
+    btTransform lastPose = btTransform::getIdentity();
 };
 
-struct BodyEntry {
+struct alignas(64) BodyEntry {
     Rigidbody* rigidbody = nullptr;
     const Transform* transform = nullptr;  // as on ColliderEntry
     Ref<Rigidbody> ref;
-    std::uint64_t id = 0;
-    ObjectOwner owner;
-
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderEntry*> children;  // in the compound's order
+    std::uint64_t poseStamp = 0;  // as on ColliderEntry
+    float mass = 0.0f;
     bool shapeDirty = true;
     bool inWorld = false;  // set up for the world (see `added`)
     // In Bullet's world: all but a kinematic body without solid colliders,
@@ -168,10 +165,14 @@ struct BodyEntry {
     // the broad phase.
     bool added = false;
     bool kinematic = false;
-    float mass = 0.0f;
+
+    std::uint64_t id = 0;
+    ObjectOwner owner;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;
+    std::vector<ColliderEntry*> children;  // in the compound's order
     btTransform lastPose = btTransform::getIdentity();
-    std::uint64_t poseStamp = 0;  // as on ColliderEntry
-    Vector3 lastVelocity;         // as last given to or read from Bullet
+    Vector3 lastVelocity;  // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
 
     bool dynamic() const { return inWorld && !kinematic; }
@@ -438,6 +439,9 @@ struct PhysicsWorld::Impl {
     std::map<PairKey, PairState> pairs;
     std::deque<ContactEvent> events;
     bool dispatching = false;
+    // Some body's compound waits to be made again: the sync's last walk over
+    // the bodies is needed only then.
+    bool compoundsDirty = false;
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -495,6 +499,7 @@ struct PhysicsWorld::Impl {
         if (e.asChild && e.body) {
             std::erase(e.body->children, &e);
             e.body->shapeDirty = true;
+            compoundsDirty = true;
         }
         e.asChild = false;
     }
@@ -554,6 +559,7 @@ struct PhysicsWorld::Impl {
             if (kinematic) flags |= btCollisionObject::CF_KINEMATIC_OBJECT;
             b.body->setCollisionFlags(flags);
             b.shapeDirty = true;
+            compoundsDirty = true;
             if (!kinematic) b.lastVelocity = Vector3(NAN, NAN, NAN);  // give the velocities below
         }
         const std::uint64_t stamp = b.transform->changeStamp();
@@ -620,9 +626,11 @@ struct PhysicsWorld::Impl {
                 e.childPose = local;
                 e.body->children.push_back(&e);
                 e.body->shapeDirty = true;
+                compoundsDirty = true;
             } else if (!SamePose(local, e.childPose)) {
                 e.childPose = local;
                 e.body->shapeDirty = true;
+                compoundsDirty = true;
             }
             e.poseStamp = stamp;
             return;
@@ -689,6 +697,8 @@ struct PhysicsWorld::Impl {
             if (b->ref) SyncBody(*b);
         for (auto& c : colliders)
             if (c->ref) SyncCollider(*c);
+        if (!compoundsDirty) return;
+        compoundsDirty = false;
         for (auto& b : bodies)
             if (b->ref && b->shapeDirty) RebuildCompound(*b);
     }
@@ -882,6 +892,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     b->owner.body = b.get();
     w.bodyIndex.emplace(&body, b.get());
     w.bodies.push_back(std::move(b));
+    w.compoundsDirty = true;  // a new body's compound is made at the next sync
     w.ResolveAll();
 }
 

@@ -232,6 +232,11 @@ TEST_P(Frames, TangentUpAndOrientationAgree) {
     const Quaternion orientation = view.Orientation(c.tf);
     ExpectNear(orientation * Vector3::forward(), c.tangent, 2e-3f);
     ExpectNear(orientation * Vector3::up(), c.up, 2e-3f);
+    // The one-solve frame is the same values, not merely near them.
+    const SplineArcLength::Frame frame = view.FrameAt(c.tf);
+    EXPECT_EQ(frame.point, view.Point(c.tf));
+    EXPECT_EQ(frame.tangent, tangent);
+    EXPECT_EQ(frame.up, view.Up(c.tf));
 }
 
 const float S = 0.70710678f;

@@ -113,8 +113,27 @@ INSTANTIATE_TEST_SUITE_P(
                    [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(false); }, 9.5f,
                    IGNORE},
         ChangeCase{"solid child of a kinematic body moved within it", true, false,
-                   [](Scene& s) { s.box->transform().SetLocalPosition(Vector3(0, 0, 25)); },
-                   24.5f}));
+                   [](Scene& s) { s.box->transform().SetLocalPosition(Vector3(0, 0, 25)); }, 24.5f},
+        // The body's compound is made again at the sync after these.
+        ChangeCase{"parent made a kinematic body, then moved", false, false,
+                   [](Scene& s) {
+                       s.parent->AddComponent<Rigidbody>()->SetKinematic(true);
+                       s.parent->transform().SetPosition(Vector3(0, 0, 5));
+                   },
+                   14.5f},
+        ChangeCase{"solid child taken from its kinematic body", true, false,
+                   [](Scene& s) {
+                       GameObject* other = GameObject::Create("Other");
+                       other->transform().SetPosition(Vector3(0, 0, 30));
+                       s.box->transform().SetParent(&other->transform(), false);
+                   },
+                   39.5f},
+        ChangeCase{"kinematic body taken from its solid child", true, false,
+                   [](Scene& s) {
+                       s.parent->GetComponent<Rigidbody>()->SetEnabled(false);
+                       s.parent->transform().SetPosition(Vector3(0, 0, 5));
+                   },
+                   14.5f}));
 
 using PhysicsTest::PhysicsFixture;
 
