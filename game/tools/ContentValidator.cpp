@@ -572,8 +572,9 @@ private:
             if (const auto* road = dynamic_cast<const PlayerTrackCarSpawner*>(spawner);
                 road && !road->TrafficJamGapFills())
                 Add({file, at, "the traffic jam's gap range between cars is not above 0"});
-            for (const Engine::TemplateRef& car : spawner->CarTemplates())
-                CheckTrafficTemplate(file, at, car);
+            const auto& cars = spawner->CarTemplates();
+            for (std::size_t i = 0; i < cars.size(); ++i)
+                CheckTrafficTemplate(file, at, cars[i], fmt::format("car template {}", i));
         }
         CheckPlayedStates(file, roots);
     }
@@ -593,8 +594,8 @@ private:
 
     // A traffic car pulls over for the sirens by playing its state.
     void CheckTrafficTemplate(const std::string& file, const std::string& at,
-                              const Engine::TemplateRef& car) {
-        const CarAI* model = CarModel(file, at, car, "car template");
+                              const Engine::TemplateRef& car, std::string_view what) {
+        const CarAI* model = CarModel(file, at, car, what);
         if (model)
             NeedStates(WithoutExtension(car.path), *model, CarAI::TYPE_NAME, AnimatorsOf(*model),
                        {CarAI::ANIM_PULL_OVER});
