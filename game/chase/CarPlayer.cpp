@@ -38,9 +38,6 @@
 
 namespace {
 
-constexpr const char* ANIM_SIREN_ACTIVE = "Active";
-constexpr const char* ANIM_SIREN_FLASH = "FlashLights";
-constexpr const char* ANIM_WARNING_TEXT = "WarningText";
 constexpr const char* TAG_END_OF_LEVEL = "EndOfLevel";
 constexpr const char* TAG_AI_CAR = "AICar";
 

@@ -48,6 +48,11 @@ public:
     static constexpr float CRASH_HAPTIC_INTERVAL = 0.1f;
     static constexpr const char* ANIM_EXTERIOR_FINISH = "FinishingSequence";
     static constexpr const char* ANIM_INTERIOR_FINISH = "FinishingSequenceInternal";
+    // Played on the siren animator: idle lights, then the flashing of siren 1.
+    static constexpr const char* ANIM_SIREN_ACTIVE = "Active";
+    static constexpr const char* ANIM_SIREN_FLASH = "FlashLights";
+    // Played on the warning-text animator of the current view.
+    static constexpr const char* ANIM_WARNING_TEXT = "WarningText";
     static constexpr const char* DEFAULT_BODY_TEMPLATE = "prefabs/PoliceCar-Default";
 
     void OnCreate() override;
@@ -84,6 +89,11 @@ public:
     bool AwaitingHelicopter() const { return m_awaitingHelicopter; }
     float SteeringWheelAngle() const { return m_steeringWheelAngle; }
     Engine::GameObject* ExternalGeometry() const { return m_externalGeometry.Get(); }
+    Engine::Animator* SirenAnimator() const { return m_sirenAnimator.Get(); }
+    Engine::Animator* WarningTextAnimator() const { return m_warningTextAnimator.Get(); }
+    Engine::Animator* WarningTextAnimatorInterior() const {
+        return m_warningTextAnimatorInterior.Get();
+    }
 
     // One frame of the speed model, from the speed before it: the slope's
     // pull a, thrust, friction, the car ahead and the roll-back stop.

@@ -63,6 +63,11 @@ public:
     void SetAICarSpeed(float speed) { m_aiCarSpeed = speed; }
     void SetDirections(bool northBound, bool southBound);
     void SetCarTemplates(std::vector<Engine::TemplateRef> templates);
+    const std::vector<Engine::TemplateRef>& CarTemplates() const { return m_aiCarPrefabs; }
+
+    // Whether a fill loop stepping by RandomGapSize ends: a range that
+    // allows a gap of 0 or less never would. Logs `who` once when not.
+    bool GapRangeFills(std::string_view who) const;
 
     // A car made from a template (its CarAI model copied under the cars'
     // parent); null, logged, when the template has no CarAI.
@@ -75,9 +80,6 @@ public:
 protected:
     CarSpawner() = default;
 
-    // Whether a fill loop stepping by RandomGapSize ends: a range that
-    // allows a gap of 0 or less never would. Logs `who` once when not.
-    bool GapRangeFills(std::string_view who) const;
     // The closest-car rule of AICarSpawner and TrainSpawner: the nearest
     // not-pulled-over car ahead in thisCar's lane (the north-bound list in
     // lane 1, the south-bound one otherwise).

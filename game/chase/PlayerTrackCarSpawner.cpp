@@ -46,6 +46,18 @@ void PlayerTrackCarSpawner::SetPullOverTimeRange(float minTime, float maxTime) {
     m_maxPullOverTime = maxTime;
 }
 
+bool PlayerTrackCarSpawner::TrafficJamGapFills() const {
+    // Only a jam that is placed needs a jam gap that moves on; NaN fails too.
+    if (m_numCarsInTrafficJam <= 0 ||
+        std::min(m_minDistanceBetweenCarsInTrafficJam, m_maxDistanceBetweenCarsInTrafficJam) > 0.0f)
+        return true;
+    Platform::Log::Warning("chase",
+                           "{} '{}': traffic-jam gap range [{}, {}] allows no gap; no traffic",
+                           TYPE_NAME, gameObject().name(), m_minDistanceBetweenCarsInTrafficJam,
+                           m_maxDistanceBetweenCarsInTrafficJam);
+    return false;
+}
+
 float PlayerTrackCarSpawner::ClosestCarAhead(const Car& thisCar, Car*& closestCar) {
     float best = ClosestListedCarAhead(thisCar, closestCar, true);
     const CarPlayer* player = CarManager::Exist() ? CarManager::Instance()->playersCar() : nullptr;
@@ -98,16 +110,7 @@ void PlayerTrackCarSpawner::SpawnSouthBoundCars() {
 }
 
 void PlayerTrackCarSpawner::SpawnNorthBoundCars() {
-    if (m_aiCarPrefabs.empty() || !GapRangeFills(TYPE_NAME)) return;
-    // Only a jam that is placed needs a jam gap that moves on.
-    if (m_numCarsInTrafficJam > 0 && !(std::min(m_minDistanceBetweenCarsInTrafficJam,
-                                                m_maxDistanceBetweenCarsInTrafficJam) > 0.0f)) {
-        Platform::Log::Warning("chase",
-                               "{} '{}': traffic-jam gap range [{}, {}] allows no gap; no traffic",
-                               TYPE_NAME, gameObject().name(), m_minDistanceBetweenCarsInTrafficJam,
-                               m_maxDistanceBetweenCarsInTrafficJam);
-        return;
-    }
+    if (m_aiCarPrefabs.empty() || !GapRangeFills(TYPE_NAME) || !TrafficJamGapFills()) return;
     const float length = FillLength();
     int32_t jamCount = 0;
     bool inJam = false;

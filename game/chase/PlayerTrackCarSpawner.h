@@ -31,6 +31,10 @@ public:
     void SetGapBeforeFirstCar(float gap) { m_gapBeforeFirstCar = gap; }
     void SetPullOverTimeRange(float minTime, float maxTime);
 
+    // Whether the jam's fill moves on: no jam, or a jam gap range above 0.
+    // Logs once when not.
+    bool TrafficJamGapFills() const;
+
 private:
     // The road length the spawner fills: the chase level's track, else its own.
     float FillLength() const;

@@ -47,11 +47,12 @@ public:
     float SpawnTrain(float d, bool northBound);
 
     void SetTrains(std::vector<TrainGroup> trains) { m_trains = std::move(trains); }
+    const std::vector<TrainGroup>& Trains() const { return m_trains; }
+    // Whether every group is usable; logs the first that is not.
+    bool TrainsUsable() const;
 
 private:
     void Fill(bool northBound);
-    // Whether every group is usable; logs the first that is not.
-    bool TrainsUsable() const;
 
     std::vector<TrainGroup> m_trains;
 };

@@ -2,12 +2,14 @@
 
 #include "core/Localisation/LocalisationManager.h"
 #include "core/UI/UIAnimator.h"
+#include "game/chase/CarAI.h"
 #include "game/chase/CarPlayer.h"
 #include "game/chase/CarSpawner.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/chase/EndOfLevelTrigger.h"
 #include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/chase/SirensController.h"
+#include "game/chase/TrainSpawner.h"
 #include "game/flow/GameplayConfig.h"
 #include "game/flow/LevelData.h"
 #include "game/police/Cop.h"
@@ -28,6 +30,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectBuilder.h"
 #include "platform/engine/SceneManager.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/World.h"
 
 #include <fmt/format.h>
@@ -146,13 +149,6 @@ std::vector<const Engine::Animator*> AnimatorsOf(const Engine::Component& compon
             animators.push_back(a);
     return animators;
 }
-
-// Gives a spawner's gap-range test to the checker; never made.
-struct SpawnerGaps : CarSpawner {
-    static bool Fill(const CarSpawner& spawner) {
-        return (spawner.*&SpawnerGaps::GapRangeFills)(spawner.gameObject().name());
-    }
-};
 
 class Validator {
 public:
@@ -444,25 +440,30 @@ private:
             Add({file, "", "the fail timeline never activates the WastedStoryPanel"});
     }
 
+    // Each state must be on one of `animators`; otherwise a problem at `component`.
+    void NeedStates(const std::string& file, const Engine::Component& component,
+                    std::string_view type, const std::vector<const Engine::Animator*>& animators,
+                    std::initializer_list<std::string_view> states) {
+        for (std::string_view state : states) {
+            if (state.empty()) continue;
+            bool found = false;
+            for (const Engine::Animator* a : animators)
+                if (const auto controller = ControllerOf(*a);
+                    controller && HasState(*controller, state))
+                    found = true;
+            if (!found)
+                Add({file, PathOf(component.gameObject()),
+                     fmt::format("{} plays animator state '{}', which none of its animators has",
+                                 type, state)});
+        }
+    }
+
     // The states the code plays by name, on the animators of the component
     // that plays them.
     void CheckPlayedStates(const std::string& file, const std::vector<Engine::GameObject*>& roots) {
         auto need = [&](const Engine::Component& component, std::string_view type,
                         std::initializer_list<std::string_view> states) {
-            const std::vector<const Engine::Animator*> animators = AnimatorsOf(component);
-            for (std::string_view state : states) {
-                if (state.empty()) continue;
-                bool found = false;
-                for (const Engine::Animator* a : animators)
-                    if (const auto controller = ControllerOf(*a);
-                        controller && HasState(*controller, state))
-                        found = true;
-                if (!found)
-                    Add({file, PathOf(component.gameObject()),
-                         fmt::format(
-                             "{} plays animator state '{}', which none of its animators has", type,
-                             state)});
-            }
+            NeedStates(file, component, type, AnimatorsOf(component), states);
         };
         for (const Cop* cop : FindAll<Cop>(roots))
             need(*cop, Cop::TYPE_NAME, {Cop::ANIM_WIELD_TASER, Cop::ANIM_TICKET});
@@ -472,9 +473,19 @@ private:
             need(*driver, PickupDriver::TYPE_NAME, {PickupDriver::ANIM_CHARACTER_ELETTRICUTED});
         for (const TaserCop* cop : FindAll<TaserCop>(roots))
             need(*cop, TaserCop::TYPE_NAME, {cop->drawWeaponAnim(), cop->shootWeaponAnim()});
-        for (const CarPlayer* car : FindAll<CarPlayer>(roots))
+        for (const CarPlayer* car : FindAll<CarPlayer>(roots)) {
             need(*car, CarPlayer::TYPE_NAME,
                  {CarPlayer::ANIM_EXTERIOR_FINISH, CarPlayer::ANIM_INTERIOR_FINISH});
+            // The sirens and warning texts play on the animators the car names.
+            if (const Engine::Animator* sirens = car->SirenAnimator())
+                NeedStates(file, *sirens, CarPlayer::TYPE_NAME, {sirens},
+                           {CarPlayer::ANIM_SIREN_ACTIVE, CarPlayer::ANIM_SIREN_FLASH});
+            for (const Engine::Animator* text :
+                 {car->WarningTextAnimator(), car->WarningTextAnimatorInterior()})
+                if (text)
+                    NeedStates(file, *text, CarPlayer::TYPE_NAME, {text},
+                               {CarPlayer::ANIM_WARNING_TEXT});
+        }
         for (const SirensController* sirens : FindAll<SirensController>(roots))
             need(*sirens, SirensController::TYPE_NAME, {SirensController::ANIM_LIGHTS_IDLE});
     }
@@ -551,11 +562,68 @@ private:
                  "no PlayerTrackCarSpawner on the track spline"});
         for (const CarSpawner* spawner : FindAll<CarSpawner>(roots)) {
             const std::string at = PathOf(spawner->gameObject());
-            if (!SpawnerGaps::Fill(*spawner))
+            if (!spawner->GapRangeFills(at))
                 Add({file, at, "the spawner's gap range between cars is not above 0"});
             if (!spawner->spline()) Add({file, at, "the spawner names no spline"});
+            if (const auto* trains = dynamic_cast<const TrainSpawner*>(spawner)) {
+                CheckTrains(file, *trains);
+                continue;
+            }
+            if (const auto* road = dynamic_cast<const PlayerTrackCarSpawner*>(spawner);
+                road && !road->TrafficJamGapFills())
+                Add({file, at, "the traffic jam's gap range between cars is not above 0"});
+            const auto& cars = spawner->CarTemplates();
+            for (std::size_t i = 0; i < cars.size(); ++i)
+                CheckTrafficTemplate(file, at, cars[i], fmt::format("car template {}", i));
         }
         CheckPlayedStates(file, roots);
+    }
+
+    // The CarAI a spawner's template gives; a problem at the spawner when none.
+    const CarAI* CarModel(const std::string& file, const std::string& at,
+                          const Engine::TemplateRef& car, std::string_view what) {
+        if (car.empty()) {
+            Add({file, at, fmt::format("{} names no template", what)});
+            return nullptr;
+        }
+        const CarAI* model = Engine::Templates::Model<CarAI>(car.path);
+        if (!model)
+            Add({file, at, fmt::format("{} '{}' is no template with a CarAI", what, car.path)});
+        return model;
+    }
+
+    // A traffic car pulls over for the sirens by playing its state.
+    void CheckTrafficTemplate(const std::string& file, const std::string& at,
+                              const Engine::TemplateRef& car, std::string_view what) {
+        const CarAI* model = CarModel(file, at, car, what);
+        if (model)
+            NeedStates(WithoutExtension(car.path), *model, CarAI::TYPE_NAME, AnimatorsOf(*model),
+                       {CarAI::ANIM_PULL_OVER});
+    }
+
+    // Every group a whole train: a front, a length per middle carriage, a rear.
+    void CheckTrains(const std::string& file, const TrainSpawner& spawner) {
+        const std::string at = PathOf(spawner.gameObject());
+        const auto& trains = spawner.Trains();
+        if (trains.empty()) Add({file, at, "the train spawner has no train groups (m_trains)"});
+        bool complete = true;
+        for (std::size_t i = 0; i < trains.size(); ++i) {
+            const TrainGroup& group = trains[i];
+            const std::string train = fmt::format("train {}", i);
+            if (const std::string problem = group.Problem(); !problem.empty()) {
+                Add({file, at, fmt::format("{} {}", train, problem)});
+                complete = false;
+            }
+            complete &=
+                CarModel(file, at, group.FrontCarriage, train + " front carriage") != nullptr;
+            for (std::size_t k = 0; k < group.MiddleCarriages.size(); ++k)
+                complete &= CarModel(file, at, group.MiddleCarriages[k],
+                                     fmt::format("{} middle carriage {}", train, k)) != nullptr;
+            complete &= CarModel(file, at, group.RearCarriage, train + " rear carriage") != nullptr;
+        }
+        // What is left: lengths and gaps that never move the fill on.
+        if (complete && !spawner.TrainsUsable())
+            Add({file, at, "a train with the smallest gap never moves the railway's fill on"});
     }
 
     ZBLocalisation::LocalisationManager m_localisation;
