@@ -1,0 +1,351 @@
+// Each packaged level played in process as a player plays it, through the
+// game's own hub events and buttons: its chase loads without a complaint and,
+// with the accelerator held, drives to its end without a crash; its police
+// scene loads without a complaint, every stage is passed through its button,
+// the taser stage by aiming the camera at the "TaserTarget" and shooting,
+// and the story ends on the level-complete screen. And the order in which a
+// first start without a backend plays them.
+
+#include "app/AppTestSupport.h"
+#include "app/InProcessReset.h"
+#include "app/PoliceApp.h"
+#include "core/Events/HubEvent.h"
+#include "game/chase/ChaseLevel.h"
+#include "game/flow/GameManager.h"
+#include "game/flow/GameplayEvents.h"
+#include "game/flow/Layers.h"
+#include "game/flow/LevelManager.h"
+#include "game/levelend/LevelCompleteScreen.h"
+#include "game/police/ChoiceButton.h"
+#include "game/police/ChoicePanel.h"
+#include "game/police/LevelRoot.h"
+#include "game/police/PanelTaser.h"
+#include "game/police/TaserCameraController.h"
+#include "game/tools/DebugSettingsManager.h"
+#include "gameplay/economy/GameProgressManager.h"
+#include "platform/device/Log.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/LayerMask.h"
+#include "platform/engine/Runtime.h"
+#include "platform/physics/BoxCollider.h"
+#include "platform/ui/EventSystem.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace AppTest;
+namespace fs = std::filesystem;
+
+constexpr double DT = 1.0 / 60.0;
+// Game time the chase may take with the accelerator held, start to finish.
+constexpr int CHASE_FRAMES = 150 * 60;
+
+struct LevelCase {
+    const char* id;
+    const char* chase;  // scene names, as the loader names them in its lines
+    const char* police;
+};
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.id;
+}
+
+bool RunUntil(const std::function<bool()>& done, int frames) {
+    for (int i = 0; i < frames && !done(); ++i)
+        Engine::Runtime::Frame(DT);
+    return done();
+}
+
+void Frames(int frames) {
+    for (int i = 0; i < frames; ++i)
+        Engine::Runtime::Frame(DT);
+}
+
+void Tap(const Engine::GameObject& object) {
+    const Engine::Vector2 at = Engine::UI::EventSystem::CenterOf(object);
+    Engine::UI::EventSystem::QueuePointerDown(at);
+    Engine::Runtime::Frame(DT);
+    Engine::UI::EventSystem::QueuePointerUp(at);
+    Engine::Runtime::Frame(DT);
+}
+
+ChoicePanel* Panel() {
+    return Engine::GameObject::FindObjectOfType<ChoicePanel>();
+}
+int ShownStage() {
+    const ChoicePanel* panel = Panel();
+    if (!panel) return -1;
+    for (std::size_t i = 0; i < panel->stageButtons().size(); ++i)
+        if (const Engine::GameObject* group = panel->stageButtons()[i].Get();
+            group && group->activeInHierarchy())
+            return static_cast<int>(i);
+    return -1;
+}
+ChoiceButton* PassButton(int stage) {
+    const Engine::GameObject* group = Panel()->stageButtons().at(stage).Get();
+    for (int i = 0; i < group->transform().childCount(); ++i) {
+        auto* button = group->transform().GetChild(i)->gameObject().GetComponent<ChoiceButton>();
+        if (button && button->passState() == Stage::NEXT_STAGE) return button;
+    }
+    return nullptr;
+}
+
+bool LevelCompleteShown() {
+    const auto* screen = Engine::GameObject::FindObjectOfType<LevelCompleteScreen>();
+    return screen && screen->gameObject().activeInHierarchy();
+}
+
+// The collider the taser must hit: the first active one on the target layer.
+const Engine::BoxCollider* TaserTarget() {
+    const int layer = Engine::LayerMask::NameToLayer(Layers::TASER_TARGET);
+    for (const auto* box : Engine::GameObject::FindObjectsOfType<Engine::BoxCollider>())
+        if (box->gameObject().layer() == layer) return box;
+    return nullptr;
+}
+
+// Turns the taser camera, a small step a frame, until it looks at the
+// target's middle (within half a degree); false when it never does.
+bool AimAt(TaserCameraController& aim, const Engine::BoxCollider& target) {
+    for (int i = 0; i < 600; ++i) {
+        const Engine::Transform& camera = aim.transform();
+        const Engine::Vector3 middle = target.transform().TransformPoint(target.center());
+        const Engine::Vector3 local = camera.InverseTransformDirection(middle - camera.position());
+        const float yaw = std::atan2(local.x, local.z) * 57.2958f;
+        const float pitch =
+            std::atan2(local.y, std::sqrt(local.x * local.x + local.z * local.z)) * 57.2958f;
+        if (std::abs(yaw) < 0.5f && std::abs(pitch) < 0.5f) return true;
+        aim.ControlChanged({std::clamp(yaw, -1.0f, 1.0f), std::clamp(pitch, -1.0f, 1.0f)});
+        Engine::Runtime::Frame(DT);
+    }
+    return false;
+}
+
+// Warnings and errors of the loaders and players naming one of the level's
+// scenes, or an unknown type, field or reference wherever it stands.
+std::vector<std::string> Complaints(const Platform::LogCapture& capture, const LevelCase& c) {
+    std::vector<std::string> found;
+    for (const auto& line : capture.Lines()) {
+        if (line.level == Platform::LogLevel::Info) continue;
+        const std::string& m = line.message;
+        const bool names =
+            m.find(c.chase) != std::string::npos || m.find(c.police) != std::string::npos;
+        const bool unknown = m.find("unknown") != std::string::npos ||
+                             m.find("not a registered") != std::string::npos ||
+                             m.find("no such") != std::string::npos ||
+                             m.find("not found") != std::string::npos;
+        if (names || ((line.category == "engine" || line.category == "anim") && unknown))
+            found.push_back(line.category + ": " + m);
+    }
+    return found;
+}
+
+bool LevelFileMissing(const LevelCase& c) {
+    return !fs::exists(fs::path(POLICE_DEFAULT_RESOURCES_DIR) / "Levels" /
+                       (std::string(c.id) + ".json"));
+}
+
+// An in-process run of the game over a fresh data folder, and the player's
+// moves through a level.
+class LevelPlayFixture : public ::testing::Test {
+protected:
+    // The game's hub keeps the subscriptions of scene singletons that a
+    // finished run destroyed: cleared with the rest.
+    void SetUp() override {
+        ResetInProcessApp();
+        GameplayEvents::Reset();
+    }
+    void TearDown() override {
+        GameplayEvents::Reset();
+        ResetInProcessApp();
+    }
+
+    // No progress yet, and an officer chosen in an earlier run, so the start
+    // screen comes up over the first chase.
+    App::RunOptions Options() {
+        const fs::path data = m_dir.Path() / "data";
+        Platform::Paths::SetDataDir(data);
+        Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
+        Platform::Prefs::Save();
+        Platform::Prefs::Reset();
+        Platform::Paths::Reset();
+        App::RunOptions options;
+        options.frames = 2;
+        options.backend = "off";
+        options.dataDir = data.string();
+        options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+        return options;
+    }
+
+    void Listen() {
+        const auto id = ZBCore::Events::SubscriberId::Key(this);
+        GameplayEvents::LevelComplete.Subscribe(id, [this] { ++m_chaseEnds; });
+        GameplayEvents::PlayerCrashedEvent.Subscribe(id, [this] { ++m_crashes; });
+        GameplayEvents::LevelGeneratedEvent.Subscribe(id, [this] { ++m_chaseLoads; });
+    }
+
+    static void WaitForTheFirstChase() {
+        ASSERT_TRUE(
+            RunUntil([] { return GameManager::Instance()->CurrentChaseLevel() != nullptr; }, 600))
+            << "no chase at start";
+    }
+
+    // The chase of the level with that id, loaded as the current level.
+    void LoadChaseOf(const std::string& id) {
+        LevelManager* levels = LevelManager::Instance();
+        ASSERT_NE(levels, nullptr);
+        WaitForTheFirstChase();
+        if (levels->currentLevelData() && levels->currentLevelData()->clientID == id) return;
+        const auto& list = levels->levelDataList();
+        const auto at = std::find_if(list.begin(), list.end(),
+                                     [&](const auto& level) { return level->clientID == id; });
+        ASSERT_NE(at, list.end()) << id << " is not among the playable levels";
+        ZBGameplay::GameProgressManager::Instance()->OverrideLevel(
+            static_cast<std::int32_t>(at - list.begin()));
+        const int before = m_chaseLoads;
+        levels->LoadCurrentLevel({});
+        ASSERT_TRUE(RunUntil([&] { return m_chaseLoads > before; }, 600)) << "no chase of " << id;
+        ASSERT_EQ(levels->currentLevelData()->clientID, id);
+    }
+
+    // From the start screen over the loaded chase: play, the accelerator held
+    // to the chase's end, without a crash.
+    void PlayChase() {
+        ASSERT_NE(GameManager::Instance()->CurrentChaseLevel(), nullptr);
+        m_chaseEnds = 0;
+        m_crashes = 0;
+        GameManager::Instance()->StartGame(false);
+        Frames(30);
+        GameplayEvents::SendAcceleratorIsDownEvent(true);
+        EXPECT_TRUE(RunUntil([&] { return m_chaseEnds > 0 || m_crashes > 0; }, CHASE_FRAMES))
+            << "the chase never ended";
+        GameplayEvents::SendAcceleratorIsDownEvent(false);
+        ASSERT_EQ(m_crashes, 0) << "the car crashed on the way";
+        ASSERT_EQ(m_chaseEnds, 1);
+    }
+
+    // The police scene that follows: every stage passed through its button,
+    // the taser stage by aiming at the target and shooting, to the
+    // level-complete screen.
+    static void PlayPoliceScene() {
+        ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 1800))
+            << "the first choices never came up";
+        ASSERT_NE(LevelRoot::Instance(), nullptr);
+        if (DebugSettingsManager::Instance()->adsEnabled())
+            DebugSettingsManager::Instance()->ToggleAds();
+        const auto& decisions = LevelManager::Instance()->currentLevelData()->decisionsList;
+        ASSERT_FALSE(decisions.empty());
+        for (std::size_t stage = 0; stage < decisions.size(); ++stage) {
+            SCOPED_TRACE("stage " + std::to_string(stage + 1));
+            ASSERT_TRUE(RunUntil([&] { return ShownStage() == static_cast<int>(stage); }, 1200))
+                << "its choices never came up";
+            if (decisions[stage].taserEnabled) {
+                Engine::GameObject* taser = Panel()->taserButton();
+                ASSERT_NE(taser, nullptr);
+                ASSERT_TRUE(taser->activeInHierarchy()) << "no taser offered";
+                Tap(*taser);
+                auto* aim = Engine::GameObject::FindObjectOfType<TaserCameraController>();
+                ASSERT_NE(aim, nullptr);
+                ASSERT_TRUE(RunUntil([&] { return aim->taserEnabled(); }, 300)) << "no taser mode";
+                const Engine::BoxCollider* target = TaserTarget();
+                ASSERT_NE(target, nullptr) << "nothing on the TaserTarget layer";
+                ASSERT_TRUE(AimAt(*aim, *target)) << "the target is out of the camera's reach";
+                auto* shoot = Engine::GameObject::FindObjectOfType<PanelTaser>();
+                ASSERT_NE(shoot, nullptr);
+                shoot->Button_Shoot();
+                break;  // the shot ends the story
+            }
+            ChoiceButton* pass = PassButton(static_cast<int>(stage));
+            ASSERT_NE(pass, nullptr);
+            Tap(pass->gameObject());
+        }
+        EXPECT_TRUE(RunUntil(LevelCompleteShown, 1200)) << "the story never ended";
+        EXPECT_GT(GameManager::Instance()->levelEarnings(), 0.0f);
+    }
+
+    TestSupport::TempDir m_dir{"police-level-content"};
+    int m_chaseEnds = 0;
+    int m_crashes = 0;
+    int m_chaseLoads = 0;
+};
+
+class LevelContentTest : public LevelPlayFixture,
+                         public ::testing::WithParamInterface<LevelCase> {};
+class LevelOrderTest : public LevelPlayFixture {};
+
+TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
+    const LevelCase& c = GetParam();
+    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
+    Platform::LogCapture capture;
+    bool played = false;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        LoadChaseOf(c.id);
+        if (HasFatalFailure()) return;
+        PlayChase();
+        if (HasFatalFailure()) return;
+        PlayPoliceScene();
+        played = !HasFatalFailure();
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(played);
+    const std::vector<std::string> complaints = Complaints(capture, c);
+    EXPECT_TRUE(complaints.empty()) << [&] {
+        std::string all;
+        for (const auto& line : complaints)
+            all += line + "\n";
+        return all;
+    }();
+}
+
+INSTANTIATE_TEST_SUITE_P(Packaged, LevelContentTest,
+                         ::testing::Values(LevelCase{"level_1", "Level1Chase", "Level1Police"},
+                                           LevelCase{"level_2", "Level2Chase", "Level2Police"},
+                                           LevelCase{"level_3", "Level3Chase", "Level3Police"}),
+                         [](const auto& info) { return std::string(info.param.id); });
+
+// Without a backend the packaged snapshot's level list orders the levels: a
+// first start plays level_1, and each level played to its end and left
+// through the level-complete screen's next step brings the next one.
+TEST_F(LevelOrderTest, AFirstStartWithoutABackendPlaysTheLevelsInTurn) {
+    const LevelCase level2{"level_2", "Level2Chase", "Level2Police"};
+    const bool noLevel2 = LevelFileMissing(level2);
+    std::vector<std::string> expected = {"level_1", "level_2", "level_3"};
+    if (noLevel2) expected.erase(expected.begin() + 1);
+    std::vector<std::string> played;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        WaitForTheFirstChase();
+        if (HasFatalFailure()) return;
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            played.push_back(LevelManager::Instance()->currentLevelData()->clientID);
+            SCOPED_TRACE(played.back());
+            PlayChase();
+            if (HasFatalFailure()) return;
+            PlayPoliceScene();
+            if (HasFatalFailure()) return;
+            const int before = m_chaseLoads;
+            GameManager::Instance()->ResetGame();
+            ASSERT_TRUE(RunUntil([&] { return m_chaseLoads > before; }, 600)) << "no next chase";
+            Frames(30);  // the start screen back over it
+        }
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_EQ(played, expected);
+    if (noLevel2)
+        GTEST_SKIP() << "resources/Levels/level_2.json is missing: its turn was not played";
+}
+
+}  // namespace
