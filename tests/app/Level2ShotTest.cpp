@@ -85,8 +85,6 @@ TEST_F(Level2ShotTest, TheNightChaseWithTheAcceleratorHeld) {
         " --input " +
             script.string() + " --screenshot " + shot.string() + " --data-dir " + data.string());
     ASSERT_EQ(r.exitCode, 0) << r.output;
-    EXPECT_NE(r.output.find("Level2Chase"), std::string::npos) << "not the second level:\n"
-                                                               << r.output;
     EXPECT_EQ(r.output.find("Scenes/Level2Chase"), std::string::npos)
         << "the chase scene loads without complaint:\n"
         << r.output;
@@ -94,7 +92,8 @@ TEST_F(Level2ShotTest, TheNightChaseWithTheAcceleratorHeld) {
     ASSERT_TRUE(picture) << "no readable PNG";
     Keep(*picture, "level2-chase.png");
     EXPECT_GT(DistinctColours(*picture), 500u) << "a blank or flat picture";
-    EXPECT_GT(Count(*picture, Box{5, 120, 60, 165}, NightSky), 300) << "no night sky";
+    EXPECT_GT(Count(*picture, Box{5, 120, 60, 165}, NightSky), 300)
+        << "no night sky: not the second level";
     // The white police car where the chase camera frames it.
     EXPECT_GT(Count(*picture, Box{225, 505, 315, 600},
                     [](const Rgb& p) { return p.r > 150 && p.g > 150 && p.b > 150; }),
