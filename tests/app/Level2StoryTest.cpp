@@ -1,12 +1,13 @@
 // The cemetery level's fail panel tells the player which way the story went
 // wrong: played in process from the saved progress at the second level, the
 // stages before are passed through their buttons, then the row's stage is
-// failed through its button. The panel comes up with that stage's line of the
-// story (a wrong accusation, or the suspect getting away) and no other, in
-// place of the panel's generic text.
+// failed through its button. The panel for that stage's way of failing (a
+// wrong accusation, or the suspect getting away) comes up with its line of
+// the story, and the other stays down.
 
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "core/Zembra.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelManager.h"
 #include "game/police/ChoiceButton.h"
@@ -17,6 +18,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Text.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -65,19 +67,20 @@ ChoiceButton* Button(int stage, Stage::StagePassStates state) {
     return nullptr;
 }
 
-// Whether the object at that path under the fail panel is shown.
-bool Shown(const WastedStoryPanel& panel, const char* path) {
-    const Engine::Transform* child = panel.transform().Find(path);
-    return child && child->gameObject().activeInHierarchy();
+// The fail panel up now; null when none is.
+const WastedStoryPanel* ShownFailPanel() {
+    for (const auto* panel : Engine::GameObject::FindObjectsOfType<WastedStoryPanel>())
+        if (panel->gameObject().activeInHierarchy()) return panel;
+    return nullptr;
 }
 
 struct FailCase {
-    int stage;  // the stage failed, from 0; the ones before are passed
-    const char* shown;
-    const char* hidden;
+    int stage;          // the stage failed, from 0; the ones before are passed
+    const char* panel;  // the fail panel that comes up
+    const char* key;    // the story line its text is
 };
 void PrintTo(const FailCase& c, std::ostream* os) {
-    *os << "stage " << c.stage + 1 << " shows " << c.shown;
+    *os << "stage " << c.stage + 1 << " shows " << c.panel;
 }
 
 class Level2StoryTest : public ::testing::TestWithParam<FailCase> {
@@ -123,17 +126,20 @@ TEST_P(Level2StoryTest, TheFailPanelTellsWhyTheStoryEnded) {
             ASSERT_NE(button, nullptr);
             Tap(button->gameObject());
         }
-        const auto shown = [] {
-            const auto* panel = Engine::GameObject::FindObjectOfType<WastedStoryPanel>();
-            return panel && panel->gameObject().activeInHierarchy();
-        };
-        ASSERT_TRUE(RunUntil(shown, 600)) << "no fail panel";
-        for (int i = 0; i < 10; ++i)  // its line switched on in the same frames
+        ASSERT_TRUE(RunUntil([] { return ShownFailPanel() != nullptr; }, 600)) << "no fail panel";
+        for (int i = 0; i < 10; ++i)  // a second panel would be up by now
             Engine::Runtime::Frame(DT);
-        const auto* panel = Engine::GameObject::FindObjectOfType<WastedStoryPanel>();
-        EXPECT_TRUE(Shown(*panel, c.shown));
-        EXPECT_FALSE(Shown(*panel, c.hidden));
-        EXPECT_FALSE(Shown(*panel, "Panel/Body")) << "the generic text stays hidden";
+        int shown = 0;
+        for (const auto* panel : Engine::GameObject::FindObjectsOfType<WastedStoryPanel>())
+            if (panel->gameObject().activeInHierarchy()) ++shown;
+        EXPECT_EQ(shown, 1);
+        const WastedStoryPanel* panel = ShownFailPanel();
+        EXPECT_EQ(panel->gameObject().name(), c.panel);
+        const Engine::Transform* body = panel->transform().Find("Panel/Body");
+        ASSERT_NE(body, nullptr);
+        const auto* text = body->gameObject().GetComponent<Engine::UI::Text>();
+        ASSERT_NE(text, nullptr);
+        EXPECT_EQ(text->text(), Zembra::GetLocalisedText(c.key));
         checked = true;
     };
     ASSERT_EQ(App::Run(options), 0);
@@ -142,9 +148,10 @@ TEST_P(Level2StoryTest, TheFailPanelTellsWhyTheStoryEnded) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cemetery, Level2StoryTest,
-    ::testing::Values(FailCase{0, "FalseAccusationText", "SuspectGotAwayText"},
-                      FailCase{1, "SuspectGotAwayText", "FalseAccusationText"},
-                      FailCase{2, "SuspectGotAwayText", "FalseAccusationText"}),
+    ::testing::Values(
+        FailCase{0, "WastedStoryPanelAccused", "Story.LevelCemeteryWastedFalseAccusationText"},
+        FailCase{1, "WastedStoryPanel", "Story.LevelCemeteryWastedSuspectGotAwayText"},
+        FailCase{2, "WastedStoryPanel", "Story.LevelCemeteryWastedSuspectGotAwayText"}),
     [](const auto& info) { return "Stage" + std::to_string(info.param.stage + 1); });
 
 }  // namespace

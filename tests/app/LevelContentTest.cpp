@@ -3,8 +3,9 @@
 // with the accelerator held, drives to its end without a crash; its police
 // scene loads without a complaint, every stage is passed through its button,
 // the taser stage by aiming the camera at the "TaserTarget" and shooting,
-// and the story ends on the level-complete screen. And the order in which a
-// first start without a backend plays them.
+// and the story ends on the level-complete screen; each fail ends on a fail
+// panel telling the story's line. And the order in which a first start
+// without a backend plays them.
 
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
@@ -21,6 +22,7 @@
 #include "game/police/LevelRoot.h"
 #include "game/police/PanelTaser.h"
 #include "game/police/TaserCameraController.h"
+#include "game/police/WastedStoryPanel.h"
 #include "game/tools/DebugSettingsManager.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "platform/device/Log.h"
@@ -30,15 +32,23 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/engine/Runtime.h"
 #include "platform/physics/BoxCollider.h"
+#include "platform/render/GLContext.h"
+#include "platform/render/RenderSurface.h"
 #include "platform/ui/EventSystem.h"
+#include "platform/ui/Text.h"
 #include "support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -56,6 +66,7 @@ struct LevelCase {
     const char* id;
     const char* chase;  // scene names, as the loader names them in its lines
     const char* police;
+    const char* story;  // the story's name in its fail-panel keys
 };
 void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << c.id;
@@ -148,6 +159,52 @@ std::vector<std::string> Complaints(const Platform::LogCapture& capture, const L
             found.push_back(line.category + ": " + m);
     }
     return found;
+}
+
+// The frame as drawn now (rows from the top), kept in POLICE_DOCS_DIR when set.
+Platform::Image DrawAndKeep(Engine::RenderSurface& surface, const std::string& name) {
+    EXPECT_TRUE(surface.DrawFrame());
+    Platform::Image picture;
+    picture.width = surface.width();
+    picture.height = surface.height();
+    picture.pixels = surface.CopyPixels();
+    if (const char* dir = std::getenv("POLICE_DOCS_DIR")) {
+        std::string error;
+        EXPECT_TRUE(Engine::WritePng(fs::path(dir) / name, picture.width, picture.height,
+                                     picture.pixels.data(), &error))
+            << error;
+    }
+    return picture;
+}
+
+ChoiceButton* FailButton(int stage) {
+    const Engine::GameObject* group = Panel()->stageButtons().at(stage).Get();
+    for (int i = 0; i < group->transform().childCount(); ++i) {
+        auto* button = group->transform().GetChild(i)->gameObject().GetComponent<ChoiceButton>();
+        if (button && button->passState() == Stage::FAIL) return button;
+    }
+    return nullptr;
+}
+
+// The fail panel up now; null when none is.
+WastedStoryPanel* ShownFailPanel() {
+    for (auto* panel : Engine::GameObject::FindObjectsOfType<WastedStoryPanel>())
+        if (panel->gameObject().activeInHierarchy()) return panel;
+    return nullptr;
+}
+
+// The English lines of the story's fail panel.
+std::vector<std::string> FailLines(const std::string& story) {
+    std::ifstream in(fs::path(POLICE_DEFAULT_RESOURCES_DIR) / "Configs" / "Localisation" /
+                     "Localisation_en.txt");
+    const auto table = nlohmann::json::parse(in, nullptr, false);
+    std::vector<std::string> lines;
+    for (const char* kind : {"WastedFalseAccusationText", "WastedSuspectGotAwayText"}) {
+        const std::string key = "Level" + story + kind;
+        if (table.is_object() && table["text"]["Story"].contains(key))
+            lines.push_back(table["text"]["Story"][key].get<std::string>());
+    }
+    return lines;
 }
 
 bool LevelFileMissing(const LevelCase& c) {
@@ -309,17 +366,106 @@ TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
     }();
 }
 
-INSTANTIATE_TEST_SUITE_P(Packaged, LevelContentTest,
-                         ::testing::Values(LevelCase{"level_1", "Level1Chase", "Level1Police"},
-                                           LevelCase{"level_2", "Level2Chase", "Level2Police"},
-                                           LevelCase{"level_3", "Level3Chase", "Level3Police"}),
-                         [](const auto& info) { return std::string(info.param.id); });
+// Each stage failed through its button: the fail timeline ends on a fail
+// panel telling one of the story's fail lines, and its continue (the debug
+// ads switch off: no video) offers the same stage again, which is then passed.
+TEST_P(LevelContentTest, EachFailShowsTheStorysFailPanelAndContinueOffersTheStageAgain) {
+    const LevelCase& c = GetParam();
+    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
+    const std::vector<std::string> lines = FailLines(c.story);
+    ASSERT_EQ(lines.size(), 2u) << "the English table lacks the story's fail lines";
+    bool played = false;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        LoadChaseOf(c.id);
+        if (HasFatalFailure()) return;
+        GameManager::Instance()->StartGame(false);
+        LevelManager::Instance()->LoadKeldorCopScene();
+        ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 1800))
+            << "the first choices never came up";
+        if (DebugSettingsManager::Instance()->adsEnabled())
+            DebugSettingsManager::Instance()->ToggleAds();
+        const auto& decisions = LevelManager::Instance()->currentLevelData()->decisionsList;
+        for (std::size_t stage = 0; stage < decisions.size(); ++stage) {
+            SCOPED_TRACE("stage " + std::to_string(stage + 1));
+            const int at = static_cast<int>(stage);
+            ASSERT_TRUE(RunUntil([&] { return ShownStage() == at; }, 1200))
+                << "its choices never came up";
+            ChoiceButton* fail = FailButton(at);
+            ASSERT_NE(fail, nullptr);
+            Tap(fail->gameObject());
+            ASSERT_TRUE(RunUntil([] { return ShownFailPanel() != nullptr; }, 900))
+                << "the fail timeline shows no fail panel";
+            Engine::GameObject& panel = ShownFailPanel()->gameObject();
+            Engine::Transform* body = panel.transform().Find("Panel/Body");
+            ASSERT_NE(body, nullptr);
+            const auto* text = body->gameObject().GetComponent<Engine::UI::Text>();
+            ASSERT_NE(text, nullptr);
+            EXPECT_THAT(lines, ::testing::Contains(text->text()))
+                << "the panel tells none of the story's fail lines";
+            Engine::Transform* resume = panel.transform().Find("Panel/ContinueButton");
+            ASSERT_NE(resume, nullptr);
+            Tap(resume->gameObject());
+            ASSERT_TRUE(RunUntil([&] { return ShownStage() == at && !ShownFailPanel(); }, 1200))
+                << "continue did not offer the stage again";
+            Frames(30);  // the buttons settled
+            if (stage + 1 < decisions.size()) Tap(PassButton(at)->gameObject());
+        }
+        played = true;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(played);
+}
+
+// The level as the README's pictures show it: the chase a few seconds after
+// the start, the police car among the traffic, and the police scene at its
+// first choices. Neither is a blank or flat frame, and the two differ.
+TEST_P(LevelContentTest, DrawsTheChaseAndThePoliceScene) {
+    const LevelCase& c = GetParam();
+    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
+    if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
+    const std::string level = std::string(c.id).substr(std::string("level_").size());
+    bool drawn = false;
+    App::RunOptions options = Options();
+    options.afterFrames = [&] {
+        Listen();
+        LoadChaseOf(c.id);
+        if (HasFatalFailure()) return;
+        auto surface = Engine::RenderSurface::Create(540, 960);
+        ASSERT_NE(surface, nullptr);
+        GameManager::Instance()->StartGame(false);
+        Frames(30);
+        GameplayEvents::SendAcceleratorIsDownEvent(true);
+        Frames(6 * 60);
+        const Platform::Image chase = DrawAndKeep(*surface, "level" + level + "-chase.png");
+        EXPECT_GT(DistinctColours(chase), 500u) << "a blank or flat chase";
+        EXPECT_EQ(m_crashes, 0);
+        ASSERT_TRUE(RunUntil([&] { return m_chaseEnds > 0; }, CHASE_FRAMES));
+        GameplayEvents::SendAcceleratorIsDownEvent(false);
+        ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 1800));
+        Frames(30);  // the buttons' layout settled
+        const Platform::Image police = DrawAndKeep(*surface, "level" + level + "-police.png");
+        EXPECT_GT(DistinctColours(police), 500u) << "a blank or flat police scene";
+        EXPECT_NE(chase.pixels, police.pixels);
+        drawn = true;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(drawn);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Packaged, LevelContentTest,
+    ::testing::Values(LevelCase{"level_1", "Level1Chase", "Level1Police", "Pickup"},
+                      LevelCase{"level_2", "Level2Chase", "Level2Police", "Cemetery"},
+                      LevelCase{"level_3", "Level3Chase", "Level3Police", "Tank"}),
+    [](const auto& info) { return std::string(info.param.id); });
 
 // Without a backend the packaged snapshot's level list orders the levels: a
 // first start plays level_1, and each level played to its end and left
 // through the level-complete screen's next step brings the next one.
 TEST_F(LevelOrderTest, AFirstStartWithoutABackendPlaysTheLevelsInTurn) {
-    const LevelCase level2{"level_2", "Level2Chase", "Level2Police"};
+    const LevelCase level2{"level_2", "Level2Chase", "Level2Police", "Cemetery"};
     const bool noLevel2 = LevelFileMissing(level2);
     std::vector<std::string> expected = {"level_1", "level_2", "level_3"};
     if (noLevel2) expected.erase(expected.begin() + 1);
