@@ -207,11 +207,6 @@ std::vector<std::string> FailLines(const std::string& story) {
     return lines;
 }
 
-bool LevelFileMissing(const LevelCase& c) {
-    return !fs::exists(fs::path(POLICE_DEFAULT_RESOURCES_DIR) / "Levels" /
-                       (std::string(c.id) + ".json"));
-}
-
 // An in-process run of the game over a fresh data folder, and the player's
 // moves through a level.
 class LevelPlayFixture : public ::testing::Test {
@@ -342,7 +337,6 @@ class LevelOrderTest : public LevelPlayFixture {};
 
 TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
     const LevelCase& c = GetParam();
-    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
     Platform::LogCapture capture;
     bool played = false;
     App::RunOptions options = Options();
@@ -371,7 +365,6 @@ TEST_P(LevelContentTest, TheChaseAndThePoliceSceneLoadCleanAndPlayToTheEnd) {
 // ads switch off: no video) offers the same stage again, which is then passed.
 TEST_P(LevelContentTest, EachFailShowsTheStorysFailPanelAndContinueOffersTheStageAgain) {
     const LevelCase& c = GetParam();
-    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
     const std::vector<std::string> lines = FailLines(c.story);
     ASSERT_EQ(lines.size(), 2u) << "the English table lacks the story's fail lines";
     bool played = false;
@@ -423,7 +416,6 @@ TEST_P(LevelContentTest, EachFailShowsTheStorysFailPanelAndContinueOffersTheStag
 // first choices. Neither is a blank or flat frame, and the two differ.
 TEST_P(LevelContentTest, DrawsTheChaseAndThePoliceScene) {
     const LevelCase& c = GetParam();
-    if (LevelFileMissing(c)) GTEST_SKIP() << "resources/Levels/" << c.id << ".json is missing";
     if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
     const std::string level = std::string(c.id).substr(std::string("level_").size());
     bool drawn = false;
@@ -465,10 +457,7 @@ INSTANTIATE_TEST_SUITE_P(
 // first start plays level_1, and each level played to its end and left
 // through the level-complete screen's next step brings the next one.
 TEST_F(LevelOrderTest, AFirstStartWithoutABackendPlaysTheLevelsInTurn) {
-    const LevelCase level2{"level_2", "Level2Chase", "Level2Police", "Cemetery"};
-    const bool noLevel2 = LevelFileMissing(level2);
-    std::vector<std::string> expected = {"level_1", "level_2", "level_3"};
-    if (noLevel2) expected.erase(expected.begin() + 1);
+    const std::vector<std::string> expected = {"level_1", "level_2", "level_3"};
     std::vector<std::string> played;
     App::RunOptions options = Options();
     options.afterFrames = [&] {
@@ -490,8 +479,6 @@ TEST_F(LevelOrderTest, AFirstStartWithoutABackendPlaysTheLevelsInTurn) {
     };
     ASSERT_EQ(App::Run(options), 0);
     EXPECT_EQ(played, expected);
-    if (noLevel2)
-        GTEST_SKIP() << "resources/Levels/level_2.json is missing: its turn was not played";
 }
 
 }  // namespace

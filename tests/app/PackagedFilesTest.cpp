@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <ostream>
@@ -310,6 +311,69 @@ TEST_F(FileFieldsTest, TheWalkFindsANumberWhereANameBelongs) {
               (std::vector<std::string>{
                   "Bad: Bad transform.anchors: unknown name \"middle-middle\"",
                   "Bad: Bad [Engine.Animator].m_updateMode: the number 1 for a name"}));
+}
+
+// The packaged settings stand in for the backend's until it answers (and for good with
+// `--backend off`): their gameplay section must be the stand-in backend's, key for key, even
+// for keys the reader passes over, or the first levels play by other rules than later ones.
+void Differences(const nlohmann::json& packaged, const nlohmann::json& served,
+                 const std::string& path, std::vector<std::string>& out) {
+    if (packaged.is_object() && served.is_object()) {
+        for (const auto& [key, value] : packaged.items()) {
+            if (!served.contains(key))
+                out.push_back(path + "/" + key + ": only in the packaged copy");
+            else
+                Differences(value, served[key], path + "/" + key, out);
+        }
+        for (const auto& [key, value] : served.items())
+            if (!packaged.contains(key)) out.push_back(path + "/" + key + ": only the backend's");
+        return;
+    }
+    if (packaged.is_array() && served.is_array() && packaged.size() == served.size()) {
+        for (std::size_t i = 0; i < packaged.size(); ++i)
+            Differences(packaged[i], served[i], path + "/" + std::to_string(i), out);
+        return;
+    }
+    if (packaged != served)
+        out.push_back(path + ": packaged " + packaged.dump() + ", backend " + served.dump());
+}
+
+nlohmann::json ReadJson(const std::filesystem::path& file) {
+    std::ifstream in(file);
+    return nlohmann::json::parse(in, nullptr, false);
+}
+
+TEST(PackagedSettingsTest, TheGameplaySectionIsTheStandInBackendsKeyForKey) {
+    const std::filesystem::path resources(POLICE_DEFAULT_RESOURCES_DIR);
+    const nlohmann::json packaged = ReadJson(resources / "Configs" / "GameSettings.json");
+    const nlohmann::json served =
+        ReadJson(resources.parent_path() / "backend" / "content" / "settings.json");
+    ASSERT_TRUE(packaged.is_object() && packaged.contains("gameplaySettings"));
+    ASSERT_TRUE(served.is_object() && served.contains("gameplaySettings"));
+    ASSERT_TRUE(packaged["gameplaySettings"].is_object());
+    std::vector<std::string> differences;
+    Differences(packaged["gameplaySettings"], served["gameplaySettings"], "gameplaySettings",
+                differences);
+    std::string all;
+    for (const std::string& line : differences)
+        all += line + "\n";
+    EXPECT_TRUE(differences.empty()) << all;
+}
+
+// The comparison itself names what differs.
+TEST(PackagedSettingsTest, TheComparisonNamesEachDifference) {
+    const auto packaged = nlohmann::json::parse(
+        R"({"loopXLevels": 1, "levelSpeedMutliplier": 1.0, "prizeBoxSettings": {"prizeOrder": [0, 1]}})");
+    const auto served = nlohmann::json::parse(
+        R"({"loopXLevels": 2, "levelSpeedMultiplier": 1.0, "prizeBoxSettings": {"prizeOrder": [0, 2]}})");
+    std::vector<std::string> differences;
+    Differences(packaged, served, "g", differences);
+    EXPECT_EQ(differences, (std::vector<std::string>{
+                               "g/levelSpeedMutliplier: only in the packaged copy",
+                               "g/loopXLevels: packaged 1, backend 2",
+                               "g/prizeBoxSettings/prizeOrder/1: packaged 1, backend 2",
+                               "g/levelSpeedMultiplier: only the backend's",
+                           }));
 }
 
 }  // namespace
