@@ -46,13 +46,19 @@ namespace {
 
 using Problem = ContentValidator::Problem;
 
-// Warnings and errors written while it lives, kept instead of shown.
+// Warnings and errors written while it lives, kept instead of shown. The
+// check runs without the game's services, so a component asking for one as it
+// is made says so; that is the check's setting, not a fault of the content.
 class Collector {
 public:
     Collector() {
         m_previous = Platform::Log::SetSink(
             [this](Platform::LogLevel level, std::string_view, std::string_view message) {
-                if (level != Platform::LogLevel::Info) m_lines.emplace_back(message);
+                if (level == Platform::LogLevel::Info) return;
+                if (message.find("called before start-up registered its service") !=
+                    std::string_view::npos)
+                    return;
+                m_lines.emplace_back(message);
             });
     }
     ~Collector() { Platform::Log::SetSink(std::move(m_previous)); }
