@@ -277,6 +277,13 @@ void AutoplayBot::ResetLevelState() {
 }
 
 void AutoplayBot::BeginLevel() {
+    if (m_level == 0) {
+        // The bank as saved when play began (the bank object is made only when first used).
+        m_bank = ZBGameplay::SimpleBank::Exist()
+                     ? ZBGameplay::SimpleBank::Instance()->Money()
+                     : Zembra::GetLong(ZBGameplay::SimpleBank::KEY_MONEY, 0);
+        m_bankAtStart = m_bank;
+    }
     ++m_level;
     ResetLevelState();
     m_step = Step::Start;
@@ -289,8 +296,7 @@ void AutoplayBot::BeginLevel() {
         m_failStage = static_cast<int>(m_random() % static_cast<std::uint32_t>(decisions));
         m_failRestart = (static_cast<std::uint32_t>(m_level) + m_options.seed) % 2 == 1;
     }
-    Say(fmt::format("begins: saved level {} ({})",
-                    ZBGameplay::GameProgressManager::CurrentLevel() + 1,
+    Say(fmt::format("begins: saved level {} ({})", ZBGameplay::GameProgressManager::CurrentLevel(),
                     m_levelId.empty() ? "no level" : m_levelId));
 }
 
@@ -310,10 +316,7 @@ void AutoplayBot::Pump(std::int64_t frame) {
     // The debug switch, as a tester flips it before playing.
     if (!m_options.adsOn && DebugSettingsManager::AdsEnabled() && frame > 1)
         DebugSettingsManager::Instance()->ToggleAds();
-    // The bank as saved when the run began (the bank is made only when first used).
-    if (!m_bankAtStart) m_bankAtStart = Zembra::GetLong(ZBGameplay::SimpleBank::KEY_MONEY, 0);
     if (ZBGameplay::SimpleBank::Exist()) m_bank = ZBGameplay::SimpleBank::Instance()->Money();
-    else if (m_bank == 0) m_bank = *m_bankAtStart;
     Watch();
     if (m_done) return;
     if (m_now >= m_nextActionAt) Act();

@@ -33,8 +33,9 @@ public:
         // Off: the debug ads switch goes off, so rewarded videos pay at once.
         bool adsOn = false;
         double frameTime = 1.0 / 60.0;
-        // Simulated seconds a level may take to reach the next start screen.
-        double levelBudgetSeconds = 600;
+        // Simulated seconds a level may take to reach the next start screen (a level
+        // of the packaged content plays in well under a minute).
+        double levelBudgetSeconds = 180;
         // Simulated seconds a step may go without any change the bot sees.
         double stallSeconds = 30;
     };

@@ -262,6 +262,8 @@ int Run(const RunOptions& options) {
         botOptions.mixed = options.autoplayMixed;
         botOptions.adsOn = options.autoplayAdsOn;
         botOptions.frameTime = options.dt;
+        if (options.autoplayLevelBudget > 0)
+            botOptions.levelBudgetSeconds = options.autoplayLevelBudget;
         bot.emplace(botOptions, std::cout);
         host.AddEventSource(*bot);
     }
@@ -402,6 +404,10 @@ int Main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_flag("--mixed", run.autoplayMixed,
                  "With --autoplay: fail one seeded stage a level, then continue or restart it");
+    cli.add_option("--level-budget", run.autoplayLevelBudget,
+                   "With --autoplay: simulated seconds a level may take before the run fails "
+                   "(default 180)")
+        ->check(CLI::Range(1.0, 86400.0));
     std::string ads = "off";
     cli.add_option("--ads", ads,
                    "With --autoplay: 'off' switches the debug ads off, so rewarded videos pay "

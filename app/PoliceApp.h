@@ -72,6 +72,8 @@ struct RunOptions {
     std::uint32_t autoplaySeed = 1;
     bool autoplayMixed = false;
     bool autoplayAdsOn = false;
+    // Simulated seconds a level may take; 0 for the bot's default.
+    double autoplayLevelBudget = 0;
     // Called after the last frame, before the world is torn down, so a caller
     // (a test) can look at the running game.
     std::function<void()> afterFrames;
