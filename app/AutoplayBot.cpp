@@ -191,6 +191,7 @@ void AutoplayBot::Subscribe() {
         id, [this] { Say("skipped by helicopter"); });
     GameplayEvents::KeldorCopSceneLoadedEvent.Subscribe(id, [this] {
         m_step = Step::Police;
+        m_taserTriedStage = -1;
         Say("police scene loaded");
     });
     GameplayEvents::ContinueKLDEvent.Subscribe(id, [this] { Say("continued the failed stage"); });
@@ -274,6 +275,7 @@ void AutoplayBot::ResetLevelState() {
     m_taserFired = false;
     m_taserShots = 0;
     m_taserHit = false;
+    m_taserTriedStage = -1;
 }
 
 void AutoplayBot::BeginLevel() {
@@ -538,9 +540,11 @@ bool AutoplayBot::ActOnPoliceScene() {
         }
         return false;
     }
+    // The taser once a stage: when its video does not pay (ads on), the pass choice instead.
     if (const Engine::GameObject* taser = panel->taserButton();
-        taser && taser->activeInHierarchy()) {
+        taser && taser->activeInHierarchy() && m_taserTriedStage != stage) {
         if (const auto at = PressPointOf(*taser)) {
+            m_taserTriedStage = stage;
             Say(fmt::format("stage {}: taser taken", stage + 1));
             Tap(*at);
             return true;

@@ -119,6 +119,7 @@ private:
     double m_taserFiredAt = 0;
     int m_taserShots = 0;
     bool m_taserHit = false;
+    int m_taserTriedStage = -1;
     double m_nextActionAt = 0;
 };
 

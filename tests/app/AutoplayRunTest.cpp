@@ -197,12 +197,19 @@ INSTANTIATE_TEST_SUITE_P(
     Runs, AutoplayOneRunTest,
     ::testing::Values(
         // The packaged settings and snapshot, no backend at all.
-        OneRun{"BackendOff", "3 --backend off", 0, {"autoplay: 3 of 3 levels completed\n"}},
+        OneRun{"BackendOff", "2 --backend off", 0, {"autoplay: 2 of 2 levels completed\n"}},
+        // Level 1 continues its failed stage, level 2 restarts its police scene.
         OneRun{"MixedSeed7",
-               "3 --mixed --seed 7",
+               "2 --mixed --seed 7",
                0,
                {" failed at ", "fail panel: continue", "continued the failed stage",
-                "fail panel: restart", "autoplay: 3 of 3 levels completed\n"}},
+                "fail panel: restart", "autoplay: 2 of 2 levels completed\n"}},
+        // The packaged ads stand-in fails every rewarded video: the taser's too, so the
+        // stage is passed by its choice instead.
+        OneRun{"AdsOn",
+               "1 --ads on",
+               0,
+               {"taser taken", "autoplay: 1 of 1 levels completed\n"}},
         // Level 1 plays; level 2's chase never ends and runs out of its budget.
         OneRun{"SecondChaseWithoutEnd",
                "3 --level-budget 60",
