@@ -1,5 +1,6 @@
 #include "app/AutoplayBot.h"
 
+#include "core/GameCore/ZBLoadScreen.h"
 #include "core/UI/Screen.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
@@ -31,6 +32,7 @@
 #include "platform/input/InputEvent.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 
@@ -385,8 +387,23 @@ void AutoplayBot::Watch() {
                          m_options.levelBudgetSeconds));
 }
 
+namespace {
+
+// The loading screen is up: a player sees nothing to press yet (its backdrop
+// lets touches through to the screens below it).
+bool LoadingScreenShown() {
+    for (const auto* screen : Engine::GameObject::FindObjectsOfType<ZBGameCore::ZBLoadScreen>()) {
+        if (!screen->gameObject().activeInHierarchy()) continue;
+        const auto* group = screen->gameObject().GetComponent<Engine::UI::CanvasGroup>();
+        if (!group || group->alpha() > 0.01f) return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool AutoplayBot::Act() {
-    if (m_level == 0) return false;
+    if (m_level == 0 || LoadingScreenShown()) return false;
     if (ActOnPopUps()) return true;
     switch (m_step) {
         case Step::Select:
