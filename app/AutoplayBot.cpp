@@ -51,6 +51,9 @@ using Engine::Vector2;
 
 // Seconds between two presses, so the UI has answered the first.
 constexpr double ACTION_PAUSE = 0.25;
+// Seconds a button must have been there before the bot presses it: a player
+// reacts to what shows, not to the frame it appears in (intro animations).
+constexpr double REACTION_TIME = 0.3;
 // Seconds a shot may take to be told a hit before the bot aims again.
 constexpr double TASER_HIT_WAIT = 2.0;
 
@@ -59,9 +62,19 @@ bool OnScreen(Vector2 at) {
            at.y < static_cast<float>(Engine::Screen::height());
 }
 
-// A press at the point lands on the object or something below it.
+// How opaque the object shows: the alphas of the canvas groups above it multiplied.
+float ShownAlpha(const Engine::GameObject& object) {
+    float alpha = 1.0f;
+    for (const Engine::Transform* t = &object.transform(); t; t = t->parent())
+        if (const auto* group = t->gameObject().GetComponent<Engine::UI::CanvasGroup>())
+            alpha *= group->alpha();
+    return alpha;
+}
+
+// A press at the point lands on the object or something below it, and the
+// object shows (a player does not press what has not faded in).
 bool PressReaches(Vector2 at, const Engine::GameObject& object) {
-    if (!OnScreen(at)) return false;
+    if (!OnScreen(at) || ShownAlpha(object) < 0.5f) return false;
     const Engine::UI::Graphic* hit = Engine::UI::EventSystem::Raycast(at);
     if (!hit) return false;
     const Engine::GameObject& landed = hit->gameObject();
@@ -248,7 +261,16 @@ void AutoplayBot::Fail(const std::string& why) {
     ReleaseFinger();
 }
 
+bool AutoplayBot::Ready(const std::string& what) {
+    if (what != m_seen) {
+        m_seen = what;
+        m_seenSince = m_now;
+    }
+    return m_now - m_seenSince >= REACTION_TIME;
+}
+
 void AutoplayBot::Tap(Vector2 at) {
+    m_seen.clear();
     Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, at));
     m_fingerDown = true;
     m_tapPending = true;
@@ -426,6 +448,7 @@ bool AutoplayBot::ActOnPopUps() {
     // The progress reward: claimed when a video can pay (the ads are off), else declined.
     if (const auto at = PressPoint(DebugSettingsManager::AdsEnabled() ? "OnNoThanksPressed"
                                                                       : "OnRewardVideoClicked")) {
+        if (!Ready("reward")) return true;
         Say(DebugSettingsManager::AdsEnabled() ? "progress reward: no thanks"
                                                : "progress reward claimed");
         Tap(*at);
@@ -435,6 +458,7 @@ bool AutoplayBot::ActOnPopUps() {
     for (const char* method : {"OnClosedPopUpPressed", "OnCloseButtonPressed", "OnClosePressed",
                                "OnContinueButtonPressed", "OnClosePrizePopUpPressed"}) {
         if (const auto at = PressPoint(method)) {
+            if (!Ready(method)) return true;
             Say(fmt::format("pop-up dismissed ({})", method));
             Tap(*at);
             return true;
@@ -459,6 +483,7 @@ bool AutoplayBot::ActOnCharacterSelect() {
             const Engine::Vector3 p = camera->WorldToScreenPoint(collider->bounds().center);
             const Vector2 at{p.x, p.y};
             if (p.z <= 0 || !OnScreen(at)) continue;
+            if (!Ready("officer")) return true;
             Say(fmt::format("tapped officer {}",
                             CharacterSelectionOfficer::TypeName(officer->officerType())));
             Tap(at);
@@ -467,6 +492,7 @@ bool AutoplayBot::ActOnCharacterSelect() {
         return false;
     }
     if (const auto at = PressPoint("Button_Continue")) {
+        if (!Ready("continue")) return true;
         Say("continue");
         Tap(*at);
         // The hand-over to the start screen takes a moment.
@@ -478,6 +504,7 @@ bool AutoplayBot::ActOnCharacterSelect() {
 
 bool AutoplayBot::ActOnStartScreen() {
     if (const auto at = PressPoint("StartGame")) {
+        if (!Ready("play")) return true;
         Say("dispatch accepted: play");
         Tap(*at);
         m_nextActionAt = m_now + 1.0;
@@ -495,6 +522,7 @@ bool AutoplayBot::ActOnChase() {
     if (const auto restart = PressPoint("Button_RestartDrivingMinigame")) {
         ReleaseFinger();
         if (m_restarts == 0 || !PressPoint("Button_SkipDrivingMinigame")) {
+            if (!Ready("restart")) return true;
             ++m_restarts;
             Say("restart after the crash");
             Tap(*restart);
@@ -506,6 +534,7 @@ bool AutoplayBot::ActOnChase() {
     if ((m_restarts > 0 || m_crashed) && !m_skipped) {
         if (const auto skip = PressPoint("Button_SkipDrivingMinigame")) {
             ReleaseFinger();
+            if (!Ready("skip")) return true;
             m_skipped = true;
             Say("skip by helicopter");
             Tap(*skip);
@@ -519,6 +548,7 @@ bool AutoplayBot::ActOnChase() {
     }
     if (m_holdingAccelerate) return false;
     if (const auto at = PressPoint("Button_OnAccelerateDown")) {
+        if (!Ready("accelerate")) return true;
         Say("accelerate held");
         Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, *at));
         m_fingerDown = true;
@@ -535,6 +565,7 @@ bool AutoplayBot::ActOnPoliceScene() {
     if (Active<WastedStoryPanel>()) {
         const char* method = m_failRestart ? "Button_RestartLevel" : "Button_Continue";
         if (const auto at = PressPoint(method)) {
+            if (!Ready("wasted")) return true;
             Say(m_failRestart ? "fail panel: restart" : "fail panel: continue");
             Tap(*at);
             m_nextActionAt = m_now + 1.0;
@@ -549,6 +580,7 @@ bool AutoplayBot::ActOnPoliceScene() {
     if (m_options.mixed && !m_failDone && stage == m_failStage) {
         if (ChoiceButton* fail = ChoiceOf(*panel, stage, Stage::FAIL)) {
             if (const auto at = PressPointOf(fail->gameObject())) {
+                if (!Ready("fail")) return true;
                 m_failDone = true;
                 Say(fmt::format("stage {} failed", stage + 1));
                 Tap(*at);
@@ -561,6 +593,7 @@ bool AutoplayBot::ActOnPoliceScene() {
     if (const Engine::GameObject* taser = panel->taserButton();
         taser && taser->activeInHierarchy() && m_taserTriedStage != stage) {
         if (const auto at = PressPointOf(*taser)) {
+            if (!Ready("taser")) return true;
             m_taserTriedStage = stage;
             Say(fmt::format("stage {}: taser taken", stage + 1));
             Tap(*at);
@@ -569,6 +602,7 @@ bool AutoplayBot::ActOnPoliceScene() {
     }
     if (ChoiceButton* pass = ChoiceOf(*panel, stage, Stage::NEXT_STAGE)) {
         if (const auto at = PressPointOf(pass->gameObject())) {
+            if (!Ready("pass")) return true;
             Say(fmt::format("stage {} passed", stage + 1));
             Tap(*at);
             return true;
@@ -600,6 +634,7 @@ bool AutoplayBot::ActOnTaser() {
             return true;
         }
         if (const auto at = PressPoint("Button_Shoot")) {
+            if (!Ready("shoot")) return true;
             ++m_taserShots;
             Say(fmt::format("on target: shoot ({})", m_taserShots));
             Tap(*at);
@@ -649,6 +684,7 @@ bool AutoplayBot::ActOnTaser() {
 bool AutoplayBot::ActOnLevelEnd() {
     if (m_collected) return false;
     if (const auto at = PressPoint("OnCollectPressed")) {
+        if (!Ready("collect")) return true;
         m_collected = true;
         const float earnings = GameManager::Exist() ? GameManager::Instance()->levelEarnings() : 0;
         Say(fmt::format("collect {}", GameManager::PaidAmount(earnings)));

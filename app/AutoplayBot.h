@@ -58,6 +58,8 @@ private:
 
     void Say(const std::string& what);
     void Fail(const std::string& why);
+    // The same press has been on offer for the reaction time (`what` names it).
+    bool Ready(const std::string& what);
     // Queues a tap at the point (down now, up on the next pump).
     void Tap(Engine::Vector2 at);
     void ReleaseFinger();
@@ -121,6 +123,8 @@ private:
     bool m_taserHit = false;
     int m_taserTriedStage = -1;
     double m_nextActionAt = 0;
+    std::string m_seen;
+    double m_seenSince = 0;
 };
 
 }  // namespace App
