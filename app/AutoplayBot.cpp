@@ -54,6 +54,8 @@ constexpr double ACTION_PAUSE = 0.25;
 // Seconds a button must have been there before the bot presses it: a player
 // reacts to what shows, not to the frame it appears in (intro animations).
 constexpr double REACTION_TIME = 0.3;
+// Frames between two looks at the game.
+constexpr std::int64_t LOOK_EVERY = 3;
 // Seconds a shot may take to be told a hit before the bot aims again.
 constexpr double TASER_HIT_WAIT = 2.0;
 
@@ -89,9 +91,10 @@ bool Calls(const Engine::PersistentCallList& list, std::string_view method) {
 // Where a player would press the button that calls `method` (on click or on
 // pointer down): the middle of its rectangle, when it is shown, takes presses
 // and nothing covers it there.
-std::optional<Vector2> PressPoint(std::string_view method) {
-    for (Engine::UI::Button* button : Engine::GameObject::FindObjectsOfType<Engine::UI::Button>()) {
-        if (!button->gameObject().activeInHierarchy() || !button->IsInteractable()) continue;
+std::optional<Vector2> PressPointAmong(const std::vector<Engine::UI::Button*>& buttons,
+                                       std::string_view method) {
+    for (Engine::UI::Button* button : buttons) {
+        if (!button->IsInteractable()) continue;
         if (!Calls(button->persistentCalls(), method) && !Calls(button->pointerDownCalls(), method))
             continue;
         const Vector2 at = Engine::UI::EventSystem::CenterOf(button->gameObject());
@@ -261,6 +264,10 @@ void AutoplayBot::Fail(const std::string& why) {
     ReleaseFinger();
 }
 
+std::optional<Engine::Vector2> AutoplayBot::PressPoint(std::string_view method) const {
+    return PressPointAmong(m_buttons, method);
+}
+
 bool AutoplayBot::Ready(const std::string& what) {
     if (what != m_seen) {
         m_seen = what;
@@ -343,6 +350,11 @@ void AutoplayBot::Pump(std::int64_t frame) {
     if (!m_options.adsOn && DebugSettingsManager::AdsEnabled() && frame > 1)
         DebugSettingsManager::Instance()->ToggleAds();
     if (ZBGameplay::SimpleBank::Exist()) m_bank = ZBGameplay::SimpleBank::Instance()->Money();
+    // A player looks a few times a second, not every frame; the look costs a walk of the world.
+    if (frame % LOOK_EVERY != 0) return;
+    m_buttons.clear();
+    for (Engine::UI::Button* button : Engine::GameObject::FindObjectsOfType<Engine::UI::Button>())
+        if (button->gameObject().activeInHierarchy()) m_buttons.push_back(button);
     Watch();
     if (m_done) return;
     if (m_now >= m_nextActionAt) Act();
@@ -389,10 +401,12 @@ void AutoplayBot::Watch() {
     if (m_step == Step::Chase)
         key +=
             fmt::format("|{}|{}", static_cast<int>(ChaseLevel::PlayerTrackPosition()), m_crashed);
-    if (const ChoicePanel* panel = Active<ChoicePanel>())
+    if (const ChoicePanel* panel = m_step == Step::Police ? Active<ChoicePanel>() : nullptr)
         key += fmt::format("|s{}{}", ShownStage(*panel), panel->inputTaken());
-    if (Active<WastedStoryPanel>()) key += "|wasted";
-    if (const auto* aim = Engine::GameObject::FindObjectOfType<TaserCameraController>();
+    if (m_step == Step::Police && Active<WastedStoryPanel>()) key += "|wasted";
+    if (const auto* aim = m_step == Step::Police
+                              ? Engine::GameObject::FindObjectOfType<TaserCameraController>()
+                              : nullptr;
         aim && aim->taserEnabled())
         key += fmt::format("|aim{:.0f},{:.0f}", aim->totalXRot(), aim->totalYRot());
     key += fmt::format("|b{}|{}", m_bank, m_levelCompleted);
@@ -425,7 +439,11 @@ bool LoadingScreenShown() {
 }  // namespace
 
 bool AutoplayBot::Act() {
-    if (m_level == 0 || LoadingScreenShown()) return false;
+    if (m_level == 0) return false;
+    if (!m_loadingGone) {
+        if (LoadingScreenShown()) return false;
+        m_loadingGone = true;
+    }
     if (ActOnPopUps()) return true;
     switch (m_step) {
         case Step::Select:

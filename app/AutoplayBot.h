@@ -9,6 +9,12 @@
 #include <ostream>
 #include <random>
 #include <string>
+#include <string_view>
+#include <vector>
+
+namespace Engine::UI {
+class Button;
+}
 
 namespace App {
 
@@ -58,6 +64,8 @@ private:
 
     void Say(const std::string& what);
     void Fail(const std::string& why);
+    // Where a player would press the shown button that calls `method`.
+    std::optional<Engine::Vector2> PressPoint(std::string_view method) const;
     // The same press has been on offer for the reaction time (`what` names it).
     bool Ready(const std::string& what);
     // Queues a tap at the point (down now, up on the next pump).
@@ -124,6 +132,8 @@ private:
     int m_taserTriedStage = -1;
     double m_nextActionAt = 0;
     std::string m_seen;
+    bool m_loadingGone = false;
+    std::vector<Engine::UI::Button*> m_buttons;  // the shown ones, at the last look
     double m_seenSince = 0;
 };
 
