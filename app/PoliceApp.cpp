@@ -1,6 +1,7 @@
 #include "app/PoliceApp.h"
 
 #include "app/AppTypes.h"
+#include "app/AutoplayBot.h"
 #include "app/InputBridge.h"
 #include "app/Interrupts.h"
 #include "app/PrefsDump.h"
@@ -49,6 +50,7 @@
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -200,9 +202,10 @@ int Run(const RunOptions& options) {
     // The window opens before anything starts, so a run that cannot have
     // the one it asked for ends without touching the saves.
     std::unique_ptr<Engine::WindowHost> window;
+    const bool autoplay = options.autoplay > 0;
     const bool wantWindow = options.host == HostChoice::Window ||
                             (options.host == HostChoice::Automatic && !options.frames &&
-                             Engine::WindowHost::DisplayAvailable());
+                             !autoplay && Engine::WindowHost::DisplayAvailable());
     if (wantWindow) {
         std::string error;
         Engine::WindowOptions windowOptions;
@@ -271,17 +274,47 @@ int Run(const RunOptions& options) {
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
     if (script) host.AddEventSource(*script);
     InputBridge::Install();
+    // The bot plays after any recorded input of the frame.
+    std::optional<AutoplayBot> bot;
+    if (autoplay) {
+        AutoplayBot::Options botOptions;
+        botOptions.levels = options.autoplay;
+        botOptions.seed = options.autoplaySeed;
+        botOptions.mixed = options.autoplayMixed;
+        botOptions.adsOn = options.autoplayAdsOn;
+        botOptions.frameTime = options.dt;
+        if (options.autoplayLevelBudget > 0)
+            botOptions.levelBudgetSeconds = options.autoplayLevelBudget;
+        bot.emplace(botOptions, std::cout);
+        host.AddEventSource(*bot);
+    }
     std::unique_ptr<StatusLine> status;
-    if (headless && !options.frames) {
+    if (headless && !options.frames && !autoplay) {
         // A bounded run goes as fast as it can; an open-ended one keeps to
         // real time instead of spinning a core, and says how it goes.
         headless->UseWallClock();
         status = std::make_unique<StatusLine>();
     }
     // Only a stepped headless run waits for I/O; a window keeps real time.
-    const SteppedIOWaits ioWaits(headless && options.frames.has_value());
-    host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
+    const SteppedIOWaits ioWaits(headless && (options.frames.has_value() || autoplay));
+    const auto wallStart = std::chrono::steady_clock::now();
+    if (bot) {
+        host.RunUntil([&] { return Interrupted() || bot->done(); },
+                      options.frames ? *options.frames : Engine::Host::UNLIMITED);
+    } else {
+        host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
+    }
     status.reset();
+    std::optional<AutoplayReport> report;
+    if (bot) {
+        report = bot->Report();
+        report->frames = Engine::Time::frameCount();
+        report->simulatedSeconds = static_cast<double>(report->frames) * options.dt;
+        report->wallSeconds =
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - wallStart).count();
+        if (report->failure.empty() && report->levelsCompleted < report->levelsAsked)
+            report->failure = Interrupted() ? "interrupted" : "the frame limit came first";
+    }
     if (!options.screenshot.empty())
         picturesOk =
             Engine::RenderSystem::Instance().SaveScreenshot(options.screenshot) && picturesOk;
@@ -294,6 +327,8 @@ int Run(const RunOptions& options) {
     // the world goes while everything it uses still lives, then the last save.
     host.SetClock(nullptr);
     if (script) host.RemoveEventSource(*script);
+    if (bot) host.RemoveEventSource(*bot);
+    bot.reset();
     host.Shutdown();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Existing()) {
         render->SaveEveryNthFrame({}, 0);
@@ -310,9 +345,18 @@ int Run(const RunOptions& options) {
         Platform::Log::Error("app", "the last save of the preferences failed");
         return EXIT_SAVE_FAILED;
     }
+    if (report) {
+        report->peakResidentBytes = AutoplayReport::PeakResidentBytes();
+        std::cout << report->Summary();
+        std::cout.flush();
+    }
     if (!picturesOk) {
         std::cerr << "police: a screenshot could not be saved (see the log)\n";
         return EXIT_SCREENSHOT_FAILED;
+    }
+    if (report && !report->failure.empty()) {
+        std::cerr << "police: autoplay failed: " << report->failure << '\n';
+        return EXIT_AUTOPLAY_FAILED;
     }
     return 0;
 }
@@ -374,6 +418,23 @@ int Main(int argc, char** argv) {
                    "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
                    "KIND ARGS)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--autoplay", run.autoplay,
+                   "Play N levels as a player would, headless and as fast as it goes, then quit")
+        ->check(CLI::PositiveNumber);
+    cli.add_option("--seed", run.autoplaySeed, "With --autoplay: the bot's seed")
+        ->capture_default_str();
+    cli.add_flag("--mixed", run.autoplayMixed,
+                 "With --autoplay: fail one seeded stage a level, then continue or restart it");
+    cli.add_option("--level-budget", run.autoplayLevelBudget,
+                   "With --autoplay: simulated seconds a level may take before the run fails "
+                   "(default 180)")
+        ->check(CLI::Range(1.0, 86400.0));
+    std::string ads = "off";
+    cli.add_option("--ads", ads,
+                   "With --autoplay: 'off' switches the debug ads off, so rewarded videos pay "
+                   "at once")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
     cli.add_flag("--force-ab-groups", run.forceABGroups,
                  "Testers: pick the client A/B groups on a screen before the player is created");
 
@@ -406,6 +467,11 @@ int Main(int argc, char** argv) {
     }
     if (validate->parsed()) return Validate(validateResources);
     if (frames >= 0) run.frames = frames;
+    run.autoplayAdsOn = ads == "on";
+    if (run.autoplay > 0 && windowFlag) {
+        std::cerr << "police: --autoplay runs on the headless host; drop --window\n";
+        return EXIT_NO_WINDOW;
+    }
     run.requireOpeningScene = sceneOption->count() > 0;
     if (headlessFlag) run.host = HostChoice::Headless;
     if (windowFlag) run.host = HostChoice::Window;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <optional>
 #include <string>
@@ -15,6 +16,8 @@ constexpr int EXIT_NO_WINDOW = 3;
 constexpr int EXIT_SCREENSHOT_FAILED = 4;
 // A resource folder, opening scene or template named for a preview is not there.
 constexpr int EXIT_NOT_FOUND = 5;
+// An autoplay run did not get through its levels (a level over its budget, a step stalled).
+constexpr int EXIT_AUTOPLAY_FAILED = 6;
 
 // What runs the frames.
 enum class HostChoice {
@@ -63,6 +66,14 @@ struct RunOptions {
     bool forceABGroups = false;
     // An input script to replay (platform/input/InputScript.h gives the format).
     std::string inputScript;
+    // Plays this many levels as a player would (AutoplayBot.h) on the stepped headless host,
+    // then quits; 0 for none.
+    int autoplay = 0;
+    std::uint32_t autoplaySeed = 1;
+    bool autoplayMixed = false;
+    bool autoplayAdsOn = false;
+    // Simulated seconds a level may take; 0 for the bot's default.
+    double autoplayLevelBudget = 0;
     // Called after the last frame, before the world is torn down, so a caller
     // (a test) can look at the running game.
     std::function<void()> afterFrames;

@@ -232,7 +232,9 @@ void GameScreen::GameplayEvents_LevelComplete() {
 }
 
 void GameScreen::GameplayEvents_KeldorCopSceneLoadedEvent() {
+    // The chase's end banners cover the chase while it fades out, not the story.
     SetShown(m_crimeSceneReachedPanel, false);
+    SetShown(m_levelCompleteSequence, false);
     SetShown(m_choicePanel, true);
     SetShown(m_taserReticule, false);
     SetShown(m_topBarUI, true);

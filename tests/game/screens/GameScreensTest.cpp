@@ -248,6 +248,20 @@ const GameScreenCase GAME_SCREEN_CASES[] = {
          EXPECT_FALSE(t.Shown("CopCarDrivePanel"));
          EXPECT_FALSE(t.Shown("LevelProgress"));
      }},
+    {"TheChasesEndSequenceGoesOnceThePoliceSceneIsThere",
+     [](GameScreenTest& t) {
+         t.ChaseIsPlayed();
+         t.JournalFlow();
+         t.PlayFromStartScreen();
+         GameplayEvents::SendPlayerReachedEndOfLevelEvent();
+         GameplayEvents::SendLevelCompleteEvent();
+         EXPECT_TRUE(t.Shown("LevelCompleteSequence")) << "shown while the fade covers the chase";
+         t.Settle();
+         EXPECT_EQ(t.Count("loaded Level1Police"), 1);
+         EXPECT_TRUE(t.Shown("TopBar"));
+         EXPECT_FALSE(t.Shown("LevelCompleteSequence")) << "left over the police scene";
+         EXPECT_FALSE(t.Shown("CrimeSceneReachedPanel"));
+     }},
     {"SkipWithAdsOnSkipsAfterAFinishedVideo",
      [](GameScreenTest& t) {
          t.ChaseIsPlayed();
