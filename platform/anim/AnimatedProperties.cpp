@@ -1,5 +1,7 @@
 #include "platform/anim/AnimatedProperties.h"
 
+#include <bit>
+#include <cstdint>
 #include <map>
 #include <tuple>
 
@@ -40,6 +42,13 @@ AnimatedProperties::Binding TransformBinding(GameObject& g, int kind, int axis) 
         if (!live) return;
         Transform& t = live->transform();
         Vector3 value = Read(t, kind);
+        // An equal position or scale is not written again, so the transform's
+        // change stamp moves only with its value (the physics sync skips the
+        // rest). An angle is always written: read back, it need not make the
+        // same rotation.
+        if (kind != 2 &&
+            std::bit_cast<std::uint32_t>(Axis(value, axis)) == std::bit_cast<std::uint32_t>(v))
+            return;
         Axis(value, axis) = v;
         if (kind == 0) {
             t.SetLocalPosition(value);

@@ -2,7 +2,6 @@
 
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
-#include "platform/engine/Ref.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/Time.h"
 
@@ -26,26 +25,31 @@ void AnimationSystem::Add(Animator& animator) {
 
 void AnimationSystem::Remove(Animator& animator) {
     std::erase(m_animators, &animator);
+    // Switched off or destroyed by an event during the walk: not evaluated after that.
+    if (m_walking)
+        std::replace(m_walk.begin(), m_walk.end(), &animator, static_cast<Animator*>(nullptr));
 }
 
 void AnimationSystem::OnAfterRoutines() {
-    if (m_animators.empty()) return;
+    if (m_animators.empty() || m_walking) return;
     const float scaled = Time::deltaTime();
     const float unscaled = Time::unscaledDeltaTime();
-    // By handle: an event may switch animators off or destroy them.
-    std::vector<Ref<Animator>> live;
-    live.reserve(m_animators.size());
-    for (Animator* a : m_animators)
-        live.emplace_back(a);
-    for (const Ref<Animator>& ref : live) {
-        Animator* a = ref.Get();
+    // A copy of plain pointers (Remove clears the ones that go), so the walk
+    // reads no handle blocks: with a thousand cars it is bound by memory.
+    m_walk.assign(m_animators.begin(), m_animators.end());
+    m_walking = true;
+    for (Animator* a : m_walk) {
         if (!a || !a->isActiveAndEnabled() || a->gameObject().IsPendingDestroy()) continue;
         a->Update(a->updateMode() == Animator::UpdateMode::UnscaledTime ? unscaled : scaled);
     }
+    m_walking = false;
+    m_walk.clear();
 }
 
 void AnimationSystem::OnReset() {
     m_animators.clear();
+    m_walk.clear();
+    m_walking = false;
     AnimatorController::ClearCache();
 }
 

@@ -27,6 +27,8 @@ private:
     AnimationSystem() = default;
 
     std::vector<Animator*> m_animators;
+    std::vector<Animator*> m_walk;  // this frame's, while it runs
+    bool m_walking = false;
 };
 
 }  // namespace Engine

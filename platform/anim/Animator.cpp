@@ -7,6 +7,7 @@
 #include "platform/engine/Methods.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <string>
 
@@ -21,6 +22,12 @@ constexpr std::string_view EULER = "localEulerAngles.";
 
 bool SameRotation(const Quaternion& a, const Quaternion& b) {
     return a.x == b.x && a.y == b.y && a.z == b.z && a.w == b.w;
+}
+
+bool SameAngles(const Vector3& a, const Vector3& b) {
+    return std::bit_cast<std::uint32_t>(a.x) == std::bit_cast<std::uint32_t>(b.x) &&
+           std::bit_cast<std::uint32_t>(a.y) == std::bit_cast<std::uint32_t>(b.y) &&
+           std::bit_cast<std::uint32_t>(a.z) == std::bit_cast<std::uint32_t>(b.z);
 }
 
 float SecondsOfPass(const AnimatorController::State& s) {
@@ -657,9 +664,14 @@ void Animator::WriteEuler() {
         if (w.has[0]) e.x = w.value[0];
         if (w.has[1]) e.y = w.value[1];
         if (w.has[2]) e.z = w.value[2];
-        t.SetLocalEulerAngles(e);
         auto memo = std::find_if(m_euler.begin(), m_euler.end(),
                                  [g](const EulerMemo& m) { return m.object.Get() == g; });
+        // The angles last written, on the rotation they made: writing them
+        // again would change nothing but the transform's change stamp.
+        if (memo != m_euler.end() && SameAngles(memo->euler, e) &&
+            SameRotation(t.localRotation(), memo->written))
+            continue;
+        t.SetLocalEulerAngles(e);
         if (memo == m_euler.end()) {
             m_euler.push_back(EulerMemo{Ref<GameObject>(g), t.localRotation(), e});
         } else {

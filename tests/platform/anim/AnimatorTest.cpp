@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -413,6 +414,77 @@ TEST_F(AnimatorTest, ARotationSetSinceTheLastWriteIsTheOneTheHeldAxesKeep) {
     EXPECT_NEAR(e.x, 30.0f, 0.05f);
     EXPECT_NEAR(e.y, 45.0f, 0.05f);
 }
+
+// ---- a pose that stands still
+
+// What code does to an object whose state has ended, before the next frame.
+enum class Meddle { Nothing, MoveIt, TurnIt, PlayAnother };
+
+struct StillCase {
+    const char* name;
+    Meddle meddle;
+    bool stampKept;  // the frame after leaves the transform's change stamp as it was
+    float x;         // then: the local position's x and the y angle
+    float yAngle;
+};
+
+void PrintTo(const StillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimatorStillPoseTest : public AnimatorTest,
+                              public ::testing::WithParamInterface<StillCase> {};
+
+// An ended state writes the same pose every frame; only a change may move
+// the stamp, and a change made by code or by a new state must still be undone
+// or written.
+TEST_P(AnimatorStillPoseTest, AnEndedStateWritesOnlyWhatChanged) {
+    const StillCase& c = GetParam();
+    nlohmann::json ended = {
+        {"name", "Ended"},
+        {"length", 0.5},
+        {"curves",
+         {{{"type", "Transform"}, {"property", "localPosition.x"}, {"keys", {{0, 0}, {0.5, 5}}}},
+          EulerCurve("y", {{0, 0}, {0.5, 90}})}}};
+    nlohmann::json other = {
+        {"name", "Other"},
+        {"length", 0.5},
+        {"curves",
+         {{{"type", "Transform"}, {"property", "localPosition.x"}, {"keys", {{0, 2}, {0.5, 2}}}},
+          EulerCurve("y", {{0, 10}, {0.5, 10}})}}};
+    Animator* a = Make({{"layers", {{{"states", {ended, other}}}}}});
+    Engine::Transform& t = a->transform();
+    host.RunFrames(8);  // well past the end
+    ASSERT_FLOAT_EQ(t.localPosition().x, 5.0f);
+    switch (c.meddle) {
+        case Meddle::Nothing:
+            break;
+        case Meddle::MoveIt:
+            t.SetLocalPosition({1, 0, 0});
+            break;
+        case Meddle::TurnIt:
+            t.SetLocalEulerAngles({0, 45, 0});
+            break;
+        case Meddle::PlayAnother:
+            a->Play("Other");
+            break;
+    }
+    const std::uint64_t before = t.changeStamp();
+    host.Step();
+    EXPECT_EQ(t.changeStamp() == before, c.stampKept);
+    EXPECT_FLOAT_EQ(t.localPosition().x, c.x);
+    EXPECT_LT(Apart(t.localRotation(), Engine::Quaternion::Euler({0, c.yAngle, 0})), 0.05f);
+    const std::uint64_t settled = t.changeStamp();
+    host.Step();
+    EXPECT_EQ(t.changeStamp(), settled) << "the pose stands still again";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimatorStillPoseTest,
+    ::testing::Values(StillCase{"left_alone", Meddle::Nothing, true, 5, 90},
+                      StillCase{"moved_by_code", Meddle::MoveIt, false, 5, 90},
+                      StillCase{"turned_by_code", Meddle::TurnIt, false, 5, 90},
+                      StillCase{"another_state_played", Meddle::PlayAnother, false, 2, 10}));
 
 // ---- cross-fades
 
