@@ -32,15 +32,18 @@
 #include "platform/input/InputEvent.h"
 #include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
+#include "platform/ui/UISystem.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
 #include <cmath>
 #include <initializer_list>
+#include <unordered_set>
 #include <string_view>
 
 namespace App {
@@ -118,6 +121,19 @@ ZBCore::UI::Screen* TopScreen() {
 template <class T>
 T* TopScreenAs() {
     return dynamic_cast<T*>(TopScreen());
+}
+
+// What the enabled canvases hold, each once (a canvas may sit inside another).
+// All a player can press or see of the UI is under one, and in a chase this
+// is a far shorter walk than the whole world's components.
+template <class T>
+std::vector<T*> OnCanvases() {
+    std::vector<T*> out;
+    std::unordered_set<const T*> seen;
+    for (Engine::UI::Canvas* canvas : Engine::UI::UISystem::Instance().canvases())
+        for (T* found : canvas->gameObject().GetComponentsInChildren<T>())
+            if (seen.insert(found).second) out.push_back(found);
+    return out;
 }
 
 template <class T>
@@ -353,8 +369,7 @@ void AutoplayBot::Pump(std::int64_t frame) {
     // A player looks a few times a second, not every frame; the look costs a walk of the world.
     if (frame % LOOK_EVERY != 0) return;
     m_buttons.clear();
-    for (Engine::UI::Button* button : Engine::GameObject::FindObjectsOfType<Engine::UI::Button>())
-        if (button->gameObject().activeInHierarchy()) m_buttons.push_back(button);
+    m_buttons = OnCanvases<Engine::UI::Button>();
     Watch();
     if (m_done) return;
     if (m_now >= m_nextActionAt) Act();
@@ -428,8 +443,7 @@ namespace {
 // The loading screen is up: a player sees nothing to press yet (its backdrop
 // lets touches through to the screens below it).
 bool LoadingScreenShown() {
-    for (const auto* screen : Engine::GameObject::FindObjectsOfType<ZBGameCore::ZBLoadScreen>()) {
-        if (!screen->gameObject().activeInHierarchy()) continue;
+    for (const auto* screen : OnCanvases<ZBGameCore::ZBLoadScreen>()) {
         const auto* group = screen->gameObject().GetComponent<Engine::UI::CanvasGroup>();
         if (!group || group->alpha() > 0.01f) return true;
     }

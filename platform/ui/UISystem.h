@@ -67,6 +67,8 @@ public:
     void AddCanvas(Canvas& canvas);
     void RemoveCanvas(Canvas& canvas);
     std::size_t canvasCount() const { return m_canvases.size(); }
+    // The enabled canvases, in the order they were switched on.
+    const std::vector<Canvas*>& canvases() const { return m_canvases; }
 
     // Lays everything out now and rebuilds the draw items.
     void LayoutNow();
