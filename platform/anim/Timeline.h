@@ -26,7 +26,7 @@ struct AnimationClip {
 // file under resources/ and shared by every player that names it; never
 // changed after it is read.
 //
-// File format ("Timelines/Level1/Stage1-Idle.json"):
+// File format ("Timelines/Level1Police/Stage1_Idle.json"):
 //
 //   {
 //     "duration": 4.0,                 seconds; default: the end of the last clip,
