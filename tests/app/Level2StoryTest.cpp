@@ -7,6 +7,7 @@
 
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/PoliceSceneTestSupport.h"
 #include "core/Zembra.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelManager.h"
@@ -30,34 +31,8 @@
 
 namespace {
 
-constexpr double DT = 1.0 / 60.0;
+using namespace PoliceSceneTest;
 
-bool RunUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames && !done(); ++i)
-        Engine::Runtime::Frame(DT);
-    return done();
-}
-
-void Tap(const Engine::GameObject& object) {
-    const Engine::Vector2 at = Engine::UI::EventSystem::CenterOf(object);
-    Engine::UI::EventSystem::QueuePointerDown(at);
-    Engine::Runtime::Frame(DT);
-    Engine::UI::EventSystem::QueuePointerUp(at);
-    Engine::Runtime::Frame(DT);
-}
-
-ChoicePanel* Panel() {
-    return Engine::GameObject::FindObjectOfType<ChoicePanel>();
-}
-int ShownStage() {
-    const ChoicePanel* panel = Panel();
-    if (!panel) return -1;
-    for (std::size_t i = 0; i < panel->stageButtons().size(); ++i)
-        if (const Engine::GameObject* group = panel->stageButtons()[i].Get();
-            group && group->activeInHierarchy())
-            return static_cast<int>(i);
-    return -1;
-}
 ChoiceButton* Button(int stage, Stage::StagePassStates state) {
     const Engine::GameObject* group = Panel()->stageButtons().at(stage).Get();
     for (int i = 0; i < group->transform().childCount(); ++i) {

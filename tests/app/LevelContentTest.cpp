@@ -10,6 +10,7 @@
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/PoliceSceneTestSupport.h"
 #include "core/Events/HubEvent.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/GameManager.h"
@@ -55,10 +56,11 @@
 
 namespace {
 
+using namespace PoliceSceneTest;
+
 using namespace AppTest;
 namespace fs = std::filesystem;
 
-constexpr double DT = 1.0 / 60.0;
 // Game time the chase may take with the accelerator held, start to finish.
 constexpr int CHASE_FRAMES = 150 * 60;
 
@@ -70,46 +72,6 @@ struct LevelCase {
 };
 void PrintTo(const LevelCase& c, std::ostream* os) {
     *os << c.id;
-}
-
-bool RunUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames && !done(); ++i)
-        Engine::Runtime::Frame(DT);
-    return done();
-}
-
-void Frames(int frames) {
-    for (int i = 0; i < frames; ++i)
-        Engine::Runtime::Frame(DT);
-}
-
-void Tap(const Engine::GameObject& object) {
-    const Engine::Vector2 at = Engine::UI::EventSystem::CenterOf(object);
-    Engine::UI::EventSystem::QueuePointerDown(at);
-    Engine::Runtime::Frame(DT);
-    Engine::UI::EventSystem::QueuePointerUp(at);
-    Engine::Runtime::Frame(DT);
-}
-
-ChoicePanel* Panel() {
-    return Engine::GameObject::FindObjectOfType<ChoicePanel>();
-}
-int ShownStage() {
-    const ChoicePanel* panel = Panel();
-    if (!panel) return -1;
-    for (std::size_t i = 0; i < panel->stageButtons().size(); ++i)
-        if (const Engine::GameObject* group = panel->stageButtons()[i].Get();
-            group && group->activeInHierarchy())
-            return static_cast<int>(i);
-    return -1;
-}
-ChoiceButton* PassButton(int stage) {
-    const Engine::GameObject* group = Panel()->stageButtons().at(stage).Get();
-    for (int i = 0; i < group->transform().childCount(); ++i) {
-        auto* button = group->transform().GetChild(i)->gameObject().GetComponent<ChoiceButton>();
-        if (button && button->passState() == Stage::NEXT_STAGE) return button;
-    }
-    return nullptr;
 }
 
 bool LevelCompleteShown() {

@@ -10,6 +10,7 @@
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/PoliceSceneTestSupport.h"
 #include "game/police/ChoiceButton.h"
 #include "game/police/ChoicePanel.h"
 #include "game/police/LevelRoot.h"
@@ -36,52 +37,9 @@
 
 namespace {
 
+using namespace PoliceSceneTest;
+
 using namespace AppTest;
-
-constexpr double DT = 1.0 / 60.0;
-
-// Frames until `done` holds, at most `frames`; true when it does.
-bool RunUntil(const std::function<bool()>& done, int frames) {
-    for (int i = 0; i < frames && !done(); ++i)
-        Engine::Runtime::Frame(DT);
-    return done();
-}
-
-void Frames(int frames) {
-    for (int i = 0; i < frames; ++i)
-        Engine::Runtime::Frame(DT);
-}
-
-// A tap in the middle of the object as drawn.
-void Tap(const Engine::GameObject& object) {
-    const Engine::Vector2 at = Engine::UI::EventSystem::CenterOf(object);
-    Engine::UI::EventSystem::QueuePointerDown(at);
-    Engine::Runtime::Frame(DT);
-    Engine::UI::EventSystem::QueuePointerUp(at);
-    Engine::Runtime::Frame(DT);
-}
-
-ChoicePanel* Panel() {
-    return Engine::GameObject::FindObjectOfType<ChoicePanel>();
-}
-// The stage group shown, -1 for none.
-int ShownStage() {
-    const ChoicePanel* panel = Panel();
-    if (!panel) return -1;
-    for (std::size_t i = 0; i < panel->stageButtons().size(); ++i)
-        if (const Engine::GameObject* group = panel->stageButtons()[i].Get();
-            group && group->activeInHierarchy())
-            return static_cast<int>(i);
-    return -1;
-}
-ChoiceButton* PassButton(int stage) {
-    const Engine::GameObject* group = Panel()->stageButtons().at(stage).Get();
-    for (int i = 0; i < group->transform().childCount(); ++i) {
-        auto* button = group->transform().GetChild(i)->gameObject().GetComponent<ChoiceButton>();
-        if (button && button->passState() == Stage::NEXT_STAGE) return button;
-    }
-    return nullptr;
-}
 
 // The frame as drawn now, as a picture (rows from the top).
 Platform::Image Draw(Engine::RenderSurface& surface) {
@@ -127,8 +85,7 @@ TEST_F(PoliceSceneShotTest, ShowsTheSecondStagesChoicesThenTaserMode) {
     // An officer chosen and the last run quit in the police scene.
     const std::filesystem::path data = m_dir.Path() / "data";
     Platform::Paths::SetDataDir(data);
-    Platform::Prefs::SetString("BUCKET_GAMEPLAY",
-                               R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})");
+    Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})");
     Platform::Prefs::Save();
     Platform::Prefs::Reset();
     Platform::Paths::Reset();
