@@ -7,6 +7,7 @@
 
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/PoliceSceneTestSupport.h"
 #include "game/chase/AICarSpawner.h"
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
@@ -27,6 +28,8 @@
 
 namespace {
 
+using PoliceSceneTest::SavedRun;
+
 constexpr double DT = 1.0 / 60.0;
 
 class Level2ChaseTest : public ::testing::Test {
@@ -45,19 +48,10 @@ protected:
 
 TEST_F(Level2ChaseTest, TheTrainTheSideRoadAndTheSlowSectionPlayTheirPart) {
     const std::filesystem::path data = m_dir.Path() / "data";
-    Platform::Paths::SetDataDir(data);
-    Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
-    Platform::Prefs::SetString("BUCKET_GAMEPLAYSUBMODULE", R"({"progress_manager_level": 1})");
-    Platform::Prefs::Save();
-    Platform::Prefs::Reset();
-    Platform::Paths::Reset();
-
     bool played = false;
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = data.string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    App::RunOptions options =
+        SavedRun(data, {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})"},
+                        {"BUCKET_GAMEPLAYSUBMODULE", R"({"progress_manager_level": 1})"}});
     options.afterFrames = [&] {
         int ends = 0;
         int crashes = 0;

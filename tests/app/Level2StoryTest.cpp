@@ -76,19 +76,10 @@ TEST_P(Level2StoryTest, TheFailPanelTellsWhyTheStoryEnded) {
     const FailCase& c = GetParam();
     // An officer chosen, the progress at the second level, the last run quit in its police scene.
     const std::filesystem::path data = m_dir.Path() / "data";
-    Platform::Paths::SetDataDir(data);
-    Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})");
-    Platform::Prefs::SetString("BUCKET_GAMEPLAYSUBMODULE", R"({"progress_manager_level": 1})");
-    Platform::Prefs::Save();
-    Platform::Prefs::Reset();
-    Platform::Paths::Reset();
-
     bool checked = false;
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = data.string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    App::RunOptions options =
+        SavedRun(data, {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})"},
+                        {"BUCKET_GAMEPLAYSUBMODULE", R"({"progress_manager_level": 1})"}});
     options.afterFrames = [&] {
         ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 1800))
             << "the first choices never came up";

@@ -84,18 +84,9 @@ TEST_F(PoliceSceneShotTest, ShowsTheSecondStagesChoicesThenTaserMode) {
     if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
     // An officer chosen and the last run quit in the police scene.
     const std::filesystem::path data = m_dir.Path() / "data";
-    Platform::Paths::SetDataDir(data);
-    Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})");
-    Platform::Prefs::Save();
-    Platform::Prefs::Reset();
-    Platform::Paths::Reset();
-
     bool checked = false;
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = data.string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    App::RunOptions options =
+        SavedRun(data, {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})"}});
     options.afterFrames = [&] {
         ASSERT_TRUE(RunUntil([] { return ShownStage() == 0; }, 900))
             << "the first choices never came up";

@@ -3,18 +3,42 @@
 // What the in-process police-scene tests do as a player would: step frames,
 // tap what is drawn, and read which choices the panel shows.
 
+#include "app/PoliceApp.h"
 #include "game/police/ChoiceButton.h"
 #include "game/police/ChoicePanel.h"
 #include "game/police/Stage.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"
 #include "platform/ui/EventSystem.h"
 
+#include <filesystem>
 #include <functional>
+#include <initializer_list>
+#include <utility>
 
 namespace PoliceSceneTest {
 
 inline constexpr double DT = 1.0 / 60.0;
+
+// An offline in-process run at 540 x 960 over a data folder whose saves are
+// seeded first (preference name, value), as an earlier session left them.
+inline App::RunOptions SavedRun(const std::filesystem::path& data,
+                                std::initializer_list<std::pair<const char*, const char*>> prefs) {
+    Platform::Paths::SetDataDir(data);
+    for (const auto& [name, value] : prefs)
+        Platform::Prefs::SetString(name, value);
+    Platform::Prefs::Save();
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+    App::RunOptions options;
+    options.frames = 2;
+    options.backend = "off";
+    options.dataDir = data.string();
+    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    return options;
+}
 
 // Frames until `done` holds, at most `frames`; true when it does.
 inline bool RunUntil(const std::function<bool()>& done, int frames) {
