@@ -43,6 +43,9 @@
 #include "game/screens/TopBarUI.h"
 #include "game/tools/DebugSettingsManager.h"
 #include "game/tools/SmallComponents.h"
+#include "game/upgrades/CarCosmeticAnalytics.h"
+#include "game/upgrades/CarUpgradeController.h"
+#include "game/upgrades/CarUpgradeManager.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ServerObjectFactory.h"
@@ -76,6 +79,9 @@ void RegisterNow() {
     CopCarDriveUI::RegisterType();
     CarChaseAnalytics::RegisterType();
     LevelCompleteAnalytics::RegisterType();
+    CarUpgradeManager::RegisterType();
+    CarUpgradeController::RegisterType();
+    CarCosmeticAnalytics::RegisterType();
     GameplayConfig::RegisterType();
     AssetsConfig::RegisterType();
     ProjectCosmeticData::RegisterType();

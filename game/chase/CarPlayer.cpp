@@ -16,6 +16,8 @@
 #include "game/flow/Layers.h"
 #include "game/flow/LevelManager.h"
 #include "game/tools/DebugSettingsManager.h"
+#include "game/upgrades/CarUpgradeController.h"
+#include "game/upgrades/CarUpgradeManager.h"
 #include "gameplay/flow/InterstitialManager.h"
 #include "gameplay/motion/Spline.h"
 #include "gameplay/motion/SplineArcLength.h"
@@ -81,6 +83,7 @@ void CarPlayer::OnCreate() {
     GameplayEvents::AcceleratorIsDownEvent.Subscribe(
         this, &CarPlayer::GameplayEvents_AcceleratorIsDownEvent);
     GameplayEvents::GameStarted.Subscribe(this, &CarPlayer::GameplayEvents_GameStarted);
+    CarUpgradeController::BodyReplaced.Subscribe(this, &CarPlayer::BodyReplaced);
 }
 
 void CarPlayer::OnDestroy() {
@@ -88,6 +91,7 @@ void CarPlayer::OnDestroy() {
     GameplayEvents::AcceleratorIsDownEvent.Unsubscribe(
         this, &CarPlayer::GameplayEvents_AcceleratorIsDownEvent);
     GameplayEvents::GameStarted.Unsubscribe(this, &CarPlayer::GameplayEvents_GameStarted);
+    CarUpgradeController::BodyReplaced.Unsubscribe(this, &CarPlayer::BodyReplaced);
 }
 
 void CarPlayer::OnFirstFrame() {
@@ -131,22 +135,40 @@ void CarPlayer::OnFirstFrame() {
     Init();
 }
 
+std::string CarPlayer::EquippedBodyTemplate() {
+    if (!CarUpgradeManager::Exist()) return DEFAULT_BODY_TEMPLATE;
+    const CarUpgradeManager* upgrades = CarUpgradeManager::Instance();
+    const std::string id = upgrades ? upgrades->GetEquippedUpgrade(CarUpgradeManager::BODY) : "";
+    if (id.empty()) return DEFAULT_BODY_TEMPLATE;
+    const CarUpgradeData* body = upgrades->FindCarUpgrade(id);
+    if (!body || body->extraAssets.empty() || body->extraAssets[0].empty()) {
+        Platform::Log::Warning("chase", "CarPlayer: equipped body \"{}\" has no model; the default",
+                               id);
+        return DEFAULT_BODY_TEMPLATE;
+    }
+    return body->extraAssets[0];
+}
+
 void CarPlayer::BuildEquippedBody() {
-    // The upgrades' equipped body comes with the upgrade shop; until then
-    // every car wears the default one.
+    const std::string path = EquippedBodyTemplate();
     Engine::GameObject* old = m_externalGeometry.Get();
     Engine::Transform& place = old ? old->transform() : transform();
     Engine::GameObject* parent =
         old ? (place.parent() ? &place.parent()->gameObject() : nullptr) : &gameObject();
-    Engine::GameObject* body = Engine::Templates::Instantiate(
-        DEFAULT_BODY_TEMPLATE, place.position(), place.rotation(), parent);
+    Engine::GameObject* body =
+        Engine::Templates::Instantiate(path, place.position(), place.rotation(), parent);
     if (!body) {
         Platform::Log::Warning("chase", "CarPlayer: no body template \"{}\"; the car keeps its own",
-                               DEFAULT_BODY_TEMPLATE);
+                               path);
         return;
     }
     if (old) Engine::GameObject::Destroy(old);
     m_externalGeometry = body;
+}
+
+void CarPlayer::BodyReplaced(Engine::GameObject* old, Engine::GameObject* replacement) {
+    // The upgrade shop swapped the body this car wears: wear the new one.
+    if (old && old == m_externalGeometry.Get()) m_externalGeometry = replacement;
 }
 
 void CarPlayer::OnUpdate() {

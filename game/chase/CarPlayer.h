@@ -54,6 +54,8 @@ public:
     // Played on the warning-text animator of the current view.
     static constexpr const char* ANIM_WARNING_TEXT = "WarningText";
     static constexpr const char* DEFAULT_BODY_TEMPLATE = "prefabs/PoliceCar-Default";
+    // The template of the equipped body upgrade; the default without one.
+    static std::string EquippedBodyTemplate();
 
     void OnCreate() override;
     void OnDestroy() override;
@@ -122,6 +124,7 @@ private:
     void GameplayEvents_AcceleratorIsDownEvent(bool down);
     void GameplayEvents_GameStarted();
     void BuildEquippedBody();
+    void BodyReplaced(Engine::GameObject* old, Engine::GameObject* replacement);
     void SpeedModel(float dt);
     void UpdateSteeringWheel(float dt);
     // The off-track car in front the player must not drive through, or null.
