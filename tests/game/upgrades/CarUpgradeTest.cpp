@@ -222,10 +222,12 @@ TEST_F(CarUpgradeTest, RepeatedEquipsKeepTheIdOnceUnderTheCategorySubKey) {
 
     const nlohmann::json stored = StoredBucket(BucketCarUpgrades::BUCKET_KEY);
     ASSERT_TRUE(stored.is_object()) << stored.dump();
-    const nlohmann::json wheels = stored.value("WHEELS", nlohmann::json());
-    ASSERT_TRUE(wheels.is_object()) << stored.dump();
-    EXPECT_TRUE(wheels.contains(BucketCarUpgrades::CURRENT_UPGRADE)) << wheels.dump();
-    EXPECT_TRUE(wheels.contains(BucketCarUpgrades::UNLOCKED_UPGRADES)) << wheels.dump();
+    // The save layer files a sub-key's value as key + sub-key.
+    EXPECT_EQ(stored.value("current_upgradeWHEELS", std::string()), "wheels_2") << stored.dump();
+    EXPECT_THAT(stored.value("unlocked_upgradesWHEELS", std::string()),
+                ::testing::HasSubstr(R"(["wheels_2","wheels_1"])"))
+        << stored.dump();
+    EXPECT_FALSE(stored.contains(BucketCarUpgrades::CURRENT_UPGRADE)) << stored.dump();
 }
 
 TEST_F(CarUpgradeTest, ASavedIdNoLongerInTheCatalogueIsSkipped) {
