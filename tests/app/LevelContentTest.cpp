@@ -187,18 +187,7 @@ protected:
     // No progress yet, and an officer chosen in an earlier run, so the start
     // screen comes up over the first chase.
     App::RunOptions Options() {
-        const fs::path data = m_dir.Path() / "data";
-        Platform::Paths::SetDataDir(data);
-        Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
-        Platform::Prefs::Save();
-        Platform::Prefs::Reset();
-        Platform::Paths::Reset();
-        App::RunOptions options;
-        options.frames = 2;
-        options.backend = "off";
-        options.dataDir = data.string();
-        options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
-        return options;
+        return SavedRun(m_dir.Path() / "data", {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})"}});
     }
 
     void Listen() {
