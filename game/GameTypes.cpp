@@ -46,6 +46,8 @@
 #include "game/upgrades/CarCosmeticAnalytics.h"
 #include "game/upgrades/CarUpgradeController.h"
 #include "game/upgrades/CarUpgradeManager.h"
+#include "game/upgrades/UpgradeCarItemButton.h"
+#include "game/upgrades/UpgradeScreen.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ServerObjectFactory.h"
@@ -81,6 +83,8 @@ void RegisterNow() {
     LevelCompleteAnalytics::RegisterType();
     CarUpgradeManager::RegisterType();
     CarUpgradeController::RegisterType();
+    UpgradeCarItemButton::RegisterType();
+    UpgradeScreen::RegisterType();
     CarCosmeticAnalytics::RegisterType();
     GameplayConfig::RegisterType();
     AssetsConfig::RegisterType();
