@@ -7,6 +7,7 @@
 #include "core/Zembra.h"
 #include "game/flow/SaveData/BucketCarUpgrades.h"
 #include "game/flow/SaveData/BucketGameplay.h"
+#include "game/screens/GameScreenManager.h"
 #include "game/upgrades/CarUpgradeManager.h"
 #include "game/upgrades/UpgradeCarItemButton.h"
 #include "game/upgrades/UpgradeScreen.h"
@@ -378,6 +379,24 @@ TEST_F(UpgradeScreenTest, PressingATabShowsItsPanelAndFreesThePreviousTab) {
     EXPECT_EQ(screen.currentSelectedTab(), paint);
     EXPECT_TRUE(lights->GetComponent<Engine::UI::Button>()->interactable());
     EXPECT_FALSE(paint->GetComponent<Engine::UI::Button>()->interactable());
+}
+
+// ---- on the game's screen stack
+
+TEST_F(UpgradeScreenTest, PushedByIdItOpensOverTheStartScreenAndBackPopsIt) {
+    StartManager();
+    Settle();
+    const std::string start = TopScreen();
+    ASSERT_FALSE(start.empty());
+    auto* pushed = dynamic_cast<UpgradeScreen*>(
+        GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN));
+    ASSERT_NE(pushed, nullptr);
+    Settle(5);
+    EXPECT_NE(TopScreen(), start);
+    EXPECT_EQ(ShownPanel(*pushed), M::HEAD_LIGHTS);
+    pushed->OnBackPressed();
+    Settle();
+    EXPECT_EQ(TopScreen(), start);
 }
 
 }  // namespace
