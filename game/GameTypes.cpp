@@ -46,6 +46,7 @@
 #include "game/upgrades/CarCosmeticAnalytics.h"
 #include "game/upgrades/CarUpgradeController.h"
 #include "game/upgrades/CarUpgradeManager.h"
+#include "game/upgrades/UpgradeCameras.h"
 #include "game/upgrades/UpgradeCarItemButton.h"
 #include "game/upgrades/UpgradeScreen.h"
 #include "gameplay/common/GameBinding.h"
@@ -83,6 +84,7 @@ void RegisterNow() {
     LevelCompleteAnalytics::RegisterType();
     CarUpgradeManager::RegisterType();
     CarUpgradeController::RegisterType();
+    UpgradeCameras::RegisterType();
     UpgradeCarItemButton::RegisterType();
     UpgradeScreen::RegisterType();
     CarCosmeticAnalytics::RegisterType();

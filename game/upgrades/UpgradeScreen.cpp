@@ -4,8 +4,10 @@
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/screens/GameScreenManager.h"
 #include "game/upgrades/CarUpgradeManager.h"
+#include "game/upgrades/UpgradeCameras.h"
 #include "game/upgrades/UpgradeCarItemButton.h"
 #include "gameplay/economy/GameProgressManager.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/EnumNames.h"
@@ -14,6 +16,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 
+#include <algorithm>
 #include <string>
 
 namespace {
@@ -104,6 +107,19 @@ void UpgradeScreen::EnablePanel(int index) {
         for (int i = 0; i < panels->transform().childCount(); ++i)
             ChildObject(panels, i)->SetActive(i == index);
     SetTabInteractable(m_currentSelectedTab.Get(), false);
+    ActivateCamera(index);
+}
+
+void UpgradeScreen::ActivateCamera(int index) {
+    // Never makes the cameras' object: a scene without one has no shop view.
+    if (!UpgradeCameras::Exist()) return;
+    const auto& cameras = UpgradeCameras::Instance()->Cameras();
+    if (cameras.empty()) return;
+    index = std::clamp(index, 0, static_cast<int>(cameras.size()) - 1);
+    if (Engine::VirtualCamera* current = m_currentVCam.Get())
+        current->SetPriority(-current->priority());
+    m_currentVCam = cameras[static_cast<std::size_t>(index)].Get();
+    if (Engine::VirtualCamera* next = m_currentVCam.Get()) next->SetPriority(CAMERA_PRIORITY);
 }
 
 void UpgradeScreen::SetTabInteractable(Engine::GameObject* tab, bool interactable) {
@@ -113,4 +129,6 @@ void UpgradeScreen::SetTabInteractable(Engine::GameObject* tab, bool interactabl
 
 void UpgradeScreen::OnBackPressed() {
     GameScreenManager::PopScreen();
+    if (Engine::VirtualCamera* current = m_currentVCam.Get())
+        current->SetPriority(-current->priority());
 }

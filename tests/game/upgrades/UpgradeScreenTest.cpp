@@ -9,10 +9,13 @@
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/screens/GameScreenManager.h"
 #include "game/upgrades/CarUpgradeManager.h"
+#include "game/upgrades/UpgradeCameras.h"
 #include "game/upgrades/UpgradeCarItemButton.h"
 #include "game/upgrades/UpgradeScreen.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "platform/camera/CameraTypes.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Button.h"
@@ -397,6 +400,51 @@ TEST_F(UpgradeScreenTest, PushedByIdItOpensOverTheStartScreenAndBackPopsIt) {
     pushed->OnBackPressed();
     Settle();
     EXPECT_EQ(TopScreen(), start);
+}
+
+// ---- the shop's cameras
+
+TEST_F(UpgradeScreenTest, TheOpenTabsCameraLeadsAndACameraLeftIsNegated) {
+    Bank(0);
+    // The chase scene first: the cameras stand in it, as they do in the game.
+    StartManager();
+    Settle();
+    Engine::RegisterCameraTypes();
+    Engine::GameObject* rig = Engine::GameObject::Create("Rig");
+    std::string refs;
+    std::vector<Engine::VirtualCamera*> cams;
+    for (int i = 0; i < 5; ++i) {
+        Engine::GameObject* cam = Engine::GameObject::Create("Cam" + std::to_string(i), rig);
+        cams.push_back(cam->AddComponent<Engine::VirtualCamera>());
+        refs += std::string(i ? "," : "") + R"({"ref": "Rig/Cam)" + std::to_string(i) +
+                R"(", "component": ")" + "VirtualCamera\"}";
+    }
+    GameplayTest::Build<UpgradeCameras>("UpgradeCameras", "{\"m_cameras\": [" + refs + "]}", {rig});
+    auto priorities = [&] {
+        std::vector<std::int32_t> out;
+        for (auto* cam : cams)
+            out.push_back(cam->priority());
+        return out;
+    };
+    auto* screen = dynamic_cast<UpgradeScreen*>(
+        GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN));
+    ASSERT_NE(screen, nullptr);
+    Settle(5);
+    EXPECT_THAT(priorities(), ElementsAre(0, 100, 0, 0, 0));
+
+    Engine::GameObject* paint =
+        &screen->UpgradeTabsRoot()->transform().GetChild(M::PAINT)->gameObject();
+    Engine::UI::EventSystem::SetSelectedGameObject(paint);
+    paint->GetComponent<Engine::UI::Button>()->Press();
+    EXPECT_THAT(priorities(), ElementsAre(0, -100, 100, 0, 0));
+
+    screen->OnBackPressed();
+    Settle();
+    EXPECT_THAT(priorities(), ElementsAre(0, -100, -100, 0, 0));
+
+    ASSERT_NE(GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN), nullptr);
+    Settle(5);
+    EXPECT_THAT(priorities(), ElementsAre(0, 100, -100, 0, 0));
 }
 
 }  // namespace
