@@ -46,6 +46,9 @@
 #include "game/upgrades/CarCosmeticAnalytics.h"
 #include "game/upgrades/CarUpgradeController.h"
 #include "game/upgrades/CarUpgradeManager.h"
+#include "game/upgrades/UpgradeCameras.h"
+#include "game/upgrades/UpgradeCarItemButton.h"
+#include "game/upgrades/UpgradeScreen.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/ServerObjectFactory.h"
@@ -81,6 +84,9 @@ void RegisterNow() {
     LevelCompleteAnalytics::RegisterType();
     CarUpgradeManager::RegisterType();
     CarUpgradeController::RegisterType();
+    UpgradeCameras::RegisterType();
+    UpgradeCarItemButton::RegisterType();
+    UpgradeScreen::RegisterType();
     CarCosmeticAnalytics::RegisterType();
     GameplayConfig::RegisterType();
     AssetsConfig::RegisterType();

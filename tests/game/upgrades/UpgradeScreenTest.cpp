@@ -1,0 +1,450 @@
+// The upgrade shop over its packaged template: which tab it opens on, how the
+// panels fill, the item buttons' states, buying and unlocking by video, with
+// ads that hold each rewarded video until the test ends it.
+
+#include "game/flow/GameFlowTestSupport.h"
+
+#include "core/Zembra.h"
+#include "game/flow/SaveData/BucketCarUpgrades.h"
+#include "game/flow/SaveData/BucketGameplay.h"
+#include "game/screens/GameScreenManager.h"
+#include "game/upgrades/CarUpgradeManager.h"
+#include "game/upgrades/UpgradeCameras.h"
+#include "game/upgrades/UpgradeCarItemButton.h"
+#include "game/upgrades/UpgradeScreen.h"
+#include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/economy/SimpleBank.h"
+#include "platform/camera/CameraTypes.h"
+#include "platform/camera/VirtualCamera.h"
+#include "platform/engine/Templates.h"
+#include "platform/engine/Transform.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/Text.h"
+
+#include <gmock/gmock.h>
+
+#include <cstdint>
+#include <functional>
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using ::testing::ElementsAre;
+using M = CarUpgradeManager;
+using Settings = ZBGameSettings::GameSettings;
+using VideoResult = ZBCore::Services::IAdsManager::VideoResult;
+
+// Three wheels, one of each other category.
+constexpr const char* CATALOGUE = R"({
+  "m_upgradeCategories": [{"upgradeCategory": "WHEELS"}, {"upgradeCategory": "HEAD_LIGHTS"},
+                          {"upgradeCategory": "PAINT"}, {"upgradeCategory": "BODY"},
+                          {"upgradeCategory": "GRILL"}],
+  "m_carUpgrades": [
+    {"clientID": "wheels_1", "upgradeCategory": "WHEELS"},
+    {"clientID": "wheels_2", "upgradeCategory": "WHEELS"},
+    {"clientID": "wheels_3", "upgradeCategory": "WHEELS"},
+    {"clientID": "head_lights_1", "upgradeCategory": "HEAD_LIGHTS"},
+    {"clientID": "paint_1", "upgradeCategory": "PAINT", "extraAssets": ["Materials/CarPaintBlue-Default"]},
+    {"clientID": "body_1", "upgradeCategory": "BODY", "extraAssets": ["Prefabs/PoliceCar-Interceptor"]},
+    {"clientID": "grill_1", "upgradeCategory": "GRILL"}
+  ]})";
+
+// Ads that keep each rewarded video running until the test ends it.
+class HeldVideoAds final : public Engine::Component, public ZBCore::Services::IAdsManager {
+public:
+    void CoreInitialisationCompleted() override {}
+    void DoOnApplicationPause(bool) override {}
+    bool CanShowIntersitial(const std::string&) override { return true; }
+    void TryToShowInterstitial(const std::string&, std::function<void()> done) override {
+        if (done) done();
+    }
+    bool CanShowRewardAd(const std::string&) override { return true; }
+    void ShowRewardAdAd(const std::string& location,
+                        std::function<void(VideoResult)> done) override {
+        videos.push_back(location);
+        pending = std::move(done);
+    }
+    void EnableBannerAds(bool) override {}
+    void SetBannerSizeToRegular() override {}
+    void SetBannerSizeToRectangular() override {}
+    bool IsAdShowing() const override { return static_cast<bool>(pending); }
+
+    void End(VideoResult result) {
+        ASSERT_TRUE(pending) << "no video is running";
+        std::exchange(pending, nullptr)(result);
+    }
+
+    std::vector<std::string> videos;
+    std::function<void(VideoResult)> pending;
+};
+
+class UpgradeScreenTest : public GameFlowTest::GameManagerFixture {
+protected:
+    void SetUp() override {
+        GameManagerFixture::SetUp();
+        m_ads = Engine::GameObject::Create("HeldAds")->AddComponent<HeldVideoAds>();
+        ZBCore::Ziroduzi::Reset();
+        ZBCore::Ziroduzi::InitialiseCoreZiroduzi(m_save.get(), m_useStats.get(), {}, nullptr,
+                                                 m_coreUI.get(), nullptr, nullptr, {}, nullptr);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &records);
+        ZBCore::Ziroduzi::InitialiseAudioZiroduzi(&m_audio);
+        ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&settings);
+        ZBCore::Ziroduzi::InitialiseAdsZiroduzi(Engine::Ref<ZBCore::Services::IAdsManager>(
+            static_cast<ZBCore::Services::IAdsManager*>(m_ads)));
+        manager = &GameplayTest::Build<CarUpgradeManager>("CarUpgradeManager", CATALOGUE);
+        GameplaySection().carUpgradeSettings.emplace();
+    }
+
+    void Price(const std::string& id, std::int32_t cost, bool video = false) {
+        auto entry = std::make_unique<Settings::CarUpgradeSettings>();
+        entry->clientID = id;
+        entry->cost = cost;
+        entry->isVideoReward = video;
+        GameplaySection().carUpgradeSettings->push_back(std::move(entry));
+    }
+    static void Bank(std::int64_t money) {
+        ZBGameplay::SimpleBank::Instance()->OverrideMoney(money);
+    }
+    static std::int64_t Money() { return ZBGameplay::SimpleBank::Instance()->Money(); }
+
+    // The shop from its template, after its first frame.
+    UpgradeScreen& Open() {
+        Engine::GameObject* shown =
+            Engine::Templates::Instantiate("Prefabs/Screens/UpgradeScreen", m_gameCanvas);
+        if (!shown) throw std::runtime_error("no upgrade-screen template");
+        auto* screen = shown->GetComponent<UpgradeScreen>();
+        if (!screen) throw std::runtime_error("the template has no UpgradeScreen");
+        host.Step();
+        return *screen;
+    }
+    static Engine::GameObject& Panel(const UpgradeScreen& screen, int index) {
+        return screen.UpgradePanelsRoot()->transform().GetChild(index)->gameObject();
+    }
+    static int ShownPanel(const UpgradeScreen& screen) {
+        int shown = -1;
+        for (int i = 0; i < screen.UpgradePanelsRoot()->transform().childCount(); ++i)
+            if (Panel(screen, i).activeSelf()) shown = shown == -1 ? i : -2;
+        return shown;
+    }
+    static std::vector<UpgradeCarItemButton*> Items(const UpgradeScreen& screen, int panel) {
+        return Panel(screen, panel).GetComponentsInChildren<UpgradeCarItemButton>(true);
+    }
+    static UpgradeCarItemButton& Item(const UpgradeScreen& screen, const std::string& id) {
+        for (auto* item :
+             screen.UpgradePanelsRoot()->GetComponentsInChildren<UpgradeCarItemButton>(true))
+            if (item->clientId() == id) return *item;
+        throw std::runtime_error("no item button shows " + id);
+    }
+
+    GameFlowTest::KeyedRecords records;
+    HeldVideoAds* m_ads = nullptr;
+    CarUpgradeManager* manager = nullptr;
+};
+
+// ---- the first tab
+
+TEST_F(UpgradeScreenTest, OpensOnThePriciestAffordableCategoryElseHeadLights) {
+    const struct {
+        const char* name;
+        std::int64_t bank;
+        int panel;
+    } cases[] = {
+        {"GrillIsThePriciestAffordable", 1200, M::GRILL},
+        {"OnlyTheWheelsAreAffordable", 300, M::WHEELS},
+        {"NothingAffordable", 100, M::HEAD_LIGHTS},
+    };
+    Price("wheels_1", 200);
+    Price("grill_1", 1000);
+    Price("paint_1", 1, true);  // a video reward: never the first tab
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Bank(c.bank);
+        UpgradeScreen& screen = Open();
+        EXPECT_EQ(ShownPanel(screen), c.panel);
+        ASSERT_NE(screen.currentSelectedTab(), nullptr);
+        EXPECT_EQ(screen.currentSelectedTab()->transform().GetSiblingIndex(), c.panel);
+        EXPECT_FALSE(
+            screen.currentSelectedTab()->GetComponent<Engine::UI::Button>()->interactable());
+        Engine::GameObject::DestroyImmediate(&screen.gameObject());
+    }
+}
+
+TEST_F(UpgradeScreenTest, OpeningNotesTheLevel) {
+    ZBGameplay::GameProgressManager::Instance()->OverrideLevel(7);
+    Open();
+    EXPECT_EQ(Zembra::GetInt(BucketGameplay::LAST_LEVEL_UPGRADES_WAS_OPEN, -1), 7);
+}
+
+// ---- the panels
+
+TEST_F(UpgradeScreenTest, PanelsTakeTheirCategorysUpgradesInOrderAndHideSpareButtons) {
+    Price("wheels_2", 750);
+    UpgradeScreen& screen = Open();
+    EXPECT_EQ(Panel(screen, 0).name(), "WHEELS");
+    EXPECT_EQ(Panel(screen, 4).name(), "GRILL");
+
+    const auto wheels = Items(screen, M::WHEELS);
+    ASSERT_EQ(wheels.size(), 5u);
+    std::vector<std::string> ids;
+    std::vector<bool> shown;
+    for (auto* item : wheels) {
+        ids.push_back(item->clientId());
+        shown.push_back(item->gameObject().activeSelf());
+    }
+    EXPECT_THAT(ids, ElementsAre("wheels_1", "wheels_2", "wheels_3", "", ""));
+    EXPECT_THAT(shown, ElementsAre(true, true, true, false, false));
+    EXPECT_EQ(wheels[0]->price()->text(), "$500");  // no price entry
+    EXPECT_EQ(wheels[1]->price()->text(), "$750");
+}
+
+// ---- the item button's states
+
+struct StateCase {
+    const char* name;
+    std::int32_t price;
+    bool video;
+    std::int64_t bank;
+    bool unlocked;
+    bool equipped;
+    bool mainInteractable;
+    bool videoShown;
+    bool priceShown;
+    bool lockShown;
+    const char* state;
+};
+void PrintTo(const StateCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ItemStateTest : public UpgradeScreenTest, public ::testing::WithParamInterface<StateCase> {};
+
+TEST_P(ItemStateTest, RefreshFollowsOwnershipPriceAndEquip) {
+    const StateCase& c = GetParam();
+    Price("wheels_2", c.price, c.video);
+    Bank(c.bank);
+    if (c.unlocked) {
+        manager->CarUpgraded(M::WHEELS, "wheels_2");
+        if (!c.equipped) manager->CarUpgraded(M::WHEELS, "wheels_1");
+    }
+    UpgradeScreen& screen = Open();
+    screen.SelectUpgradePanel(M::WHEELS);
+    UpgradeCarItemButton& item = Item(screen, "wheels_2");
+    EXPECT_EQ(item.mainButton()->interactable(), c.mainInteractable);
+    EXPECT_EQ(item.videoRewardButton()->gameObject().activeSelf(), c.videoShown);
+    EXPECT_EQ(item.price()->gameObject().activeSelf(), c.priceShown);
+    EXPECT_EQ(item.lockedImage()->gameObject().activeSelf(), c.lockShown);
+    EXPECT_EQ(item.animatorState(), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ItemStateTest,
+    ::testing::Values(StateCase{"OwnedAndEquipped", 800, false, 0, true, true, true, false, false,
+                                false, "Equipped"},
+                      StateCase{"OwnedNotEquipped", 800, false, 0, true, false, true, false, false,
+                                false, "Equip"},
+                      StateCase{"OwnedVideoShowsNoVideoButton", 800, true, 0, true, true, true,
+                                false, false, false, "Equipped"},
+                      StateCase{"LockedAffordable", 800, false, 800, false, false, true, false,
+                                true, true, "Locked"},
+                      StateCase{"LockedTooDear", 800, false, 799, false, false, false, false, true,
+                                true, "CantAfford"},
+                      StateCase{"LockedVideoNeverShowsThePrice", 800, true, 0, false, false, true,
+                                true, false, true, "RVLocked"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpgradeScreenTest, ButtonsRefreshWhenTheMoneyChanges) {
+    Price("wheels_2", 800);
+    Bank(0);
+    UpgradeScreen& screen = Open();
+    screen.SelectUpgradePanel(M::WHEELS);
+    UpgradeCarItemButton& item = Item(screen, "wheels_2");
+    EXPECT_EQ(item.animatorState(), "CantAfford");
+    ZBGameplay::SimpleBank::Instance()->AddMoney(800, "test");
+    EXPECT_EQ(item.animatorState(), "Locked");
+    EXPECT_TRUE(item.mainButton()->interactable());
+}
+
+// ---- buying
+
+TEST_F(UpgradeScreenTest, APaidPurchaseUnlocksAndEquipsAFailedOneGrantsNothing) {
+    const struct {
+        const char* name;
+        std::int64_t bank;
+        std::int64_t bankAfter;
+        bool granted;
+    } cases[] = {
+        {"Paid", 1000, 200, true},
+        {"BankShort", 500, 500, false},
+    };
+    Price("wheels_2", 800);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Zembra::SetList<std::string>(BucketCarUpgrades::UNLOCKED_UPGRADES, {}, "WHEELS");
+        Zembra::SetString(BucketCarUpgrades::CURRENT_UPGRADE, "", "WHEELS");
+        Bank(c.bank);
+        UpgradeScreen& screen = Open();
+        screen.SelectUpgradePanel(M::WHEELS);
+        UpgradeCarItemButton& item = Item(screen, "wheels_2");
+        // Pressed from code: the money may have gone since the last refresh.
+        item.OnButtonPressed();
+        EXPECT_EQ(Money(), c.bankAfter);
+        EXPECT_EQ(manager->HasUnlocked(M::WHEELS, "wheels_2"), c.granted);
+        EXPECT_EQ(manager->GetEquippedUpgrade(M::WHEELS), c.granted ? "wheels_2" : "");
+        EXPECT_EQ(item.animatorState(), c.granted ? "Equipped" : "CantAfford");
+        Engine::GameObject::DestroyImmediate(&screen.gameObject());
+    }
+}
+
+TEST_F(UpgradeScreenTest, PressingAnOwnedUpgradeEquipsItWithoutPaying) {
+    Price("wheels_2", 800);
+    manager->CarUpgraded(M::WHEELS, "wheels_2");
+    manager->CarUpgraded(M::WHEELS, "wheels_1");
+    Bank(1000);
+    UpgradeScreen& screen = Open();
+    screen.SelectUpgradePanel(M::WHEELS);
+    Item(screen, "wheels_2").OnButtonPressed();
+    EXPECT_EQ(Money(), 1000);
+    EXPECT_EQ(manager->GetEquippedUpgrade(M::WHEELS), "wheels_2");
+    EXPECT_EQ(Item(screen, "wheels_1").animatorState(), "Equip");
+    EXPECT_EQ(Item(screen, "wheels_2").animatorState(), "Equipped");
+}
+
+// ---- unlocking by video
+
+struct VideoCase {
+    const char* name;
+    bool fromVideoButton;
+    VideoResult result;
+    bool granted;
+};
+void PrintTo(const VideoCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class VideoUnlockTest : public UpgradeScreenTest,
+                        public ::testing::WithParamInterface<VideoCase> {};
+
+TEST_P(VideoUnlockTest, OnlyAFinishedVideoUnlocksAndEquips) {
+    const VideoCase& c = GetParam();
+    Price("wheels_2", 800, true);
+    Bank(0);
+    UpgradeScreen& screen = Open();
+    screen.SelectUpgradePanel(M::WHEELS);
+    UpgradeCarItemButton& item = Item(screen, "wheels_2");
+    if (c.fromVideoButton)
+        item.OnFreeVideoButtonPressed();
+    else
+        item.OnButtonPressed();
+    EXPECT_THAT(m_ads->videos, ElementsAre("upgradeUnlock"));
+    EXPECT_FALSE(manager->HasUnlocked(M::WHEELS, "wheels_2"));  // not before it ends
+    m_ads->End(c.result);
+    EXPECT_EQ(manager->HasUnlocked(M::WHEELS, "wheels_2"), c.granted);
+    EXPECT_EQ(manager->GetEquippedUpgrade(M::WHEELS), c.granted ? "wheels_2" : "");
+    EXPECT_EQ(item.animatorState(), c.granted ? "Equipped" : "RVLocked");
+    EXPECT_EQ(Money(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, VideoUnlockTest,
+    ::testing::Values(VideoCase{"FinishedFromMainButton", false, VideoResult::Finished, true},
+                      VideoCase{"FinishedFromVideoButton", true, VideoResult::Finished, true},
+                      VideoCase{"Skipped", true, VideoResult::Skipped, false},
+                      VideoCase{"Failed", true, VideoResult::Failed, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(UpgradeScreenTest, AVideoFinishingAfterTheShopClosedIsIgnored) {
+    Price("wheels_2", 800, true);
+    UpgradeScreen& screen = Open();
+    screen.SelectUpgradePanel(M::WHEELS);
+    Item(screen, "wheels_2").OnFreeVideoButtonPressed();
+    Engine::GameObject::DestroyImmediate(&screen.gameObject());
+    m_ads->End(VideoResult::Finished);
+    EXPECT_FALSE(manager->HasUnlocked(M::WHEELS, "wheels_2"));
+    EXPECT_EQ(manager->GetEquippedUpgrade(M::WHEELS), "");
+}
+
+// ---- tabs
+
+TEST_F(UpgradeScreenTest, PressingATabShowsItsPanelAndFreesThePreviousTab) {
+    Bank(0);
+    UpgradeScreen& screen = Open();
+    Engine::GameObject* lights = screen.currentSelectedTab();
+    Engine::GameObject* paint =
+        &screen.UpgradeTabsRoot()->transform().GetChild(M::PAINT)->gameObject();
+    // A pointer press selects the tab before its click.
+    Engine::UI::EventSystem::SetSelectedGameObject(paint);
+    paint->GetComponent<Engine::UI::Button>()->Press();
+    EXPECT_EQ(ShownPanel(screen), M::PAINT);
+    EXPECT_EQ(screen.currentSelectedTab(), paint);
+    EXPECT_TRUE(lights->GetComponent<Engine::UI::Button>()->interactable());
+    EXPECT_FALSE(paint->GetComponent<Engine::UI::Button>()->interactable());
+}
+
+// ---- on the game's screen stack
+
+TEST_F(UpgradeScreenTest, PushedByIdItOpensOverTheStartScreenAndBackPopsIt) {
+    StartManager();
+    Settle();
+    const std::string start = TopScreen();
+    ASSERT_FALSE(start.empty());
+    auto* pushed = dynamic_cast<UpgradeScreen*>(
+        GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN));
+    ASSERT_NE(pushed, nullptr);
+    Settle(5);
+    EXPECT_NE(TopScreen(), start);
+    EXPECT_EQ(ShownPanel(*pushed), M::HEAD_LIGHTS);
+    pushed->OnBackPressed();
+    Settle();
+    EXPECT_EQ(TopScreen(), start);
+}
+
+// ---- the shop's cameras
+
+TEST_F(UpgradeScreenTest, TheOpenTabsCameraLeadsAndACameraLeftIsNegated) {
+    Bank(0);
+    // The chase scene first: the cameras stand in it, as they do in the game.
+    StartManager();
+    Settle();
+    Engine::RegisterCameraTypes();
+    Engine::GameObject* rig = Engine::GameObject::Create("Rig");
+    std::string refs;
+    std::vector<Engine::VirtualCamera*> cams;
+    for (int i = 0; i < 5; ++i) {
+        Engine::GameObject* cam = Engine::GameObject::Create("Cam" + std::to_string(i), rig);
+        cams.push_back(cam->AddComponent<Engine::VirtualCamera>());
+        refs += std::string(i ? "," : "") + R"({"ref": "Rig/Cam)" + std::to_string(i) +
+                R"(", "component": ")" + "VirtualCamera\"}";
+    }
+    GameplayTest::Build<UpgradeCameras>("UpgradeCameras", "{\"m_cameras\": [" + refs + "]}", {rig});
+    auto priorities = [&] {
+        std::vector<std::int32_t> out;
+        for (auto* cam : cams)
+            out.push_back(cam->priority());
+        return out;
+    };
+    auto* screen = dynamic_cast<UpgradeScreen*>(
+        GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN));
+    ASSERT_NE(screen, nullptr);
+    Settle(5);
+    EXPECT_THAT(priorities(), ElementsAre(0, 100, 0, 0, 0));
+
+    Engine::GameObject* paint =
+        &screen->UpgradeTabsRoot()->transform().GetChild(M::PAINT)->gameObject();
+    Engine::UI::EventSystem::SetSelectedGameObject(paint);
+    paint->GetComponent<Engine::UI::Button>()->Press();
+    EXPECT_THAT(priorities(), ElementsAre(0, -100, 100, 0, 0));
+
+    screen->OnBackPressed();
+    Settle();
+    EXPECT_THAT(priorities(), ElementsAre(0, -100, -100, 0, 0));
+
+    ASSERT_NE(GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN), nullptr);
+    Settle(5);
+    EXPECT_THAT(priorities(), ElementsAre(0, 100, -100, 0, 0));
+}
+
+}  // namespace
