@@ -4,10 +4,13 @@
 
 #include "game/flow/GameFlowTestSupport.h"
 
+#include "core/UI/ScreenManager.h"
+#include "core/UI/UIAnimator.h"
 #include "core/Zembra.h"
 #include "game/flow/SaveData/BucketCarUpgrades.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/screens/GameScreenManager.h"
+#include "game/screens/StartScreen.h"
 #include "game/upgrades/CarUpgradeManager.h"
 #include "game/upgrades/UpgradeCameras.h"
 #include "game/upgrades/UpgradeCarItemButton.h"
@@ -445,6 +448,93 @@ TEST_F(UpgradeScreenTest, TheOpenTabsCameraLeadsAndACameraLeftIsNegated) {
     ASSERT_NE(GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN), nullptr);
     Settle(5);
     EXPECT_THAT(priorities(), ElementsAre(0, 100, -100, 0, 0));
+}
+
+// ---- the start screen's shop button
+
+class ShopButtonTest : public UpgradeScreenTest {
+protected:
+    void SetUp() override {
+        UpgradeScreenTest::SetUp();
+        Zembra::SetString(BucketGameplay::GENDER, "MALE");  // no officer to pick first
+        // Only wheels_1 is within reach of the banks below.
+        for (const char* id :
+             {"wheels_2", "wheels_3", "head_lights_1", "paint_1", "body_1", "grill_1"})
+            Price(id, 5000);
+    }
+    static StartScreen* Start() {
+        return dynamic_cast<StartScreen*>(
+            ZBCore::UI::ScreenManager::Instance()->GetCurrentScreen());
+    }
+    static Engine::GameObject& ShopButton(StartScreen& start) {
+        Engine::Transform* button = start.transform().Find("ShopButton");
+        if (!button) throw std::runtime_error("the start screen has no shop button");
+        return button->gameObject();
+    }
+    static std::string ShopState(StartScreen& start) {
+        return ShopButton(start).GetComponent<ZBCore::UI::UIAnimator>()->GetCurrentAnim();
+    }
+};
+
+struct ShopButtonCase {
+    const char* name;
+    std::int64_t bank;
+    bool lockedVideo;    // wheels_2 a video reward
+    bool ownAffordable;  // wheels_1 unlocked already
+    const char* state;
+};
+void PrintTo(const ShopButtonCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShopButtonStateTest : public ShopButtonTest,
+                            public ::testing::WithParamInterface<ShopButtonCase> {};
+
+TEST_P(ShopButtonStateTest, ShowsANewItemWhileSomeLockedUpgradeIsAffordable) {
+    const ShopButtonCase& c = GetParam();
+    Price("wheels_1", 800);
+    if (c.lockedVideo)
+        for (auto& entry : *GameplaySection().carUpgradeSettings)
+            if (entry->clientID == "wheels_2") entry->isVideoReward = true;
+    if (c.ownAffordable) manager->CarUpgraded(M::WHEELS, "wheels_1");
+    Bank(c.bank);
+    StartManager();
+    Settle();
+    StartScreen* start = Start();
+    ASSERT_NE(start, nullptr);
+    EXPECT_EQ(ShopState(*start), c.state);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ShopButtonStateTest,
+    ::testing::Values(ShopButtonCase{"ThePriceIsCovered", 800, false, false, "ShopButton-NewItem"},
+                      ShopButtonCase{"NothingIsCovered", 799, false, false, "ShopButton-Idle"},
+                      ShopButtonCase{"ALockedVideoNeedsNoMoney", 0, true, false,
+                                     "ShopButton-NewItem"},
+                      ShopButtonCase{"TheCoveredOneIsOwned", 800, false, true, "ShopButton-Idle"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ShopButtonTest, ItOpensTheShopAndComingBackShowsWhatIsLeftToBuy) {
+    Price("wheels_1", 800);
+    Bank(800);
+    StartManager();
+    Settle();
+    StartScreen* start = Start();
+    ASSERT_NE(start, nullptr);
+    ASSERT_EQ(ShopState(*start), "ShopButton-NewItem");
+
+    ShopButton(*start).GetComponent<Engine::UI::Button>()->Press();
+    Settle(5);
+    auto* shop =
+        dynamic_cast<UpgradeScreen*>(ZBCore::UI::ScreenManager::Instance()->GetCurrentScreen());
+    ASSERT_NE(shop, nullptr) << "the shop button opened " << TopScreen();
+    Item(*shop, "wheels_1").OnButtonPressed();
+    ASSERT_EQ(Money(), 0);
+
+    shop->OnBackPressed();
+    Settle(5);
+    ASSERT_EQ(Start(), start);
+    EXPECT_EQ(ShopState(*start), "ShopButton-Idle");
 }
 
 }  // namespace
