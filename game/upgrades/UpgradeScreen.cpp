@@ -116,10 +116,21 @@ void UpgradeScreen::ActivateCamera(int index) {
     const auto& cameras = UpgradeCameras::Instance()->Cameras();
     if (cameras.empty()) return;
     index = std::clamp(index, 0, static_cast<int>(cameras.size()) - 1);
-    if (Engine::VirtualCamera* current = m_currentVCam.Get())
-        current->SetPriority(-current->priority());
+    LeaveCamera();
     m_currentVCam = cameras[static_cast<std::size_t>(index)].Get();
-    if (Engine::VirtualCamera* next = m_currentVCam.Get()) next->SetPriority(CAMERA_PRIORITY);
+    if (Engine::VirtualCamera* next = m_currentVCam.Get()) {
+        next->SetPriority(CAMERA_PRIORITY);
+        next->SetEnabled(true);
+    }
+}
+
+void UpgradeScreen::LeaveCamera() {
+    Engine::VirtualCamera* current = m_currentVCam.Get();
+    if (!current) return;
+    current->SetPriority(-current->priority());
+    // The rig outlives the chase: a shop camera left enabled would be the
+    // highest, and so live, in a scene with no virtual camera of its own.
+    current->SetEnabled(false);
 }
 
 void UpgradeScreen::SetTabInteractable(Engine::GameObject* tab, bool interactable) {
@@ -129,6 +140,5 @@ void UpgradeScreen::SetTabInteractable(Engine::GameObject* tab, bool interactabl
 
 void UpgradeScreen::OnBackPressed() {
     GameScreenManager::PopScreen();
-    if (Engine::VirtualCamera* current = m_currentVCam.Get())
-        current->SetPriority(-current->priority());
+    LeaveCamera();
 }

@@ -19,8 +19,9 @@ class VirtualCamera;
 //
 // Life cycle: OnFirstFrame fills the panels once and selects the first tab;
 // tab presses reselect; back pops the screen. The open tab's camera (of
-// UpgradeCameras) stands at priority 100, above the chase cameras; a camera
-// left is negated, so back hands the view to the chase again. Main thread only.
+// UpgradeCameras) is switched on at priority 100, above the chase cameras; a
+// camera left is negated and switched off, so back hands the view to the
+// chase again and no shop camera takes a later scene's view. Main thread only.
 class UpgradeScreen final : public ZBCore::UI::Screen {
 public:
     static constexpr const char* TYPE_NAME = "UpgradeScreen";
@@ -47,6 +48,8 @@ private:
     void EnablePanel(int index);
     void SetTabInteractable(Engine::GameObject* tab, bool interactable);
     void ActivateCamera(int index);
+    // Negates the current camera's priority and switches it off.
+    void LeaveCamera();
 
     Engine::Ref<Engine::GameObject> m_upgradeTabsRoot;
     Engine::Ref<Engine::GameObject> m_upgradePanelsRoot;

@@ -1,11 +1,12 @@
 // The upgrade shop over the police car and the start screen's shop button,
-// drawn by the program at 540 x 960 as the README shows them: the shop opened
-// from the start screen (on the head lights, nothing being affordable at
-// first), then its paint tab; and the start screen itself (the picture
-// scripts/screen-shots takes first), whose shop button carries the new-item
-// badge: the packaged settings make some upgrades video rewards, always within
-// reach. Each picture is no blank frame and shows what it is taken for; with
-// POLICE_DOCS_DIR set they are written there.
+// drawn by the program at 540 x 960 as the README shows them. The shop is
+// opened from the start screen by a player with 1500 coins and the blue paint
+// on: it opens on the bodies (the priciest upgrade within reach is one), then
+// its paint tab shows the blue paint worn. The start screen (the picture
+// scripts/screen-shots takes first, a fresh player's) carries the new-item
+// badge on its shop button: the packaged settings make some upgrades video
+// rewards, always within reach. Each picture is no blank frame and shows what
+// it is taken for; with POLICE_DOCS_DIR set they are written there.
 
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
@@ -40,6 +41,9 @@ bool Red(const Rgb& p) {
 bool Blue(const Rgb& p) {
     return p.b > p.r + 60 && p.b > p.g + 40;
 }
+bool Green(const Rgb& p) {
+    return p.g > p.r + 50 && p.g > p.b + 30;
+}
 
 struct Expect {
     const char* what;
@@ -50,6 +54,7 @@ struct Expect {
 
 struct ShotCase {
     const char* name;  // also the picture's file name under docs/
+    bool shopper;      // 1500 coins and the blue paint on, else a fresh player
     int frames;
     std::string input;
     std::vector<Expect> expects;
@@ -59,35 +64,57 @@ void PrintTo(const ShotCase& c, std::ostream* os) {
 }
 
 // Between the shop's header and its sheet the chase camera gives way to the
-// shop's: the white police car stands there.
-const Expect CAR_IN_VIEW{
-    "the police car between the header and the sheet", {40, 130, 500, 430}, White, 400};
+// shop's: the police car, in its blue paint, stands there.
+const Expect CAR_IN_VIEW{"the blue police car between the header and the sheet",
+                         {40, 130, 500, 430},
+                         Blue,
+                         400};
 
 const ShotCase CASES[] = {
-    {"upgrade-shop-lights",
+    {"upgrade-shop-body",
+     true,
      480,
      OPEN_SHOP,
      {CAR_IN_VIEW,
-      {"the head lights' tab open (gold)", {125, 462, 212, 500}, Gold, 150},
+      {"the bodies' tab open (gold)", {329, 462, 416, 500}, Gold, 150},
       {"the paint tab closed", {227, 462, 314, 500}, Gold, 0},
-      {"the dearer lamps' red video button", {300, 662, 400, 690}, Red, 150}}},
+      {"the interceptor's card white (within reach)", {120, 600, 140, 650}, White, 100},
+      {"the van's red video button", {300, 662, 400, 690}, Red, 150}}},
     {"upgrade-shop-paint",
+     true,
      480,
      std::string(OPEN_SHOP) + PAINT_TAB,
      {CAR_IN_VIEW,
       {"the paint tab open (gold)", {227, 462, 314, 500}, Gold, 150},
-      {"the blue paint's swatch", {165, 595, 210, 640}, Blue, 150}}},
+      {"the blue paint's swatch", {165, 595, 210, 640}, Blue, 150},
+      {"the blue paint's green tick", {232, 570, 252, 590}, Green, 40}}},
     {"start-screen",
+     false,
      400,
      "",
      {{"the shop button's red new-item badge", {132, 743, 152, 763}, Red, 60}}},
 };
+
+// 1500 coins and the blue paint bought and worn, in the data folder the run
+// then uses (the save layer keeps a long as text, a list as a text object).
+void SeedShopper(const std::filesystem::path& dir) {
+    Platform::Paths::SetDataDir(dir / "data");
+    Platform::Prefs::SetString("BUCKET_GAMEPLAYSUBMODULE", R"({"simple_bank_money": "1500"})");
+    Platform::Prefs::SetString(
+        "CarUpgradesBucket",
+        R"({"current_upgradePAINT": "paint_1",)"
+        R"( "unlocked_upgradesPAINT": "{\"savedList\": [\"paint_1\"]}"})");
+    Platform::Prefs::Save();
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+}
 
 class UpgradeShopShotTest : public ::testing::TestWithParam<ShotCase> {};
 
 TEST_P(UpgradeShopShotTest, ShowsTheShopAndItsButton) {
     const ShotCase& c = GetParam();
     TestSupport::TempDir dir{"police-upgrade-shot"};
+    if (c.shopper) SeedShopper(dir.Path());
     const ShotRun run = RunWithChosenOfficer(dir.Path(), c.frames, c.input);
     ASSERT_EQ(run.result.exitCode, 0) << run.result.output;
     if (const char* docs = std::getenv("POLICE_DOCS_DIR"))

@@ -419,6 +419,7 @@ TEST_F(UpgradeScreenTest, TheOpenTabsCameraLeadsAndACameraLeftIsNegated) {
     for (int i = 0; i < 5; ++i) {
         Engine::GameObject* cam = Engine::GameObject::Create("Cam" + std::to_string(i), rig);
         cams.push_back(cam->AddComponent<Engine::VirtualCamera>());
+        cams.back()->SetEnabled(false);  // as the opening scene holds them
         refs += std::string(i ? "," : "") + R"({"ref": "Rig/Cam)" + std::to_string(i) +
                 R"(", "component": ")" + "VirtualCamera\"}";
     }
@@ -429,25 +430,40 @@ TEST_F(UpgradeScreenTest, TheOpenTabsCameraLeadsAndACameraLeftIsNegated) {
             out.push_back(cam->priority());
         return out;
     };
+    auto switchedOn = [&] {
+        std::vector<bool> out;
+        for (auto* cam : cams)
+            out.push_back(cam->enabled());
+        return out;
+    };
     auto* screen = dynamic_cast<UpgradeScreen*>(
         GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN));
     ASSERT_NE(screen, nullptr);
     Settle(5);
     EXPECT_THAT(priorities(), ElementsAre(0, 100, 0, 0, 0));
+    EXPECT_THAT(switchedOn(), ElementsAre(false, true, false, false, false));
+    EXPECT_EQ(Engine::VirtualCamera::Live(), cams[M::HEAD_LIGHTS]);
 
     Engine::GameObject* paint =
         &screen->UpgradeTabsRoot()->transform().GetChild(M::PAINT)->gameObject();
     Engine::UI::EventSystem::SetSelectedGameObject(paint);
     paint->GetComponent<Engine::UI::Button>()->Press();
     EXPECT_THAT(priorities(), ElementsAre(0, -100, 100, 0, 0));
+    EXPECT_THAT(switchedOn(), ElementsAre(false, false, true, false, false));
 
     screen->OnBackPressed();
     Settle();
     EXPECT_THAT(priorities(), ElementsAre(0, -100, -100, 0, 0));
+    // Off as well: the rig outlives the chase, whose cameras a police scene
+    // does without, and the highest enabled camera would take its view.
+    EXPECT_THAT(switchedOn(), ElementsAre(false, false, false, false, false));
+    for (auto* cam : cams)
+        EXPECT_NE(Engine::VirtualCamera::Live(), cam);
 
     ASSERT_NE(GameScreenManager::PushScreen(GameScreenManager::UPGRADE_SCREEN), nullptr);
     Settle(5);
     EXPECT_THAT(priorities(), ElementsAre(0, 100, -100, 0, 0));
+    EXPECT_THAT(switchedOn(), ElementsAre(false, true, false, false, false));
 }
 
 // ---- the start screen's shop button
