@@ -65,10 +65,8 @@ void PrintTo(const ShotCase& c, std::ostream* os) {
 
 // Between the shop's header and its sheet the chase camera gives way to the
 // shop's: the police car, in its blue paint, stands there.
-const Expect CAR_IN_VIEW{"the blue police car between the header and the sheet",
-                         {40, 130, 500, 430},
-                         Blue,
-                         400};
+const Expect CAR_IN_VIEW{
+    "the blue police car between the header and the sheet", {40, 130, 500, 430}, Blue, 400};
 
 const ShotCase CASES[] = {
     {"upgrade-shop-body",
@@ -100,10 +98,9 @@ const ShotCase CASES[] = {
 void SeedShopper(const std::filesystem::path& dir) {
     Platform::Paths::SetDataDir(dir / "data");
     Platform::Prefs::SetString("BUCKET_GAMEPLAYSUBMODULE", R"({"simple_bank_money": "1500"})");
-    Platform::Prefs::SetString(
-        "CarUpgradesBucket",
-        R"({"current_upgradePAINT": "paint_1",)"
-        R"( "unlocked_upgradesPAINT": "{\"savedList\": [\"paint_1\"]}"})");
+    Platform::Prefs::SetString("CarUpgradesBucket",
+                               R"({"current_upgradePAINT": "paint_1",)"
+                               R"( "unlocked_upgradesPAINT": "{\"savedList\": [\"paint_1\"]}"})");
     Platform::Prefs::Save();
     Platform::Prefs::Reset();
     Platform::Paths::Reset();
