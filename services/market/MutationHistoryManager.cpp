@@ -88,8 +88,10 @@ public:
     // Plain texts only; one with an escape goes to the general decoder.
     bool Text(std::string& value) {
         if (!Literal("\"")) return false;
-        const std::size_t close = m_text.find_first_of("\"\\", m_at);
-        if (close == std::string_view::npos || m_text[close] != '"') return false;
+        std::size_t close = m_at;
+        while (close < m_text.size() && m_text[close] != '"' && m_text[close] != '\\')
+            ++close;
+        if (close >= m_text.size() || m_text[close] != '"') return false;
         value.assign(m_text.substr(m_at, close - m_at));
         m_at = close + 1;
         return true;
@@ -101,23 +103,23 @@ private:
     std::size_t m_at = 0;
 };
 
-std::optional<MutationHistoryManager::Mutation> ReadCanonical(std::string_view text) {
-    MutationHistoryManager::Mutation m;
+// Into `m` (whose texts keep their buffers from one record to the next while loading).
+bool ReadCanonical(std::string_view text, MutationHistoryManager::Mutation& m) {
     CanonicalReader r(text);
     std::int32_t objectType = 0;
-    std::string description;
+    std::string& description = m.description.emplace();
     if (!(r.Literal("{\"mutationIndex\":") && r.Int(m.mutationIndex) && r.Literal(",\"amount\":") &&
           r.Int(m.amount) && r.Literal(",\"type\":") && r.Text(m.type) &&
           r.Literal(",\"description\":") && r.Text(description) && r.Literal(",\"objectType\":") &&
           r.Int(objectType) && r.Literal(",\"objectKey\":") && r.Text(m.objectKey) &&
           r.Literal("}") && r.AtEnd()))
-        return std::nullopt;
+        return false;
     if (objectType != MutationHistoryManager::BANK &&
         objectType != MutationHistoryManager::INVENTORY)
-        return std::nullopt;
+        return false;
     m.objectType = static_cast<MutationHistoryManager::ObjectType>(objectType);
-    if (!description.empty()) m.description = std::move(description);
-    return m;
+    if (description.empty()) m.description.reset();
+    return true;
 }
 
 }  // namespace
@@ -164,7 +166,7 @@ std::string MutationHistoryManager::WriteMutation(const Mutation& m) {
 
 std::optional<MutationHistoryManager::Mutation> MutationHistoryManager::ReadMutation(
     std::string_view text) {
-    if (auto fast = ReadCanonical(text)) return fast;
+    if (Mutation fast; ReadCanonical(text, fast)) return fast;
     bool success = false;
     const JsonValue value = JSON::JsonDecode(text, success);
     if (!success || !value.IsTable()) return std::nullopt;
@@ -229,15 +231,24 @@ void MutationHistoryManager::Load() {
     }
 
     int skipped = 0;
-    auto take = [this, &skipped](std::int32_t index, std::string_view text) {
-        std::optional<Mutation> m = ReadMutation(text);
-        if (!m || m->type.empty()) {
+    Mutation parsed;
+    auto take = [this, &skipped, &parsed](std::int32_t index, std::string_view text) {
+        bool ok = ReadCanonical(text, parsed);
+        if (!ok) {
+            std::optional<Mutation> general = ReadMutation(text);
+            ok = general.has_value();
+            if (ok) parsed = std::move(*general);
+        }
+        if (!ok || parsed.type.empty()) {
             ++skipped;
             return;
         }
-        m->mutationIndex = index;  // the key decides
-        Tree& tree = m->objectType == INVENTORY ? m_inventoryMutationTree : m_bankMutationTree;
-        tree[m->objectKey].push_back(std::move(*m));
+        parsed.mutationIndex = index;  // the key decides
+        Tree& tree = parsed.objectType == INVENTORY ? m_inventoryMutationTree : m_bankMutationTree;
+        auto list = tree.find(parsed.objectKey);
+        if (list == tree.end())
+            list = tree.emplace(parsed.objectKey, std::vector<Mutation>()).first;
+        list->second.push_back(parsed);
     };
     const std::int64_t span =
         static_cast<std::int64_t>(m_currentMutationIndex) - m_lastMutationIndexSent - 1;

@@ -67,6 +67,8 @@ public:
 
     // Reads the settings, loads the waiting records and tries a forced upload.
     void Initialise();
+    // Reads the counters and the waiting records from the preferences (Initialise does).
+    void Load();
     // The retry timer; called once a frame.
     void Update();
 
@@ -109,7 +111,6 @@ public:
 private:
     using Tree = std::map<std::string, std::vector<Mutation>, std::less<>>;
 
-    void Load();
     void AddRecord(ObjectType objectType, const std::string& changeType, const std::string& key,
                    std::int32_t amount, const std::optional<std::string>& description);
     void ApplyUploadRule(std::int32_t amount);
