@@ -53,6 +53,7 @@ MarketScript MarketScript::Parse(std::string_view text, std::string_view origin)
     int number = 0;
     while (std::getline(in, raw)) {
         ++number;
+        if (!raw.empty() && raw.back() == '\r') raw.pop_back();  // a file saved with CRLF
         std::string_view line = raw;
         if (const auto hash = line.find('#'); hash != std::string_view::npos)
             line = line.substr(0, hash);

@@ -34,7 +34,10 @@ protected:
                   {"description", "test"},
                   {bank ? "currency_code" : "item_code", code}}}};
     }
-    HttpResult Upload(const ordered_json& queue) {
+    HttpResult Upload(std::initializer_list<ordered_json> entries) {
+        ordered_json queue = ordered_json::array();
+        for (const ordered_json& entry : entries)
+            queue.push_back(entry);
         return m_client.Send("POST", "partial-online-data", m_player,
                              Client::Args({{"queue", queue}}));
     }
