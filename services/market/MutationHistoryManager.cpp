@@ -300,14 +300,14 @@ bool MutationHistoryManager::AddMutation(ObjectType objectType, const std::strin
                                          const std::optional<std::string>& description) {
     if (key.empty() || amount == 0) return false;
     if (Online()) {
-        AddRecord(objectType, changeType, key, amount, description);
+        if (!AddRecord(objectType, changeType, key, amount, description)) return false;
         RequestSendToServer(false);
     } else {
         const std::int64_t pending = CalculateMutation(key, objectType);
         const std::int32_t cap = GetMutationCap(key, objectType);
         // A cap bounds what may be gained offline; spending is never refused.
         if (cap != 0 && amount > 0 && pending + amount > cap) return false;
-        AddRecord(objectType, changeType, key, amount, description);
+        if (!AddRecord(objectType, changeType, key, amount, description)) return false;
     }
     CalculateMutation(key, objectType);
     if (objectType == BANK) MarketEvents::SendEventCurrencyUpdate();
@@ -323,7 +323,7 @@ MutationHistoryManager::Mutation* MutationHistoryManager::LastMutation() {
     return last.mutationIndex == m_lastMutationIndex ? &last : nullptr;
 }
 
-void MutationHistoryManager::AddRecord(ObjectType objectType, const std::string& changeType,
+bool MutationHistoryManager::AddRecord(ObjectType objectType, const std::string& changeType,
                                        const std::string& key, std::int32_t amount,
                                        const std::optional<std::string>& description) {
     using Platform::Prefs;
@@ -340,7 +340,7 @@ void MutationHistoryManager::AddRecord(ObjectType objectType, const std::string&
     } else {
         if (m_currentMutationIndex == std::numeric_limits<std::int32_t>::max()) {
             Platform::Log::Error(LOG, "journal: no index left; change of {} not recorded", key);
-            return;
+            return false;
         }
         Mutation m;
         m.mutationIndex = m_currentMutationIndex;
@@ -366,6 +366,7 @@ void MutationHistoryManager::AddRecord(ObjectType objectType, const std::string&
     // The record and the counter reach the disk together, before any upload carries them.
     Save();
     ApplyUploadRule(amount);
+    return true;
 }
 
 void MutationHistoryManager::ApplyUploadRule(std::int32_t amount) {

@@ -111,7 +111,8 @@ public:
 private:
     using Tree = std::map<std::string, std::vector<Mutation>, std::less<>>;
 
-    void AddRecord(ObjectType objectType, const std::string& changeType, const std::string& key,
+    // False (logged) when no index is left.
+    bool AddRecord(ObjectType objectType, const std::string& changeType, const std::string& key,
                    std::int32_t amount, const std::optional<std::string>& description);
     void ApplyUploadRule(std::int32_t amount);
     void HandleNewPlayer(const std::shared_ptr<ZBServer::Player>& player);

@@ -216,6 +216,20 @@ TEST_F(JournalTest, AMergePast32BitsStartsANewRecord) {
     EXPECT_EQ(journal->GetBankMutation("coins"), std::numeric_limits<std::int32_t>::max());
 }
 
+TEST_F(JournalTest, AnOfflineGainPastItsCapIsRefused) {
+    auto journal = Start();
+    journal->SetMutationCap("coins", MutationHistoryManager::BANK, 15);
+    SetOnline(false);
+    EXPECT_TRUE(journal->DoBankTransaction("coins", 10, "a"));
+    EXPECT_FALSE(journal->DoBankTransaction("coins", 10, "b"));
+    EXPECT_TRUE(journal->DoBankTransaction("coins", -5, "spend"));  // spending is never refused
+    EXPECT_TRUE(journal->DoBankTransaction("coins", 10, "c"));
+    EXPECT_EQ(journal->GetBankMutation("coins"), 15);
+    EXPECT_EQ(journal->GetPendingMutations().size(), 3u);
+    SetOnline(true);  // online the backend decides
+    EXPECT_TRUE(journal->DoBankTransaction("coins", 10, "d"));
+}
+
 // ---- answers
 
 struct AckCase {
