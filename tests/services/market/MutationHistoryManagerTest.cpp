@@ -58,7 +58,7 @@ protected:
 
 // ---- the stored form
 
-TEST_F(JournalTest, RecordTextHasThePartKeysInOrderWithoutWhiteSpace) {
+TEST_F(JournalTest, RecordTextHasItsSixKeysInOrderWithoutWhiteSpace) {
     EXPECT_EQ(MutationHistoryManager::WriteMutation(Coins(1, 10, "d1")),
               R"({"mutationIndex":1,"amount":10,"type":"transaction","description":"d1",)"
               R"("objectType":0,"objectKey":"coins"})");
