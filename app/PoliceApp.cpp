@@ -4,6 +4,7 @@
 #include "app/AutoplayBot.h"
 #include "app/InputBridge.h"
 #include "app/Interrupts.h"
+#include "app/MarketScript.h"
 #include "app/PrefsDump.h"
 #include "app/ReviewCanvas.h"
 #include "app/StatusLine.h"
@@ -273,6 +274,9 @@ int Run(const RunOptions& options) {
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
     if (script) host.AddEventSource(*script);
+    std::optional<MarketScript> marketScript;
+    if (!options.marketScript.empty()) marketScript = MarketScript::Load(options.marketScript);
+    if (marketScript) host.AddEventSource(*marketScript);
     InputBridge::Install();
     // The bot plays after any recorded input of the frame.
     std::optional<AutoplayBot> bot;
@@ -327,6 +331,7 @@ int Run(const RunOptions& options) {
     // the world goes while everything it uses still lives, then the last save.
     host.SetClock(nullptr);
     if (script) host.RemoveEventSource(*script);
+    if (marketScript) host.RemoveEventSource(*marketScript);
     if (bot) host.RemoveEventSource(*bot);
     bot.reset();
     host.Shutdown();
@@ -417,6 +422,10 @@ int Main(int argc, char** argv) {
     cli.add_option("--input", run.inputScript,
                    "Replay touches, mouse buttons and keys from FILE (one event a line: FRAME "
                    "KIND ARGS)")
+        ->check(CLI::ExistingFile);
+    cli.add_option("--market-script", run.marketScript,
+                   "Make store changes and print the store by frame from FILE (FRAME bank CODE "
+                   "AMOUNT [DESCRIPTION] | FRAME item CODE COUNT | FRAME print)")
         ->check(CLI::ExistingFile);
     cli.add_option("--autoplay", run.autoplay,
                    "Play N levels as a player would, headless and as fast as it goes, then quit")

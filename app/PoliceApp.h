@@ -66,6 +66,8 @@ struct RunOptions {
     bool forceABGroups = false;
     // An input script to replay (platform/input/InputScript.h gives the format).
     std::string inputScript;
+    // Store changes and reports to play by frame (MarketScript.h gives the format).
+    std::string marketScript;
     // Plays this many levels as a player would (AutoplayBot.h) on the stepped headless host,
     // then quits; 0 for none.
     int autoplay = 0;

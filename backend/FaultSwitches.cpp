@@ -26,6 +26,10 @@ bool IsWebAddress(const std::string& text) {
     return text.rfind("http://", 0) == 0 || text.rfind("https://", 0) == 0;
 }
 
+bool ReplacesAnswer(FaultKind kind) {
+    return kind != FaultKind::DELAY && kind != FaultKind::FREEZE;
+}
+
 bool Matches(const Fault& fault, const std::string& method, const std::string& endpoint) {
     const bool anyEndpoint = fault.endpoint.empty() || fault.endpoint == "*";
     return (anyEndpoint || fault.endpoint == endpoint) &&
@@ -52,6 +56,7 @@ nlohmann::json Fault::ToJson() const {
         out["after_apply"] = afterApply;
     }
     if (kind == FaultKind::REDIRECT) out["location"] = location;
+    if (ReplacesAnswer(kind)) out["after"] = after;
     return out;
 }
 
@@ -108,6 +113,18 @@ std::optional<Fault> Fault::FromJson(const nlohmann::json& value, std::string& e
             return std::nullopt;
         }
         fault.afterApply = after->get<bool>();
+    }
+    if (const auto after = value.find("after"); after != value.end()) {
+        if (!after->is_boolean()) {
+            error = "\"after\" is a bool";
+            return std::nullopt;
+        }
+        if (!ReplacesAnswer(fault.kind)) {
+            error =
+                "\"after\" is for kinds that replace the answer (a delay takes \"after_apply\")";
+            return std::nullopt;
+        }
+        fault.after = after->get<bool>();
     }
     if (!text("location", fault.location)) {
         error = "\"location\" is a text";

@@ -31,6 +31,9 @@ struct Fault {
     // DELAY: the request is applied at once and only its answer waits, as when an answer is
     // lost on the way after the service took the request.
     bool afterApply = false;
+    // STATUS, EMPTY_BODY, MALFORMED_BODY, DROP_CONNECTION, REDIRECT: the call is applied
+    // first and only its answer is replaced, as when the answer is lost on the way.
+    bool after = false;
     std::string location;  // REDIRECT: an http or https address
 
     nlohmann::json ToJson() const;
@@ -43,6 +46,7 @@ struct FaultPlan {
     int delayMs = 0;              // before the request is handled
     int delayAfterMs = 0;         // after it was handled, before the answer goes
     std::optional<Fault> answer;  // STATUS, EMPTY_BODY, MALFORMED_BODY, DROP_CONNECTION, REDIRECT
+                                  // (with `after`: replaces the answer of the applied call)
     bool freeze = false;          // a freeze switch is first: TakeFreeze once the answer is known
 };
 

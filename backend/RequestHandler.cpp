@@ -195,30 +195,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
 
     const FaultPlan plan = m_faults.Take(call.method, route->endpoint);
     if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
-    if (plan.answer) {
-        HttpAnswer faulted;
-        switch (plan.answer->kind) {
-            case FaultKind::DROP_CONNECTION:
-                faulted.dropConnection = true;
-                break;
-            case FaultKind::EMPTY_BODY:
-                faulted = {200, ""};
-                break;
-            case FaultKind::MALFORMED_BODY:
-                faulted = {200, "{\"response\": \"{\\\"status\\\": {\\\"code\\\": 200"};
-                break;
-            case FaultKind::REDIRECT:
-                faulted = {302, ""};
-                faulted.headers.emplace_back("Location", plan.answer->location);
-                break;
-            default:
-                faulted = {
-                    plan.answer->status,
-                    Envelope::OuterError(plan.answer->status, StatusText(plan.answer->status))};
-        }
-        faulted.note = "fault";
-        return faulted;
-    }
+    if (plan.answer && !plan.answer->after) return FaultedAnswer(*plan.answer);
 
     // What needs no signature is what anyone can send: each address gets a ration.
     if (route->action == Action::CREATE_PLAYER || route->action == Action::TYPED_EVENTS) {
@@ -253,9 +230,38 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         m_faults.Delay(plan.delayAfterMs);
         AddNote(answer.note, "delayed");
     }
+    // Applied, and then the answer is lost or spoiled on the way back.
+    if (plan.answer) {
+        HttpAnswer faulted = FaultedAnswer(*plan.answer);
+        AddNote(faulted.note, "after");
+        return faulted;
+    }
     answer.status = reply.httpStatus;
     answer.body = Envelope::Serialize(reply, NowMs());
     return answer;
+}
+
+HttpAnswer RequestHandler::FaultedAnswer(const Fault& fault) {
+    HttpAnswer faulted;
+    switch (fault.kind) {
+        case FaultKind::DROP_CONNECTION:
+            faulted.dropConnection = true;
+            break;
+        case FaultKind::EMPTY_BODY:
+            faulted = {200, ""};
+            break;
+        case FaultKind::MALFORMED_BODY:
+            faulted = {200, "{\"response\": \"{\\\"status\\\": {\\\"code\\\": 200"};
+            break;
+        case FaultKind::REDIRECT:
+            faulted = {302, ""};
+            faulted.headers.emplace_back("Location", fault.location);
+            break;
+        default:
+            faulted = {fault.status, Envelope::OuterError(fault.status, StatusText(fault.status))};
+    }
+    faulted.note = "fault";
+    return faulted;
 }
 
 RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& faults, Logger& log,
@@ -523,7 +529,7 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
             json list = json::array();
             for (const Fault& fault : m_faults.List())
                 list.push_back(fault.ToJson());
-            return Json(200, {{"faults", list}});
+            return Json(200, {{"faults", list}, {"delayed", m_faults.Delayed()}});
         }
         if (call.method == "DELETE") {
             m_faults.Clear();
@@ -558,12 +564,34 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
         }
         return {405, Envelope::OuterError(405, "method not allowed")};
     }
+    if (call.path.rfind(ADMIN_PLAYERS, 0) == 0 && call.method == "GET") {
+        return AdminPlayer(call.path.substr(std::string_view(ADMIN_PLAYERS).size()));
+    }
     if (call.path == "/_admin/faults/clear" && call.method == "POST") {
         m_faults.Clear();
         m_log.Info("fault switches cleared");
         return Json(200, {{"faults", json::array()}});
     }
     return {404, Envelope::OuterError(404, "unknown admin call")};
+}
+
+HttpAnswer RequestHandler::AdminPlayer(const std::string& playerId) {
+    if (playerId.empty() || playerId.find('/') != std::string::npos) {
+        return {404, Envelope::OuterError(404, "unknown admin call")};
+    }
+    if (!m_store.FindPlayer(playerId)) {
+        return {404, Envelope::OuterError(404, "no such player")};
+    }
+    const auto balances = [](const DocumentRow& row) {
+        return row.body.is_object() ? row.body : json::object();
+    };
+    const DocumentRow state = m_store.MutationState(playerId);
+    return Json(200, {{"player_id", playerId},
+                      {"bank", balances(m_store.Bank(playerId))},
+                      {"inventory", balances(m_store.Inventory(playerId))},
+                      {"current_mutation_index",
+                       state.body.is_number_integer() ? state.body.get<int>() : 0},
+                      {"applied_mutation_indexes", m_store.AppliedMutationIndexes(playerId)}});
 }
 
 }  // namespace Backend

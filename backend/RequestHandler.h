@@ -77,6 +77,12 @@ private:
     static const std::vector<Route>& Routes();
 
     HttpAnswer Admin(const HttpCall& call);
+    // A player's bank, inventory, journal index and applied journal indices, for tests that
+    // check what the service holds after a run.
+    HttpAnswer AdminPlayer(const std::string& playerId);
+    // The answer a switch puts in place of the real one.
+    static HttpAnswer FaultedAnswer(const Fault& fault);
+    static constexpr const char* ADMIN_PLAYERS = "/_admin/players/";
     Reply Dispatch(const Route& route, const HttpCall& call, const std::string& objectId);
     Reply DispatchSigned(const Route& route, const Caller& caller, const std::string& objectId);
     // Applies a POST or PUT with a request id once; the first answer for every later one.

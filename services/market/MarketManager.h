@@ -2,54 +2,74 @@
 
 #include "core/Services/IMarketManager.h"
 #include "platform/engine/Ref.h"
+#include "services/market/BankManager.h"
+#include "services/market/InventoryItemManager.h"
 #include "services/market/MarketInterface.h"
+#include "services/market/MutationHistoryManager.h"
+
+#include <memory>
 
 namespace ZBMarket {
 
-// The store: bank, inventory, catalogue and offers. None of them is fetched
-// yet, so every balance is 0, nothing is owned or on sale, and a purchase
-// cannot be afforded.
+// The store's single entry point: owns one manager per concern (bank, inventory, journal) and
+// forwards each query to one of them. Balances and counts are the backend's last answer plus
+// the journal's waiting changes. The product catalogue and the special offers are not fetched
+// yet: nothing is on sale and no offer shows.
 class MarketManager final : public ZBCore::Services::IMarketManager {
 public:
-    void Initialise(Engine::Ref<MarketInterface> del) { m_delegate = std::move(del); }
+    // The clocks go to the journal (see MutationHistoryManager); empty ones are the device's.
+    explicit MarketManager(MutationHistoryManager::Clock epochClock = {},
+                           MutationHistoryManager::Clock realClock = {});
+    ~MarketManager() override;
+
+    // Creates the managers, then starts the journal, the bank and the inventory, in this order.
+    void Initialise(Engine::Ref<MarketInterface> del);
+    // The journal's retry timer (the interface object calls it once a frame).
+    void Update();
     void SetAnalyticsHandler(ZBCore::Services::IAnalyticsHandler* analyticsHandler) override {
         m_analyticsHandler = analyticsHandler;
     }
+    // Store screens may always be shown.
+    bool ShowIAPS() const { return true; }
 
-    int GetBalanceForCurrency(const std::string&) override { return 0; }
-    bool CanAffordProduct(const ProductPtr&) override { return false; }
-    void DoCurrencyTransaction(const std::string&, int, const std::string&) override {}
-    bool HasPurchasedProduct(const ProductPtr&) override { return false; }
+    int GetBalanceForCurrency(const std::string& currencyCode) override;
+    bool CanAffordProduct(const ProductPtr& product) override;
+    void DoCurrencyTransaction(const std::string& currencyCode, int amount,
+                               const std::string& description) override;
+    bool HasPurchasedProduct(const ProductPtr& product) override;
     ProductPtr GetProductWithClientID(const std::string&) override { return nullptr; }
     ProductPtr GetProductWithCode(const std::string&) override { return nullptr; }
     // A null product calls nobody back; any other cannot be afforded.
     void BuyProduct(const ProductPtr& product, PurchaseCallback finishedCallback) override;
     bool TryToShowSpecialOfferAtLocation(const std::string&, bool) override { return false; }
 
-    InventoryItemPtr GetInventoryItemWithClientID(const std::string&) override { return nullptr; }
-    void DoInventoryTransaction(const InventoryItemPtr&, int) override {}
-    bool PlayerOwnsInventoryItem(const InventoryItemPtr&) override { return false; }
-    std::vector<InventoryItemPtr> GetInventoryItemsByCategory(const std::string&) override {
-        return {};
-    }
-    InventoryItemPtr GetInventoryItemWithCode(const std::string&) override { return nullptr; }
-    InventoryGroupPtr GetInventoryItemGroupWithGroupID(const std::string&) override {
-        return nullptr;
-    }
-    ItemRarityPtr GetInventoryItemRarietyWithClientID(const std::string&) override {
-        return nullptr;
-    }
-    ItemRarityPtr GetInventoryItemRarietyWithID(const std::string&) override { return nullptr; }
-    std::vector<InventoryItemPtr> GetInventoryItemsByRarity(const std::string&) override {
-        return {};
-    }
-    std::string GetInventoryCategoryCode(const std::string&) override { return {}; }
+    InventoryItemPtr GetInventoryItemWithClientID(const std::string& clientID) override;
+    // A null item is ignored.
+    void DoInventoryTransaction(const InventoryItemPtr& invItem, int count) override;
+    bool PlayerOwnsInventoryItem(const InventoryItemPtr& invItem) override;
+    std::vector<InventoryItemPtr> GetInventoryItemsByCategory(const std::string& category) override;
+    InventoryItemPtr GetInventoryItemWithCode(const std::string& code) override;
+    InventoryGroupPtr GetInventoryItemGroupWithGroupID(const std::string& groupID) override;
+    ItemRarityPtr GetInventoryItemRarietyWithClientID(const std::string& clientID) override;
+    ItemRarityPtr GetInventoryItemRarietyWithID(const std::string& id) override;
+    std::vector<InventoryItemPtr> GetInventoryItemsByRarity(const std::string& rarity) override;
+    std::string GetInventoryCategoryCode(const std::string& categoryID) override;
     std::vector<ProductPtr> GetAllShopProducts(const std::string&, bool) override { return {}; }
-    int GetPlayerInventoryQuantityOfInventoryItem(const InventoryItemPtr&) override { return 0; }
+    int GetPlayerInventoryQuantityOfInventoryItem(const InventoryItemPtr& item) override;
+
+    // Null before Initialise.
+    BankManager* GetBankManager() { return m_bankManager.get(); }
+    InventoryItemManager* GetInventoryItemManager() { return m_inventoryItemManager.get(); }
+    MutationHistoryManager* GetMutationHistoryManager() { return m_mutationHistoryManager.get(); }
 
 private:
+    std::unique_ptr<BankManager> m_bankManager;
+    std::unique_ptr<InventoryItemManager> m_inventoryItemManager;
+    std::unique_ptr<MutationHistoryManager> m_mutationHistoryManager;
     Engine::Ref<MarketInterface> m_delegate;
     ZBCore::Services::IAnalyticsHandler* m_analyticsHandler = nullptr;
+    MutationHistoryManager::Clock m_epochClock;
+    MutationHistoryManager::Clock m_realClock;
 };
 
 }  // namespace ZBMarket
