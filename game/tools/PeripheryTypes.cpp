@@ -15,6 +15,7 @@
 #include "game/tools/EditorData.h"
 #include "game/tools/InfinityControls.h"
 #include "game/ui/FrameCounterWidget.h"
+#include "game/ui/OnScreenIndicatorTarget.h"
 #include "game/ui/OnScreenIndicators.h"
 #include "game/ui/SwipeDetector.h"
 #include "game/ui/TextRendererText.h"
@@ -32,6 +33,7 @@ void RegisterNow() {
     LevelDataManager::RegisterType();
     using Engine::ComponentRegistry;
     OnScreenIndicators::RegisterType();
+    ComponentRegistry::Register<OnScreenIndicatorTarget>(OnScreenIndicatorTarget::TYPE_NAME);
     UIFollowWorldSpaceObject::RegisterType();
     ScreenSpaceText::RegisterType();
     WorldSpaceText::RegisterType();
