@@ -6,7 +6,7 @@
 // clang-format off
 // Invented player-style handles: Latin letters, Chinese, Japanese kana and
 // Korean hangul.
-std::vector<std::string> RandomAINameManager::m_nameList{
+const std::vector<std::string> RandomAINameManager::NAMES{
     "白晨", "カイウ", "GromoJr", "ヨウハイ", "파솔", "Liora77", "QuoroPro", "Grora",
     "ワミテ", "마아", "KelkaGG", "雪金", "Lioo_x", "ルコタツ", "チレント",
     "BextorPro", "ミコテリ", "海龙火", "Jaxra01", "タセソレ", "マチオ",
@@ -45,7 +45,7 @@ std::vector<std::string> RandomAINameManager::m_nameList{
 };
 
 // Invented handles in printable ASCII only.
-std::vector<std::string> RandomAINameManager::m_nameListRestricted{
+const std::vector<std::string> RandomAINameManager::RESTRICTED_NAMES{
     "Huxly.MAV", "Feno770", "LioarFEN", "Vinek-330", "Jaxmo-", "Lioix76", "Groka-947",
     "Liora!789", "Pimnn-683", "Wexen.1", "Huxra-", "Huxek!WEX", "Yanen", "Fenek_519",
     "Wexnn!178", "Jaxen.", "Drunn-", "Kelly.MAV", "Huxix-TAM", "Huxnn!BEX", "Huxmo!", "Mavtor-",
@@ -85,6 +85,15 @@ std::vector<std::string> RandomAINameManager::m_nameListRestricted{
     "TiklyJAX", "Pimmo.", "Pimar_", "Yanra!405", "Mavly!", "Drumo!515", "Bexra_",
 };
 // clang-format on
+
+std::vector<std::string> RandomAINameManager::m_nameList = NAMES;
+std::vector<std::string> RandomAINameManager::m_nameListRestricted = RESTRICTED_NAMES;
+
+void RandomAINameManager::ResetTables() {
+    m_nameList = NAMES;
+    m_nameListRestricted = RESTRICTED_NAMES;
+    m_currentIndex = 0;
+}
 
 void RandomAINameManager::ShuffleList(int newSeed) {
     if (newSeed > 0) Engine::Random::InitState(static_cast<std::uint32_t>(newSeed));

@@ -25,10 +25,14 @@ public:
     static const std::vector<std::string>& nameListRestricted() { return m_nameListRestricted; }
     // Back to the start of the tables (tests).
     static void ResetIndex() { m_currentIndex = 0; }
+    // The tables in their packaged order again, from the start (tests).
+    static void ResetTables();
 
 private:
     static std::string Next(const std::vector<std::string>& table);
 
+    static const std::vector<std::string> NAMES;
+    static const std::vector<std::string> RESTRICTED_NAMES;
     static inline std::int32_t m_currentIndex = 0;
     static std::vector<std::string> m_nameList;
     static std::vector<std::string> m_nameListRestricted;
