@@ -1,6 +1,7 @@
 #include "game/components/AnimatorHelper.h"
 
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/FieldCodec.h"
 
 #include <algorithm>
 #include <limits>
@@ -8,12 +9,20 @@
 
 using Engine::Animator;
 
+template <>
+struct Engine::FieldCodec<AnimatorHelper::AnimationHelperState>
+    : Engine::DataFieldCodec<AnimatorHelper::AnimationHelperState> {};
+
 void AnimatorHelper::RegisterType() {
+    // The file form of a state is the core UI animator's: {"animationName": "Walk"}.
+    Engine::ComponentRegistry::RegisterData<AnimationHelperState>(
+        "AnimatorHelper.AnimationHelperState")
+        .Field("animationName", &AnimationHelperState::animationName);
     Engine::ComponentRegistry::Register<AnimatorHelper>(TYPE_NAME)
         .Field("m_continueAnimationOnEnable", &AnimatorHelper::m_continueAnimationOnEnable)
         .Field("m_turnOnAnimatorOnEnable", &AnimatorHelper::m_turnOnAnimatorOnEnable)
         .Field("m_animator", &AnimatorHelper::m_animator)
-        .Field("m_animStates", &AnimatorHelper::m_stateNames);
+        .Field("m_animStates", &AnimatorHelper::m_fileStates);
 }
 
 std::int32_t AnimatorHelper::AnimationHelperState::GetAnimNameHash() {
@@ -31,7 +40,12 @@ void AnimatorHelper::LayerData::SetupNewActiveState(StatePtr state) {
 
 void AnimatorHelper::OnCreate() {
     if (!m_animator.Get()) m_animator = GetComponent<Animator>();
-    if (m_animStates.empty() && !m_stateNames.empty()) SetStates(m_stateNames);
+    if (m_animStates.empty() && !m_fileStates.empty()) {
+        std::vector<std::string> names;
+        for (const AnimationHelperState& state : m_fileStates)
+            names.push_back(state.animationName);
+        SetStates(names);
+    }
 }
 
 void AnimatorHelper::OnEnable() {

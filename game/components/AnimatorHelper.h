@@ -96,5 +96,5 @@ private:
     std::vector<StatePtr> m_animStates;
     std::map<std::int32_t, LayerData> m_animatorLayerDatas;
     std::vector<std::int32_t> m_activeKeys;
-    std::vector<std::string> m_stateNames;  // the file's state list
+    std::vector<AnimationHelperState> m_fileStates;  // the file's state list
 };

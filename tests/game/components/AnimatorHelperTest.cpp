@@ -41,8 +41,13 @@ protected:
         auto* animator = object->AddComponent<Engine::Animator>();
         animator->SetController(
             Engine::AnimatorController::FromJson(nlohmann::json::parse(CONTROLLER), "test"));
+        object->SetActive(false);
         helper = object->AddComponent<AnimatorHelper>();
-        helper->SetStates({"Idle", "Walk", "Hop", "Wave", "Rest"});
+        // The states as a file lists them; the animator is the one beside it.
+        EXPECT_TRUE(GameplayTest::SetFields(*helper, R"({"m_animStates": [
+            {"animationName": "Idle"}, {"animationName": "Walk"}, {"animationName": "Hop"},
+            {"animationName": "Wave"}, {"animationName": "Rest"}]})"));
+        object->SetActive(true);
         frames.Step();  // the animator starts in its default states
     }
 
