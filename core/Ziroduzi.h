@@ -459,8 +459,8 @@ public:
         : m_textManager(textManager) {}
 
     std::string GetLocalisedString(const std::string& key) const;
-    // The key's text when the current table holds one; GetLocalisedString
-    // gives a placeholder text for a missing key, which reads as found.
+    // The key's text when the current table holds one, else none (where
+    // GetLocalisedString gives a placeholder that reads like a text).
     std::optional<std::string> FindLocalisedString(const std::string& key) const;
 
 private:
