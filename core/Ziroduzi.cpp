@@ -550,6 +550,13 @@ std::string Ziroduzi::LocalisationAccess::GetLocalisedString(const std::string& 
     return m_textManager ? m_textManager->Get(key) : ZBLocalisation::TextManager::KEY_NOT_FOUND;
 }
 
+std::optional<std::string> Ziroduzi::LocalisationAccess::FindLocalisedString(
+    const std::string& key) const {
+    const ZBLocalisation::LocalisationManager* tables =
+        m_textManager ? m_textManager->localisationManager() : nullptr;
+    return tables ? tables->FindString(key) : std::nullopt;
+}
+
 // ---- LegacyAccess
 
 using Market = Services::IMarketManager;

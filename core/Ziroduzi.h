@@ -459,6 +459,9 @@ public:
         : m_textManager(textManager) {}
 
     std::string GetLocalisedString(const std::string& key) const;
+    // The key's text when the current table holds one, else none (where
+    // GetLocalisedString gives a placeholder that reads like a text).
+    std::optional<std::string> FindLocalisedString(const std::string& key) const;
 
 private:
     ZBLocalisation::TextManager* m_textManager;

@@ -42,6 +42,7 @@
 #include "game/screens/TopBarPip.h"
 #include "game/screens/TopBarUI.h"
 #include "game/tools/DebugSettingsManager.h"
+#include "game/tools/PeripheryTypes.h"
 #include "game/tools/SmallComponents.h"
 #include "game/upgrades/CarCosmeticAnalytics.h"
 #include "game/upgrades/CarUpgradeController.h"
@@ -126,4 +127,5 @@ void RegisterGameTypes() {
     BindGameplayToolkit();
     RegisterProgressRewardTypes();  // progress rewards
     RegisterLevelEndTypes();        // level-complete screen and reward panel
+    RegisterPeripheryTypes();       // level sources, indicators, tools, small components
 }

@@ -113,7 +113,11 @@ void LocalisationManager::SetLanguage(const std::optional<std::string>& language
 }
 
 std::string LocalisationManager::GetString(std::string_view key) const {
-    if (!m_currentLanguage) return FALLBACK_TEXT;
+    return FindString(key).value_or(FALLBACK_TEXT);
+}
+
+std::optional<std::string> LocalisationManager::FindString(std::string_view key) const {
+    if (!m_currentLanguage) return std::nullopt;
     const LocalisedLanguage::Dictionary* table = &m_currentLanguage->Strings();
     std::size_t start = 0;
     for (;;) {
@@ -121,12 +125,13 @@ std::string LocalisationManager::GetString(std::string_view key) const {
         const std::string_view part =
             key.substr(start, dot == std::string_view::npos ? std::string_view::npos : dot - start);
         const auto it = table->find(part);
-        if (it == table->end()) return FALLBACK_TEXT;
+        if (it == table->end()) return std::nullopt;
         if (dot == std::string_view::npos) {
             // The last part names a text; an object there is not one.
-            return it->second.table ? std::string(FALLBACK_TEXT) : it->second.text;
+            if (it->second.table) return std::nullopt;
+            return it->second.text;
         }
-        if (!it->second.table) return FALLBACK_TEXT;
+        if (!it->second.table) return std::nullopt;
         table = it->second.table.get();
         start = dot + 1;
     }

@@ -55,6 +55,8 @@ public:
 
     // The text under the dotted key ("SettingsScreen.EmailSubject").
     std::string GetString(std::string_view key) const;
+    // The same, none when the table holds no text there.
+    std::optional<std::string> FindString(std::string_view key) const;
     // A top-level entry of that name (text or object; a dotted key is not walked).
     bool ContainsKey(std::string_view key) const;
     // Arrays by array key ("Tips.daily", or ".tips" for one directly under "text").

@@ -228,7 +228,8 @@ protected:
             "Generic": {"GameName": "Police Chase", "Deep": {"Er": "deeper"}},
             "tips": ["one", "two", "three"],
             "Empty": {"list": []},
-            "Hints": {"daily": ["a", "b"]}
+            "Hints": {"daily": ["a", "b"]},
+            "Odd": {"Placeholder": "-KEY NOT FOUND-"}
           }})");
         manager.SetLanguage("en");
     }
@@ -250,6 +251,13 @@ TEST_F(LookupTest, WhatIsNotATextReadsTheMissingKeyText) {
     EXPECT_EQ(manager.GetString(""), NOT_FOUND);
     EXPECT_EQ(manager.GetString("Generic."), NOT_FOUND);
     EXPECT_EQ(manager.GetString("tips"), NOT_FOUND) << "arrays are not texts";
+}
+
+TEST_F(LookupTest, FindTellsAMissingTextFromOneThatReadsLikeThePlaceholder) {
+    EXPECT_EQ(manager.FindString("Generic.Deep.Er"), "deeper");
+    EXPECT_EQ(manager.FindString("Odd.Placeholder"), NOT_FOUND) << "a text the table holds";
+    for (const char* missing : {"Generic", "Generic.Nope", "Title.Sub", "tips", ""})
+        EXPECT_EQ(manager.FindString(missing), std::nullopt) << missing;
 }
 
 TEST_F(LookupTest, ContainsLooksAtTheTopLevelOnly) {
