@@ -152,6 +152,7 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
             row.abGroups = *groups;
         }
         bool inserted = false;
+        bool existed = false;
         for (int attempt = 0; attempt < 3 && !inserted; ++attempt) {
             row.id = Crypto::RandomHex(12);
             row.creationKey = Crypto::RandomHex(32);
@@ -172,12 +173,16 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
                                    {"pristine_player", true},
                                    {"facebook_business_token", ""},
                                    {"adjust_id", ""}});
-            inserted = m_store.InsertPlayer(row, fingerprint, *balances);
+            inserted = m_store.InsertPlayer(row, fingerprint, *balances, &existed);
         }
         if (!inserted) return Reply::Error(500, "cannot create a player now");
-        m_log.Info(fmt::format("created player {}", row.id));
-        if (!requestId.empty()) {
-            m_log.Info(fmt::format("applied POST /users request {}", requestId));
+        if (existed) {
+            m_log.Info(fmt::format("player creation repeated; answering with player {}", row.id));
+        } else {
+            m_log.Info(fmt::format("created player {}", row.id));
+            if (!requestId.empty()) {
+                m_log.Info(fmt::format("applied POST /users request {}", requestId));
+            }
         }
         player = std::move(row);
     } else {

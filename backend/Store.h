@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -113,9 +114,12 @@ public:
     std::optional<PlayerRow> FindPlayerByCreation(const std::string& installId,
                                                   const std::string& fingerprint);
     // Stamps the record and creates the player's bank (with `bankBalances`), inventory and
-    // journal state. False when the id is taken.
+    // journal state. False when the id is taken. With a fingerprint, a player made before
+    // from the same install id and fingerprint is looked up in the same write: `row` becomes
+    // that one, `existed` is set and nothing is added, so identical creations at one instant
+    // make one player.
     bool InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                      const nlohmann::json& bankBalances);
+                      const nlohmann::json& bankBalances, bool* existed = nullptr);
     // `change` edits the record and says whether it changed; a change is stamped and saved.
     // Nullopt for an unknown player.
     std::optional<nlohmann::json> UpdatePlayer(const std::string& id,
@@ -160,8 +164,11 @@ public:
     // The writer connection's "PRAGMA synchronous" (2: FULL, every commit reaches the disk).
     int SyncMode();
 
-    // Idle read connections kept for reuse.
-    static constexpr std::size_t KEPT_READERS = 16;
+    // Read connections open at once, kept for reuse: one a core, since more only wait on
+    // each other.
+    static std::size_t ReaderCount();
+    // The schema this build writes (PRAGMA user_version); older files are brought up to it.
+    static constexpr int SCHEMA_VERSION = 2;
 
 private:
     class Reader;
@@ -169,6 +176,7 @@ private:
     std::int64_t NextStampLocked();
     static std::vector<ConsentElement> ConsentsOn(const Database& db, const std::string& playerId);
     void CreateSchema();
+    void Migrate();
     DocumentRow BalancesLocked(const char* table, const std::string& playerId);
     void SaveBalancesLocked(const char* table, const std::string& playerId, const DocumentRow& row);
     bool InsertReceiptLocked(const std::string& playerId, const std::string& endpoint,
@@ -183,7 +191,9 @@ private:
     std::string m_path;  // empty: in memory, the writer also reads
 
     std::mutex m_readersMutex;
+    std::condition_variable m_readerFree;
     std::vector<std::unique_ptr<Database>> m_readers;
+    std::size_t m_readersOut = 0;
 };
 
 }  // namespace Backend

@@ -102,7 +102,8 @@ TEST_P(SlowPeersTest, ANormalClientIsAnsweredBesideAThousandOfThem) {
     client.SetTimeout(static_cast<long>(BOUND.count()));
     const Player player = client.CreatePlayer();
 
-    SlowPeers peers(service.Port(), SLOW_PEERS, c.opening, c.drip);
+    SlowPeers peers(service.Port(), SLOW_PEERS, c.opening, c.drip, std::chrono::milliseconds(500),
+                    std::chrono::seconds(30), 8);
     ASSERT_EQ(peers.Opened(), SLOW_PEERS);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= SLOW_PEERS; }))
         << service.OpenConnections() << " open";
