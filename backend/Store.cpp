@@ -191,9 +191,27 @@ CREATE TABLE IF NOT EXISTS ad_impressions (
   device_time_ms INTEGER NOT NULL, client_unique_id TEXT NOT NULL, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS typed_events (
   id INTEGER PRIMARY KEY, record TEXT NOT NULL, received_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS player_storage (
+  player_id TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
+}
+
+bool Store::HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
+    Reader reader(*this);
+    Statement st(reader.Db(), "SELECT bytes FROM player_storage WHERE player_id = ?1");
+    st.Bind(1, playerId);
+    const std::int64_t used = st.Step() ? st.Int(0) : 0;
+    return used + bytes <= m_storageQuota.load();
+}
+
+void Store::AddStorage(const std::string& playerId, std::int64_t bytes) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "INSERT INTO player_storage (player_id, bytes) VALUES (?1, ?2) "
+                 "ON CONFLICT (player_id) DO UPDATE SET bytes = bytes + excluded.bytes");
+    st.Bind(1, playerId).Bind(2, bytes).Run();
 }
 
 std::size_t Store::ReaderCount() {

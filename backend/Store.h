@@ -4,6 +4,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
 #include <condition_variable>
 #include <cstddef>
 #include <cstdint>
@@ -156,6 +157,13 @@ public:
     bool AddImpression(const std::string& requestHash, const ImpressionRow& row);
     void AddTypedEvents(const std::vector<std::string>& records);
 
+    // What a player's signed calls may store in all (event texts, impressions, journal
+    // descriptions); past it they are refused with 413.
+    void SetStorageQuota(std::int64_t bytes) { m_storageQuota = bytes; }
+    bool HasStorageRoom(const std::string& playerId, std::int64_t bytes);
+    void AddStorage(const std::string& playerId, std::int64_t bytes);
+    static constexpr std::int64_t DEFAULT_STORAGE_QUOTA = 32 * 1024 * 1024;
+
     std::vector<PlayerRow> Players();
     std::vector<AnalyticsEventRow> AnalyticsEvents();
     std::vector<ImpressionRow> Impressions();
@@ -188,6 +196,7 @@ private:
     Database m_db;  // the writer
     std::mutex m_mutex;
     std::int64_t m_lastStamp = 0;
+    std::atomic<std::int64_t> m_storageQuota{DEFAULT_STORAGE_QUOTA};
     std::string m_path;  // empty: in memory, the writer also reads
 
     std::mutex m_readersMutex;
