@@ -202,6 +202,10 @@ std::size_t Service::RefusedConnections() const {
     return m_server ? m_server->RefusedConnections() : 0;
 }
 
+std::size_t Service::BufferedBodyBytes() const {
+    return m_server ? m_server->BufferedBodyBytes() : 0;
+}
+
 void Service::Shutdown() {
     // Requests sleeping in a delay switch would hold the stop back.
     m_faults.SetStopping(true);
