@@ -216,6 +216,8 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
                 faulted = {
                     plan.answer->status,
                     Envelope::OuterError(plan.answer->status, StatusText(plan.answer->status))};
+                // As the rate limit answers, so a client's wait can be tested.
+                if (plan.answer->status == 429) faulted.headers.emplace_back("Retry-After", "7");
         }
         faulted.note = "fault";
         return faulted;
