@@ -146,11 +146,9 @@ struct HttpServer::Connection {
 struct HttpServer::Request {
     HttpCall call;
     bool tooLarge = false;
-    bool draining = false;     // refused; its body is read and dropped before the answer
     std::size_t reserved = 0;  // of the body budget
     std::atomic<int> phase{READING};
     HttpAnswer answer;
-    HttpAnswer refusal;  // answered once a drained body is in
 };
 
 // The library's C callbacks, each handing on to the server.

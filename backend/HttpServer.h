@@ -26,8 +26,9 @@ namespace Backend {
 
 // What one peer can hold of the server, and the threads that serve them.
 struct ConnectionLimits {
-    // Open connections past this are closed as they come, not queued; well above what a
-    // team's clients open.
+    // Well above what a team's clients open. A newcomer past it takes the place of the oldest
+    // connection still reading a head (or idle between requests); with none, it is closed as
+    // it comes, not queued.
     unsigned maxConnections = 4000;
     // One address holds at most this many of them, so a single peer cannot take every slot.
     unsigned perAddressConnections = 256;
@@ -73,7 +74,8 @@ struct HttpServerOptions {
 // HTTP(S) on GNU libmicrohttpd: a few event threads own every connection, so a slow or
 // silent peer costs a socket and a little memory, never a thread. A request is read there,
 // then answered on a worker thread (the event threads never wait for the store or a delay
-// switch) unless `quick` says it may be answered on the spot.
+// switch) unless `quick` says it may be answered on the spot. A connection stays open for the
+// next request, unless its answer left a body unread.
 class HttpServer {
 public:
     using Handler = std::function<HttpAnswer(const HttpCall&)>;
