@@ -591,9 +591,11 @@ std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
     if (length != nullptr) {
         char* end = nullptr;
         const unsigned long long declared = std::strtoull(length, &end, 10);
-        const std::size_t limit = m_options.bodyLimit
-                                      ? std::min(m_options.bodyLimit(call), m_options.maxBodyBytes)
-                                      : m_options.maxBodyBytes;
+        const std::size_t limit =
+            m_options.bodyLimit
+                ? std::min(m_options.bodyLimit(call, static_cast<std::size_t>(declared)),
+                           m_options.maxBodyBytes)
+                : m_options.maxBodyBytes;
         if (end == length || *end != '\0' || declared > limit) {
             return ErrorAnswer(413, "request body too large");
         }

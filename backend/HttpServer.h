@@ -64,9 +64,9 @@ struct HttpServerOptions {
     std::string tlsCertPem;  // both set: HTTPS
     std::string tlsKeyPem;
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
-    // The body a request may bring, from its head alone (empty: maxBodyBytes for every one):
-    // a caller not yet known gets a small one.
-    std::function<std::size_t(const HttpCall& head)> bodyLimit;
+    // The body a request may bring, from its head alone and the length it declares (empty:
+    // maxBodyBytes for every one): a caller not yet known gets a small one.
+    std::function<std::size_t(const HttpCall& head, std::size_t declared)> bodyLimit;
     bool logRequests = false;  // one line per answered request (method, path, status)
     ConnectionLimits limits;
 };

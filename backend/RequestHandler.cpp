@@ -272,7 +272,8 @@ RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& fa
       m_endpoints(store, content, log),
       m_replayWindowMs(replayWindowMs) {}
 
-std::size_t RequestHandler::BodyLimit(const HttpCall& head) {
+std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared) {
+    if (declared <= UNKNOWN_CALLER_BODY_BYTES) return UNKNOWN_CALLER_BODY_BYTES;
     if (head.method == "POST" && head.path == "/zembra-uat-events") {
         return std::max(Endpoints::MAX_TYPED_EVENTS_BYTES, UNKNOWN_CALLER_BODY_BYTES);
     }

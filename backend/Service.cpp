@@ -174,7 +174,9 @@ bool Service::Start(const ServiceOptions& options) {
 
     m_server = std::make_unique<HttpServer>(*m_log);
     RequestHandler& handler = *m_handler;
-    http.bodyLimit = [&handler](const HttpCall& head) { return handler.BodyLimit(head); };
+    http.bodyLimit = [&handler](const HttpCall& head, std::size_t declared) {
+        return handler.BodyLimit(head, declared);
+    };
     const bool started = m_server->Start(
         http, [&handler](const HttpCall& call) { return handler.Handle(call); },
         [](const HttpCall& call) { return RequestHandler::IsAdmin(call); });
