@@ -4,6 +4,8 @@
 
 #include <fmt/format.h>
 
+#include <mutex>
+
 namespace Backend {
 
 namespace {
@@ -19,6 +21,11 @@ Database::~Database() {
 }
 
 void Database::Open(const std::string& path) {
+    // SQLite's memory statistics take one global lock on every allocation, so readers on many
+    // threads queue there. It can only be switched off before SQLite starts; a host that
+    // started it already keeps them on.
+    static std::once_flag noStatistics;
+    std::call_once(noStatistics, [] { sqlite3_config(SQLITE_CONFIG_MEMSTATUS, 0); });
     Close();
     const int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX;
     sqlite3* db = nullptr;

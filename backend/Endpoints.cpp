@@ -11,6 +11,7 @@
 #include <climits>
 #include <cstdint>
 #include <optional>
+#include <set>
 
 namespace Backend {
 
@@ -55,6 +56,10 @@ Reply BadArgument(const std::string& what) {
 
 Reply TooMany(const char* what, std::size_t limit) {
     return Reply::Error(413, fmt::format("too many {} (at most {})", what, limit));
+}
+
+Reply QuotaUsedUp() {
+    return Reply::Error(413, "this player's storage quota is used up");
 }
 
 Reply Forbidden() {
@@ -152,6 +157,7 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
             row.abGroups = *groups;
         }
         bool inserted = false;
+        bool existed = false;
         for (int attempt = 0; attempt < 3 && !inserted; ++attempt) {
             row.id = Crypto::RandomHex(12);
             row.creationKey = Crypto::RandomHex(32);
@@ -172,12 +178,16 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
                                    {"pristine_player", true},
                                    {"facebook_business_token", ""},
                                    {"adjust_id", ""}});
-            inserted = m_store.InsertPlayer(row, fingerprint, *balances);
+            inserted = m_store.InsertPlayer(row, fingerprint, *balances, &existed);
         }
         if (!inserted) return Reply::Error(500, "cannot create a player now");
-        m_log.Info(fmt::format("created player {}", row.id));
-        if (!requestId.empty()) {
-            m_log.Info(fmt::format("applied POST /users request {}", requestId));
+        if (existed) {
+            m_log.Info(fmt::format("player creation repeated; answering with player {}", row.id));
+        } else {
+            m_log.Info(fmt::format("created player {}", row.id));
+            if (!requestId.empty()) {
+                m_log.Info(fmt::format("applied POST /users request {}", requestId));
+            }
         }
         player = std::move(row);
     } else {
@@ -319,6 +329,7 @@ Reply Endpoints::GetInventory(const Caller& caller) {
 
 Reply Endpoints::PartialOnlineData(const Caller& caller) {
     std::vector<MutationEntry> entries;
+    std::set<int> unknownCodes;  // entries for a currency the catalogue does not have
     if (const auto queue = caller.args.find("queue");
         queue != caller.args.end() && !queue->is_null()) {
         if (!queue->is_array()) return BadArgument("queue must be a list");
@@ -361,6 +372,10 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
                 return BadArgument(where + ": description must be a text");
             }
             entry.description = description.value_or("");
+            if (entry.description.size() > MAX_DESCRIPTION_LENGTH) {
+                return BadArgument(fmt::format("{}: description is longer than {} bytes", where,
+                                               MAX_DESCRIPTION_LENGTH));
+            }
             const char* codeKey = entry.bank ? "currency_code" : "item_code";
             const auto code = params->find(codeKey);
             if (code == params->end() || !code->is_string() || code->get<std::string>().empty() ||
@@ -370,13 +385,8 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
                                 codeKey, MAX_CODE_LENGTH));
             }
             entry.code = code->get<std::string>();
-            if (entry.type != "transaction") {
-                m_log.Warn(
-                    fmt::format("player {}: journal entry {} has unknown type \"{}\"; "
-                                "acknowledged without a change",
-                                caller.playerId, entry.index, entry.type));
-                entry.applies = false;
-            }
+            // Logged once for the upload, below: a line an entry came back on every re-send.
+            if (entry.type != "transaction") entry.applies = false;
             entries.push_back(std::move(entry));
         }
     }
@@ -405,18 +415,44 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
         }
         for (MutationEntry& entry : entries) {
             if (!entry.bank || !entry.applies || codes->count(entry.code) > 0) continue;
-            m_log.Warn(
-                fmt::format("player {}: journal entry {} names currency \"{}\", which "
-                            "the catalogue does not have; acknowledged without a change",
-                            caller.playerId, entry.index, entry.code));
             entry.applies = false;
+            unknownCodes.insert(entry.index);
         }
+    }
+    // Entries applied before come again with every re-send; only those past this index are
+    // new in this upload.
+    const json stateBody = m_store.MutationState(caller.playerId).body;
+    const int before = stateBody.is_number_integer() ? stateBody.get<int>() : 0;
+    std::int64_t charged = 0;
+    for (const MutationEntry& entry : entries) {
+        if (entry.index > before) charged += static_cast<std::int64_t>(entry.description.size());
+    }
+    if (charged > 0 && !m_store.HasStorageRoom(caller.playerId, charged)) return QuotaUsedUp();
+    struct Unapplied {
+        int index;
+        std::string what;
+    };
+    std::vector<Unapplied> unapplied;
+    for (const MutationEntry& entry : entries) {
+        if (entry.applies || entry.index <= before) continue;
+        unapplied.push_back({entry.index, unknownCodes.count(entry.index) > 0
+                                              ? "currency \"" + entry.code + "\""
+                                              : "type \"" + entry.type + "\""});
     }
 
     // Everything in the answer comes from the upload's own transaction: read afterwards, a
     // concurrent upload could pair this index with another upload's stamps or balances.
     const MutationResult result = m_store.ApplyMutations(caller.playerId, std::move(entries),
                                                          MAX_RECORDS, MAX_INVENTORY_CODES);
+    if (charged > 0) m_store.AddStorage(caller.playerId, charged);
+    std::erase_if(unapplied, [&](const Unapplied& u) { return u.index > result.currentIndex; });
+    if (!unapplied.empty()) {
+        m_log.Warn(fmt::format(
+            "player {}: {} journal entries acknowledged without a change (an "
+            "unknown type or a currency the catalogue does not have), first "
+            "entry {} with {}",
+            caller.playerId, unapplied.size(), unapplied.front().index, unapplied.front().what));
+    }
     if (result.overInventoryCodes > 0) {
         m_log.Warn(
             fmt::format("player {}: {} journal entries name an item past the {} different "
@@ -515,7 +551,20 @@ Reply Endpoints::AdImpression(const Caller& caller) {
     row.vendorId = vendor.value_or("");
     row.ildrResponse = ildr.value_or("");
     row.clientUniqueId = uniqueId.value_or("");
-    m_store.AddImpression(caller.requestHash, row);
+    if (row.vendorId.size() > MAX_IMPRESSION_FIELD_LENGTH ||
+        row.clientUniqueId.size() > MAX_IMPRESSION_FIELD_LENGTH) {
+        return BadArgument(fmt::format("vendor_id and client_unique_id take at most {} bytes",
+                                       MAX_IMPRESSION_FIELD_LENGTH));
+    }
+    if (row.ildrResponse.size() > MAX_ILDR_RESPONSE_BYTES) {
+        return BadArgument(
+            fmt::format("ildr_response is longer than {} bytes", MAX_ILDR_RESPONSE_BYTES));
+    }
+    const auto charged = static_cast<std::int64_t>(row.vendorId.size() + row.ildrResponse.size() +
+                                                   row.clientUniqueId.size());
+    if (!m_store.HasStorageRoom(caller.playerId, charged)) return QuotaUsedUp();
+    if (m_store.AddImpression(caller.requestHash, row))
+        m_store.AddStorage(caller.playerId, charged);
     return Reply::Success(Envelope::Resources(), Envelope::CREATED, "Created");
 }
 
@@ -525,9 +574,24 @@ Reply Endpoints::AnalyticsEvents(const Caller& caller) {
         return BadArgument("events must be a list");
     }
     if (events->size() > MAX_RECORDS) return TooMany("events", MAX_RECORDS);
+    std::int64_t charged = 0;
     for (const json& event : *events) {
         if (!event.is_object()) return BadArgument("every event must be an object");
+        if (const auto type = event.find("event_type");
+            type != event.end() && type->is_string() &&
+            type->get<std::string>().size() > MAX_EVENT_TYPE_LENGTH) {
+            return BadArgument(
+                fmt::format("event_type is longer than {} bytes", MAX_EVENT_TYPE_LENGTH));
+        }
+        const std::size_t size = DumpJson(event).size();
+        if (const auto params = event.find("parameters");
+            params != event.end() && DumpJson(*params).size() > MAX_EVENT_PARAMETERS_BYTES) {
+            return BadArgument(fmt::format("an event's parameters are longer than {} bytes",
+                                           MAX_EVENT_PARAMETERS_BYTES));
+        }
+        charged += static_cast<std::int64_t>(size);
     }
+    if (!m_store.HasStorageRoom(caller.playerId, charged)) return QuotaUsedUp();
     bool force = false;
     if (const auto flag = caller.args.find("force_record_analytics");
         flag != caller.args.end() && !flag->is_null()) {
@@ -538,6 +602,8 @@ Reply Endpoints::AnalyticsEvents(const Caller& caller) {
     if (!m_store.AddAnalyticsBatch(caller.playerId, caller.requestHash, *events, force)) {
         m_log.Info(fmt::format("player {}: analytics batch received again; not stored twice",
                                caller.playerId));
+    } else {
+        m_store.AddStorage(caller.playerId, charged);
     }
     return Reply::Success(Envelope::Resources(), Envelope::CREATED, "Created");
 }

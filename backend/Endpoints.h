@@ -42,6 +42,13 @@ public:
     // The typed-event upload, which needs no signature: the whole batch and each record.
     static constexpr std::size_t MAX_TYPED_EVENTS_BYTES = 2 * 1024 * 1024;
     static constexpr std::size_t MAX_TYPED_EVENT_BYTES = 64 * 1024;
+    // Texts a signed call stores: a journal entry's description, an analytics event's type
+    // and its parameters (as JSON text), an ad impression's short fields and its ILDR answer.
+    static constexpr std::size_t MAX_DESCRIPTION_LENGTH = 256;
+    static constexpr std::size_t MAX_EVENT_TYPE_LENGTH = 64;
+    static constexpr std::size_t MAX_EVENT_PARAMETERS_BYTES = 16 * 1024;
+    static constexpr std::size_t MAX_IMPRESSION_FIELD_LENGTH = 256;
+    static constexpr std::size_t MAX_ILDR_RESPONSE_BYTES = 16 * 1024;
 
     Endpoints(Store& store, Content& content, Logger& log);
 

@@ -9,10 +9,13 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
@@ -67,20 +70,30 @@ std::string DecodedPath(std::string_view target) {
     return out;
 }
 
-std::string PeerAddress(MHD_Connection* connection) {
-    const MHD_ConnectionInfo* info =
-        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
-    if (info == nullptr || info->client_addr == nullptr) return {};
+// An IPv4 peer on a dual-stack socket is written as IPv4 ("::ffff:1.2.3.4" -> "1.2.3.4"), so
+// it counts as the same peer on either socket.
+std::string AddressText(const sockaddr* address) {
+    if (address == nullptr) return {};
     char text[INET6_ADDRSTRLEN] = {};
-    const sockaddr* address = info->client_addr;
     if (address->sa_family == AF_INET) {
         inet_ntop(AF_INET, &reinterpret_cast<const sockaddr_in*>(address)->sin_addr, text,
                   sizeof text);
     } else if (address->sa_family == AF_INET6) {
-        inet_ntop(AF_INET6, &reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr, text,
-                  sizeof text);
+        const in6_addr& v6 = reinterpret_cast<const sockaddr_in6*>(address)->sin6_addr;
+        if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+            inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
+        } else {
+            inet_ntop(AF_INET6, &v6, text, sizeof text);
+        }
     }
     return text;
+}
+
+std::string PeerAddress(MHD_Connection* connection) {
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CLIENT_ADDRESS);
+    if (info == nullptr) return {};
+    return AddressText(info->client_addr);
 }
 
 std::string HeaderValue(MHD_Connection* connection, const char* name) {
@@ -96,26 +109,52 @@ HttpAnswer ErrorAnswer(int status, const char* message) {
     return {status, Envelope::OuterError(status, message)};
 }
 
+// A header name with a space or tab before its colon: the library keeps it as another name,
+// so "Transfer-Encoding : chunked" would pass for no transfer coding at all.
+MHD_Result FindSpacedName(void* cls, MHD_ValueKind /*kind*/, const char* key,
+                          const char* /*value*/) {
+    const std::size_t size = key != nullptr ? std::strlen(key) : 0;
+    if (size > 0 && (key[size - 1] == ' ' || key[size - 1] == '\t')) {
+        *static_cast<bool*>(cls) = true;
+        return MHD_NO;
+    }
+    return MHD_YES;
+}
+
+// Where the accept callback hands its decision to the start of the same connection: the
+// library calls both on one thread, one right after the other.
+struct AcceptDecision {
+    bool reserve = false;
+};
+thread_local AcceptDecision t_accepted;
+
 }  // namespace
 
 struct HttpServer::Connection {
     int fd = -1;
     Clock::time_point deadline;
     std::string target;  // the current request's target as received
-    bool watched = true;
+    std::string addressKey;
+    std::uint64_t serial = 0;  // order of arrival, for eviction
+    bool watched = true;       // under the deadline watch: still reading its request
+    bool inHead = true;        // reading a request head (or idle between requests)
+    bool reserve = false;      // in a loopback reserve slot
+    bool evicted = false;
+    bool linger = false;  // answered with body bytes still to come
 };
 
 struct HttpServer::Request {
     HttpCall call;
     bool tooLarge = false;
+    std::size_t reserved = 0;  // of the body budget
     std::atomic<int> phase{READING};
     HttpAnswer answer;
 };
 
 // The library's C callbacks, each handing on to the server.
 struct HttpServerCallbacks {
-    static MHD_Result OnAccept(void* cls, const sockaddr* /*address*/, socklen_t /*length*/) {
-        return static_cast<HttpServer*>(cls)->Accept() ? MHD_YES : MHD_NO;
+    static MHD_Result OnAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
+        return static_cast<HttpServer*>(cls)->Accept(address) ? MHD_YES : MHD_NO;
     }
 
     static void* OnUri(void* cls, const char* uri, MHD_Connection* connection) {
@@ -138,9 +177,11 @@ struct HttpServerCallbacks {
                    : MHD_NO;
     }
 
-    static void OnCompleted(void* /*cls*/, MHD_Connection* /*connection*/, void** requestContext,
+    static void OnCompleted(void* cls, MHD_Connection* connection, void** requestContext,
                             MHD_RequestTerminationCode /*reason*/) {
-        delete static_cast<HttpServer::Request*>(*requestContext);
+        auto* request = static_cast<HttpServer::Request*>(*requestContext);
+        static_cast<HttpServer*>(cls)->Completed(connection, request);
+        delete request;
         *requestContext = nullptr;
     }
 
@@ -201,11 +242,15 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
     std::memcpy(&address, found->ai_addr, std::min<std::size_t>(found->ai_addrlen, sizeof address));
     const bool ipv6 = found->ai_family == AF_INET6;
     freeaddrinfo(found);
+    // "::" means every address, IPv4 ones too.
+    const bool anyAddress =
+        ipv6 &&
+        IN6_IS_ADDR_UNSPECIFIED(&reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr);
 
     const bool tls = !options.tlsCertPem.empty() && !options.tlsKeyPem.empty();
     unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
     if (tls) flags |= MHD_USE_TLS;
-    if (ipv6) flags |= MHD_USE_IPv6;
+    if (ipv6) flags |= anyAddress ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
 
     const auto fn = [](auto* function) { return reinterpret_cast<intptr_t>(function); };
     std::vector<MHD_OptionItem> items = {
@@ -219,10 +264,13 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         // the cap, it only guards against a miscount.
         {MHD_OPTION_CONNECTION_LIMIT,
          static_cast<intptr_t>(options.limits.maxConnections + options.limits.maxConnections / 2 +
+                               options.limits.loopbackReserve +
                                16 * std::max<unsigned>(options.limits.eventThreads, 1)),
          nullptr},
+        // The head limit is checked on arrival; the room above it is for the answer's head,
+        // which the library builds in the same memory.
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT,
-         static_cast<intptr_t>(options.limits.connectionMemoryBytes), nullptr},
+         static_cast<intptr_t>(options.limits.connectionMemoryBytes + ANSWER_ROOM), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options.limits.idleSeconds), nullptr},
         {MHD_OPTION_THREAD_POOL_SIZE,
          static_cast<intptr_t>(std::max<unsigned>(options.limits.eventThreads, 1)), nullptr},
@@ -235,6 +283,9 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
             {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_options.tlsCertPem.c_str())});
         items.push_back(
             {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_options.tlsKeyPem.c_str())});
+        // TLS 1.0 and 1.1 are broken; every client the game supports speaks 1.2.
+        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0,
+                         const_cast<char*>("NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2")});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
 
@@ -244,8 +295,14 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         std::lock_guard lock(m_connectionsMutex);
         m_watchStop = false;
         m_refused = 0;
+        m_evicted = 0;
+    }
+    {
+        std::lock_guard lock(m_lingerMutex);
+        m_lingerStop = false;
     }
     m_watch = std::thread([this] { WatchDeadlines(); });
+    m_linger = std::thread([this] { DrainLingering(); });
 
     // The port comes from the address above, so the port argument is unused.
     m_daemon = MHD_start_daemon(flags, 0, &HttpServerCallbacks::OnAccept, this,
@@ -278,13 +335,52 @@ void HttpServer::Stop() {
     }
     m_watchWake.notify_all();
     if (m_watch.joinable()) m_watch.join();
+    {
+        std::lock_guard lock(m_lingerMutex);
+        m_lingerStop = true;
+    }
+    if (m_linger.joinable()) m_linger.join();
     m_port = 0;
 }
 
-bool HttpServer::Accept() {
+std::size_t HttpServer::EvictedConnections() const {
     std::lock_guard lock(m_connectionsMutex);
-    // Threads accepting at the same moment may each let one more in: a few past the cap.
-    if (m_open < m_options.limits.maxConnections) return true;
+    return m_evicted;
+}
+
+bool HttpServer::EvictOldestLocked(bool reserve) {
+    Connection* oldest = nullptr;
+    for (const auto& [connection, state] : m_connections) {
+        if (!state->inHead || state->evicted || state->reserve != reserve) continue;
+        if (oldest == nullptr || state->serial < oldest->serial) oldest = state;
+    }
+    if (oldest == nullptr || oldest->fd < 0) return false;
+    // Its next read sees the end, and the library closes it the usual way.
+    ::shutdown(oldest->fd, SHUT_RDWR);
+    oldest->evicted = true;
+    ++m_evicting;
+    ++m_evicted;
+    return true;
+}
+
+bool HttpServer::Accept(const sockaddr* address) {
+    const std::string text = AddressText(address);
+    const std::string key = RateLimiter::AddressKey(text);
+    const bool loopback = RequestHandler::IsLoopback(text);
+    const ConnectionLimits& limits = m_options.limits;
+    std::lock_guard lock(m_connectionsMutex);
+    t_accepted = {};
+    // Threads accepting at the same moment may each let one more in: a few past the caps.
+    const auto found = m_perAddress.find(key);
+    const bool addressFull =
+        found != m_perAddress.end() && found->second >= limits.perAddressConnections;
+    const bool serviceFull = m_open - m_inReserve - m_evicting >= limits.maxConnections;
+    if (!addressFull && (!serviceFull || EvictOldestLocked(false))) return true;
+    if (loopback && limits.loopbackReserve > 0 &&
+        (m_inReserve < limits.loopbackReserve || EvictOldestLocked(true))) {
+        t_accepted.reserve = true;
+        return true;
+    }
     ++m_refused;
     return false;
 }
@@ -295,10 +391,19 @@ void HttpServer::ConnectionStarted(MHD_Connection* connection, void** socketCont
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     state->fd = info != nullptr ? info->connect_fd : -1;
     state->deadline = Clock::now() + m_options.limits.requestDeadline;
+    state->addressKey = RateLimiter::AddressKey(PeerAddress(connection));
+    state->reserve = t_accepted.reserve;
+    t_accepted = {};
     *socketContext = state;
     std::lock_guard lock(m_connectionsMutex);
+    state->serial = m_nextSerial++;
     m_connections.emplace(connection, state);
     ++m_open;
+    if (state->reserve) {
+        ++m_inReserve;
+    } else {
+        ++m_perAddress[state->addressKey];
+    }
 }
 
 void HttpServer::ConnectionClosed(MHD_Connection* connection, void** socketContext) {
@@ -308,9 +413,19 @@ void HttpServer::ConnectionClosed(MHD_Connection* connection, void** socketConte
         std::lock_guard lock(m_connectionsMutex);
         // The library closes the socket only after this, so the watch never touches a
         // number the system has given to another file.
-        if (state->watched) m_connections.erase(connection);
+        m_connections.erase(connection);
         --m_open;
+        if (state->evicted) --m_evicting;
+        if (state->reserve) {
+            --m_inReserve;
+        } else if (const auto found = m_perAddress.find(state->addressKey);
+                   found != m_perAddress.end() && --found->second == 0) {
+            m_perAddress.erase(found);
+        }
     }
+    // The socket outlives the library's close by a copy of it, which drains what the peer
+    // still sends; the answer already went.
+    if (state->linger && state->fd >= 0 && !m_stopping) Linger(::dup(state->fd));
     delete state;
     *socketContext = nullptr;
 }
@@ -320,26 +435,100 @@ void HttpServer::Received(MHD_Connection* connection) {
     const auto found = m_connections.find(connection);
     if (found == m_connections.end()) return;
     found->second->watched = false;
-    m_connections.erase(found);
+}
+
+void HttpServer::Completed(MHD_Connection* connection, Request* request) {
+    if (request != nullptr && request->reserved > 0) m_bodyBytes -= request->reserved;
+    std::lock_guard lock(m_connectionsMutex);
+    const auto found = m_connections.find(connection);
+    if (found == m_connections.end()) return;
+    Connection* state = found->second;
+    state->watched = true;
+    state->inHead = true;
+    state->deadline = Clock::now() + m_options.limits.requestDeadline;
 }
 
 void HttpServer::WatchDeadlines() {
     std::unique_lock lock(m_connectionsMutex);
     while (!m_watchStop) {
         const Clock::time_point now = Clock::now();
-        for (auto it = m_connections.begin(); it != m_connections.end();) {
-            Connection* state = it->second;
-            if (state->deadline > now) {
-                ++it;
-                continue;
-            }
+        for (const auto& [connection, state] : m_connections) {
+            if (!state->watched || state->deadline > now) continue;
             // Ends the connection from outside the library: its next read sees the end, and
             // it closes the connection the usual way.
             if (state->fd >= 0) ::shutdown(state->fd, SHUT_RDWR);
             state->watched = false;
-            it = m_connections.erase(it);
         }
         m_watchWake.wait_for(lock, DEADLINE_CHECK, [this] { return m_watchStop; });
+    }
+}
+
+bool HttpServer::ReserveBody(std::size_t bytes) {
+    std::size_t held = m_bodyBytes.load();
+    do {
+        if (held + bytes > m_options.limits.bodyBudgetBytes) return false;
+    } while (!m_bodyBytes.compare_exchange_weak(held, held + bytes));
+    return true;
+}
+
+void HttpServer::Linger(int fd) {
+    if (fd < 0) return;
+    std::lock_guard lock(m_lingerMutex);
+    if (m_lingerStop || m_lingering.size() >= m_options.limits.maxLingering) {
+        ::close(fd);
+        return;
+    }
+    ::shutdown(fd, SHUT_WR);
+    m_lingering.push_back(
+        {fd, Clock::now() + m_options.limits.lingerTime, m_options.limits.lingerBytes});
+}
+
+void HttpServer::DrainLingering() {
+    std::vector<pollfd> polled;
+    std::vector<Lingering> batch;
+    char sink[16384];
+    for (;;) {
+        {
+            std::lock_guard lock(m_lingerMutex);
+            if (m_lingerStop) {
+                for (const Lingering& l : m_lingering)
+                    ::close(l.fd);
+                m_lingering.clear();
+                return;
+            }
+            batch.swap(m_lingering);
+        }
+        polled.clear();
+        for (const Lingering& l : batch)
+            polled.push_back({l.fd, POLLIN, 0});
+        if (polled.empty()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        } else {
+            ::poll(polled.data(), polled.size(), 20);
+        }
+        const Clock::time_point now = Clock::now();
+        std::vector<Lingering> kept;
+        for (std::size_t i = 0; i < batch.size(); ++i) {
+            Lingering& l = batch[i];
+            bool done = now >= l.until;
+            if (!done && (polled[i].revents & (POLLIN | POLLHUP | POLLERR)) != 0) {
+                const ssize_t n = ::recv(l.fd, sink, sizeof sink, MSG_DONTWAIT);
+                if (n <= 0 && !(n < 0 && (errno == EAGAIN || errno == EINTR))) {
+                    done = true;
+                } else if (n > 0) {
+                    l.left = static_cast<std::size_t>(n) >= l.left ? 0 : l.left - n;
+                    done = l.left == 0;
+                }
+            }
+            if (done) {
+                ::close(l.fd);
+            } else {
+                kept.push_back(l);
+            }
+        }
+        std::lock_guard lock(m_lingerMutex);
+        m_lingering.insert(m_lingering.end(), kept.begin(), kept.end());
+        batch.clear();
     }
 }
 
@@ -374,6 +563,16 @@ void HttpServer::LibraryMessage(const char* text) {
 
 std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
                                                  const HttpCall& call) const {
+    bool spacedName = false;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &FindSpacedName, &spacedName);
+    if (spacedName) return ErrorAnswer(400, "a header name is followed by a space");
+    // Past the limit less the answer's room, the library would run the request and then find
+    // no memory to answer in.
+    const MHD_ConnectionInfo* head =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_REQUEST_HEADER_SIZE);
+    if (head != nullptr && head->header_size > m_options.limits.connectionMemoryBytes) {
+        return ErrorAnswer(431, "request head too large");
+    }
     // What the length limit cannot see is refused from the head: a chunked body has no
     // length to check, and a compressed one would be inflated past it.
     if (HasHeader(connection, "Transfer-Encoding")) {
@@ -392,7 +591,12 @@ std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
     if (length != nullptr) {
         char* end = nullptr;
         const unsigned long long declared = std::strtoull(length, &end, 10);
-        if (end == length || *end != '\0' || declared > m_options.maxBodyBytes) {
+        const std::size_t limit =
+            m_options.bodyLimit
+                ? std::min(m_options.bodyLimit(call, static_cast<std::size_t>(declared)),
+                           m_options.maxBodyBytes)
+                : m_options.maxBodyBytes;
+        if (end == length || *end != '\0' || declared > limit) {
             return ErrorAnswer(413, "request body too large");
         }
     }
@@ -410,16 +614,48 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
         call.method = method != nullptr ? method : "";
         const MHD_ConnectionInfo* info =
             MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        const auto* state =
-            info != nullptr ? static_cast<const Connection*>(info->socket_context) : nullptr;
+        auto* state = info != nullptr ? static_cast<Connection*>(info->socket_context) : nullptr;
         call.target = state != nullptr && !state->target.empty() ? state->target : "/";
         call.path = DecodedPath(call.target);
         call.remoteAddr = PeerAddress(connection);
         call.contentType = HeaderValue(connection, "Content-Type");
         call.host = HeaderValue(connection, "Host");
-        if (auto refusal = RefuseHead(connection, call)) {
+        bool reserve = false;
+        {
+            std::lock_guard lock(m_connectionsMutex);
+            if (state != nullptr) {
+                state->inHead = false;
+                reserve = state->reserve;
+            }
+        }
+        std::optional<HttpAnswer> refusal = RefuseHead(connection, call);
+        if (!refusal && reserve && !(m_quick && m_quick(call))) {
+            refusal = ErrorAnswer(503, "too many connections from this address");
+            refusal->headers.emplace_back("Retry-After", "1");
+        }
+        if (!refusal) {
+            const char* length =
+                MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
+            const std::size_t declared = length != nullptr ? std::strtoull(length, nullptr, 10) : 0;
+            if (declared > 0) {
+                if (ReserveBody(declared)) {
+                    request->reserved = declared;
+                    call.body.reserve(declared);
+                } else {
+                    refusal = ErrorAnswer(503, "the service is holding too many request bodies");
+                    refusal->headers.emplace_back("Retry-After", "1");
+                }
+            }
+        }
+        if (refusal) {
             Received(connection);
-            return Answer(connection, *request, *refusal);
+            // The body may be on its way: the connection closes after the answer, lingering
+            // so that the peer reads it.
+            {
+                std::lock_guard lock(m_connectionsMutex);
+                if (state != nullptr) state->linger = true;
+            }
+            return Answer(connection, *request, *refusal, true);
         }
         return 1;
     }
@@ -447,10 +683,10 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
 
     Received(connection);
     if (request->tooLarge) {
-        return Answer(connection, *request, ErrorAnswer(413, "request body too large"));
+        return Answer(connection, *request, ErrorAnswer(413, "request body too large"), true);
     }
     if (m_stopping) {
-        return Answer(connection, *request, ErrorAnswer(503, "the service is stopping"));
+        return Answer(connection, *request, ErrorAnswer(503, "the service is stopping"), true);
     }
     if (m_quick && m_quick(request->call)) {
         HttpAnswer answer;
@@ -489,8 +725,8 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
     return 1;
 }
 
-int HttpServer::Answer(MHD_Connection* connection, const Request& request,
-                       const HttpAnswer& answer) {
+int HttpServer::Answer(MHD_Connection* connection, const Request& request, const HttpAnswer& answer,
+                       bool close) {
     const HttpCall& call = request.call;
     if (answer.dropConnection) {
         if (m_options.logRequests) {
@@ -504,9 +740,9 @@ int HttpServer::Answer(MHD_Connection* connection, const Request& request,
     if (!answer.body.empty()) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
     }
-    // One request per connection: a refused body is left unread, and the bytes after it
-    // must not be taken for the next request.
-    MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+    // A refused body is left unread, and its bytes must not be taken for the next request;
+    // otherwise the connection stays for the next one.
+    if (close || m_stopping) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
     for (const auto& [name, value] : answer.headers)
         MHD_add_response_header(response, name.c_str(), value.c_str());
     const MHD_Result queued =

@@ -8,6 +8,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
@@ -15,17 +16,25 @@
 #include <optional>
 #include <string>
 #include <thread>
+#include <vector>
 
 struct MHD_Daemon;
+struct sockaddr;
 struct MHD_Connection;
 
 namespace Backend {
 
 // What one peer can hold of the server, and the threads that serve them.
 struct ConnectionLimits {
-    // Open connections past this are closed as they come, not queued; well above what a
-    // team's clients open.
+    // Well above what a team's clients open. A newcomer past it takes the place of the oldest
+    // connection still reading a head (or idle between requests); with none, it is closed as
+    // it comes, not queued.
     unsigned maxConnections = 4000;
+    // One address holds at most this many of them, so a single peer cannot take every slot.
+    unsigned perAddressConnections = 256;
+    // Slots past both caps for this machine's admin calls (fault switches in a test that
+    // floods the service from this machine); any other request there is answered 503.
+    unsigned loopbackReserve = 8;
     // Request head and everything the library keeps of a connection, read buffer included;
     // a longer head is answered 431 (a longer request line 414).
     std::size_t connectionMemoryBytes = 64 * 1024;
@@ -35,6 +44,15 @@ struct ConnectionLimits {
     // From accept to the last byte of the request, however slowly it comes.
     std::chrono::milliseconds requestDeadline{30000};
     unsigned listenBacklog = 1024;
+    // Request bodies held in memory at once, over all connections, counted by their declared
+    // lengths; a body past it is answered 503 before any of it is read.
+    std::size_t bodyBudgetBytes = 256u * 1024 * 1024;
+    // After an answer that leaves a body unread, the rest is read and dropped for at most this
+    // long and this much before the connection closes: closing at once would reset it under
+    // a peer still sending, and the peer would never see the answer.
+    std::chrono::milliseconds lingerTime{5000};
+    std::size_t lingerBytes = 16u * 1024 * 1024;
+    unsigned maxLingering = 512;
     unsigned eventThreads = 4;
     std::size_t readyWorkers = 4;
     std::size_t maxWorkers = 128;
@@ -46,6 +64,9 @@ struct HttpServerOptions {
     std::string tlsCertPem;  // both set: HTTPS
     std::string tlsKeyPem;
     std::size_t maxBodyBytes = 4 * 1024 * 1024;
+    // The body a request may bring, from its head alone and the length it declares (empty:
+    // maxBodyBytes for every one): a caller not yet known gets a small one.
+    std::function<std::size_t(const HttpCall& head, std::size_t declared)> bodyLimit;
     bool logRequests = false;  // one line per answered request (method, path, status)
     ConnectionLimits limits;
 };
@@ -53,7 +74,8 @@ struct HttpServerOptions {
 // HTTP(S) on GNU libmicrohttpd: a few event threads own every connection, so a slow or
 // silent peer costs a socket and a little memory, never a thread. A request is read there,
 // then answered on a worker thread (the event threads never wait for the store or a delay
-// switch) unless `quick` says it may be answered on the spot.
+// switch) unless `quick` says it may be answered on the spot. A connection stays open for the
+// next request, unless its answer left a body unread.
 class HttpServer {
 public:
     using Handler = std::function<HttpAnswer(const HttpCall&)>;
@@ -76,25 +98,43 @@ public:
     std::size_t OpenConnections() const;
     std::size_t RefusedConnections() const;
 
+    // Bytes of request bodies held now (declared lengths of those being read or answered).
+    std::size_t BufferedBodyBytes() const { return m_bodyBytes.load(); }
+    // Connections closed to make room for a newcomer since Start.
+    std::size_t EvictedConnections() const;
+
     static constexpr std::chrono::milliseconds DEADLINE_CHECK{100};
+    // Room an answer's head needs in a connection's memory: a request head that leaves less
+    // is answered 431 while there is still room to say so.
+    static constexpr std::size_t ANSWER_ROOM = 4096;
 
 private:
     struct Connection;
     struct Request;
     friend struct HttpServerCallbacks;
 
-    // Whether a connection just accepted may stay: the cap on open connections.
-    bool Accept();
+    // Whether a connection just accepted may stay: the caps on open connections, per address
+    // and in all; a full service makes room by closing its oldest unfinished head.
+    bool Accept(const sockaddr* address);
     int Access(MHD_Connection* connection, const char* method, const char* upload,
                std::size_t* uploadSize, void** requestContext);
     // Checks the head before any of the body is read; nullopt: go on.
     std::optional<HttpAnswer> RefuseHead(MHD_Connection* connection, const HttpCall& call) const;
-    int Answer(MHD_Connection* connection, const Request& request, const HttpAnswer& answer);
+    // `close`: the connection ends after this answer (its body, if any, was not read).
+    int Answer(MHD_Connection* connection, const Request& request, const HttpAnswer& answer,
+               bool close = false);
     void ConnectionStarted(MHD_Connection* connection, void** socketContext);
     void ConnectionClosed(MHD_Connection* connection, void** socketContext);
     // The request has come whole: its connection leaves the deadline watch.
     void Received(MHD_Connection* connection);
+    // The request is done and its connection kept: the next request gets a fresh deadline.
+    void Completed(MHD_Connection* connection, Request* request);
     void WatchDeadlines();
+    // Oldest connection still reading its head (in the reserve or not); closes it.
+    bool EvictOldestLocked(bool reserve);
+    bool ReserveBody(std::size_t bytes);
+    void Linger(int fd);
+    void DrainLingering();
     void LibraryMessage(const char* text);
 
     Logger& m_log;
@@ -111,8 +151,25 @@ private:
     mutable std::mutex m_connectionsMutex;
     std::condition_variable m_watchWake;
     std::map<MHD_Connection*, Connection*> m_connections;
+    std::map<std::string, unsigned> m_perAddress;
     std::size_t m_open = 0;
+    std::size_t m_inReserve = 0;
+    std::size_t m_evicting = 0;
     std::size_t m_refused = 0;
+    std::size_t m_evicted = 0;
+    std::uint64_t m_nextSerial = 0;
+    std::atomic<std::size_t> m_bodyBytes{0};
+
+    // Closed connections whose unread bytes are drained before the socket goes.
+    struct Lingering {
+        int fd;
+        std::chrono::steady_clock::time_point until;
+        std::size_t left;
+    };
+    std::mutex m_lingerMutex;
+    std::vector<Lingering> m_lingering;
+    bool m_lingerStop = false;
+    std::thread m_linger;
     bool m_watchStop = false;
     std::thread m_watch;
 

@@ -36,6 +36,22 @@ void Logger::Info(std::string_view message) {
     Write("info", message);
 }
 void Logger::Warn(std::string_view message) {
+    int dropped = 0;
+    {
+        std::lock_guard lock(m_mutex);
+        const auto now = std::chrono::steady_clock::now();
+        if (now - m_warnWindow >= std::chrono::seconds(1)) {
+            m_warnWindow = now;
+            m_warnings = 0;
+        }
+        if (++m_warnings > WARNINGS_PER_SECOND) {
+            ++m_warningsDropped;
+            return;
+        }
+        dropped = m_warningsDropped;
+        m_warningsDropped = 0;
+    }
+    if (dropped > 0) Write("warn", fmt::format("{} more warnings not shown", dropped));
     Write("warn", message);
 }
 void Logger::Error(std::string_view message) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <mutex>
 #include <string>
@@ -21,6 +22,10 @@ public:
     void Warn(std::string_view message);
     void Error(std::string_view message);
 
+    // Warnings past this many a second are counted, not written: a peer that sends what
+    // warns on every call cannot flood the log. The count comes with the next one written.
+    static constexpr int WARNINGS_PER_SECOND = 20;
+
     // "\n" for a line feed, "\x01" for other control characters, "\\" for a backslash.
     static std::string Escape(std::string_view message);
 
@@ -29,6 +34,9 @@ private:
 
     Sink m_sink;
     std::mutex m_mutex;
+    std::chrono::steady_clock::time_point m_warnWindow;
+    int m_warnings = 0;
+    int m_warningsDropped = 0;
 };
 
 }  // namespace Backend

@@ -1,5 +1,8 @@
 #include "backend/RateLimiter.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -35,11 +38,34 @@ void RateLimiter::ForgetFullLocked(Clock::time_point now) {
     }
 }
 
+std::string RateLimiter::AddressKey(const std::string& address) {
+    in6_addr v6{};
+    if (address.find(':') == std::string::npos || inet_pton(AF_INET6, address.c_str(), &v6) != 1) {
+        return address;
+    }
+    if (IN6_IS_ADDR_V4MAPPED(&v6)) {
+        char text[INET_ADDRSTRLEN] = {};
+        inet_ntop(AF_INET, &v6.s6_addr[12], text, sizeof text);
+        return text;
+    }
+    if (IN6_IS_ADDR_LOOPBACK(&v6)) return address;
+    std::fill(std::begin(v6.s6_addr) + 8, std::end(v6.s6_addr), 0);
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, &v6, text, sizeof text);
+    return std::string(text) + "/64";
+}
+
 bool RateLimiter::Allow(const std::string& address, std::size_t bytes,
                         std::chrono::seconds& retryAfter) {
+    if (!m_limits.enabled) return true;
+    if (m_limits.exemptLoopback && (address.rfind("127.", 0) == 0 || address == "::1" ||
+                                    address.rfind("::ffff:127.", 0) == 0)) {
+        return true;
+    }
+    const std::string key = AddressKey(address);
     const Clock::time_point now = Clock::now();
     std::lock_guard lock(m_mutex);
-    auto found = m_allowances.find(address);
+    auto found = m_allowances.find(key);
     if (found == m_allowances.end()) {
         if (m_allowances.size() >= m_limits.maxAddresses) ForgetFullLocked(now);
         if (m_allowances.size() >= m_limits.maxAddresses) {
@@ -48,8 +74,7 @@ bool RateLimiter::Allow(const std::string& address, std::size_t bytes,
             return false;
         }
         found =
-            m_allowances.emplace(address, Allowance{m_limits.callBurst, m_limits.byteBurst, now})
-                .first;
+            m_allowances.emplace(key, Allowance{m_limits.callBurst, m_limits.byteBurst, now}).first;
     }
     Allowance& allowance = found->second;
     Refill(allowance, now);

@@ -16,6 +16,10 @@ struct RateLimits {
     double bytesPerMinute = 16.0 * 1024 * 1024;
     double byteBurst = 16.0 * 1024 * 1024;
     std::size_t maxAddresses = 10000;  // addresses tracked at once
+    // Calls from this machine pass unlimited: local tests and tools share one address.
+    bool exemptLoopback = true;
+    // Off: every call passes.
+    bool enabled = true;
 };
 
 // Per-address allowances that refill with time (a token bucket each for calls and bytes).
@@ -31,6 +35,10 @@ public:
     bool Allow(const std::string& address, std::size_t bytes, std::chrono::seconds& retryAfter);
 
     const RateLimits& Limits() const { return m_limits; }
+
+    // The peer an allowance belongs to: an IPv4 address as it stands, an IPv6 one by its /64
+    // (one host is given a whole /64, so a full address would let it escape).
+    static std::string AddressKey(const std::string& address);
 
 private:
     struct Allowance {

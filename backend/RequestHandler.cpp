@@ -3,6 +3,7 @@
 #include "backend/Crypto.h"
 #include "backend/Envelope.h"
 #include "backend/JsonText.h"
+#include "backend/QueryString.h"
 
 #include <fmt/format.h>
 
@@ -259,6 +260,8 @@ HttpAnswer RequestHandler::FaultedAnswer(const Fault& fault) {
             break;
         default:
             faulted = {fault.status, Envelope::OuterError(fault.status, StatusText(fault.status))};
+            // As the rate limit answers, so a client's wait can be tested.
+            if (fault.status == 429) faulted.headers.emplace_back("Retry-After", "7");
     }
     faulted.note = "fault";
     return faulted;
@@ -274,6 +277,29 @@ RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& fa
       m_unsignedLimiter(unsignedLimits),
       m_endpoints(store, content, log),
       m_replayWindowMs(replayWindowMs) {}
+
+std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared) {
+    if (declared <= UNKNOWN_CALLER_BODY_BYTES) return UNKNOWN_CALLER_BODY_BYTES;
+    if (head.method == "POST" && head.path == "/zembra-uat-events") {
+        return std::max(Endpoints::MAX_TYPED_EVENTS_BYTES, UNKNOWN_CALLER_BODY_BYTES);
+    }
+    if (IsAdmin(head) || (head.method == "POST" && head.path == "/users")) {
+        return UNKNOWN_CALLER_BODY_BYTES;
+    }
+    const std::size_t mark = head.target.find('?');
+    if (mark == std::string::npos) return UNKNOWN_CALLER_BODY_BYTES;
+    const auto pairs = QueryString::Parse(std::string_view(head.target).substr(mark + 1));
+    if (!pairs) return UNKNOWN_CALLER_BODY_BYTES;
+    for (const auto& [name, value] : *pairs) {
+        if (name != "auth_player_id") continue;
+        // A look-up on a reader: the event thread never waits for a write.
+        if (!value.empty() && value.size() <= 128 && m_store.FindPlayer(value)) {
+            return m_maxBodyBytes;
+        }
+        break;
+    }
+    return UNKNOWN_CALLER_BODY_BYTES;
+}
 
 bool RequestHandler::IsAdmin(const HttpCall& call) {
     return call.path == "/_admin" || call.path.rfind("/_admin/", 0) == 0;

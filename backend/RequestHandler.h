@@ -60,6 +60,13 @@ public:
 
     HttpAnswer Handle(const HttpCall& call);
 
+    // The body a request may bring, judged from its head before any of the body is read: the
+    // full limit for a known player's signed call (its "auth_player_id" in the address names
+    // a player), the typed-event limit for those uploads, a small one for everything else.
+    // A body within the small limit needs no look-up (the event thread rarely waits for one).
+    std::size_t BodyLimit(const HttpCall& head, std::size_t declared);
+    static constexpr std::size_t UNKNOWN_CALLER_BODY_BYTES = 64 * 1024;
+
     // Admin calls: answered at once, never behind the requests a delay switch holds.
     static bool IsAdmin(const HttpCall& call);
     static bool IsLoopback(const std::string& address);

@@ -174,6 +174,9 @@ bool Service::Start(const ServiceOptions& options) {
 
     m_server = std::make_unique<HttpServer>(*m_log);
     RequestHandler& handler = *m_handler;
+    http.bodyLimit = [&handler](const HttpCall& head, std::size_t declared) {
+        return handler.BodyLimit(head, declared);
+    };
     const bool started = m_server->Start(
         http, [&handler](const HttpCall& call) { return handler.Handle(call); },
         [](const HttpCall& call) { return RequestHandler::IsAdmin(call); });
@@ -199,6 +202,10 @@ std::size_t Service::OpenConnections() const {
 
 std::size_t Service::RefusedConnections() const {
     return m_server ? m_server->RefusedConnections() : 0;
+}
+
+std::size_t Service::BufferedBodyBytes() const {
+    return m_server ? m_server->BufferedBodyBytes() : 0;
 }
 
 void Service::Shutdown() {

@@ -71,6 +71,8 @@ public:
     // tools); 0 while stopped.
     std::size_t OpenConnections() const;
     std::size_t RefusedConnections() const;
+    // Bytes of request bodies held now, by their declared lengths; 0 while stopped.
+    std::size_t BufferedBodyBytes() const;
 
     // Worker threads the HTTP server keeps ready, and the most it starts under load.
     static constexpr std::size_t READY_WORKERS = ConnectionLimits{}.readyWorkers;

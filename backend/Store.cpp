@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <climits>
+#include <thread>
 
 namespace Backend {
 
@@ -57,23 +58,26 @@ public:
             return;
         }
         {
-            std::lock_guard lock(store.m_readersMutex);
+            std::unique_lock lock(store.m_readersMutex);
+            store.m_readerFree.wait(lock, [&] { return store.m_readersOut < ReaderCount(); });
+            ++store.m_readersOut;
             if (!store.m_readers.empty()) {
                 m_own = std::move(store.m_readers.back());
                 store.m_readers.pop_back();
                 return;
             }
         }
-        m_own = std::make_unique<Database>();
-        m_own->Open(store.m_path);
-        m_own->Exec("PRAGMA query_only=ON");
+        try {
+            m_own = std::make_unique<Database>();
+            m_own->Open(store.m_path);
+            m_own->Exec("PRAGMA query_only=ON");
+        } catch (...) {
+            Release(nullptr);
+            throw;
+        }
     }
     ~Reader() {
-        if (!m_own) return;
-        std::lock_guard lock(m_store.m_readersMutex);
-        if (m_store.m_readers.size() < KEPT_READERS && !m_store.m_path.empty()) {
-            m_store.m_readers.push_back(std::move(m_own));
-        }
+        if (m_own) Release(std::move(m_own));
     }
     Reader(const Reader&) = delete;
     Reader& operator=(const Reader&) = delete;
@@ -81,6 +85,15 @@ public:
     Database& Db() const { return m_own ? *m_own : m_store.m_db; }
 
 private:
+    void Release(std::unique_ptr<Database> db) {
+        {
+            std::lock_guard lock(m_store.m_readersMutex);
+            --m_store.m_readersOut;
+            if (db && !m_store.m_path.empty()) m_store.m_readers.push_back(std::move(db));
+        }
+        m_store.m_readerFree.notify_one();
+    }
+
     Store& m_store;
     std::unique_lock<std::mutex> m_lock;
     std::unique_ptr<Database> m_own;
@@ -104,6 +117,7 @@ void Store::Open(const std::string& path) {
     m_db.Exec("PRAGMA synchronous=FULL");
     m_db.Exec("PRAGMA foreign_keys=ON");
     CreateSchema();
+    Migrate();
     Statement st(m_db, "SELECT value FROM meta WHERE key = 'last_stamp'");
     m_lastStamp = st.Step() ? st.Int(0) : 0;
     m_path = path;
@@ -136,7 +150,6 @@ CREATE TABLE IF NOT EXISTS players (
   locale TEXT NOT NULL,
   ab_groups TEXT NOT NULL,
   record TEXT NOT NULL);
-CREATE INDEX IF NOT EXISTS players_by_creation ON players (install_id, creation_fingerprint);
 CREATE TABLE IF NOT EXISTS banks (
   player_id TEXT PRIMARY KEY REFERENCES players (id),
   balances TEXT NOT NULL, created_on INTEGER NOT NULL, updated_on INTEGER NOT NULL);
@@ -178,9 +191,54 @@ CREATE TABLE IF NOT EXISTS ad_impressions (
   device_time_ms INTEGER NOT NULL, client_unique_id TEXT NOT NULL, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS typed_events (
   id INTEGER PRIMARY KEY, record TEXT NOT NULL, received_on INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS player_storage (
+  player_id TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
+}
+
+bool Store::HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
+    Reader reader(*this);
+    Statement st(reader.Db(), "SELECT bytes FROM player_storage WHERE player_id = ?1");
+    st.Bind(1, playerId);
+    const std::int64_t used = st.Step() ? st.Int(0) : 0;
+    return used + bytes <= m_storageQuota.load();
+}
+
+void Store::AddStorage(const std::string& playerId, std::int64_t bytes) {
+    std::lock_guard lock(m_mutex);
+    Statement st(m_db,
+                 "INSERT INTO player_storage (player_id, bytes) VALUES (?1, ?2) "
+                 "ON CONFLICT (player_id) DO UPDATE SET bytes = bytes + excluded.bytes");
+    st.Bind(1, playerId).Bind(2, bytes).Run();
+}
+
+std::size_t Store::ReaderCount() {
+    static const std::size_t COUNT = std::max(4u, std::thread::hardware_concurrency());
+    return COUNT;
+}
+
+void Store::Migrate() {
+    Statement version(m_db, "PRAGMA user_version");
+    const std::int64_t found = version.Step() ? version.Int(0) : 0;
+    version.Reset();
+    if (found >= SCHEMA_VERSION) return;
+    Transaction tx(m_db);
+    // Files from before the creation was looked up in its own write may hold several players
+    // for one creation: the first keeps the fingerprint, so a retry still finds it, and the
+    // others keep their data but are no longer found by it.
+    m_db.Exec(R"sql(
+DROP INDEX IF EXISTS players_by_creation;
+UPDATE players SET creation_fingerprint = ''
+  WHERE creation_fingerprint != '' AND rowid NOT IN (
+    SELECT MIN(rowid) FROM players WHERE creation_fingerprint != ''
+    GROUP BY install_id, creation_fingerprint);
+CREATE UNIQUE INDEX IF NOT EXISTS players_by_creation_once
+  ON players (install_id, creation_fingerprint) WHERE creation_fingerprint != '';
+)sql");
+    m_db.Exec(("PRAGMA user_version = " + std::to_string(SCHEMA_VERSION)).c_str());
+    tx.Commit();
 }
 
 std::int64_t Store::NextStampLocked() {
@@ -239,14 +297,25 @@ std::optional<PlayerRow> Store::FindPlayerByCreation(const std::string& installI
 }
 
 bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                         const nlohmann::json& bankBalances) {
+                         const nlohmann::json& bankBalances, bool* existed) {
+    if (existed != nullptr) *existed = false;
     std::lock_guard lock(m_mutex);
+    Transaction tx(m_db);
+    if (!fingerprint.empty()) {
+        Statement st(m_db, std::string(PLAYER_COLUMNS) +
+                               "WHERE install_id = ?1 AND creation_fingerprint = ?2 LIMIT 1");
+        st.Bind(1, row.installId).Bind(2, fingerprint);
+        if (st.Step()) {
+            row = ReadPlayer(st);
+            if (existed != nullptr) *existed = true;
+            return true;
+        }
+    }
     {
         Statement st(m_db, "SELECT 1 FROM players WHERE id = ?1");
         st.Bind(1, row.id);
         if (st.Step()) return false;
     }
-    Transaction tx(m_db);
     const std::int64_t stamp = NextStampLocked();
     row.record["created_on"] = stamp;
     row.record["updated_on"] = stamp;

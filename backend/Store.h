@@ -4,6 +4,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <atomic>
+#include <condition_variable>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -113,9 +115,12 @@ public:
     std::optional<PlayerRow> FindPlayerByCreation(const std::string& installId,
                                                   const std::string& fingerprint);
     // Stamps the record and creates the player's bank (with `bankBalances`), inventory and
-    // journal state. False when the id is taken.
+    // journal state. False when the id is taken. With a fingerprint, a player made before
+    // from the same install id and fingerprint is looked up in the same write: `row` becomes
+    // that one, `existed` is set and nothing is added, so identical creations at one instant
+    // make one player.
     bool InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                      const nlohmann::json& bankBalances);
+                      const nlohmann::json& bankBalances, bool* existed = nullptr);
     // `change` edits the record and says whether it changed; a change is stamped and saved.
     // Nullopt for an unknown player.
     std::optional<nlohmann::json> UpdatePlayer(const std::string& id,
@@ -152,6 +157,13 @@ public:
     bool AddImpression(const std::string& requestHash, const ImpressionRow& row);
     void AddTypedEvents(const std::vector<std::string>& records);
 
+    // What a player's signed calls may store in all (event texts, impressions, journal
+    // descriptions); past it they are refused with 413.
+    void SetStorageQuota(std::int64_t bytes) { m_storageQuota = bytes; }
+    bool HasStorageRoom(const std::string& playerId, std::int64_t bytes);
+    void AddStorage(const std::string& playerId, std::int64_t bytes);
+    static constexpr std::int64_t DEFAULT_STORAGE_QUOTA = 32 * 1024 * 1024;
+
     std::vector<PlayerRow> Players();
     std::vector<AnalyticsEventRow> AnalyticsEvents();
     std::vector<ImpressionRow> Impressions();
@@ -160,8 +172,11 @@ public:
     // The writer connection's "PRAGMA synchronous" (2: FULL, every commit reaches the disk).
     int SyncMode();
 
-    // Idle read connections kept for reuse.
-    static constexpr std::size_t KEPT_READERS = 16;
+    // Read connections open at once, kept for reuse: one a core, since more only wait on
+    // each other.
+    static std::size_t ReaderCount();
+    // The schema this build writes (PRAGMA user_version); older files are brought up to it.
+    static constexpr int SCHEMA_VERSION = 2;
 
 private:
     class Reader;
@@ -169,6 +184,7 @@ private:
     std::int64_t NextStampLocked();
     static std::vector<ConsentElement> ConsentsOn(const Database& db, const std::string& playerId);
     void CreateSchema();
+    void Migrate();
     DocumentRow BalancesLocked(const char* table, const std::string& playerId);
     void SaveBalancesLocked(const char* table, const std::string& playerId, const DocumentRow& row);
     bool InsertReceiptLocked(const std::string& playerId, const std::string& endpoint,
@@ -180,10 +196,13 @@ private:
     Database m_db;  // the writer
     std::mutex m_mutex;
     std::int64_t m_lastStamp = 0;
+    std::atomic<std::int64_t> m_storageQuota{DEFAULT_STORAGE_QUOTA};
     std::string m_path;  // empty: in memory, the writer also reads
 
     std::mutex m_readersMutex;
+    std::condition_variable m_readerFree;
     std::vector<std::unique_ptr<Database>> m_readers;
+    std::size_t m_readersOut = 0;
 };
 
 }  // namespace Backend

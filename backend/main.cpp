@@ -1,4 +1,5 @@
 // police-backend: the stand-in backend service, run on its own.
+#include "backend/LogFile.h"
 #include "backend/Service.h"
 
 #include <fmt/format.h>
@@ -31,25 +32,44 @@ int main(int argc, char** argv) {
     app.add_option("--tls-cert", tlsCert, "PEM certificate: serve HTTPS");
     app.add_option("--tls-key", tlsKey, "PEM private key of the certificate");
     app.add_option("--log", logFile, "append log lines to this file instead of stderr");
+    double logMegabytes = static_cast<double>(Backend::LogFile::DEFAULT_MAX_BYTES) / (1 << 20);
+    app.add_option("--log-max-mb", logMegabytes,
+                   "past this size the log file is renamed to FILE.1 and a new one begun")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    double callsPerMinute = options.unsignedCalls.callsPerMinute;
+    app.add_option("--rate-limit", callsPerMinute,
+                   "unsigned calls (player creation, typed events) an address may make a minute, "
+                   "and at once after a quiet spell; 0: no limit")
+        ->capture_default_str()
+        ->check(CLI::NonNegativeNumber);
+    double megabytesPerMinute = options.unsignedCalls.bytesPerMinute / (1 << 20);
+    app.add_option("--rate-limit-mb", megabytesPerMinute,
+                   "megabytes of unsigned calls an address may send a minute")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    bool limitLoopback = false;
+    app.add_flag(
+        "--rate-limit-loopback", limitLoopback,
+        "limit calls from this machine too (off: local tests and tools share one address)");
     CLI11_PARSE(app, argc, argv);
+    options.unsignedCalls.enabled = callsPerMinute > 0;
+    if (callsPerMinute > 0) {
+        options.unsignedCalls.callsPerMinute = callsPerMinute;
+        options.unsignedCalls.callBurst = callsPerMinute;
+    }
+    options.unsignedCalls.bytesPerMinute = megabytesPerMinute * (1 << 20);
+    options.unsignedCalls.byteBurst = options.unsignedCalls.bytesPerMinute;
+    options.unsignedCalls.exemptLoopback = !limitLoopback;
 
-    // The service and this function log through separate loggers, so the file sink locks itself.
-    struct LogFile {
-        std::mutex mutex;
-        std::ofstream stream;
-    };
-    auto file = std::make_shared<LogFile>();
+    // The service and this function log through separate loggers; the file locks itself.
+    auto file = std::make_shared<Backend::LogFile>();
     if (!logFile.empty()) {
-        file->stream.open(logFile, std::ios::app);
-        if (!file->stream) {
+        if (!file->Open(logFile, static_cast<std::uintmax_t>(logMegabytes * (1 << 20)))) {
             std::cerr << "police-backend: cannot open the log file " << logFile << "\n";
             return 1;
         }
-        options.logSink = [file](std::string_view line) {
-            std::lock_guard lock(file->mutex);
-            file->stream << line << '\n';
-            file->stream.flush();
-        };
+        options.logSink = [file](std::string_view line) { file->Write(line); };
     }
     Backend::Logger log(options.logSink);
 

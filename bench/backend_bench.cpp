@@ -3,12 +3,16 @@
 // heads; and how long a stop takes beside those.
 //
 // Each client is a thread with its own player that uploads one new journal entry at a time
-// (signed POST "partial-online-data", a fresh connection each, as the service closes after
-// every answer). A row runs quiet and slow rounds in turn (so both see the same machine) and
-// gives the medians: "quiet_*" and "slow_*" figures, and "p99_slow_vs_quiet", the slow p99
-// over the quiet one. The database is on tmpfs (/dev/shm) so the rows measure the service,
-// not the disk; the "disk" row has it in the temp folder, where every commit waits for its
-// sync to the disk.
+// (signed POST "partial-online-data" on a kept connection). A row runs quiet and slow rounds in
+// turn (so both see the same machine) and gives the medians: "quiet_*" and "slow_*" figures, and
+// "p99_slow_vs_quiet", the slow p99 over the quiet one. The database is on tmpfs (/dev/shm) so the
+// rows measure the service, not the disk; the "disk" row has it in the temp folder, where every
+// commit waits for its sync to the disk. "slow_vs_quiet_rate" is the upload rate beside the slow
+// peers over the quiet one.
+//
+// CheapCalls: signed bank reads from 20 clients on kept connections against a fresh
+// connection for every call ("keepalive_vs_close"). SignedReads: the same reads from 200
+// clients against 20 ("readers_200_vs_20").
 #include "backend/Crypto.h"
 #include "backend/Service.h"
 
@@ -128,6 +132,12 @@ public:
 private:
     int Connect() {
         const int sock = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        // From several addresses of this machine, as peers from many machines would come: one
+        // address alone is held to its share of the connections.
+        sockaddr_in source{};
+        source.sin_family = AF_INET;
+        source.sin_addr.s_addr = htonl(0x7f000101u + static_cast<std::uint32_t>(m_next++ % 16));
+        if (sock >= 0) ::bind(sock, reinterpret_cast<const sockaddr*>(&source), sizeof source);
         sockaddr_in address{};
         address.sin_family = AF_INET;
         address.sin_port = htons(static_cast<std::uint16_t>(m_port));
@@ -165,6 +175,7 @@ private:
     }
 
     int m_port;
+    unsigned m_next = 0;
     std::vector<int> m_sockets;
     std::atomic<std::size_t> m_open{0};
     std::mutex m_mutex;
@@ -333,7 +344,89 @@ void JournalUploads(benchmark::State& state) {
     state.counters["slow_open"] = slowOpen;
     if (Median(quietP99) > 0)
         state.counters["p99_slow_vs_quiet"] = Median(slowP99) / Median(quietP99);
+    if (Median(quietRate) > 0)
+        state.counters["slow_vs_quiet_rate"] = Median(slowRate) / Median(quietRate);
 }
+
+// Signed bank reads a second from `clients` threads, each with its own player; `reuse` off
+// opens a fresh connection for every call.
+double Reads(Backend& backend, std::size_t clients, bool reuse) {
+    const std::string url = backend.Service().BaseUrl() + "bank";
+    const Clock::time_point measureFrom = Clock::now() + WARM_UP;
+    const Clock::time_point end = measureFrom + MEASURED;
+    std::atomic<std::size_t> answered{0};
+    std::vector<std::thread> threads;
+    for (std::size_t c = 0; c < clients; ++c) {
+        threads.emplace_back([&, c] {
+            const Player& player = backend.Players()[c];
+            CURL* curl = curl_easy_init();
+            std::string answer;
+            for (;;) {
+                const Clock::time_point sent = Clock::now();
+                if (sent >= end) break;
+                const json payload =
+                    Payload(url, {{"limit", 1000}, {"sort_by", "new"}}, player.id, player.key);
+                std::string query;
+                for (const auto& [name, value] : payload.items()) {
+                    const std::string text =
+                        value.is_string() ? value.get<std::string>() : value.dump();
+                    char* escaped =
+                        curl_easy_escape(curl, text.c_str(), static_cast<int>(text.size()));
+                    query += (query.empty() ? "?" : "&") + name + "=" + escaped;
+                    curl_free(escaped);
+                }
+                answer.clear();
+                curl_easy_setopt(curl, CURLOPT_URL, (url + query).c_str());
+                curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+                curl_easy_setopt(curl, CURLOPT_TIMEOUT, 60L);
+                curl_easy_setopt(curl, CURLOPT_HTTPGET, 1L);
+                curl_easy_setopt(curl, CURLOPT_FORBID_REUSE, reuse ? 0L : 1L);
+                curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+                curl_easy_setopt(curl, CURLOPT_WRITEDATA, &answer);
+                long status = 0;
+                if (curl_easy_perform(curl) == CURLE_OK)
+                    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+                if (status == 200 && sent >= measureFrom) ++answered;
+            }
+            curl_easy_cleanup(curl);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    return static_cast<double>(answered) / std::chrono::duration<double>(MEASURED).count();
+}
+
+void CheapCalls(benchmark::State& state) {
+    Backend& backend = Shared(false);
+    std::vector<double> kept, closed;
+    for (auto _ : state) {
+        for (int round = 0; round < ROUNDS; ++round) {
+            kept.push_back(Reads(backend, 20, true));
+            closed.push_back(Reads(backend, 20, false));
+        }
+    }
+    state.counters["keepalive_per_s"] = Median(kept);
+    state.counters["close_per_s"] = Median(closed);
+    if (Median(closed) > 0) state.counters["keepalive_vs_close"] = Median(kept) / Median(closed);
+}
+
+BENCHMARK(CheapCalls)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void SignedReads(benchmark::State& state) {
+    Backend& backend = Shared(false);
+    std::vector<double> few, many;
+    for (auto _ : state) {
+        for (int round = 0; round < ROUNDS; ++round) {
+            few.push_back(Reads(backend, 20, true));
+            many.push_back(Reads(backend, 200, true));
+        }
+    }
+    state.counters["clients_20_per_s"] = Median(few);
+    state.counters["clients_200_per_s"] = Median(many);
+    if (Median(few) > 0) state.counters["readers_200_vs_20"] = Median(many) / Median(few);
+}
+
+BENCHMARK(SignedReads)->Iterations(1)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 BENCHMARK(JournalUploads)
     ->ArgNames({"clients", "disk"})

@@ -77,6 +77,11 @@ public:
     static constexpr int VERSION_ERROR = 426;
     static constexpr int SOFT_SERVER_MAINTENANCE = 428;
     static constexpr int MAINTENANCE_ERROR = 503;
+    // Too many calls from this address: the queue holds for the answer's "Retry-After"
+    // seconds (TOO_MANY_HOLD_SECONDS without one), at most TOO_MANY_HOLD_MAX_SECONDS.
+    static constexpr int TOO_MANY_REQUESTS = 429;
+    static constexpr double TOO_MANY_HOLD_SECONDS = 30;
+    static constexpr double TOO_MANY_HOLD_MAX_SECONDS = 3600;
     static constexpr int NOTHING = 0;
 
     // Codes of the client's own error tables.
@@ -192,7 +197,9 @@ public:
     void ProcessProcessing();
     void ProcessRedirect();
     void ProcessUpdateAvailable();
-    void ProcessServerMaintenance();
+    // `retryAfter`: the answer's "Retry-After" seconds, 0 without one.
+    void ProcessServerMaintenance(double retryAfter = 0);
+    void ProcessTooManyRequests(double retryAfter);
     void ProcessUserLocked() { PauseQueue(); }
     // 423 or 426: paused for the run; the waiting entries fail with `status`.
     void StopForTheRun(int status, std::string_view text);

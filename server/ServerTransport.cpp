@@ -272,6 +272,23 @@ void Server::AuthRequest(const std::shared_ptr<QueueItem>& item) {
 
 // ---- answers ------------------------------------------------------------------------------------
 
+namespace {
+
+// "Retry-After" as a number of seconds; 0 when absent or given as a date (the client's clock
+// could not be trusted to read one anyway).
+double RetryAfterSeconds(const HTTP::Response& response) {
+    const std::string value = response.ReceivedHeader("Retry-After");
+    if (value.empty() || value.size() > 9) return 0;
+    double seconds = 0;
+    for (const char c : value) {
+        if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+        seconds = seconds * 10 + (c - '0');
+    }
+    return seconds;
+}
+
+}  // namespace
+
 bool Server::CheckServerKnownErrors(HTTP::Request& httpRequest,
                                     const std::shared_ptr<QueueItem>& item) {
     if (!httpRequest.response) return false;
@@ -306,7 +323,11 @@ bool Server::CheckServerKnownErrors(HTTP::Request& httpRequest,
             return true;
         case SOFT_SERVER_MAINTENANCE:
         case MAINTENANCE_ERROR:
-            ProcessServerMaintenance();
+            ProcessServerMaintenance(RetryAfterSeconds(*httpRequest.response));
+            RetryQueueItem(item, true);
+            return true;
+        case TOO_MANY_REQUESTS:
+            ProcessTooManyRequests(RetryAfterSeconds(*httpRequest.response));
             RetryQueueItem(item, true);
             return true;
         case LOCKED:
@@ -326,9 +347,23 @@ void Server::ProcessProcessing() {
     m_holdUntil = std::max(m_holdUntil, Now() + hold);
 }
 
-void Server::ProcessServerMaintenance() {
-    // Held from now on; each maintenance answer in a row doubles the next hold.
-    const double hold = m_maintenanceHold * ServerBuildSettings::HoldScale();
+void Server::ProcessTooManyRequests(double retryAfter) {
+    const double seconds =
+        retryAfter > 0 ? std::min(retryAfter, TOO_MANY_HOLD_MAX_SECONDS) : TOO_MANY_HOLD_SECONDS;
+    const double hold = seconds * ServerBuildSettings::HoldScale();
+    m_holdUntil = std::max(m_holdUntil, Now() + hold);
+    Warn(
+        fmt::format("Server: the backend answered 429 (too many requests); the queue holds for "
+                    "{} s",
+                    hold));
+}
+
+void Server::ProcessServerMaintenance(double retryAfter) {
+    // Held from now on; each maintenance answer in a row doubles the next hold. The backend's
+    // own "Retry-After", when longer, is kept to.
+    const double hold =
+        std::max(m_maintenanceHold, std::min(retryAfter, MAINTENANCE_HOLD_MAX_SECONDS)) *
+        ServerBuildSettings::HoldScale();
     m_holdUntil = std::max(m_holdUntil, Now() + hold);
     Warn(fmt::format("Server: the backend is in maintenance; the queue holds for {} s", hold));
     m_maintenanceHold = std::min(m_maintenanceHold * 2, MAINTENANCE_HOLD_MAX_SECONDS);

@@ -25,6 +25,10 @@ bool Response::timedOut() const {
     return m_webRequest && m_webRequest->timedOut();
 }
 
+std::string Response::ReceivedHeader(std::string_view name) const {
+    return m_webRequest ? m_webRequest->responseHeader(name) : std::string();
+}
+
 void Response::AddHeader(std::string_view name, std::string_view value) {
     headers[std::string(name)].emplace_back(value);
 }

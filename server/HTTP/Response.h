@@ -27,6 +27,8 @@ public:
     int status() const;
     // The exchange ran past its time-out and was cut off.
     bool timedOut() const;
+    // A header of the answer as it came (name ignoring case, the last value), "" when absent.
+    std::string ReceivedHeader(std::string_view name) const;
 
     void AddHeader(std::string_view name, std::string_view value);
     // "name: value" for every value of every name.

@@ -1,5 +1,8 @@
 #include "tests/backend/BackendTestClient.h"
 
+#include <cctype>
+#include <cstdlib>
+
 #include <chrono>
 
 #include <curl/curl.h>
@@ -180,10 +183,26 @@ std::string Http::Raw(int port, const std::string& request, int timeoutSeconds) 
             const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
             if (n <= 0) break;
             answer.append(buffer, static_cast<std::size_t>(n));
+            // The connection may be kept for another request: one whole answer is enough.
+            if (AnswerLength(answer) != std::string::npos) break;
         }
     }
     ::close(sock);
     return answer;
+}
+
+std::size_t AnswerLength(const std::string& bytes) {
+    const std::size_t headEnd = bytes.find("\r\n\r\n");
+    if (headEnd == std::string::npos) return std::string::npos;
+    std::size_t length = 0;
+    std::string head = bytes.substr(0, headEnd);
+    for (char& c : head)
+        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (const std::size_t at = head.find("\r\ncontent-length:"); at != std::string::npos) {
+        length = std::strtoull(head.c_str() + at + 17, nullptr, 10);
+    }
+    const std::size_t total = headEnd + 4 + length;
+    return bytes.size() >= total ? total : std::string::npos;
 }
 
 std::string ClientJson::Write(const ordered_json& value) {

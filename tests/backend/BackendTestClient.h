@@ -45,6 +45,10 @@ public:
     static std::string Raw(int port, const std::string& request, int timeoutSeconds = 30);
 };
 
+// Bytes of the first whole HTTP answer at the start of `bytes` (head and Content-Length body);
+// npos while it is not all there.
+std::size_t AnswerLength(const std::string& bytes);
+
 // JSON as the game client writes it: insertion order, {"k":v, "k2":v2}, [a, b], and every
 // character above 126 as a lower-case \uXXXX escape.
 class ClientJson {

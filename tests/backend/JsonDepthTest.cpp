@@ -82,6 +82,8 @@ protected:
 
 TEST_F(DeepRequestTest, DeepTextsAreRefusedWhereverTheyComeIn) {
     const std::string deep = Nested(500000);
+    // Unsigned and admin bodies are held to a small size from the head; this one still fits.
+    const std::string deepButSmall = Nested(30000);
     struct Case {
         const char* name;
         std::function<HttpResult()> send;
@@ -89,15 +91,16 @@ TEST_F(DeepRequestTest, DeepTextsAreRefusedWhereverTheyComeIn) {
     const Case cases[] = {
         {"PlayerCreationBody",
          [&] {
-             return Http::Request("POST", m_client.Address("users"),
-                                  "{\"install_id\": \"deep\", \"client_ab_groups\": " + deep + "}");
+             return Http::Request(
+                 "POST", m_client.Address("users"),
+                 "{\"install_id\": \"deep\", \"client_ab_groups\": " + deepButSmall + "}");
          }},
         {"SignedRequestData", [&] { return SendAnalytics(deep); }},
         {"SignedRequestDataOfObjects", [&] { return SendAnalytics(Nested(500000, true)); }},
         {"AdminFaults",
          [&] {
              return Http::Request("POST", m_client.Address("_admin/faults"),
-                                  "[{\"kind\": \"delay\", \"x\": " + deep + "}]");
+                                  "[{\"kind\": \"delay\", \"x\": " + deepButSmall + "}]");
          }},
         {"TypedEventRecord",
          [&] {

@@ -102,7 +102,8 @@ TEST_P(SlowPeersTest, ANormalClientIsAnsweredBesideAThousandOfThem) {
     client.SetTimeout(static_cast<long>(BOUND.count()));
     const Player player = client.CreatePlayer();
 
-    SlowPeers peers(service.Port(), SLOW_PEERS, c.opening, c.drip);
+    SlowPeers peers(service.Port(), SLOW_PEERS, c.opening, c.drip, std::chrono::milliseconds(500),
+                    std::chrono::seconds(30), 8);
     ASSERT_EQ(peers.Opened(), SLOW_PEERS);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= SLOW_PEERS; }))
         << service.OpenConnections() << " open";
@@ -134,6 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ConnectionCapTest, ConnectionsPastTheCapAreClosedAtOnceNotQueued) {
     Backend::ServiceOptions options = QuietOptions();
     options.connections.maxConnections = 16;
+    options.connections.loopbackReserve = 0;
     // Not under test: however long the steps take under load, it must not end a held peer.
     options.connections.requestDeadline = 10 * BOUND;
     Backend::Service service;
@@ -146,7 +148,12 @@ TEST(ConnectionCapTest, ConnectionsPastTheCapAreClosedAtOnceNotQueued) {
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 0; }))
         << service.OpenConnections() << " open";
 
-    auto held = std::make_unique<SlowPeers>(service.Port(), 16, SLOW_HEAD, "abc",
+    // Past their heads, sending bodies: a full service makes room only by closing an
+    // unfinished head, so with none of those the newcomers go.
+    const std::string sending =
+        "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+        "Content-Length: 5000\r\n\r\n";
+    auto held = std::make_unique<SlowPeers>(service.Port(), 16, sending, "abc",
                                             std::chrono::milliseconds(500), 3 * BOUND);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 16; }));
     SlowPeers extra(service.Port(), 8, SLOW_HEAD, "abc");

@@ -13,7 +13,8 @@
 namespace BackendTest {
 
 SlowPeers::SlowPeers(int port, std::size_t count, std::string opening, std::string drip,
-                     std::chrono::milliseconds interval, std::chrono::seconds lifetime)
+                     std::chrono::milliseconds interval, std::chrono::seconds lifetime,
+                     unsigned sources)
     : m_drip(std::move(drip)),
       m_interval(interval),
       m_end(std::chrono::steady_clock::now() + lifetime) {
@@ -28,6 +29,12 @@ SlowPeers::SlowPeers(int port, std::size_t count, std::string opening, std::stri
         timeval timeout{};
         timeout.tv_sec = 2;
         setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        if (sources > 1) {
+            sockaddr_in source{};
+            source.sin_family = AF_INET;
+            source.sin_addr.s_addr = htonl(0x7f000101u + static_cast<std::uint32_t>(i % sources));
+            ::bind(sock, reinterpret_cast<const sockaddr*>(&source), sizeof source);
+        }
         if (::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(sock);
             break;

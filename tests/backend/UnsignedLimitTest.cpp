@@ -32,6 +32,7 @@ protected:
 struct FieldCase {
     const char* name;
     std::function<void(ordered_json&)> change;
+    int status = 400;  // 413: refused from its length, before the body is read
 };
 
 TEST_F(UnsignedLimitTest, CreationTextsPastTheirLimitAreRefusedAndNothingIsStored) {
@@ -41,7 +42,7 @@ TEST_F(UnsignedLimitTest, CreationTextsPastTheirLimitAreRefusedAndNothingIsStore
         groups["test_" + std::to_string(i)] = std::string(20, 'A');
     const FieldCase cases[] = {
         {"InstallIdOfThreeMegabytes",
-         [](ordered_json& p) { p["install_id"] = std::string(3 << 20, 'i'); }},
+         [](ordered_json& p) { p["install_id"] = std::string(3 << 20, 'i'); }, 413},
         {"LongInstallId", [&](ordered_json& p) { p["install_id"] = longText; }},
         {"LongLocale", [&](ordered_json& p) { p["locale"] = longText; }},
         {"LongVendorId", [&](ordered_json& p) { p["vendor_id"] = longText; }},
@@ -52,7 +53,7 @@ TEST_F(UnsignedLimitTest, CreationTextsPastTheirLimitAreRefusedAndNothingIsStore
         ordered_json payload = Creation();
         c.change(payload);
         const HttpResult result = Create(payload);
-        EXPECT_EQ(result.status, 400) << result.body.substr(0, 200);
+        EXPECT_EQ(result.status, c.status) << result.body.substr(0, 200);
     }
     EXPECT_TRUE(m_service.Data().Players().empty());
 
@@ -79,6 +80,7 @@ TEST_F(UnsignedLimitTest, TypedEventUploadsPastTheirLimitsAreRefusedAndNothingIs
 
 TEST_F(UnsignedLimitTest, EachAddressHasARationOfUnsignedCalls) {
     Backend::ServiceOptions options = BaseOptions();
+    options.unsignedCalls.exemptLoopback = false;
     options.unsignedCalls.callBurst = 3;
     options.unsignedCalls.callsPerMinute = 1.0 / 60;  // one an hour after those
     Restart(options);
@@ -106,6 +108,7 @@ TEST_F(UnsignedLimitTest, EachAddressHasARationOfUnsignedCalls) {
 
 TEST_F(UnsignedLimitTest, TheRationCountsBytesToo) {
     Backend::ServiceOptions options = BaseOptions();
+    options.unsignedCalls.exemptLoopback = false;
     options.unsignedCalls.byteBurst = 10000;
     options.unsignedCalls.bytesPerMinute = 100.0 / 60;
     Restart(options);

@@ -409,6 +409,24 @@ INSTANTIATE_TEST_SUITE_P(Statuses, MaintenanceTest,
                          ::testing::Values(Server::SOFT_SERVER_MAINTENANCE,
                                            Server::MAINTENANCE_ERROR));
 
+// A 429 holds the queue for as long as its "Retry-After" says (7 s from the stand-in), not
+// the maintenance back-off, and the request then goes again.
+TEST_F(BackendClientFixture, TooManyRequestsHoldsForRetryAfterAndThenTriesAgain) {
+    MakeServer();
+    AddFault(R"({"endpoint": "bank", "kind": "status", "status": 429})");
+    const std::string key = Queue(Get("bank"), "limited");
+    ASSERT_TRUE(RunUntil([&] { return Calls("GET /bank") == 1; }));
+    ASSERT_TRUE(RunUntil([&] { return m_server->IsQueuePaused(); }));
+    EXPECT_EQ(m_server->GetQueueItem(key)->status, QueueStatus::REPEAT);
+    const double start = m_now;
+    m_now = start + 6.99;
+    EXPECT_TRUE(m_server->IsQueuePaused());
+    m_now = start + 7;
+    EXPECT_FALSE(m_server->IsQueuePaused());
+    ASSERT_TRUE(RunUntil([&] { return Answered("limited"); }));
+    EXPECT_THAT(m_callbacks.What(), ElementsAre("finished:limited"));
+}
+
 // 426 and 423 stop the client for the run: the entry and every one that waits fail with the
 // status, later requests fail at once, and only requests kept for later runs stay queued (a
 // bounded number of them).

@@ -40,6 +40,9 @@ protected:
         s.Put("/echo", echo);
         s.Patch("/echo", echo);
         s.Delete("/echo", echo);
+        s.Get("/port", [](const httplib::Request& req, httplib::Response& res) {
+            res.set_content(std::to_string(req.remote_port), "text/plain");
+        });
         s.Get("/missing", [](const httplib::Request&, httplib::Response& res) {
             res.status = 404;
             res.set_content("no such page", "text/plain");
@@ -144,6 +147,20 @@ INSTANTIATE_TEST_SUITE_P(
                       MethodCase{"PUT", "put body", "text/plain", "text/plain"},
                       MethodCase{"PATCH", "patch", "application/json", "application/json"},
                       MethodCase{"DELETE", "", nullptr, ""}));
+
+// A server that keeps its connections gets the next exchange on the same one: no new
+// connect (and TLS handshake) for every call.
+TEST_F(HttpClientTest, ExchangesOneAfterAnotherReuseTheKeptConnection) {
+    std::vector<std::string> ports;
+    for (int i = 0; i < 3; ++i) {
+        auto request = Get("/port");
+        Finish(request);
+        ASSERT_EQ(request->responseCode(), 200);
+        ports.push_back(request->bodyText());
+    }
+    EXPECT_EQ(ports[1], ports[0]);
+    EXPECT_EQ(ports[2], ports[0]);
+}
 
 TEST_F(HttpClientTest, AnHttpErrorStatusIsACompletedExchangeNotATransportError) {
     auto request = Get("/missing");
