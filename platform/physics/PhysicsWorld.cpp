@@ -16,6 +16,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -750,17 +751,43 @@ struct PhysicsWorld::Impl {
         return c.shape && c.built.kind != ColliderShape::Kind::ConvexMesh;
     }
 
+    // The entries lie scattered on the heap, each with its component and
+    // transform elsewhere again: asks for an entry a few turns ahead of the
+    // walk, and for its component and transform a few turns after that, so
+    // a walk over a thousand cars does not wait on memory at every one.
+    template <class Entry>
+    static void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& list, std::size_t i) {
+        constexpr std::size_t ENTRY_AHEAD = 8, PARTS_AHEAD = 4;
+        if (i + ENTRY_AHEAD < list.size()) {
+            const char* e = reinterpret_cast<const char*>(list[i + ENTRY_AHEAD].get());
+            __builtin_prefetch(e);
+            __builtin_prefetch(e + 64);
+        }
+        if (i + PARTS_AHEAD < list.size()) {
+            const Entry& e = *list[i + PARTS_AHEAD];
+            __builtin_prefetch(e.transform);
+            if constexpr (std::is_same_v<Entry, BodyEntry>)
+                __builtin_prefetch(e.rigidbody);
+            else
+                __builtin_prefetch(e.collider);
+        }
+    }
+
     void SyncAll() {
         bool quiet = true;
-        for (auto& b : bodies) {
-            if (!b->ref) continue;
-            SyncBody(*b);
-            quiet = quiet && Quiet(*b);
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            PrefetchAhead(bodies, i);
+            BodyEntry& b = *bodies[i];
+            if (!b.ref) continue;
+            SyncBody(b);
+            quiet = quiet && Quiet(b);
         }
-        for (auto& c : colliders) {
-            if (!c->ref) continue;
-            SyncCollider(*c);
-            quiet = quiet && Quiet(*c);
+        for (std::size_t i = 0; i < colliders.size(); ++i) {
+            PrefetchAhead(colliders, i);
+            ColliderEntry& c = *colliders[i];
+            if (!c.ref) continue;
+            SyncCollider(c);
+            quiet = quiet && Quiet(c);
         }
         Synced(quiet);
     }
@@ -770,8 +797,10 @@ struct PhysicsWorld::Impl {
     bool SyncMoved() {
         if (!onlyPoses || editsSeen != Collider::edits()) return false;
         const std::vector<Transform*>& moved = Transform::changedSinceTake();
-        // Past this many, one walk over everything reads less.
-        if (moved.size() > bodies.size() + colliders.size()) return false;
+        // Each moved one costs a look-up or two in scattered memory: past a
+        // quarter of the entries, one walk over them all in order reads less
+        // (a step after every car has moved).
+        if (moved.size() * 4 > bodies.size() + colliders.size()) return false;
         for (const Transform* t : moved)
             if (t) QueueBelow(*t);
         // In the order they joined, as a whole walk takes them.
