@@ -1089,6 +1089,7 @@ void PhysicsWorld::OnFixedStep() {
 
 void PhysicsWorld::OnReset() {
     m_impl->Clear();
+    Transform::TakeChanged();  // the list holds only the destroyed objects' nulls by now
     m_gravity = Vector3(0.0f, DEFAULT_GRAVITY_Y, 0.0f);
     m_queriesHitTriggers = true;
 }
