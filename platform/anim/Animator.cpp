@@ -79,6 +79,7 @@ bool Animator::SetControllerPath(std::string path) {
 }
 
 void Animator::Restart() {
+    Wake();
     m_layers.clear();
     m_parameters.clear();
     m_wroteLocalPosition = false;
@@ -97,6 +98,7 @@ void Animator::Restart() {
 }
 
 void Animator::Rebind() {
+    Wake();
     Bind();
 }
 
@@ -290,6 +292,7 @@ void Animator::Request(int layer, std::int32_t stateHash, float normalizedTime, 
         p.fadeSeconds = std::max(0.0f, fadePasses) * (current ? SecondsOfPass(*current) : 0.0f);
     }
     run.pending = p;
+    Wake();
 }
 
 void Animator::Play(std::string_view stateName, int layer, float normalizedTime) {
@@ -369,12 +372,14 @@ bool Animator::HoldState(std::int32_t stateHash, float normalizedTime, int layer
     Enter(run, state, 0.0f, false);
     run.time = to;
     run.held = true;
+    Wake();
     WriteCurves();
     Fire(fired);
     return true;
 }
 
 void Animator::ReleaseHold(int layer) {
+    Wake();
     for (std::size_t i = 0; i < m_layers.size(); ++i) {
         if (layer < 0 || static_cast<int>(i) == layer) m_layers[i].held = false;
     }
@@ -397,11 +402,38 @@ void Animator::Step(float deltaTime) {
     for (std::size_t i = 0; i < m_layers.size(); ++i)
         StepLayer(static_cast<int>(i), deltaTime, fired);
     WriteCurves();
+    // Before the events: one that plays or sets something here wakes it again.
+    m_still = Settled();
     Fire(fired);
+}
+
+bool Animator::Settled() const {
+    for (std::size_t li = 0; li < m_layers.size(); ++li) {
+        const LayerRun& run = m_layers[li];
+        if (run.held || run.pending.set || run.next >= 0 || !run.settled) return false;
+        const auto* s = StateAt(static_cast<int>(li), run.current);
+        if (!s) continue;
+        // Only a clip of no length reads the same at every time (Normalized):
+        // its exit times, its value and its time then cannot change.
+        if (!s->hasClip || s->length > 0.0f || !s->events.empty()) return false;
+        if (li < m_bound.size() && static_cast<std::size_t>(run.current) < m_bound[li].size()) {
+            // Even a constant curve is written again each frame, over what code set.
+            for (const auto& b : m_bound[li][static_cast<std::size_t>(run.current)])
+                if (b.binding) return false;
+        }
+    }
+    return true;
+}
+
+void Animator::Wake() {
+    if (!m_still) return;
+    m_still = false;
+    if (m_order != 0) AnimationSystem::Instance().Wake(*this);
 }
 
 void Animator::StepLayer(int index, float deltaTime, std::vector<Fired>& fired) {
     LayerRun& run = m_layers[static_cast<std::size_t>(index)];
+    run.settled = false;
     if (run.held) return;  // its timeline moves it
     if (run.pending.set) {
         const Pending p = run.pending;
@@ -419,7 +451,10 @@ void Animator::StepLayer(int index, float deltaTime, std::vector<Fired>& fired) 
         }
     }
     const auto* state = StateAt(index, run.current);
-    if (!state) return;
+    if (!state) {
+        run.settled = true;
+        return;
+    }
     const double step = static_cast<double>(deltaTime) * m_speed;
     const double from = run.time;
     run.time = std::max(0.0, run.time + step * state->speed);
@@ -439,7 +474,7 @@ void Animator::StepLayer(int index, float deltaTime, std::vector<Fired>& fired) 
         }
         return;
     }
-    TryTransitions(index);
+    run.settled = !TryTransitions(index);
 }
 
 bool Animator::Holds(const AnimatorController::Transition& t, const LayerRun& run) const {
@@ -737,22 +772,34 @@ int Animator::ParameterIndex(std::int32_t hash, AnimatorController::ParameterTyp
 
 void Animator::SetFloat(std::int32_t hash, float value) {
     const int i = ParameterIndex(hash, AnimatorController::ParameterType::Float, "set a float");
-    if (i >= 0) m_parameters[static_cast<std::size_t>(i)] = value;
+    if (i >= 0) {
+        m_parameters[static_cast<std::size_t>(i)] = value;
+        Wake();
+    }
 }
 
 void Animator::SetInteger(std::int32_t hash, int value) {
     const int i = ParameterIndex(hash, AnimatorController::ParameterType::Int, "set an int");
-    if (i >= 0) m_parameters[static_cast<std::size_t>(i)] = static_cast<float>(value);
+    if (i >= 0) {
+        m_parameters[static_cast<std::size_t>(i)] = static_cast<float>(value);
+        Wake();
+    }
 }
 
 void Animator::SetBool(std::int32_t hash, bool value) {
     const int i = ParameterIndex(hash, AnimatorController::ParameterType::Bool, "set a bool");
-    if (i >= 0) m_parameters[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+    if (i >= 0) {
+        m_parameters[static_cast<std::size_t>(i)] = value ? 1.0f : 0.0f;
+        Wake();
+    }
 }
 
 void Animator::SetTrigger(std::int32_t hash) {
     const int i = ParameterIndex(hash, AnimatorController::ParameterType::Trigger, "set a trigger");
-    if (i >= 0) m_parameters[static_cast<std::size_t>(i)] = 1.0f;
+    if (i >= 0) {
+        m_parameters[static_cast<std::size_t>(i)] = 1.0f;
+        Wake();
+    }
 }
 
 void Animator::SetFloat(std::string_view n, float value) {
@@ -771,7 +818,10 @@ void Animator::SetTrigger(std::string_view n) {
 void Animator::ResetTrigger(std::string_view n) {
     const int i =
         ParameterIndex(StringToHash(n), AnimatorController::ParameterType::Trigger, "reset");
-    if (i >= 0) m_parameters[static_cast<std::size_t>(i)] = 0.0f;
+    if (i >= 0) {
+        m_parameters[static_cast<std::size_t>(i)] = 0.0f;
+        Wake();
+    }
 }
 
 float Animator::GetFloat(std::string_view n) const {

@@ -142,6 +142,12 @@ public:
 
     // Evaluates now by `deltaTime` seconds (before its speed), as a frame does.
     void Update(float deltaTime);
+    // Nothing a frame step could change can be seen: every layer rests in a
+    // state of a clip with no length (its time cannot be read), with no
+    // curves or events, and no transition held at the last step. The
+    // animation system leaves such an animator out of its walk until a
+    // parameter, a play, a hold or a new controller wakes it.
+    bool isStill() const { return m_still; }
     // Looks the curves' objects up again (objects made or renamed since).
     void Rebind();
     // The last evaluation wrote its own object's local position (a curve of
@@ -156,6 +162,8 @@ public:
     Engine::Event<const EventInfo&> onAnimationEvent;
 
 private:
+    friend class AnimationSystem;
+
     struct Pending {
         bool set = false;
         int state = -1;
@@ -173,7 +181,8 @@ private:
         // the fade began (none: it takes `next`'s value at once).
         std::vector<std::optional<float>> fadeFrom;
         Pending pending;
-        bool held = false;  // a timeline sets its time (HoldState)
+        bool held = false;     // a timeline sets its time (HoldState)
+        bool settled = false;  // the last step took no transition and fades nothing
     };
     // One curve as bound to its object.
     struct BoundCurve {
@@ -211,6 +220,8 @@ private:
     void Request(int layer, std::int32_t stateHash, float normalizedTime, float fadePasses,
                  bool fade);
     void Step(float deltaTime);
+    bool Settled() const;
+    void Wake();
     void StepLayer(int index, float deltaTime, std::vector<Fired>& fired);
     bool TryTransitions(int index);
     bool Holds(const AnimatorController::Transition& t, const LayerRun& run) const;
@@ -241,6 +252,12 @@ private:
     bool m_wroteLocalPosition = false;
     std::vector<EulerMemo> m_euler;
     std::vector<EulerWrite> m_eulerPending;
+
+    // Kept by the animation system: the order it was switched on in, and
+    // whether it is in the system's walk.
+    std::uint64_t m_order = 0;
+    bool m_walked = false;
+    bool m_still = false;
 };
 
 }  // namespace Engine

@@ -5,6 +5,7 @@
 #include "platform/engine/Ref.h"
 #include "platform/engine/Vector3.h"
 
+#include <cstdint>
 #include <vector>
 
 namespace Engine {
@@ -22,7 +23,16 @@ public:
     bool isTrigger() const { return m_isTrigger; }
     // Takes effect at the next physics step or cast; overlaps of the old
     // kind end then.
-    void SetTrigger(bool trigger) { m_isTrigger = trigger; }
+    void SetTrigger(bool trigger) {
+        m_isTrigger = trigger;
+        NoteEdit();
+    }
+
+    // Counts, process-wide, the edits of what physics reads of colliders and
+    // bodies besides their poses (their setters, and fields written from
+    // files or copies), so that its world can tell when only poses changed.
+    static std::uint64_t edits() { return s_edits; }
+    static void NoteEdit() { ++s_edits; }
 
     // The world-space box around the shape; a plain collider gives an empty
     // box at its object's position.
@@ -38,6 +48,8 @@ protected:
 
 private:
     friend class PhysicsWorld;
+
+    static inline std::uint64_t s_edits = 0;
 
     // Kept by physics, cleared when the body or this collider leaves it.
     Rigidbody* m_attachedRigidbody = nullptr;

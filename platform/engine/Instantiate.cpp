@@ -1,6 +1,7 @@
 // GameObject::Instantiate: copies a live object tree (or a template model).
 #include "platform/device/Log.h"
 #include "platform/engine/CloneMap.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectBuilder.h"
@@ -134,6 +135,7 @@ GameObject* Clone(const GameObject& original, GameObject* parent, const Placemen
             if (!field.copy) continue;
             try {
                 field.copy(*cc.original, *cc.copy, map);
+                Collider::NoteEdit();
             } catch (const std::exception& e) {
                 Platform::Log::Error("engine", "{}.{} not copied to '{}': {}", cc.type->name,
                                      field.name, cc.copy->name(), e.what());

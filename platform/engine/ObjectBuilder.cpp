@@ -1,6 +1,7 @@
 #include "platform/engine/ObjectBuilder.h"
 
 #include "platform/device/Log.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/FieldCodec.h"
 #include "platform/engine/GameObject.h"
@@ -335,6 +336,7 @@ void ObjectBuilder::ReadFields(const nlohmann::json& fields, const ComponentType
         const FieldContext::Target target(m_context, &component, binding);
         try {
             binding->read(component, f.value(), m_context);
+            Collider::NoteEdit();
         } catch (const std::exception& e) {
             m_context.Fail(fmt::format("bad value ({}); skipped", e.what()));
         }

@@ -86,8 +86,26 @@ std::uint64_t Transform::changeStamp() const {
     return latest;
 }
 
+Transform::~Transform() {
+    if (m_listedAt != 0) s_changed[m_listedAt - 1] = nullptr;
+}
+
+void Transform::List() {
+    if (m_listedAt != 0) return;
+    s_changed.push_back(this);
+    m_listedAt = s_changed.size();
+}
+
+void Transform::TakeChanged() {
+    for (Transform* t : s_changed)
+        if (t) t->m_listedAt = 0;
+    s_changed.clear();
+    s_takenAt = s_changeClock;
+}
+
 void Transform::SetHasChanged(bool changed) {
     if (changed) {
+        if (m_changedAt <= s_takenAt) List();
         m_changedAt = ++s_changeClock;
     } else {
         m_clearedAt = ++s_changeClock;

@@ -52,7 +52,7 @@ public:
     }
 
     Transform(Key, GameObject& owner) : m_gameObject(&owner) {}
-    virtual ~Transform() = default;
+    virtual ~Transform();
     Transform(const Transform&) = delete;
     Transform& operator=(const Transform&) = delete;
 
@@ -118,6 +118,14 @@ public:
     // physics world's poses) can skip the unchanged ones.
     std::uint64_t changeStamp() const;
 
+    // The transforms changed since the last TakeChanged, each once, for a
+    // cache of world values (the physics world) that brings only those, and
+    // what is below them, up to date. One made since the take is not listed:
+    // nothing cached can stand on it from before. Destroyed ones are null.
+    static const std::vector<Transform*>& changedSinceTake() { return s_changed; }
+    // Empties the list; changes from now on are listed again.
+    static void TakeChanged();
+
     // World values.
     Vector3 position() const;
     void SetPosition(const Vector3& worldPosition);
@@ -173,14 +181,19 @@ private:
     // A local value or the parent changed: world values of this transform
     // and all below it are stale.
     void Changed() {
+        if (m_changedAt <= s_takenAt) List();
         m_changedAt = ++s_changeClock;
         if (!m_worldStale) MarkWorldStale();
     }
     void MarkWorldStale();
+    void List();
     void UpdateWorld() const;
 
     // Counts changes process-wide, so hasChanged compares against the parents'.
     static inline std::uint64_t s_changeClock = 0;
+    // The clock at the last TakeChanged, and what changed since.
+    static inline std::uint64_t s_takenAt = 0;
+    static inline std::vector<Transform*> s_changed;
 
     // What a per-frame move touches comes first: with the object's link to it,
     // on the object's first cache line (see GameObject).
@@ -196,6 +209,7 @@ private:
     std::vector<Transform*> m_children;
     Maker m_maker = &Make<Transform>;
     std::uint64_t m_clearedAt = 0;
+    std::size_t m_listedAt = 0;  // its place in s_changed, plus one; 0: not listed
     mutable Quaternion m_worldRotation;
     mutable Matrix4x4 m_localToWorld;
 };

@@ -11,10 +11,16 @@ public:
     static void RegisterType();
 
     const Vector3& center() const { return m_center; }
-    void SetCenter(const Vector3& center) { m_center = center; }
+    void SetCenter(const Vector3& center) {
+        m_center = center;
+        NoteEdit();
+    }
     const Vector3& size() const { return m_size; }
     // Negative sizes count as their magnitude.
-    void SetSize(const Vector3& size) { m_size = size; }
+    void SetSize(const Vector3& size) {
+        m_size = size;
+        NoteEdit();
+    }
 
     ColliderShape shape() const override;
 

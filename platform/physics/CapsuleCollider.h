@@ -13,14 +13,26 @@ public:
     static void RegisterType();
 
     const Vector3& center() const { return m_center; }
-    void SetCenter(const Vector3& center) { m_center = center; }
+    void SetCenter(const Vector3& center) {
+        m_center = center;
+        NoteEdit();
+    }
     float radius() const { return m_radius; }
-    void SetRadius(float radius) { m_radius = radius; }
+    void SetRadius(float radius) {
+        m_radius = radius;
+        NoteEdit();
+    }
     float height() const { return m_height; }
-    void SetHeight(float height) { m_height = height; }
+    void SetHeight(float height) {
+        m_height = height;
+        NoteEdit();
+    }
     int direction() const { return m_direction; }
     // Values other than 0, 1 and 2 count as 1 (y).
-    void SetDirection(int direction) { m_direction = direction; }
+    void SetDirection(int direction) {
+        m_direction = direction;
+        NoteEdit();
+    }
 
     ColliderShape shape() const override;
 

@@ -15,9 +15,15 @@ public:
     static void RegisterType();
 
     const MeshPtr& sharedMesh() const { return m_mesh; }
-    void SetSharedMesh(MeshPtr mesh) { m_mesh = std::move(mesh); }
+    void SetSharedMesh(MeshPtr mesh) {
+        m_mesh = std::move(mesh);
+        NoteEdit();
+    }
     bool convex() const { return m_convex; }
-    void SetConvex(bool convex) { m_convex = convex; }
+    void SetConvex(bool convex) {
+        m_convex = convex;
+        NoteEdit();
+    }
 
     ColliderShape shape() const override;
 

@@ -16,6 +16,7 @@
 #include <cmath>
 #include <deque>
 #include <map>
+#include <type_traits>
 #include <unordered_map>
 #include <utility>
 
@@ -142,6 +143,7 @@ struct alignas(64) ColliderEntry {
     // collider of a body is a child of the body's compound.
     bool inWorld = false;
     bool asChild = false;
+    bool queued = false;  // waits in the next sync's list of what to look at
     ColliderShape built;
 
     std::uint64_t id = 0;
@@ -165,6 +167,7 @@ struct alignas(64) BodyEntry {
     // the broad phase.
     bool added = false;
     bool kinematic = false;
+    bool queued = false;  // as on ColliderEntry
 
     std::uint64_t id = 0;
     ObjectOwner owner;
@@ -443,6 +446,25 @@ struct PhysicsWorld::Impl {
     // the bodies is needed only then.
     bool compoundsDirty = false;
 
+    // What sits on each transform, so a sync can look at the moved ones only.
+    struct Placed {
+        BodyEntry* body = nullptr;
+        std::vector<ColliderEntry*> colliders;
+    };
+    std::unordered_map<const Transform*, Placed> placed;
+    // Joined since the last sync.
+    std::vector<BodyEntry*> queuedBodies;
+    std::vector<ColliderEntry*> queuedColliders;
+    // Since the last sync only poses moved: no setting was edited, no body
+    // joined or left, no parent changed, and nothing needs a look every sync
+    // (a dynamic body's velocities and forces, a collider without a shape yet,
+    // a mesh that may be edited in place). A sync then looks only at what
+    // sits on or below the transforms changed since (Transform::TakeChanged),
+    // not at every body and collider: casts between two steps see only the
+    // few cars that moved in between.
+    bool onlyPoses = false;
+    std::uint64_t editsSeen = 0;
+
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
         world.setGravity(btVector3(0, PhysicsWorld::DEFAULT_GRAVITY_Y, 0));
@@ -463,6 +485,28 @@ struct PhysicsWorld::Impl {
         bodyIndex.clear();
         pairs.clear();
         events.clear();
+        placed.clear();
+        queuedBodies.clear();
+        queuedColliders.clear();
+        onlyPoses = false;
+    }
+
+    void Queue(ColliderEntry& e) {
+        if (e.queued) return;
+        e.queued = true;
+        queuedColliders.push_back(&e);
+    }
+    void Queue(BodyEntry& b) {
+        if (b.queued) return;
+        b.queued = true;
+        queuedBodies.push_back(&b);
+    }
+    void Unplace(const Transform* t, ColliderEntry* c, BodyEntry* b) {
+        auto it = placed.find(t);
+        if (it == placed.end()) return;
+        if (c) std::erase(it->second.colliders, c);
+        if (b && it->second.body == b) it->second.body = nullptr;
+        if (!it->second.body && it->second.colliders.empty()) placed.erase(it);
     }
 
     // --- membership
@@ -511,6 +555,8 @@ struct PhysicsWorld::Impl {
         EndPairsOf(e->id);
         Detach(*e);
         colliderIndex.erase(it);
+        if (e->queued) std::erase(queuedColliders, e);
+        Unplace(e->transform, e, nullptr);
         std::erase_if(colliders, [e](const auto& p) { return p.get() == e; });
     }
 
@@ -526,6 +572,9 @@ struct PhysicsWorld::Impl {
         }
         if (b->added) world.removeRigidBody(b->body.get());
         bodyIndex.erase(it);
+        if (b->queued) std::erase(queuedBodies, b);
+        Unplace(b->transform, nullptr, b);
+        onlyPoses = false;
         std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
         ResolveAll();  // colliders may fall to a body further up
     }
@@ -693,14 +742,113 @@ struct PhysicsWorld::Impl {
     }
 
     void Sync() {
-        for (auto& b : bodies)
-            if (b->ref) SyncBody(*b);
-        for (auto& c : colliders)
-            if (c->ref) SyncCollider(*c);
-        if (!compoundsDirty) return;
-        compoundsDirty = false;
-        for (auto& b : bodies)
-            if (b->ref && b->shapeDirty) RebuildCompound(*b);
+        if (!SyncMoved()) SyncAll();
+    }
+
+    // Nothing left to look at every sync, once this one is done.
+    static bool Quiet(const BodyEntry& b) { return b.kinematic; }
+    static bool Quiet(const ColliderEntry& c) {
+        return c.shape && c.built.kind != ColliderShape::Kind::ConvexMesh;
+    }
+
+    // The entries lie scattered on the heap, each with its component and
+    // transform elsewhere again: asks for an entry a few turns ahead of the
+    // walk, and for its component and transform a few turns after that, so
+    // a walk over a thousand cars does not wait on memory at every one.
+    template <class Entry>
+    static void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& list, std::size_t i) {
+        constexpr std::size_t ENTRY_AHEAD = 8, PARTS_AHEAD = 4;
+        if (i + ENTRY_AHEAD < list.size()) {
+            const char* e = reinterpret_cast<const char*>(list[i + ENTRY_AHEAD].get());
+            __builtin_prefetch(e);
+            __builtin_prefetch(e + 64);
+        }
+        if (i + PARTS_AHEAD < list.size()) {
+            const Entry& e = *list[i + PARTS_AHEAD];
+            __builtin_prefetch(e.transform);
+            if constexpr (std::is_same_v<Entry, BodyEntry>)
+                __builtin_prefetch(e.rigidbody);
+            else
+                __builtin_prefetch(e.collider);
+        }
+    }
+
+    void SyncAll() {
+        bool quiet = true;
+        for (std::size_t i = 0; i < bodies.size(); ++i) {
+            PrefetchAhead(bodies, i);
+            BodyEntry& b = *bodies[i];
+            if (!b.ref) continue;
+            SyncBody(b);
+            quiet = quiet && Quiet(b);
+        }
+        for (std::size_t i = 0; i < colliders.size(); ++i) {
+            PrefetchAhead(colliders, i);
+            ColliderEntry& c = *colliders[i];
+            if (!c.ref) continue;
+            SyncCollider(c);
+            quiet = quiet && Quiet(c);
+        }
+        Synced(quiet);
+    }
+
+    // Looks only at what joined, and at what sits on or below a transform
+    // changed since the last sync; false when that would not be enough.
+    bool SyncMoved() {
+        if (!onlyPoses || editsSeen != Collider::edits()) return false;
+        const std::vector<Transform*>& moved = Transform::changedSinceTake();
+        // Each moved one costs a look-up or two in scattered memory: past a
+        // quarter of the entries, one walk over them all in order reads less
+        // (a step after every car has moved).
+        if (moved.size() * 4 > bodies.size() + colliders.size()) return false;
+        for (const Transform* t : moved)
+            if (t) QueueBelow(*t);
+        // In the order they joined, as a whole walk takes them.
+        std::sort(queuedBodies.begin(), queuedBodies.end(),
+                  [](const BodyEntry* x, const BodyEntry* y) { return x->id < y->id; });
+        std::sort(queuedColliders.begin(), queuedColliders.end(),
+                  [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+        bool quiet = true;
+        // Bodies first: a solid collider is placed in its body's frame.
+        for (BodyEntry* b : queuedBodies) {
+            if (!b->ref) continue;
+            SyncBody(*b);
+            quiet = quiet && Quiet(*b);
+        }
+        for (ColliderEntry* c : queuedColliders) {
+            if (!c->ref) continue;
+            SyncCollider(*c);
+            quiet = quiet && Quiet(*c);
+        }
+        Synced(quiet);
+        return true;
+    }
+
+    void QueueBelow(const Transform& t) {
+        if (auto it = placed.find(&t); it != placed.end()) {
+            if (it->second.body) Queue(*it->second.body);
+            for (ColliderEntry* c : it->second.colliders)
+                Queue(*c);
+        }
+        for (int i = 0; i < t.childCount(); ++i)
+            QueueBelow(*t.GetChild(i));
+    }
+
+    void Synced(bool quiet) {
+        for (BodyEntry* b : queuedBodies)
+            b->queued = false;
+        for (ColliderEntry* c : queuedColliders)
+            c->queued = false;
+        queuedBodies.clear();
+        queuedColliders.clear();
+        if (compoundsDirty) {
+            compoundsDirty = false;
+            for (auto& b : bodies)
+                if (b->ref && b->shapeDirty) RebuildCompound(*b);
+        }
+        Transform::TakeChanged();
+        editsSeen = Collider::edits();
+        onlyPoses = quiet;
     }
 
     void WriteBack() {
@@ -872,8 +1020,10 @@ void PhysicsWorld::Add(PhysicsCollider& collider) {
     e->owner.collider = e.get();
     ColliderEntry& entry = *e;
     w.colliderIndex.emplace(&collider, e.get());
+    w.placed[entry.transform].colliders.push_back(&entry);
     w.colliders.push_back(std::move(e));
     w.Resolve(entry);
+    w.Queue(entry);
 }
 
 void PhysicsWorld::Remove(PhysicsCollider& collider) {
@@ -891,8 +1041,10 @@ void PhysicsWorld::Add(Rigidbody& body) {
     b->id = w.nextId++;
     b->owner.body = b.get();
     w.bodyIndex.emplace(&body, b.get());
+    w.placed[b->transform].body = b.get();
     w.bodies.push_back(std::move(b));
     w.compoundsDirty = true;  // a new body's compound is made at the next sync
+    w.onlyPoses = false;      // colliders below may belong to it now
     w.ResolveAll();
 }
 
@@ -901,6 +1053,7 @@ void PhysicsWorld::Remove(Rigidbody& body) {
 }
 
 void PhysicsWorld::HierarchyChanged() {
+    m_impl->onlyPoses = false;
     m_impl->ResolveAll();
 }
 
@@ -936,6 +1089,7 @@ void PhysicsWorld::OnFixedStep() {
 
 void PhysicsWorld::OnReset() {
     m_impl->Clear();
+    Transform::TakeChanged();  // the list holds only the destroyed objects' nulls by now
     m_gravity = Vector3(0.0f, DEFAULT_GRAVITY_Y, 0.0f);
     m_queriesHitTriggers = true;
 }

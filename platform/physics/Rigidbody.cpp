@@ -27,6 +27,7 @@ void Rigidbody::SetMass(float mass) {
         return;
     }
     m_mass = mass;
+    Collider::NoteEdit();
 }
 
 void Rigidbody::AddForce(const Vector3& force, ForceMode mode) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/engine/Collider.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/Vector3.h"
 
@@ -29,13 +30,25 @@ public:
     // Values that are not positive and finite are refused (logged).
     void SetMass(float mass);
     bool isKinematic() const { return m_isKinematic; }
-    void SetKinematic(bool kinematic) { m_isKinematic = kinematic; }
+    void SetKinematic(bool kinematic) {
+        m_isKinematic = kinematic;
+        Collider::NoteEdit();
+    }
     bool useGravity() const { return m_useGravity; }
-    void SetUseGravity(bool useGravity) { m_useGravity = useGravity; }
+    void SetUseGravity(bool useGravity) {
+        m_useGravity = useGravity;
+        Collider::NoteEdit();
+    }
     float drag() const { return m_drag; }
-    void SetDrag(float drag) { m_drag = drag; }
+    void SetDrag(float drag) {
+        m_drag = drag;
+        Collider::NoteEdit();
+    }
     float angularDrag() const { return m_angularDrag; }
-    void SetAngularDrag(float drag) { m_angularDrag = drag; }
+    void SetAngularDrag(float drag) {
+        m_angularDrag = drag;
+        Collider::NoteEdit();
+    }
 
     // World-space, as of the last step or the last set.
     const Vector3& velocity() const { return m_velocity; }

@@ -11,9 +11,15 @@ public:
     static void RegisterType();
 
     const Vector3& center() const { return m_center; }
-    void SetCenter(const Vector3& center) { m_center = center; }
+    void SetCenter(const Vector3& center) {
+        m_center = center;
+        NoteEdit();
+    }
     float radius() const { return m_radius; }
-    void SetRadius(float radius) { m_radius = radius; }
+    void SetRadius(float radius) {
+        m_radius = radius;
+        NoteEdit();
+    }
 
     ColliderShape shape() const override;
 

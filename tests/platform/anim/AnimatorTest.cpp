@@ -1,6 +1,7 @@
 #include "AnimTestSupport.h"
 
 #include "platform/anim/AnimTypes.h"
+#include "platform/anim/AnimationSystem.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/device/Log.h"
@@ -485,6 +486,135 @@ INSTANTIATE_TEST_SUITE_P(
                       StillCase{"moved_by_code", Meddle::MoveIt, false, 5, 90},
                       StillCase{"turned_by_code", Meddle::TurnIt, false, 5, 90},
                       StillCase{"another_state_played", Meddle::PlayAnother, false, 2, 10}));
+
+// ---- an animator at rest
+
+// At rest in a state of a clip with no length, no curves and no transition
+// that holds, an animator leaves the frame's walk; whatever can change what
+// it plays must bring it back, as if it had been evaluated all along.
+// Rest: a clip of no length, out by a bool or a trigger; Moving: a second of curve.
+nlohmann::json RestThenMoving() {
+    nlohmann::json rest = {
+        {"name", "Rest"},
+        {"length", 0},
+        {"transitions",
+         {{{"to", "Moving"}, {"conditions", {{{"parameter", "Go"}, {"mode", "if"}}}}},
+          {{"to", "Moving"}, {"conditions", {{{"parameter", "Kick"}, {"mode", "if"}}}}}}}};
+    nlohmann::json moving = {
+        {"name", "Moving"},
+        {"length", 1.0},
+        {"curves",
+         {{{"type", "Transform"}, {"property", "localPosition.x"}, {"keys", {{0, 0}, {1, 10}}}}}}};
+    return {{"parameters",
+             {{{"name", "Go"}, {"type", "bool"}}, {{"name", "Kick"}, {"type", "trigger"}}}},
+            {"layers", {{{"states", {rest, moving}}}}}};
+}
+
+enum class Wake { SetBool, SetTrigger, Play, CrossFade, Hold };
+
+struct RestCase {
+    const char* name;
+    Wake wake;
+    int frames;  // after the wake
+    float x;     // "Moving" writes localPosition.x = 10 × its time
+};
+
+void PrintTo(const RestCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimatorRestTest : public AnimatorTest, public ::testing::WithParamInterface<RestCase> {};
+
+TEST_P(AnimatorRestTest, AWakeAtRestPlaysAsAlways) {
+    const RestCase& c = GetParam();
+    Animator* a = Make(RestThenMoving());
+    Engine::AnimationSystem& system = Engine::AnimationSystem::Instance();
+    host.RunFrames(3);
+    ASSERT_TRUE(a->isStill());
+    ASSERT_EQ(system.walkedCount(), 0u);
+    ASSERT_EQ(system.count(), 1u);
+    switch (c.wake) {
+        case Wake::SetBool:
+            a->SetBool("Go", true);
+            break;
+        case Wake::SetTrigger:
+            a->SetTrigger("Kick");
+            break;
+        case Wake::Play:
+            a->Play("Moving");
+            break;
+        case Wake::CrossFade:
+            a->CrossFade("Moving", 0.5f);
+            break;
+        case Wake::Hold:
+            a->HoldState(Animator::StringToHash("Moving"), 0.3f);
+            a->ReleaseHold();
+            break;
+    }
+    EXPECT_FALSE(a->isStill());
+    host.RunFrames(c.frames);
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Moving"));
+    EXPECT_NEAR(a->transform().localPosition().x, c.x, 1e-4f);
+    EXPECT_EQ(system.walkedCount(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AnimatorRestTest,
+    // A transition is taken at the end of a step, so Moving starts a frame later than a call.
+    ::testing::Values(RestCase{"bool_parameter", Wake::SetBool, 2, 1.0f},
+                      RestCase{"trigger", Wake::SetTrigger, 2, 1.0f},
+                      RestCase{"play", Wake::Play, 2, 2.0f},
+                      RestCase{"cross_fade_from_no_length", Wake::CrossFade, 2, 2.0f},
+                      RestCase{"hold_then_release", Wake::Hold, 2, 5.0f}));
+
+TEST_F(AnimatorTest, ATransitionThatDoesNotHoldKeepsItAtRestAndOneThatComesToHoldWakesIt) {
+    Animator* a = Make(RestThenMoving());
+    host.RunFrames(2);
+    ASSERT_TRUE(a->isStill());
+    a->SetBool("Go", false);  // set, and still does not hold
+    host.Step();
+    EXPECT_TRUE(a->isStill());
+    EXPECT_TRUE(a->GetCurrentAnimatorStateInfo(0).IsName("Rest"));
+}
+
+// Woken by an event of one switched on before it, an animator is evaluated in
+// that same walk; by one after it, its turn has passed and it plays a frame
+// later, as it did when every animator was walked every frame.
+struct WalkCase {
+    const char* name;
+    bool wakerFirst;
+    float xAfterTheEventFrame;
+};
+
+void PrintTo(const WalkCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnimatorWakeInWalkTest : public AnimatorTest,
+                               public ::testing::WithParamInterface<WalkCase> {};
+
+TEST_P(AnimatorWakeInWalkTest, AWakeDuringTheWalkKeepsTheOrder) {
+    const WalkCase& c = GetParam();
+    const nlohmann::json ticking = OneState(
+        {{"name", "Tick"}, {"length", 1.0}, {"events", {{{"time", 0.15}, {"message", "Nobody"}}}}});
+    Animator* waker = nullptr;
+    Animator* sleeper = nullptr;
+    if (c.wakerFirst) waker = Make(ticking, "Waker");
+    sleeper = Make(RestThenMoving(), "Sleeper");
+    if (!c.wakerFirst) waker = Make(ticking, "Waker");
+    waker->onAnimationEvent.Subscribe(
+        [sleeper](const Animator::EventInfo&) { sleeper->Play("Moving"); });
+    host.Step();  // 0 to 0.1: the sleeper comes to rest
+    ASSERT_TRUE(sleeper->isStill());
+    host.Step();  // 0.1 to 0.2: the event
+    EXPECT_NEAR(sleeper->transform().localPosition().x, c.xAfterTheEventFrame, 1e-4f);
+    host.Step();
+    EXPECT_NEAR(sleeper->transform().localPosition().x, c.xAfterTheEventFrame + 1.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnimatorWakeInWalkTest,
+                         ::testing::Values(WalkCase{"woken_by_an_earlier_one", true, 1.0f},
+                                           WalkCase{"woken_by_a_later_one", false, 0.0f}));
 
 // ---- cross-fades
 

@@ -164,3 +164,127 @@ TEST_F(PhysicsFixture, AKinematicBodyThatTurnsSolidPushesAtItsOwnSpeed) {
 }
 
 }  // namespace
+
+namespace {
+
+// Between two steps a sync looks only at what sits on or below a transform
+// changed since the last one, and at what joined since; every way a pose
+// can change without a setting being touched must still reach the next
+// cast. The scene: box A at z = 10 under P under G (all at the origin),
+// box B off the line; casts along +z from the origin, once before the
+// change so the world has synced everything.
+struct Tree {
+    GameObject* g;
+    GameObject* p;
+    GameObject* a;
+};
+
+struct MoveCase {
+    const char* name;
+    void (*change)(Tree&, PhysicsFixture&);
+    float distance;  // < 0: nothing hit
+};
+
+void PrintTo(const MoveCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class MovedOnlyTest : public PhysicsFixture, public ::testing::WithParamInterface<MoveCase> {
+public:
+    static float Cast() { return CastDistance(QueryTriggerInteraction::Collide); }
+    // A unit box set up without a setter, so no edit sends the next sync over everything.
+    static GameObject* MakeBox(const char* name, const Vector3& at) {
+        GameObject* g = GameObject::Create(name);
+        g->transform().SetPosition(at);
+        g->AddComponent<BoxCollider>();
+        return g;
+    }
+};
+
+TEST_P(MovedOnlyTest, TheNextCastSeesEveryMove) {
+    const MoveCase& c = GetParam();
+    Tree t;
+    t.g = GameObject::Create("G");
+    t.p = GameObject::Create("P", t.g);
+    t.a = MakeBox("A", Vector3(0, 0, 10));
+    t.a->transform().SetParent(&t.p->transform());
+    MakeBox("B", Vector3(5, 0, 10));
+    ASSERT_NEAR(Cast(), 9.5f, 0.01f);
+    ASSERT_NEAR(Cast(), 9.5f, 0.01f);  // nothing moved since
+
+    c.change(t, *this);
+    const float first = Cast();
+    const float second = Cast();
+    if (c.distance < 0.0f) {
+        EXPECT_LT(first, 0.0f);
+        EXPECT_LT(second, 0.0f);
+        return;
+    }
+    EXPECT_NEAR(first, c.distance, 0.01f);
+    EXPECT_NEAR(second, c.distance, 0.01f);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Moves, MovedOnlyTest,
+    ::testing::Values(
+        MoveCase{"grandparent moved",
+                 [](Tree& t, PhysicsFixture&) { t.g->transform().SetPosition(Vector3(0, 0, 5)); },
+                 14.5f},
+        MoveCase{"moved twice",
+                 [](Tree& t, PhysicsFixture&) {
+                     t.a->transform().SetPosition(Vector3(0, 0, 20));
+                     t.a->transform().SetPosition(Vector3(0, 0, 30));
+                 },
+                 29.5f},
+        MoveCase{"moved, cast at, moved back",
+                 [](Tree& t, PhysicsFixture&) {
+                     t.a->transform().SetPosition(Vector3(0, 0, 20));
+                     EXPECT_NEAR(MovedOnlyTest::Cast(), 19.5f, 0.01f);
+                     t.a->transform().SetPosition(Vector3(0, 0, 10));
+                 },
+                 9.5f},
+        MoveCase{"under a parent made since the last cast, which then moves",
+                 [](Tree& t, PhysicsFixture&) {
+                     GameObject* n = GameObject::Create("N");
+                     t.a->transform().SetParent(&n->transform());
+                     EXPECT_NEAR(MovedOnlyTest::Cast(), 9.5f, 0.01f);
+                     n->transform().SetPosition(Vector3(0, 0, 5));
+                 },
+                 14.5f},
+        MoveCase{"its parent turned by its local rotation",
+                 [](Tree& t, PhysicsFixture&) {
+                     t.p->transform().SetLocalRotation(
+                         Engine::Quaternion::AngleAxis(90.0f, Vector3::up()));
+                 },
+                 -1.0f},
+        MoveCase{"a box made nearer",
+                 [](Tree&, PhysicsFixture&) { MovedOnlyTest::MakeBox("C", Vector3(0, 0, 5)); },
+                 4.5f},
+        MoveCase{"a body made nearer and destroyed before any cast",
+                 [](Tree&, PhysicsFixture&) {
+                     GameObject* c = MovedOnlyTest::MakeBox("C", Vector3(0, 0, 5));
+                     c->AddComponent<Rigidbody>()->SetKinematic(true);
+                     GameObject::DestroyImmediate(c);
+                 },
+                 9.5f},
+        MoveCase{"moved nearer, then destroyed",
+                 [](Tree& t, PhysicsFixture&) {
+                     GameObject* c = MovedOnlyTest::MakeBox("C", Vector3(0, 0, 50));
+                     EXPECT_NEAR(MovedOnlyTest::Cast(), 9.5f, 0.01f);
+                     c->transform().SetPosition(Vector3(0, 0, 5));
+                     GameObject::DestroyImmediate(c);
+                     t.a->transform().SetPosition(Vector3(0, 0, 20));
+                 },
+                 19.5f},
+        MoveCase{"switched off and on again, then moved",
+                 [](Tree& t, PhysicsFixture&) {
+                     auto* box = t.a->GetComponent<BoxCollider>();
+                     box->SetEnabled(false);
+                     EXPECT_NEAR(MovedOnlyTest::Cast(), -1.0f, 0.01f);
+                     box->SetEnabled(true);
+                     EXPECT_NEAR(MovedOnlyTest::Cast(), 9.5f, 0.01f);
+                     t.a->transform().SetPosition(Vector3(0, 0, 20));
+                 },
+                 19.5f}));
+
+}  // namespace
