@@ -2,6 +2,7 @@
 
 #include "core/StartupTestSupport.h"
 
+#include "core/Analytics/PlayerPopupSchema.h"
 #include "core/Localisation/TextManager.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IAnalytics.h"
@@ -34,6 +35,7 @@
 #include <nlohmann/json.hpp>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
@@ -136,16 +138,16 @@ public:
     }
 
     void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override { events.push_back(eventName); }
+    void SendEvent(const std::string& eventName) override { Note(eventName); }
     void SendEvent(const std::string& eventName, const std::string& paramName,
                    const std::string& paramVal) override {
-        events.push_back(eventName + " " + paramName + "=" + paramVal);
+        Note(eventName + " " + paramName + "=" + paramVal);
     }
     void SendEvent(const std::string& eventName, const std::vector<Param>& params) override {
         std::string line = eventName;
         for (std::size_t i = 0; i < params.size(); ++i)
             line += (i == 0 ? " " : ",") + params[i].name + "=" + Text(params[i].value);
-        events.push_back(line);
+        Note(line);
     }
     void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
     void SetUserId(const std::string&) override {}
@@ -155,9 +157,26 @@ public:
     void DoOnApplicationPause(bool) override {}
     void AddInstantEvent(ClosedSchemaPtr) override {}
     void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
+    // Pop-up records are kept open by key until closed; a close notes the close type.
+    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
+        open[++m_lastKey] = std::move(schema);
+        return m_lastKey;
+    }
     OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
         return make();
+    }
+    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
+                                            const OpenSchemaFactory& make) override {
+        const auto found = open.find(key);
+        return found != open.end() ? found->second : make();
+    }
+    void CloseOpenEventWithKey(std::type_index, int key) override {
+        const auto found = open.find(key);
+        if (found == open.end()) return;
+        if (auto popup = std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(
+                found->second))
+            closeTypes.push_back(popup->CloseType());
+        open.erase(found);
     }
 
     // Lines starting with `prefix`.
@@ -169,6 +188,18 @@ public:
     }
 
     std::vector<std::string> events;
+    std::map<int, OpenSchemaPtr> open;
+    std::vector<std::string> closeTypes;
+    // Runs before each event is noted (what the program had done by then).
+    std::function<void(const std::string&)> onEvent;
+
+private:
+    void Note(std::string line) {
+        if (onEvent) onEvent(line);
+        events.push_back(std::move(line));
+    }
+
+    int m_lastKey = 0;
 };
 
 // The settings document the test holds.
