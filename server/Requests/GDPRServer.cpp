@@ -10,8 +10,8 @@ void GDPRServer::UpdateGDPRAgreed(const std::string& version, bool agreed, std::
     SendUpdatedGDPRAgreed(version, agreed, time);
 }
 
-std::string GDPRServer::UpdateGDPRAgreed(const std::string& version, bool agreed,
-                                         std::int64_t time, std::function<void()> delivered,
+std::string GDPRServer::UpdateGDPRAgreed(const std::string& version, bool agreed, std::int64_t time,
+                                         std::function<void()> delivered,
                                          std::function<void()> failed) {
     return SendUpdatedGDPRAgreed(version, agreed, time, std::move(delivered), std::move(failed));
 }

@@ -32,8 +32,8 @@ public:
     static bool IsQueued(const std::string& consentId);
 
     // Stores the answer, its time and the unsent mark, saves once, uploads.
-    static void StoreAndUpload(ZBServer::Requests::GDPRServer& server,
-                               const std::string& consentId, bool agreed, std::int64_t time);
+    static void StoreAndUpload(ZBServer::Requests::GDPRServer& server, const std::string& consentId,
+                               bool agreed, std::int64_t time);
     // The administrative reset: false at time 0, saved; nothing is uploaded.
     static void StoreRevoked(const std::string& consentId);
     // Uploads an answer as it stands (reconciliation, the device state: both are

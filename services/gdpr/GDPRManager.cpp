@@ -125,9 +125,9 @@ void GDPRManager::RequestAdvertisingIdentifier() {
 void GDPRManager::GotAdvertisingIdentifier(const std::string& identifier, bool,
                                            const std::string&) {
     m_trackingEnabled = IsTrackingIdentifier(identifier);
-    const std::string source =
-        m_trackingEnabled ? identifier
-                          : std::to_string(ZBCore::Utils::TimeUtils::GetEpochTimeMills());
+    const std::string source = m_trackingEnabled
+                                   ? identifier
+                                   : std::to_string(ZBCore::Utils::TimeUtils::GetEpochTimeMills());
     m_anonymous_idfa = ZBCore::Utils::Encryption::CalculateMD5Hash(source);
 
     const std::int32_t stored = GDPRAnswers::ReadAgreed(DEVICE_CONSENT);

@@ -60,8 +60,8 @@ void ZBGDPR::PopUpGDPR::RegisterType() {
 }
 
 void ZBRating::RatingInterface::RegisterType() {
-    Engine::ComponentRegistry::Register<RatingInterface>(TYPE_NAME)
-        .Field("m_prefabRatingPopUp", &RatingInterface::m_prefabRatingPopUp);
+    Engine::ComponentRegistry::Register<RatingInterface>(TYPE_NAME).Field(
+        "m_prefabRatingPopUp", &RatingInterface::m_prefabRatingPopUp);
 }
 
 void ZBRating::RatePopUp::RegisterType() {

@@ -135,7 +135,8 @@ void PopUpGDPR::OnAgreePressed(bool agreed) {
     }
 
     for (const auto& element : m_text) {
-        if (Engine::UI::Text* text = element.Get()) Engine::GameObject::Destroy(&text->gameObject());
+        if (Engine::UI::Text* text = element.Get())
+            Engine::GameObject::Destroy(&text->gameObject());
     }
     m_text.clear();
     const bool iPhone = Platform::Device::Profile().platform == Platform::DeviceProfile::IPHONE;

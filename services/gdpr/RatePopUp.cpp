@@ -87,7 +87,8 @@ void RatePopUp::OnStarPressed(int stars) {
     PlayButtonNegative();
     m_rating = stars;
     // The fills of an earlier press would fill stars above this rating.
-    for (auto& fill : m_starFills) Halt(fill);
+    for (auto& fill : m_starFills)
+        Halt(fill);
     m_starFills.clear();
     for (std::size_t i = 0; i < m_stars.size(); ++i) {
         if (auto* star = m_stars[i].Get()) star->PlayAnimation(ANIM_EMPTY);
@@ -129,8 +130,7 @@ void RatePopUp::OnConfirmPressed() {
 
 void RatePopUp::OpenReviewPage() {
     auto settings = Settings();
-    const bool android =
-        Platform::Device::Profile().platform == Platform::DeviceProfile::ANDROID;
+    const bool android = Platform::Device::Profile().platform == Platform::DeviceProfile::ANDROID;
     std::optional<std::string> url;
     if (settings && settings->links)
         url = android ? settings->links->appstoreAndroidURL : settings->links->appstoreIOSURL;

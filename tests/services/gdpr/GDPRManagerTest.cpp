@@ -85,14 +85,13 @@ protected:
     }
     static void SetTracking(bool tracking) {
         Platform::Device::EditProfile([&](Platform::DeviceProfile& p) {
-            p.advertisingIdentifier = tracking ? "38400000-8cf0-11bd-b23e-10b96e40000d"
-                                               : Platform::DeviceProfile::ZERO_ADVERTISING_IDENTIFIER;
+            p.advertisingIdentifier = tracking
+                                          ? "38400000-8cf0-11bd-b23e-10b96e40000d"
+                                          : Platform::DeviceProfile::ZERO_ADVERTISING_IDENTIFIER;
             p.trackingEnabled = tracking;
         });
     }
-    std::vector<bool> CanTrackEvents() {
-        return m_canTrack;
-    }
+    std::vector<bool> CanTrackEvents() { return m_canTrack; }
     void ListenToCanTrack() {
         ZBGDPR::GDPREvents::GDPRCanTrackEvent.Subscribe(
             ZBCore::Events::SubscriberId::Key(this), [this](bool v) { m_canTrack.push_back(v); });
@@ -152,8 +151,8 @@ TEST_F(GDPRManagerTest, AnAllZeroIdentifierIsNotTrackingAndKeepsItsFirstTime) {
     // The anonymous id is the MD5 of the time of the answer, never of the zeros.
     bool fromTime = false;
     for (std::int64_t t = before; t <= after && !fromTime; ++t)
-        fromTime = manager.GetAnonIDFA() ==
-                   ZBCore::Utils::Encryption::CalculateMD5Hash(std::to_string(t));
+        fromTime =
+            manager.GetAnonIDFA() == ZBCore::Utils::Encryption::CalculateMD5Hash(std::to_string(t));
     EXPECT_TRUE(fromTime) << manager.GetAnonIDFA();
     EXPECT_EQ(StoredAgreed(GDPRManager::DEVICE_CONSENT), 0);
     const std::int64_t stored = StoredTime(GDPRManager::DEVICE_CONSENT);
@@ -171,8 +170,8 @@ TEST_F(GDPRManagerTest, ARealIdentifierTracksAndItsHashIsTheIdentifiers) {
     SetTracking(true);
     GDPRManager& manager = StartAndAnswer();
     EXPECT_TRUE(manager.trackingEnabled());
-    EXPECT_EQ(manager.GetAnonIDFA(), ZBCore::Utils::Encryption::CalculateMD5Hash(
-                                         "38400000-8cf0-11bd-b23e-10b96e40000d"));
+    EXPECT_EQ(manager.GetAnonIDFA(),
+              ZBCore::Utils::Encryption::CalculateMD5Hash("38400000-8cf0-11bd-b23e-10b96e40000d"));
     EXPECT_EQ(StoredAgreed(GDPRManager::DEVICE_CONSENT), 1);
 }
 
@@ -387,7 +386,8 @@ TEST_P(GDPRReconcileTest, TheLocalAnswerGoesWhenTheRecordIsOlderAndDiffers) {
     Store(POLICY, c.localAgreed, c.localTime);
     std::vector<std::tuple<std::optional<std::string>, std::optional<std::string>, std::int64_t>>
         elements;
-    for (const auto& [status, time] : c.elements) elements.emplace_back(POLICY, status, time);
+    for (const auto& [status, time] : c.elements)
+        elements.emplace_back(POLICY, status, time);
     GDPRManager& manager = StartAndAnswer();
     manager.SetConsentRecord(RecordOf(elements));
     EXPECT_TRUE(server.SentFor(POLICY).empty()) << "nothing before the first settings";
@@ -401,14 +401,25 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, GDPRReconcileTest,
     ::testing::Values(
         ReconcileCase{"NoElement", {}, 1, 200, {{POLICY, "consented", 200}}, 1, 200},
-        ReconcileCase{"OlderRefusal", {{"refused", 100}}, 1, 200, {{POLICY, "consented", 200}}, 1, 200},
+        ReconcileCase{
+            "OlderRefusal", {{"refused", 100}}, 1, 200, {{POLICY, "consented", 200}}, 1, 200},
         ReconcileCase{"NewerRefusal", {{"refused", 300}}, 1, 200, {}, 1, 200},
         ReconcileCase{"SameAnswer", {{"consented", 100}}, 1, 200, {}, 1, 200},
         ReconcileCase{"AdminRevoked", {{"admin_revoked", 100}}, 1, 200, {}, 0, 0},
-        ReconcileCase{"UnknownStatusCountsAsRefused", {{"paused", 100}}, 1, 200,
-                      {{POLICY, "consented", 200}}, 1, 200},
-        ReconcileCase{"EachElementJudged", {{"refused", 50}, {"refused", 150}}, 1, 200,
-                      {{POLICY, "consented", 200}, {POLICY, "consented", 200}}, 1, 200}),
+        ReconcileCase{"UnknownStatusCountsAsRefused",
+                      {{"paused", 100}},
+                      1,
+                      200,
+                      {{POLICY, "consented", 200}},
+                      1,
+                      200},
+        ReconcileCase{"EachElementJudged",
+                      {{"refused", 50}, {"refused", 150}},
+                      1,
+                      200,
+                      {{POLICY, "consented", 200}, {POLICY, "consented", 200}},
+                      1,
+                      200}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GDPRManagerTest, TheUploadIsOnePutOfTheConsentList) {
@@ -468,9 +479,8 @@ TEST_F(GDPRManagerTest, RecordElementsWithoutIdOrStatusAreSkipped) {
     GDPRManager& manager = StartAndAnswer();
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
     server.queued.clear();
-    manager.SetConsentRecord(RecordOf({{std::nullopt, "refused", 100},
-                                       {POLICY, std::nullopt, 100},
-                                       {POLICY, "consented", 150}}));
+    manager.SetConsentRecord(RecordOf(
+        {{std::nullopt, "refused", 100}, {POLICY, std::nullopt, 100}, {POLICY, "consented", 150}}));
     EXPECT_TRUE(server.SentFor(POLICY).empty());
     EXPECT_EQ(StoredAgreed(POLICY), 1);
     EXPECT_TRUE(log.Contains("without an id"));

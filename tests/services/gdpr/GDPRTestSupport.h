@@ -173,8 +173,8 @@ public:
     void CloseOpenEventWithKey(std::type_index, int key) override {
         const auto found = open.find(key);
         if (found == open.end()) return;
-        if (auto popup = std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(
-                found->second))
+        if (auto popup =
+                std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(found->second))
             closeTypes.push_back(popup->CloseType());
         open.erase(found);
     }
@@ -330,7 +330,8 @@ protected:
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) host.Step();
+        for (int i = 0; i < n; ++i)
+            host.Step();
     }
 
     RecordingAnalytics analytics;

@@ -50,11 +50,10 @@ TEST_F(PopUpGDPRTest, ThePackagedAssetHasThreeLinksTheSecondWithoutALink) {
     EXPECT_FALSE(m_policy->bodyLinks[2].linkKey.empty());
     EXPECT_FALSE(m_policy->version.empty());
     // Every key it names is in the English table.
-    for (const std::string& key :
-         {m_policy->titleKey, m_policy->revokeConsentAndroidKey, m_policy->revokeConsentIosKey,
-          m_policy->bodyLinks[0].bodyKey, m_policy->bodyLinks[0].linkKey,
-          m_policy->bodyLinks[1].bodyKey, m_policy->bodyLinks[2].bodyKey,
-          m_policy->bodyLinks[2].linkKey})
+    for (const std::string& key : {m_policy->titleKey, m_policy->revokeConsentAndroidKey,
+                                   m_policy->revokeConsentIosKey, m_policy->bodyLinks[0].bodyKey,
+                                   m_policy->bodyLinks[0].linkKey, m_policy->bodyLinks[1].bodyKey,
+                                   m_policy->bodyLinks[2].bodyKey, m_policy->bodyLinks[2].linkKey})
         EXPECT_NE(m_text->Get(key), ZBLocalisation::TextManager::KEY_NOT_FOUND) << key;
 }
 
@@ -65,7 +64,8 @@ TEST_F(PopUpGDPRTest, ThreeLinksTheSecondWithoutLinkKeyMakeTwoBodyCopiesAndTwoLi
     EXPECT_EQ(TextOf(popup.m_link), Localised(m_policy->bodyLinks[0].linkKey));
 
     std::vector<std::string> texts;
-    for (const auto& t : popup.texts()) texts.push_back(TextOf(t));
+    for (const auto& t : popup.texts())
+        texts.push_back(TextOf(t));
     // The first link is the template's own, listed too; the rest are copies in the group.
     EXPECT_EQ(texts, (std::vector<std::string>{Localised(m_policy->bodyLinks[0].linkKey),
                                                Localised(m_policy->bodyLinks[1].bodyKey),
@@ -75,7 +75,8 @@ TEST_F(PopUpGDPRTest, ThreeLinksTheSecondWithoutLinkKeyMakeTwoBodyCopiesAndTwoLi
     std::vector<std::string> group;
     Engine::Transform& groupTransform = popup.m_textGroup->transform();
     for (int i = 0; i < groupTransform.childCount(); ++i)
-        group.push_back(groupTransform.GetChild(i)->gameObject().GetComponent<Engine::UI::Text>()->text());
+        group.push_back(
+            groupTransform.GetChild(i)->gameObject().GetComponent<Engine::UI::Text>()->text());
     EXPECT_EQ(group, (std::vector<std::string>{Localised(m_policy->bodyLinks[0].bodyKey),
                                                Localised(m_policy->bodyLinks[0].linkKey),
                                                Localised(m_policy->bodyLinks[1].bodyKey),
@@ -139,8 +140,7 @@ TEST_F(PopUpGDPRTest, ALinkPressIsReportedThenOpened) {
               std::vector<std::string>{"gdpr_link_pressed version=" + m_policy->version +
                                        ",no_consent_allowed=true"});
     EXPECT_EQ(openedAtEvent, std::vector<std::size_t>{0});
-    EXPECT_EQ(Platform::UrlOpener::Opened(),
-              std::vector<std::string>{m_policy->bodyLinks[2].link});
+    EXPECT_EQ(Platform::UrlOpener::Opened(), std::vector<std::string>{m_policy->bodyLinks[2].link});
     // The template's own link opens the first address, once.
     popup.m_link->gameObject().GetComponent<Engine::UI::Button>()->Press();
     EXPECT_EQ(Platform::UrlOpener::Opened().back(), m_policy->bodyLinks[0].link);
