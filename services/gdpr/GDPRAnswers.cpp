@@ -2,11 +2,14 @@
 
 #include "core/SaveData/Buckets/BucketGDPR.h"
 #include "core/Ziroduzi.h"
+#include "platform/device/Log.h"
 #include "server/Requests/GDPRServer.h"
 
 namespace ZBGDPR {
 
 namespace {
+
+constexpr const char* CATEGORY = "gdpr";
 
 using Bucket = ZBCore::SaveData::BucketGDPR;
 
@@ -43,6 +46,8 @@ void GDPRAnswers::StoreAndUpload(ZBServer::Requests::GDPRServer& server,
         core->SetInt(Bucket::UNSENT, 1, consentId);
         core->SaveBucketData();
     }
+    Platform::Log::Info(CATEGORY, "answer for {} stored: {} at {}", consentId,
+                        agreed ? "consented" : "refused", time);
     Send(server, consentId, agreed, time);
 }
 
@@ -84,6 +89,7 @@ void GDPRAnswers::Send(ZBServer::Requests::GDPRServer& server, const std::string
                 return;
             core->SetInt(Bucket::UNSENT, 0, consentId);
             core->SaveBucketData();
+            Platform::Log::Info(CATEGORY, "answer for {} delivered", consentId);
         },
         [consentId] { s_queued.erase(consentId); });
 }

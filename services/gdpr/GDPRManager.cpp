@@ -195,6 +195,7 @@ void GDPRManager::CheckGdpr() {
     if (!popup) return;
     popup->Configure(*m_data);
     m_popupShown = true;
+    Platform::Log::Info(CATEGORY, "consent pop-up shown for {}", m_data->version);
 }
 
 void GDPRManager::HandleLoadScreenClosedEvent() {

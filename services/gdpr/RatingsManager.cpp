@@ -4,6 +4,7 @@
 #include "core/UI/PopUpBase.h"
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Ziroduzi.h"
+#include "platform/device/Log.h"
 #include "services/gdpr/RatePopUp.h"
 #include "settings/GameSettings.h"
 
@@ -24,6 +25,8 @@ void RatingsManager::TryShowRatingsPopUp() {
     const Engine::TemplateRef prefab = del->GetRatingPrefabObject();
     if (prefab.empty()) return;
     ZBCore::UI::PopUpBase::ShowPopup<RatePopUp>(prefab);
+    Platform::Log::Info("rating", "rate prompt shown after {} plays",
+                        stats->GetTotalNumberOfPlays());
     core->SetBool(Bucket::RATING_SHOWN, true);
     core->SaveBucketData();
 }
