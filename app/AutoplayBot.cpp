@@ -487,9 +487,9 @@ bool AutoplayBot::ActOnPopUps() {
         return true;
     }
     // Information pop-ups and the like, and the rate prompt: closed as they come.
-    for (const char* method : {"OnClosedPopUpPressed", "OnCloseButtonPressed", "OnClosePressed",
-                               "OnContinueButtonPressed", "OnClosePrizePopUpPressed",
-                               "OnNotNowPressed"}) {
+    for (const char* method :
+         {"OnClosedPopUpPressed", "OnCloseButtonPressed", "OnClosePressed",
+          "OnContinueButtonPressed", "OnClosePrizePopUpPressed", "OnNotNowPressed"}) {
         if (const auto at = PressPoint(method)) {
             if (!Ready(method)) return true;
             Say(fmt::format("pop-up dismissed ({})", method));

@@ -162,6 +162,7 @@ void RatePopUp::OnApplicationPause(bool) {
     m_leftFeedback = false;
     Halt(m_storeWait);
     Unlock();
+    Platform::Log::Info(CATEGORY, "rate prompt closed: the game left for the store");
     Close();
 }
 

@@ -70,8 +70,10 @@ public:
 
     const std::string& Url() const { return m_url; }
 
-    // An admin call ("POST", "/_admin/faults", JSON); the HTTP status, 0 when none came.
-    int Admin(const std::string& method, const std::string& path, const std::string& body = {}) {
+    // An admin call ("POST", "/_admin/faults", JSON); the HTTP status, 0 when none came. The
+    // answer's body goes to `answerBody` when one is given.
+    int Admin(const std::string& method, const std::string& path, const std::string& body = {},
+              std::string* answerBody = nullptr) {
         const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
         if (fd < 0) return 0;
         sockaddr_in address{};
@@ -93,6 +95,10 @@ public:
             }
         }
         ::close(fd);
+        if (answerBody) {
+            const std::size_t start = answer.find("\r\n\r\n");
+            *answerBody = start == std::string::npos ? std::string() : answer.substr(start + 4);
+        }
         const std::size_t space = answer.find(' ');
         return space == std::string::npos ? 0 : std::atoi(answer.c_str() + space + 1);
     }
