@@ -486,9 +486,10 @@ bool AutoplayBot::ActOnPopUps() {
         Tap(*at);
         return true;
     }
-    // Information pop-ups and the like: closed as they come.
-    for (const char* method : {"OnClosedPopUpPressed", "OnCloseButtonPressed", "OnClosePressed",
-                               "OnContinueButtonPressed", "OnClosePrizePopUpPressed"}) {
+    // Information pop-ups and the like, and the rate prompt: closed as they come.
+    for (const char* method :
+         {"OnClosedPopUpPressed", "OnCloseButtonPressed", "OnClosePressed",
+          "OnContinueButtonPressed", "OnClosePrizePopUpPressed", "OnNotNowPressed"}) {
         if (const auto at = PressPoint(method)) {
             if (!Ready(method)) return true;
             Say(fmt::format("pop-up dismissed ({})", method));

@@ -103,6 +103,8 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
 // defaults stand for it.
 void ConfigureDevice(const RunOptions& options) {
     Platform::DeviceProfile profile;
+    // The bot plays where no consent is asked, unless the profile or a setting says otherwise.
+    if (options.autoplay > 0) profile.country = "US";
     if (!options.deviceProfile.empty()) profile.LoadFile(options.deviceProfile);
     for (const auto& setting : options.deviceSettings)
         profile.ApplySetting(setting);

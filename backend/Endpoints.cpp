@@ -507,7 +507,12 @@ Reply Endpoints::UpdateConsent(const Caller& caller) {
         element.deviceTime = *time;
         elements.push_back(std::move(element));
     }
-    m_store.UpsertConsents(caller.playerId, elements);
+    // One element at a time, so the log can say which of them changed anything.
+    for (const ConsentElement& element : elements) {
+        const bool changed = m_store.UpsertConsents(caller.playerId, {element});
+        m_consentLog.Add(
+            {caller.playerId, element.consentId, element.status, element.deviceTime, changed});
+    }
 
     json resources = Envelope::Resources();
     if (const auto consent = m_store.ConsentRecord(caller.playerId)) {

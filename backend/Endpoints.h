@@ -1,5 +1,6 @@
 #pragma once
 
+#include "backend/ConsentLog.h"
 #include "backend/Content.h"
 #include "backend/Envelope.h"
 #include "backend/IncomingRequest.h"
@@ -59,6 +60,8 @@ public:
     Reply GetInventory(const Caller& caller);
     Reply PartialOnlineData(const Caller& caller);
     Reply UpdateConsent(const Caller& caller);
+    // The consent elements received so far (the admin view).
+    const ConsentLog& consentLog() const { return m_consentLog; }
     Reply ServeContent(ContentFamily family);
     Reply AdImpression(const Caller& caller);
     Reply AnalyticsEvents(const Caller& caller);
@@ -89,6 +92,7 @@ private:
     Store& m_store;
     Content& m_content;
     Logger& m_log;
+    ConsentLog m_consentLog;
 };
 
 }  // namespace Backend

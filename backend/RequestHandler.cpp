@@ -593,6 +593,23 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
     if (call.path.rfind(ADMIN_PLAYERS, 0) == 0 && call.method == "GET") {
         return AdminPlayer(call.path.substr(std::string_view(ADMIN_PLAYERS).size()));
     }
+    if (call.method == "GET" &&
+        (call.path == "/_admin/consents" || call.path == "/_admin/consents/")) {
+        json players = json::array();
+        for (const PlayerRow& player : m_store.Players()) {
+            json consents = json::array();
+            for (const ConsentElement& c : m_store.Consents(player.id))
+                consents.push_back({{"consent_id", c.consentId},
+                                    {"status", c.status},
+                                    {"device_time", c.deviceTime}});
+            if (!consents.empty())
+                players.push_back({{"player_id", player.id}, {"consents", consents}});
+        }
+        return Json(200, {{"players", players}});
+    }
+    if (call.method == "GET" && call.path == "/_admin/consents/log") {
+        return Json(200, {{"elements", m_endpoints.consentLog().ToJson()}});
+    }
     if (call.path == "/_admin/faults/clear" && call.method == "POST") {
         m_faults.Clear();
         m_log.Info("fault switches cleared");

@@ -4,6 +4,7 @@
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
 #include "platform/device/PluginCallError.h"
+#include "platform/device/StoreReview.h"
 
 #include <algorithm>
 #include <deque>
@@ -187,6 +188,7 @@ void Device::Reset() {
         state.answers.clear();
     }
     HapticPulses::Clear();
+    StoreReview::Reset();
 }
 
 }  // namespace Platform

@@ -75,7 +75,8 @@ public:
     static bool HoldsPermission(std::string_view permission);
     static void AnswerPermissionRequest(std::string_view permission);
 
-    // Default profile, no calls, no pending answers, no haptic pulses.
+    // Default profile, no calls, no pending answers, no haptic pulses, no
+    // store visit.
     static void Reset();
 };
 

@@ -98,6 +98,22 @@ const std::vector<Key>& Keys() {
         Field("trackingEnabled", Kind::Bool, &DeviceProfile::trackingEnabled),
         Field("failingCalls", Kind::List, &DeviceProfile::failingCalls),
         Field("launchUrls", Kind::Bool, &DeviceProfile::launchUrls),
+        {"platform", Kind::Text,
+         [](DeviceProfile& p, const json& v) {
+             const auto text = v.get<std::string>();
+             if (text != DeviceProfile::ANDROID && text != DeviceProfile::IPHONE) return false;
+             p.platform = text;
+             return true;
+         },
+         [](const DeviceProfile& p) { return json(p.platform); }},
+        {"storeVisitSeconds", Kind::Float,
+         [](DeviceProfile& p, const json& v) {
+             auto seconds = v.get<double>();
+             if (!std::isfinite(seconds) || seconds < 0 || seconds > 3600) return false;
+             p.storeVisitSeconds = static_cast<float>(seconds);
+             return true;
+         },
+         [](const DeviceProfile& p) { return json(p.storeVisitSeconds); }},
     };
     return keys;
 }

@@ -43,6 +43,9 @@ const char* ToString(NetworkReachability reachability);
 //   failingCalls            call names that fail: a class ("DeviceLocation"), one
 //                           method ("DeviceLocation.GetCountry") or "AdvertisingIdentifier"
 //   launchUrls              bool, really open URLs in the desktop's browser
+//   platform                "Android" or "iPhone": which phone's texts and store page
+//   storeVisitSeconds       number, how long a visit to the store page keeps the game
+//                           in the background (0: it never comes back by itself)
 // On the command line a list is written comma-separated ("keyboards=en_GB,fr_FR").
 struct DeviceProfile {
     static constexpr const char* WRITE_EXTERNAL_STORAGE =
@@ -52,6 +55,8 @@ struct DeviceProfile {
     static constexpr const char* ZERO_ADVERTISING_IDENTIFIER =
         "00000000-0000-0000-0000-000000000000";
     static constexpr int MAX_SCREEN_SIDE = 16384;
+    static constexpr const char* ANDROID = "Android";
+    static constexpr const char* IPHONE = "iPhone";
 
     NetworkReachability reachability = NetworkReachability::ReachableViaLocalAreaNetwork;
     std::string deviceModel = "Linux Desktop";
@@ -73,6 +78,8 @@ struct DeviceProfile {
     bool trackingEnabled = false;
     std::vector<std::string> failingCalls;
     bool launchUrls = false;
+    std::string platform = ANDROID;
+    float storeVisitSeconds = 2.0f;
 
     // The SystemLanguage set, else the one of the nearest culture of `language`.
     SystemLanguage EffectiveSystemLanguage() const;

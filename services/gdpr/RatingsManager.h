@@ -6,13 +6,21 @@
 
 namespace ZBRating {
 
-// The rate-the-game prompt. Its rules read settings sections that are not
-// there yet, so it never shows.
+class RatePopUp;
+
+// Decides whether the rate prompt may show, once per install: the settings'
+// ratingsSettings.enabled, at least showAfterXGames plays, no update since
+// install, a template, and "RATING_SHOWN" (bucket "BUCKET_RATING") not set.
+// Showing sets it and saves at once, so a prompt the process was killed
+// under is not asked again. Main thread only.
 class RatingsManager final : public ZBCore::Services::IRatingsManager {
 public:
-    void TryShowRatingsPopUp() override {}
+    void Initialise(Engine::Ref<IRatingDelegate> myDelegate) { m_delegate = std::move(myDelegate); }
 
-    Engine::Ref<RatingInterface> m_delegate;
+    void TryShowRatingsPopUp() override;
+
+private:
+    Engine::Ref<IRatingDelegate> m_delegate;
 };
 
 }  // namespace ZBRating

@@ -51,7 +51,8 @@ inline ProcessResult RunPolice(const std::string& prefix, const std::string& arg
     return RunShell(prefix + " " + POLICE_BINARY + " " + arguments + " 2>&1");
 }
 
-// A run of `police` at 540 x 960 with no backend, over the data folder
+// A run of `police` at 540 x 960 with no backend, outside the EU (no consent
+// pop-up), over the data folder
 // `dir`/data in which an officer was chosen in an earlier run (so no
 // character selection), replaying `input` ("" for none) and saving its last
 // frame as `dir`/shot.png. `extra` adds options.
@@ -69,7 +70,7 @@ inline ShotRun RunWithChosenOfficer(const std::filesystem::path& dir, int frames
     Platform::Paths::Reset();
     std::string options = "--frames " + std::to_string(frames) +
                           " --backend off --device screenWidth=540 --device screenHeight=960" +
-                          extra;
+                          " --device country=US" + extra;
     if (!input.empty()) {
         const std::filesystem::path script = dir / "input.txt";
         std::ofstream(script) << input;

@@ -42,7 +42,7 @@ TEST_P(CharacterSelectShotTest, ShowsTheStageAndTheScreen) {
     const fs::path shot = m_dir.Path() / "shot.png";
     std::string options =
         "--frames 400 --backend off --device screenWidth=540 "
-        "--device screenHeight=960 --data-dir " +
+        "--device screenHeight=960 --device country=US --data-dir " +
         data.string() + " --screenshot " + shot.string();
     if (*c.input) {
         const fs::path script = m_dir.Path() / "input.txt";

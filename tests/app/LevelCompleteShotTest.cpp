@@ -60,7 +60,7 @@ TEST_F(LevelCompleteShotTest, ShowsTheAmountTheOfferAndCollect) {
     options.frames = 2;
     options.backend = "off";
     options.dataDir = (m_dir.Path() / "data").string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    options.deviceSettings = {"screenWidth=540", "screenHeight=960", "country=US"};
     options.afterFrames = [&] {
         auto* core = ZBCore::Ziroduzi::Core();
         ASSERT_NE(core, nullptr);

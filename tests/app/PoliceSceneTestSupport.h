@@ -22,7 +22,7 @@ namespace PoliceSceneTest {
 
 inline constexpr double DT = 1.0 / 60.0;
 
-// An offline in-process run at 540 x 960 over a data folder whose saves are
+// An offline in-process run at 540 x 960 in the region "US" over a data folder whose saves are
 // seeded first (preference name, value), as an earlier session left them.
 inline App::RunOptions SavedRun(const std::filesystem::path& data,
                                 std::initializer_list<std::pair<const char*, const char*>> prefs) {
@@ -36,7 +36,8 @@ inline App::RunOptions SavedRun(const std::filesystem::path& data,
     options.frames = 2;
     options.backend = "off";
     options.dataDir = data.string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960"};
+    // Outside the EU: no consent pop-up covers the game.
+    options.deviceSettings = {"screenWidth=540", "screenHeight=960", "country=US"};
     return options;
 }
 
