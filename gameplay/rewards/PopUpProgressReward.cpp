@@ -4,7 +4,7 @@
 #include "gameplay/motion/CoroutineUtils.h"
 #include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/common/GameBinding.h"
-#include "gameplay/rewards/GameItemSchema.h"
+#include "core/Analytics/GameItemSchema.h"
 #include "gameplay/rewards/RewardSettings.h"
 #include "platform/ui/Button.h"
 
