@@ -9,8 +9,8 @@
 #include "platform/device/Device.h"
 
 #include <functional>
-#include <set>
 #include <ostream>
+#include <set>
 
 namespace AnalyticsTest {
 namespace {
@@ -268,8 +268,16 @@ TEST_P(InstallTest, InstallRecord) {
     m_settings.Firehose(0, c.enabled);
     for (int i = 0; i < c.launches; ++i)
         Relaunch();
-    const auto types = SentTypes();
-    EXPECT_EQ(std::count(types.begin(), types.end(), "player_install"), c.installRecords);
+    // Unanswered batches go again at each launch, as stored: count each body once.
+    std::set<std::string> bodies;
+    for (const auto& q : Requests())
+        bodies.insert(q.request->requestData.argsString);
+    int installs = 0;
+    for (const auto& body : bodies) {
+        for (const auto& o : Objects(body))
+            installs += o["event_info_type"] == "player_install";
+    }
+    EXPECT_EQ(installs, c.installRecords);
     EXPECT_EQ(m_facade.save.GetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT),
               c.flag);
 }
