@@ -565,9 +565,10 @@ Reply Endpoints::TypedEvents(const std::string& body) {
         records.emplace_back(piece);
     }
     if (!m_store.AddTypedEvents(Crypto::Sha256Hex(body), records)) {
-        m_log.Info(fmt::format("typed events: a batch of {} records received again; not stored "
-                               "twice",
-                               records.size()));
+        m_log.Info(
+            fmt::format("typed events: a batch of {} records received again; not stored "
+                        "twice",
+                        records.size()));
     }
     Reply reply;
     reply.plain = true;

@@ -87,8 +87,8 @@ bool AnalyticProviderLocalStorage::Initialise(const std::filesystem::path& file)
 bool AnalyticProviderLocalStorage::Open(const std::filesystem::path& path) {
     std::error_code ec;
     std::filesystem::create_directories(path.parent_path(), ec);
-    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
-                        nullptr) != SQLITE_OK) {
+    if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK) {
         Fail("opening");
         return false;
     }
@@ -196,7 +196,8 @@ void AnalyticProviderLocalStorage::EnforceBound() {
             // Read a run of the oldest first, then delete: never while a read is open on them.
             std::vector<Row> rows;
             {
-                Statement oldest(m_db, "SELECT id, bytes, batch FROM records ORDER BY id LIMIT 256");
+                Statement oldest(m_db,
+                                 "SELECT id, bytes, batch FROM records ORDER BY id LIMIT 256");
                 while (oldest && oldest.Step() == SQLITE_ROW) {
                     rows.push_back({oldest.Int(0), oldest.Int(1), oldest.Int(2),
                                     sqlite3_column_type(oldest.get(), 2) == SQLITE_NULL});

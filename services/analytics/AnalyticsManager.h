@@ -55,9 +55,7 @@ public:
     void CloseOpenEventWithKey(std::type_index type, int key) override;
 
     static std::string GetGameSessionID();
-    const std::vector<std::unique_ptr<BaseProvider>>& Providers() const {
-        return m_providersList;
-    }
+    const std::vector<std::unique_ptr<BaseProvider>>& Providers() const { return m_providersList; }
     FirehoseProvider* Firehose() const { return m_firehose; }
 
     // Tests: the clock of the session rules, the store file of the uploader, and the statics

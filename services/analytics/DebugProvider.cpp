@@ -6,7 +6,8 @@ namespace ZBAnalytics::Analytics {
 
 void DebugProvider::LogEventInternal(BaseSchema& record) {
     m_eventList.push_back(record.GetDataHastable());
-    while (m_eventList.size() > MAX_EVENTS) m_eventList.pop_front();
+    while (m_eventList.size() > MAX_EVENTS)
+        m_eventList.pop_front();
     if (s_debugAnalyticSent) s_debugAnalyticSent(m_eventList.back());
 }
 

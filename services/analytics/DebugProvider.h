@@ -21,7 +21,9 @@ public:
     const std::deque<JsonTable>& EventList() const { return m_eventList; }
 
     // The listener of every record kept (none by default); process-wide.
-    static void SetDebugAnalyticSent(Listener listener) { s_debugAnalyticSent = std::move(listener); }
+    static void SetDebugAnalyticSent(Listener listener) {
+        s_debugAnalyticSent = std::move(listener);
+    }
     static void Reset() { s_debugAnalyticSent = nullptr; }
 
 private:

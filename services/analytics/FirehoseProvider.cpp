@@ -138,7 +138,7 @@ void FirehoseProvider::LogEventInternal(BaseSchema& record) {
     if (m_suspendHasBegun) return;
     const FirehoseValues settings = ReadSettings();
     if (!settings.present || CachedCount() >= static_cast<std::size_t>(std::max(
-                                                   settings.countToSend, std::int32_t{0}))) {
+                                                  settings.countToSend, std::int32_t{0}))) {
         FlushCache();
     }
 }
@@ -188,7 +188,8 @@ void FirehoseProvider::FlushCache() {
 }
 
 void FirehoseProvider::SendEventsToHTTP(std::vector<AnalyticProviderLocalStorage::Batch> batches) {
-    for (auto& batch : batches) m_batches[batch.id] = Pending{std::move(batch.body)};
+    for (auto& batch : batches)
+        m_batches[batch.id] = Pending{std::move(batch.body)};
 }
 
 void FirehoseProvider::Tick() {
@@ -209,7 +210,8 @@ void FirehoseProvider::Tick() {
         if (!pending.queued && pending.notBefore <= now) due.push_back(id);
     }
     std::stable_partition(due.begin(), due.end(), [](std::int64_t id) { return id > 0; });
-    for (std::int64_t id : due) AddEventToServer(url, id);
+    for (std::int64_t id : due)
+        AddEventToServer(url, id);
 }
 
 void FirehoseProvider::AddEventToServer(const std::string& url, std::int64_t batchId) {
