@@ -24,9 +24,10 @@ namespace {
 using namespace AppTest;
 namespace fs = std::filesystem;
 
-// The pause flush sends what waits; the run then stays paused, so nothing is left for the
-// quit's own flush (whose answer no run would wait for).
-constexpr const char* PAUSE_SCRIPT = "40 pause\n";
+// Each pause flush sends what waits. The first comes before the player and the settings have
+// arrived; the run then ends paused, once they have, so nothing is left for the quit's own flush
+// (whose answer no run waits for).
+constexpr const char* PAUSE_SCRIPT = "40 pause\n60 resume\n200 pause\n";
 
 std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
@@ -89,7 +90,7 @@ protected:
                Quoted(m_script);
     }
     // A bounded run that ends paused.
-    ProcessResult Run(const std::string& backend, int frames = 240) {
+    ProcessResult Run(const std::string& backend, int frames = 360) {
         return RunPolice("--frames " + std::to_string(frames) + " " + Options(backend));
     }
     // A real-time run in the background; its pid.
