@@ -85,9 +85,8 @@ const std::vector<JsonTable>& Tables() {
 std::string EncodeCodec(const std::vector<JsonTable>& tables) {
     std::string body;
     body.reserve(tables.size() * 640);
-    for (const JsonTable& table : tables) {
-        if (auto text = ZBCore::Utils::JsonSerializer::JsonEncode(table)) body += *text;
-    }
+    for (const JsonTable& table : tables)
+        ZBCore::Utils::JsonSerializer::AppendCompact(body, table);
     return body;
 }
 

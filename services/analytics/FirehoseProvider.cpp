@@ -13,6 +13,7 @@
 #include "server/ServerBuildSettings.h"
 #include "services/analytics/AnalyticsExportLog.h"
 #include "settings/GameSettings.h"
+#include "settings/GameSettingsEvents.h"
 
 #include "core/Utils/VendorID.h"
 
@@ -39,25 +40,6 @@ private:
     std::weak_ptr<FirehoseProvider*> m_provider;
 };
 
-struct FirehoseValues {
-    bool present = false;
-    std::int32_t countToSend = 0;
-    std::string apiEndPoint;
-};
-
-FirehoseValues ReadSettings() {
-    FirehoseValues values;
-    ZBCore::Ziroduzi::GameSettingsAccess* access = ZBCore::Ziroduzi::GameSettings();
-    const auto settings = access ? access->GetGameSettings() : nullptr;
-    if (!settings || !settings->firehoseSettings) return values;
-    values.present = true;
-    values.countToSend = settings->firehoseSettings->countToSend;
-    if (settings->firehoseSettings->apiEndPoint) {
-        values.apiEndPoint = *settings->firehoseSettings->apiEndPoint;
-    }
-    return values;
-}
-
 std::string PlayerId() {
     ZBCore::Ziroduzi::ServerAccess* server = ZBCore::Ziroduzi::Server();
     return server ? server->GetPlayerID() : std::string();
@@ -71,8 +53,30 @@ std::string VendorId() {
 
 }  // namespace
 
+FirehoseProvider::Settings FirehoseProvider::ReadSettings() {
+    Settings values;
+    ZBCore::Ziroduzi::GameSettingsAccess* access = ZBCore::Ziroduzi::GameSettings();
+    const auto settings = access ? access->GetGameSettings() : nullptr;
+    if (!settings || !settings->firehoseSettings) return values;
+    values.present = true;
+    values.countToSend = settings->firehoseSettings->countToSend;
+    if (settings->firehoseSettings->apiEndPoint) {
+        values.apiEndPoint = *settings->firehoseSettings->apiEndPoint;
+    }
+    return values;
+}
+
+const FirehoseProvider::Settings& FirehoseProvider::CurrentSettings() {
+    // Asking the settings manager for its document may send a request: read it once, and
+    // again only when a new document has arrived.
+    if (!m_settings) m_settings = ReadSettings();
+    return *m_settings;
+}
+
 FirehoseProvider::FirehoseProvider(const std::filesystem::path& storeFile)
     : m_self(std::make_shared<FirehoseProvider*>(this)) {
+    ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(
+        ZBCore::Events::SubscriberId::Key(this), [this] { m_settings.reset(); });
     if (!m_localStorage.Initialise(storeFile)) {
         Platform::Log::Warning(LOG, "no analytics store: records are kept for this run only");
     }
@@ -88,6 +92,8 @@ FirehoseProvider::FirehoseProvider(const std::filesystem::path& storeFile)
 }
 
 FirehoseProvider::~FirehoseProvider() {
+    ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(
+        ZBCore::Events::SubscriberId::Key(this));
     m_self.reset();
     if (Engine::GameObject* object = m_object.Get()) Engine::GameObject::Destroy(m_object);
 }
@@ -107,8 +113,8 @@ std::string FirehoseProvider::QA_API_END_POINT() {
     return host.empty() ? std::string() : host + QA_API_END_POINT_PATH;
 }
 
-std::string FirehoseProvider::GetAPIEndPoint() const {
-    const FirehoseValues settings = ReadSettings();
+std::string FirehoseProvider::GetAPIEndPoint() {
+    const Settings& settings = CurrentSettings();
     return settings.apiEndPoint.empty() ? QA_API_END_POINT() : settings.apiEndPoint;
 }
 
@@ -136,7 +142,7 @@ void FirehoseProvider::LogEventInternal(BaseSchema& record) {
     }
     if (!m_lastRecordStored) m_eventCache.push_back(*json);
     if (m_suspendHasBegun) return;
-    const FirehoseValues settings = ReadSettings();
+    const Settings& settings = CurrentSettings();
     if (!settings.present || CachedCount() >= static_cast<std::size_t>(std::max(
                                                   settings.countToSend, std::int32_t{0}))) {
         FlushCache();

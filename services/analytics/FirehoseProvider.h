@@ -53,7 +53,7 @@ public:
 
     // The built-in test endpoint: the analytics test host of the build settings and the path.
     static std::string QA_API_END_POINT();
-    std::string GetAPIEndPoint() const;
+    std::string GetAPIEndPoint();
     void FlushCache();
     // Sends what is due again: called every frame by the provider's scene object.
     void Tick();
@@ -66,8 +66,20 @@ public:
     AnalyticProviderLocalStorage& LocalStorage() { return m_localStorage; }
 
     static void SetClockForTests(Clock clock);
+    // Drops the settings read so far: the next use reads the document again (tests; a new
+    // document does it too).
+    void ForgetSettings() { m_settings.reset(); }
 
 private:
+    // The "firehoseSettings" values in use.
+    struct Settings {
+        bool present = false;
+        std::int32_t countToSend = 0;
+        std::string apiEndPoint;
+    };
+    static Settings ReadSettings();
+    const Settings& CurrentSettings();
+
     struct Pending {
         std::string body;
         bool queued = false;
@@ -94,6 +106,7 @@ private:
     bool m_suspendHasBegun = false;
     bool m_lastRecordStored = false;
     bool m_saidNoEndpoint = false;
+    std::optional<Settings> m_settings;
     Engine::Ref<Engine::GameObject> m_object;
     // Answers that come after the provider went find it gone.
     std::shared_ptr<FirehoseProvider*> m_self;

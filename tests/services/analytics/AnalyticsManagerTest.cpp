@@ -7,6 +7,7 @@
 #include "core/Utils/Encryption.h"
 #include "core/Utils/VendorID.h"
 #include "platform/device/Device.h"
+#include "settings/GameSettingsEvents.h"
 
 #include <functional>
 #include <ostream>
@@ -111,7 +112,11 @@ TEST_P(UploadTest, Uploads) {
     m_settings.Firehose(c.countToSend.value_or(1));
     m_facade.server.live = c.live;
     AnalyticsManager& manager = Launch();
-    if (!c.countToSend) m_settings.Firehose(std::nullopt);
+    if (!c.countToSend) {
+        // A new document without the section arrives.
+        m_settings.Firehose(std::nullopt);
+        ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
+    }
     c.play(manager);
     ASSERT_EQ(Requests().size(), c.uploads.size());
     for (std::size_t i = 0; i < c.uploads.size(); ++i) {
