@@ -47,7 +47,8 @@ public:
     void SetDictValue(V&& value) {
         if constexpr (std::same_as<typename P::ValueType, std::string>) {
             if constexpr (std::is_pointer_v<std::decay_t<V>>) {
-                if (!value) return;  // a null text is no value
+                const char* text = value;
+                if (!text) return;  // a null text is no value
             }
             m_dataDict.Set(AnalyticParameterTypes::GetParameterType<P>().Name(),
                            JsonValue(std::string_view(value)));
