@@ -42,6 +42,7 @@
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "services/ads/AdsTypes.h"
+#include "services/analytics/AnalyticsExportLog.h"
 #include "services/analytics/AnalyticsTypes.h"
 #include "services/gdpr/GDPRTypes.h"
 #include "services/market/MarketTypes.h"
@@ -245,6 +246,12 @@ int Run(const RunOptions& options) {
         Platform::Log::Info("app", "no backend: the game runs offline");
         ZBServer::ServerBuildSettings::SetBaseURIs("");
     }
+    // The typed analytics' test endpoint is the stand-in's too.
+    ZBServer::ServerBuildSettings::SetAnalyticsQAURI(ZBServer::ServerBuildSettings::TestBaseURI());
+    if (!options.analyticsLog.empty() &&
+        !ZBAnalytics::Analytics::AnalyticsExportLog::Open(options.analyticsLog)) {
+        return EXIT_NOT_FOUND;
+    }
 
     RegisterComponents();
     Engine::SceneManager::LoadScene(
@@ -275,7 +282,10 @@ int Run(const RunOptions& options) {
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
-    if (script) host.AddEventSource(*script);
+    if (script) {
+        host.AddEventSource(*script);
+        Engine::InputScript::SetNoticeHandler([&host](bool paused) { host.Pause(paused); });
+    }
     std::optional<MarketScript> marketScript;
     if (!options.marketScript.empty()) marketScript = MarketScript::Load(options.marketScript);
     if (marketScript) host.AddEventSource(*marketScript);
@@ -334,9 +344,11 @@ int Run(const RunOptions& options) {
     host.SetClock(nullptr);
     if (script) host.RemoveEventSource(*script);
     if (marketScript) host.RemoveEventSource(*marketScript);
+    Engine::InputScript::SetNoticeHandler(nullptr);
     if (bot) host.RemoveEventSource(*bot);
     bot.reset();
     host.Shutdown();
+    ZBAnalytics::Analytics::AnalyticsExportLog::Close();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Existing()) {
         render->SaveEveryNthFrame({}, 0);
         picturesOk = render->FinishWrites() && picturesOk;
@@ -387,6 +399,8 @@ int Main(int argc, char** argv) {
                    "Multiply the backend client's holds, back-offs and re-checks by F (tests)")
         ->check(CLI::Range(1e-4, 1.0))
         ->capture_default_str();
+    cli.add_option("--analytics-log", run.analyticsLog,
+                   "Append every exported typed analytics record to FILE, one JSON line each");
     cli.add_option("--backend-deadline", run.backendDeadline,
                    "Seconds a backend call may take before it fails")
         ->check(CLI::Range(0.1, 600.0))

@@ -40,6 +40,8 @@ struct RunOptions {
     // the deadline of a call whose caller names none, in seconds.
     double backendHoldScale = 1;
     double backendDeadline = 15;
+    // Every exported typed analytics record as one JSON line, appended when logged; "" for none.
+    std::string analyticsLog;
     std::string openingScene = "Boot";
     // A missing opening scene ends the run before it starts (one named on the
     // command line) rather than being logged while the run goes on.

@@ -635,7 +635,12 @@ Reply Endpoints::TypedEvents(const std::string& body) {
         }
         records.emplace_back(piece);
     }
-    m_store.AddTypedEvents(records);
+    if (!m_store.AddTypedEvents(Crypto::Sha256Hex(body), records)) {
+        m_log.Info(
+            fmt::format("typed events: a batch of {} records received again; not stored "
+                        "twice",
+                        records.size()));
+    }
     Reply reply;
     reply.plain = true;
     return reply;

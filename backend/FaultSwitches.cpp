@@ -20,6 +20,7 @@ constexpr KindEntry KINDS[] = {
     {FaultKind::DELAY, "delay"},
     {FaultKind::DROP_CONNECTION, "drop_connection"},
     {FaultKind::REDIRECT, "redirect"},
+    {FaultKind::HOLD_ANSWER, "hold_answer"},
 };
 
 bool IsWebAddress(const std::string& text) {
@@ -55,6 +56,7 @@ nlohmann::json Fault::ToJson() const {
         out["delay_ms"] = delayMs;
         out["after_apply"] = afterApply;
     }
+    if (kind == FaultKind::HOLD_ANSWER) out["delay_ms"] = delayMs;
     if (kind == FaultKind::REDIRECT) out["location"] = location;
     if (ReplacesAnswer(kind)) out["after"] = after;
     return out;
@@ -167,8 +169,9 @@ FaultPlan FaultSwitches::Take(const std::string& method, const std::string& endp
     for (auto it = m_faults.begin(); it != m_faults.end();) {
         bool used = false;
         if (Matches(*it, method, endpoint)) {
-            if (it->kind == FaultKind::DELAY) {
-                int& delay = it->afterApply ? plan.delayAfterMs : plan.delayMs;
+            if (it->kind == FaultKind::DELAY || it->kind == FaultKind::HOLD_ANSWER) {
+                const bool after = it->afterApply || it->kind == FaultKind::HOLD_ANSWER;
+                int& delay = after ? plan.delayAfterMs : plan.delayMs;
                 delay = std::min(delay + it->delayMs, MAX_DELAY_MS);
                 used = true;
             } else if (!decided) {

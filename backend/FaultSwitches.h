@@ -19,6 +19,7 @@ enum class FaultKind {
     DELAY,            // wait `delayMs`, then go on (with `afterApply`: answer that late)
     DROP_CONNECTION,  // close the connection with no answer at all
     REDIRECT,         // 302 to `location`, nothing applied
+    HOLD_ANSWER,      // apply the request, then hold its answer `delayMs` (a lost answer)
 };
 
 struct Fault {

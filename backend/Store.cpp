@@ -193,6 +193,8 @@ CREATE TABLE IF NOT EXISTS typed_events (
   id INTEGER PRIMARY KEY, record TEXT NOT NULL, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS player_storage (
   player_id TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS typed_event_receipts (
+  body_sha256 TEXT PRIMARY KEY, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
@@ -712,16 +714,22 @@ bool Store::AddImpression(const std::string& requestHash, const ImpressionRow& r
     return true;
 }
 
-void Store::AddTypedEvents(const std::vector<std::string>& records) {
+bool Store::AddTypedEvents(const std::string& bodySha256, const std::vector<std::string>& records) {
     std::lock_guard lock(m_mutex);
     Transaction tx(m_db);
     const std::int64_t now = NowMs();
+    Statement receipt(m_db,
+                      "INSERT INTO typed_event_receipts (body_sha256, received_on) VALUES (?1, ?2) "
+                      "ON CONFLICT DO NOTHING");
+    receipt.Bind(1, bodySha256).Bind(2, now).Run();
+    if (m_db.Changes() == 0) return false;
     Statement st(m_db, "INSERT INTO typed_events (record, received_on) VALUES (?1, ?2)");
     for (const std::string& record : records) {
         st.Reset();
         st.Bind(1, record).Bind(2, now).Run();
     }
     tx.Commit();
+    return true;
 }
 
 std::vector<PlayerRow> Store::Players() {

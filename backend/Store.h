@@ -155,7 +155,9 @@ public:
     bool AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,
                            const nlohmann::json& events, bool forceRecord);
     bool AddImpression(const std::string& requestHash, const ImpressionRow& row);
-    void AddTypedEvents(const std::vector<std::string>& records);
+    // The body's receipt and its records in one transaction; false (nothing stored) when that
+    // body was received before: an uploader re-sends a batch whose answer it never saw.
+    bool AddTypedEvents(const std::string& bodySha256, const std::vector<std::string>& records);
 
     // What a player's signed calls may store in all (event texts, impressions, journal
     // descriptions); past it they are refused with 413.

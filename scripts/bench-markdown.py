@@ -210,6 +210,19 @@ FIGURES = {
         ]),
         (r"Cache/WriteFile", [Figure("the write plus a flushed file and renames")]),
     ],
+    "analytics_bench": [
+        (r"Encode/Ratios", [
+            Figure("one upload body of 10,000 mixed typed records with the services' writer",
+                   "codec_ms", ratio="vs_rapidjson", ref="times:vs_rapidjson",
+                   ref_what="RapidJSON's Writer, the same values (ratio: its time / the "
+                            "writer's; goal at least 0.83, at most 1.2 times its time)"),
+            Figure("the same", "codec_ms", ratio="vs_ordered_json", ref="times:vs_ordered_json",
+                   ref_what="nlohmann's ordered_json (ratio: its time / the writer's)"),
+        ]),
+        (r"Build/TenThousandRecords", [
+            Figure("10,000 mixed typed records built (common parameters included)")]),
+        (r"Encode/(\w+)", [Figure("the 10,000-record body written with {1}, one at a time")]),
+    ],
     "json_bench": [
         (r"(Decode|Encode)/Ratios", [
             Figure("{1} a 202 KB reply with the codec", "codec_us", ratio="vs_rapidjson",

@@ -8,6 +8,9 @@
 #ifndef POLICE_BACKEND_TEST_URI
 #define POLICE_BACKEND_TEST_URI ""
 #endif
+#ifndef POLICE_ANALYTICS_QA_URI
+#define POLICE_ANALYTICS_QA_URI ""
+#endif
 
 namespace ZBServer {
 
@@ -20,6 +23,11 @@ std::string& Live() {
 
 std::string& Test() {
     static std::string uri = ServerBuildSettings::WithTrailingSlash(POLICE_BACKEND_TEST_URI);
+    return uri;
+}
+
+std::string& AnalyticsQA() {
+    static std::string uri = ServerBuildSettings::WithTrailingSlash(POLICE_ANALYTICS_QA_URI);
     return uri;
 }
 
@@ -52,8 +60,17 @@ void ServerBuildSettings::SetBaseURIs(std::string_view uri) {
 void ServerBuildSettings::Reset() {
     SetLiveBaseURI(POLICE_BACKEND_LIVE_URI);
     SetTestBaseURI(POLICE_BACKEND_TEST_URI);
+    SetAnalyticsQAURI(POLICE_ANALYTICS_QA_URI);
     s_holdScale = 1;
     s_requestDeadline = DEFAULT_REQUEST_DEADLINE_SECONDS;
+}
+
+const std::string& ServerBuildSettings::AnalyticsQAURI() {
+    return AnalyticsQA();
+}
+
+void ServerBuildSettings::SetAnalyticsQAURI(std::string_view uri) {
+    AnalyticsQA() = WithTrailingSlash(uri);
 }
 
 double ServerBuildSettings::HoldScale() {

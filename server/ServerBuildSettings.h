@@ -18,6 +18,10 @@ public:
     static void SetTestBaseURI(std::string_view uri);
     // Both at once.
     static void SetBaseURIs(std::string_view uri);
+    // The host of the typed analytics' built-in test endpoint (POLICE_ANALYTICS_QA_URI unless
+    // set; the application sets it with the others). Empty: there is none, and uploads wait.
+    static const std::string& AnalyticsQAURI();
+    static void SetAnalyticsQAURI(std::string_view uri);
     // Back to the build's values (and the timings below to their defaults).
     static void Reset();
 

@@ -3,23 +3,25 @@
 #include "core/Analytics/Schemas.h"
 
 #include <string>
-#include <utility>
 
 namespace ZBAnalytics::Analytics {
 
 // Logged when the device's advertising identifier is new to the player: only its hash (upper-case
 // MD5 hex of the upper-cased identifier), never the identifier.
 class AdvertisingIDSchema final : public ClosedSchema {
+    using P = AnalyticParameterTypes;
+
 public:
     static constexpr const char* EVENT_NAME = "hashed_ad_id";
 
-    explicit AdvertisingIDSchema(std::string hashedAdvertisingID)
-        : ClosedSchema(EVENT_NAME), m_hashedAdvertisingID(std::move(hashedAdvertisingID)) {}
+    explicit AdvertisingIDSchema(const std::string& hashedAdvertisingID)
+        : ClosedSchema(EVENT_NAME) {
+        SetDictValue<P::GameAdvertiserID>(hashedAdvertisingID);
+    }
 
-    const std::string& HashedAdvertisingID() const { return m_hashedAdvertisingID; }
-
-private:
-    std::string m_hashedAdvertisingID;
+    std::string HashedAdvertisingID() const {
+        return GetDictValue<P::GameAdvertiserID, std::string>();
+    }
 };
 
 }  // namespace ZBAnalytics::Analytics

@@ -11,6 +11,8 @@ namespace ZBAnalytics::Analytics {
 // A closed record of one change of a currency balance: which currency, by how
 // much, the balance after it and why (the context text).
 class CurrencyTransactionSchema final : public ClosedSchema {
+    using P = AnalyticParameterTypes;
+
 public:
     static constexpr const char* EVENT_NAME = "currency_transaction";
     // Its parameters.
@@ -23,32 +25,35 @@ public:
 
     CurrencyTransactionSchema(CurrencyType currencyType, std::optional<std::string> currencyCode,
                               std::int64_t currencyValue, std::int64_t newBalance,
-                              std::string description)
-        : ClosedSchema(EVENT_NAME),
-          m_currencyType(currencyType),
-          m_currencyCode(std::move(currencyCode)),
-          m_currencyValue(currencyValue),
-          m_newBalance(newBalance),
-          m_description(std::move(description)) {}
+                              const std::string& description)
+        : ClosedSchema(EVENT_NAME), m_currencyType(currencyType), m_currencyCode(currencyCode) {
+        SetDictValue<P::GameCurrencyType>(TypeText(currencyType, currencyCode));
+        SetDictValue<P::GameCurrencyAdjustment>(currencyValue);
+        SetDictValue<P::GameCurrencyBalance>(newBalance);
+        SetDictValue<P::GameCurrencyContext>(description);
+    }
 
     CurrencyType Type() const { return m_currencyType; }
     const std::optional<std::string>& CurrencyCode() const { return m_currencyCode; }
-    // "hard_currency"; "soft_currency" without a code; "soft_currency_" + the code.
     std::string GameCurrencyType() const {
-        if (m_currencyType == CurrencyType::HARD) return "hard_currency";
-        if (!m_currencyCode || m_currencyCode->empty()) return "soft_currency";
-        return "soft_currency_" + *m_currencyCode;
+        return GetDictValue<P::GameCurrencyType, std::string>();
     }
-    std::int64_t Adjustment() const { return m_currencyValue; }
-    std::int64_t Balance() const { return m_newBalance; }
-    const std::string& Context() const { return m_description; }
+    std::int64_t Adjustment() const {
+        return GetDictValue<P::GameCurrencyAdjustment, std::int64_t>();
+    }
+    std::int64_t Balance() const { return GetDictValue<P::GameCurrencyBalance, std::int64_t>(); }
+    std::string Context() const { return GetDictValue<P::GameCurrencyContext, std::string>(); }
+
+    // "hard_currency"; "soft_currency" without a code; "soft_currency_" + the code.
+    static std::string TypeText(CurrencyType type, const std::optional<std::string>& code) {
+        if (type == CurrencyType::HARD) return "hard_currency";
+        if (!code || code->empty()) return "soft_currency";
+        return "soft_currency_" + *code;
+    }
 
 private:
     CurrencyType m_currencyType;
     std::optional<std::string> m_currencyCode;
-    std::int64_t m_currencyValue;
-    std::int64_t m_newBalance;
-    std::string m_description;
 };
 
 }  // namespace ZBAnalytics::Analytics

@@ -9,6 +9,8 @@ namespace ZBAnalytics::Analytics {
 // A closed record of the loading screen's settings wait ending: the boot it happened on and
 // whether the settings arrived (false: the wait ran out).
 class GameLoadedSchema final : public ClosedSchema {
+    using P = AnalyticParameterTypes;
+
 public:
     static constexpr const char* EVENT_NAME = "game_loaded";
     // Its parameters.
@@ -16,16 +18,13 @@ public:
     static constexpr const char* GAME_SETTINGS_RECEIVED = "game_settings_received";
 
     GameLoadedSchema(std::int32_t gameBootCount, bool gameSettingsReceived)
-        : ClosedSchema(EVENT_NAME),
-          m_gameBootCount(gameBootCount),
-          m_gameSettingsReceived(gameSettingsReceived) {}
+        : ClosedSchema(EVENT_NAME) {
+        SetDictValue<P::GameBootCount>(gameBootCount);
+        SetDictValue<P::GameSettingsReceived>(gameSettingsReceived);
+    }
 
-    std::int32_t GameBootCount() const { return m_gameBootCount; }
-    bool GameSettingsReceived() const { return m_gameSettingsReceived; }
-
-private:
-    std::int32_t m_gameBootCount;
-    bool m_gameSettingsReceived;
+    std::int32_t GameBootCount() const { return GetDictValue<P::GameBootCount, std::int32_t>(); }
+    bool GameSettingsReceived() const { return GetDictValue<P::GameSettingsReceived, bool>(); }
 };
 
 }  // namespace ZBAnalytics::Analytics

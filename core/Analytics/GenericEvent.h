@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/Analytics/GenericParameter.h"
 #include "core/Analytics/Schemas.h"
 
 #include <cstdint>
@@ -30,7 +31,7 @@ public:
     // Also names the join key while that has no name yet.
     void SetEventName(std::string eventName);
     void SetUniqueKeyForJoin(std::string key) { m_uniqueKeyForJoin = std::move(key); }
-    const std::string& GetUniqueKeyForJoin() const { return m_uniqueKeyForJoin; }
+    std::string GetUniqueKeyForJoin() const override { return m_uniqueKeyForJoin; }
 
     // T is one of int, std::string, float, bool.
     template <class T>
@@ -38,6 +39,7 @@ public:
              std::is_same_v<T, float> ||
              std::is_same_v<T, bool>) void SetParam(int index, T value) {
         if (index < 0 || index >= PARAMETER_COUNT) return;
+        SetBoxed(GenericParameter<T>(index), AnalyticValue(value));
         m_params[WireName<T>(index)] = Value(std::move(value));
     }
     void SetIntParam(int index, std::int32_t value) { SetParam<std::int32_t>(index, value); }
@@ -50,24 +52,16 @@ public:
     // "int", "string", "float", "bool"; "unkown" (spelled so on the wire) for any other type.
     template <class T>
     static constexpr const char* TypeWord() {
-        if constexpr (std::is_same_v<T, std::int32_t>)
-            return "int";
-        else if constexpr (std::is_same_v<T, std::string>)
-            return "string";
-        else if constexpr (std::is_same_v<T, float>)
-            return "float";
-        else if constexpr (std::is_same_v<T, bool>)
-            return "bool";
-        else
-            return "unkown";
+        return GenericParameter<T>::TypeWord();
     }
     // "generic_int_0" for an int at index 0.
     template <class T>
     static std::string WireName(int index) {
-        return std::string("generic_") + TypeWord<T>() + "_" + std::to_string(index);
+        return GenericParameter<T>(index).Name();
     }
 
-    // The value stored under a wire name; null when none is.
+    // The value stored under a wire name; null when none is (readers of the generic
+    // parameters; the record's table holds them too).
     const Value* Find(const std::string& wireName) const;
     // The value under that wire name when it holds a T.
     template <class T>

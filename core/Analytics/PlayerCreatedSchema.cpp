@@ -8,25 +8,27 @@
 
 namespace ZBAnalytics::Analytics {
 
-PlayerCreatedSchema::PlayerCreatedSchema(std::string countryCode,
+PlayerCreatedSchema::PlayerCreatedSchema(const std::string& countryCode,
                                          const std::vector<std::string>& segmentIDs)
-    : ClosedSchema(EVENT_NAME),
-      m_devicePlatform(PLATFORM),
-      m_deviceVersion(ZBCore::Utils::Application::GetApplicationVersion()),
-      m_deviceModel(Platform::Device::DeviceModel()),
-      m_deviceOS(Platform::Device::OperatingSystem()),
-      m_screenDpi(Platform::Screen::dpi()),
-      m_screenHeight(Platform::Screen::height()),
-      m_screenWidth(Platform::Screen::width()),
-      m_systemMemory(Platform::Device::SystemMemorySize()),
-      m_processorType(Platform::Device::ProcessorType()),
-      m_deviceCountry(std::move(countryCode)) {
-    for (std::size_t i = 0; i < segmentIDs.size(); ++i) {
-        if (i > 0) m_segmentID += ",";
-        m_segmentID += segmentIDs[i];
-    }
-    m_screenSize = ScreenDiagonalInches(m_screenWidth, m_screenHeight, m_screenDpi);
-    m_deviceType = m_screenSize > TABLET_DIAGONAL_INCHES ? TABLET : MOBILE;
+    : ClosedSchema(EVENT_NAME) {
+    SetDictValue<P::GameDevicePlatform>(PLATFORM);
+    SetDictValue<P::GameDeviceVersion>(ZBCore::Utils::Application::GetApplicationVersion());
+    SetDictValue<P::GameDeviceModel>(Platform::Device::DeviceModel());
+    SetDictValue<P::GameDeviceOS>(Platform::Device::OperatingSystem());
+    const float dpi = Platform::Screen::dpi();
+    const std::int32_t height = Platform::Screen::height();
+    const std::int32_t width = Platform::Screen::width();
+    SetDictValue<P::GameDeviceScreenDPI>(dpi);
+    SetDictValue<P::GameDeviceScreenHeight>(height);
+    SetDictValue<P::GameDeviceScreenWidth>(width);
+    SetDictValue<P::GameDeviceSystemMemory>(
+        static_cast<std::int32_t>(Platform::Device::SystemMemorySize()));
+    SetDictValue<P::GameDeviceProcessorType>(Platform::Device::ProcessorType());
+    SetWhenNonEmpty<P::GameDeviceCountry>(countryCode);
+    SetDictValue<P::GameSegmentId>(JoinSegments(segmentIDs));
+    const float size = ScreenDiagonalInches(width, height, dpi);
+    SetDictValue<P::GameDeviceScreenSize>(size);
+    SetDictValue<P::GameDeviceType>(size > TABLET_DIAGONAL_INCHES ? TABLET : MOBILE);
 }
 
 float PlayerCreatedSchema::ScreenDiagonalInches(int width, int height, float dpi) {
@@ -34,6 +36,14 @@ float PlayerCreatedSchema::ScreenDiagonalInches(int width, int height, float dpi
     const double w = width;
     const double h = height;
     return static_cast<float>(std::sqrt(w * w + h * h) / dpi);
+}
+
+std::string PlayerCreatedSchema::JoinSegments(const std::vector<std::string>& segmentIDs) {
+    std::string joined;
+    for (const std::string& id : segmentIDs)
+        joined += id + ",";
+    if (!joined.empty()) joined.pop_back();
+    return joined;
 }
 
 }  // namespace ZBAnalytics::Analytics

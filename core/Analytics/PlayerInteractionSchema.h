@@ -9,6 +9,8 @@ namespace ZBAnalytics::Analytics {
 // A closed record of what the player did with a system: the system's name
 // ("Audio Music", "Haptics"), the action, and a value.
 class PlayerInteractionSchema final : public ClosedSchema {
+    using P = AnalyticParameterTypes;
+
 public:
     static constexpr const char* EVENT_NAME = "player_interaction";
 
@@ -26,16 +28,27 @@ public:
         NONE = 10
     };
 
-    PlayerInteractionSchema(std::string systemInteractWith, InteractionAction interactionAction,
-                            int value)
-        : ClosedSchema(EVENT_NAME),
-          m_systemInteractWith(std::move(systemInteractWith)),
-          m_interactionAction(interactionAction),
-          m_value(value) {}
+    PlayerInteractionSchema(const std::string& systemInteractWith,
+                            InteractionAction interactionAction, int value)
+        : PlayerInteractionSchema(systemInteractWith, std::string(ActionName(interactionAction)),
+                                  value) {
+        m_interactionAction = interactionAction;
+    }
+    // A free-text action.
+    PlayerInteractionSchema(const std::string& systemInteractWith,
+                            const std::string& interactionAction, int value)
+        : ClosedSchema(EVENT_NAME) {
+        SetDictValue<P::AppActionContext>(systemInteractWith);
+        SetDictValue<P::AppActionType>(interactionAction);
+        SetDictValue<P::AppActionValue>(static_cast<std::int32_t>(value));
+    }
 
-    const std::string& SystemInteractWith() const { return m_systemInteractWith; }
+    std::string SystemInteractWith() const {
+        return GetDictValue<P::AppActionContext, std::string>();
+    }
     InteractionAction Action() const { return m_interactionAction; }
-    int Value() const { return m_value; }
+    std::string ActionText() const { return GetDictValue<P::AppActionType, std::string>(); }
+    int Value() const { return GetDictValue<P::AppActionValue, std::int32_t>(); }
 
     // The action as the record writes it ("TOGGLED").
     static const char* ActionName(InteractionAction action) {
@@ -47,9 +60,7 @@ public:
     }
 
 private:
-    std::string m_systemInteractWith;
-    InteractionAction m_interactionAction;
-    int m_value;
+    InteractionAction m_interactionAction = InteractionAction::NONE;
 };
 
 }  // namespace ZBAnalytics::Analytics

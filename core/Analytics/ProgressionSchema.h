@@ -9,6 +9,8 @@ namespace ZBAnalytics::Analytics {
 // A closed record of a step of the player's progression: what progressed (its
 // action type, given at construction), in what context and to what value.
 class ProgressionSchema final : public ClosedSchema {
+    using P = AnalyticParameterTypes;
+
 public:
     static constexpr const char* EVENT_NAME = "progression";
     // Its parameters.
@@ -16,19 +18,17 @@ public:
     static constexpr const char* ACTION_CONTEXT = "app_action_context";
     static constexpr const char* ACTION_VALUE = "app_action_value";
 
-    explicit ProgressionSchema(std::string itemName)
-        : ClosedSchema(EVENT_NAME), m_actionType(std::move(itemName)) {}
+    explicit ProgressionSchema(const std::string& itemName) : ClosedSchema(EVENT_NAME) {
+        SetDictValue<P::AppActionType>(itemName);
+    }
 
-    const std::string& ActionType() const { return m_actionType; }
-    const std::string& Description() const { return m_description; }
-    void SetDescription(std::string description) { m_description = std::move(description); }
-    int Value() const { return m_value; }
-    void SetValue(int value) { m_value = value; }
-
-private:
-    std::string m_actionType;
-    std::string m_description;
-    int m_value = 0;
+    std::string ActionType() const { return GetDictValue<P::AppActionType, std::string>(); }
+    std::string Description() const { return GetDictValue<P::AppActionContext, std::string>(); }
+    void SetDescription(const std::string& description) {
+        SetDictValue<P::AppActionContext>(description);
+    }
+    int Value() const { return GetDictValue<P::AppActionValue, std::int32_t>(); }
+    void SetValue(int value) { SetDictValue<P::AppActionValue>(static_cast<std::int32_t>(value)); }
 };
 
 }  // namespace ZBAnalytics::Analytics

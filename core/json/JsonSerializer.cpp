@@ -3,6 +3,7 @@
 #include "core/Utils/Utf8.h"
 
 #include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -361,7 +362,8 @@ bool KeyBefore(std::string_view a, std::string_view b) {
 
 class Writer {
 public:
-    Writer() { m_out.reserve(J::BUILDER_CAPACITY); }
+    // Appends to `out`.
+    explicit Writer(std::string& out) : m_out(out) {}
 
     bool SerializeValue(const JsonValue& value, bool pretty, int level) {
         switch (value.Kind()) {
@@ -413,8 +415,6 @@ public:
         return true;
     }
 
-    std::string Take() { return std::move(m_out); }
-
 private:
     bool SerializePrettyObject(const JsonTable& table, int level) {
         std::vector<std::size_t> order(table.Size());
@@ -454,28 +454,51 @@ private:
         return true;
     }
 
-    void AppendNumber(double number) { m_out += J::SerializeNumber(number); }
+    void AppendNumber(double number) {
+        if (!std::isfinite(number) || number == 0.0) {
+            m_out += J::SerializeNumber(number);
+            return;
+        }
+        char buffer[40];
+        char* end =
+            std::to_chars(buffer, buffer + sizeof(buffer), number, std::chars_format::general, 15)
+                .ptr;
+        std::replace(buffer, end, 'e', 'E');
+        m_out.append(buffer, end);
+    }
     void AppendInteger(std::int64_t number) {
         char buffer[24];
         m_out.append(buffer, std::to_chars(buffer, buffer + sizeof buffer, number).ptr);
     }
 
-    std::string m_out;
+    std::string& m_out;
     int m_depth = 0;
 };
 
 }  // namespace
 
 std::optional<std::string> JsonSerializer::JsonEncode(const JsonValue& json, bool isPretty) {
-    Writer writer;
+    std::string out;
+    out.reserve(BUILDER_CAPACITY);
+    Writer writer(out);
     if (!writer.SerializeValue(json, isPretty, 0)) return std::nullopt;
-    return writer.Take();
+    return out;
 }
 
 std::optional<std::string> JsonSerializer::JsonEncode(const JsonTable& json, bool isPretty) {
-    Writer writer;
+    std::string out;
+    out.reserve(BUILDER_CAPACITY);
+    Writer writer(out);
     if (!writer.SerializeObject(json, isPretty, 0)) return std::nullopt;
-    return writer.Take();
+    return out;
+}
+
+bool JsonSerializer::AppendCompact(std::string& out, const JsonTable& json) {
+    const std::size_t size = out.size();
+    Writer writer(out);
+    if (writer.SerializeObject(json, false, 0)) return true;
+    out.resize(size);
+    return false;
 }
 
 JsonValue JsonSerializer::JsonDecode(std::string_view json, bool& success) {
@@ -513,6 +536,16 @@ std::string JsonSerializer::SerializeNumber(double number) {
     return std::string(buffer, end);
 }
 
+namespace {
+// Printable ASCII other than the quote and the backslash: written as it is.
+constexpr auto PLAIN = [] {
+    std::array<bool, 256> plain{};
+    for (int c = 32; c <= 126; ++c)
+        plain[static_cast<std::size_t>(c)] = c != '"' && c != '\\';
+    return plain;
+}();
+}  // namespace
+
 void JsonSerializer::SerializeString(std::string& out, std::string_view text) {
     static constexpr char HEX[] = "0123456789abcdef";
     const auto unitEscape = [&out](std::uint32_t unit) {
@@ -528,6 +561,15 @@ void JsonSerializer::SerializeString(std::string& out, std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
+        // Plain text goes in runs: most texts have nothing to escape.
+        const char* run = p;
+        while (run < end && PLAIN[static_cast<unsigned char>(*run)])
+            ++run;
+        if (run != p) {
+            out.append(p, run);
+            p = run;
+            continue;
+        }
         const char c = *p;
         switch (c) {
             case '"':

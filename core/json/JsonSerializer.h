@@ -49,6 +49,9 @@ public:
     // reader refuses: keep them out of anything that is read back.
     static std::optional<std::string> JsonEncode(const JsonValue& json, bool isPretty = false);
     static std::optional<std::string> JsonEncode(const JsonTable& json, bool isPretty = false);
+    // The compact text of `json` appended to `out` (a body of records back to back); false, and
+    // `out` as it was, when it cannot be written.
+    static bool AppendCompact(std::string& out, const JsonTable& json);
 
     // One value; on failure null (a failed number at the top level gives 0) and success false.
     // An absent text (no data pointer) gives null and success; an empty one fails.

@@ -1,10 +1,10 @@
 #include "gameplay/rewards/PopUpProgressReward.h"
 
+#include "core/Analytics/GameItemSchema.h"
 #include "core/Zembra.h"
+#include "gameplay/common/GameBinding.h"
 #include "gameplay/motion/CoroutineUtils.h"
 #include "gameplay/rewards/CosmeticManager.h"
-#include "gameplay/common/GameBinding.h"
-#include "gameplay/rewards/GameItemSchema.h"
 #include "gameplay/rewards/RewardSettings.h"
 #include "platform/ui/Button.h"
 

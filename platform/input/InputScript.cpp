@@ -117,6 +117,13 @@ InputScript InputScript::Parse(std::string_view text, std::string_view origin) {
             why = "a frame and an event are needed";
         } else if (!ParseNumber(fields[0], parsed.frame) || parsed.frame < 1) {
             why = fmt::format("frame '{}' is not a number of 1 or more", fields[0]);
+        } else if (fields[1] == "pause" || fields[1] == "resume") {
+            if (fields.size() == 2) {
+                parsed.notice = fields[1] == "pause" ? Notice::Pause : Notice::Resume;
+                event = InputEvent{};
+            } else {
+                why = fmt::format("'{}' takes nothing", fields[1]);
+            }
         } else {
             event = ParseEvent(fields, why);
         }
@@ -153,17 +160,37 @@ std::optional<InputScript> InputScript::Load(const std::filesystem::path& path) 
     return script;
 }
 
+namespace {
+InputScript::NoticeHandler s_noticeHandler;
+}
+
+void InputScript::SetNoticeHandler(NoticeHandler handler) {
+    s_noticeHandler = std::move(handler);
+}
+
 void InputScript::Pump(std::int64_t frame) {
     while (m_next < m_lines.size() && m_lines[m_next].frame <= frame) {
-        Input::QueueEvent(m_lines[m_next].event);
-        ++m_next;
+        const Line& line = m_lines[m_next++];
+        if (line.notice == Notice::None) {
+            Input::QueueEvent(line.event);
+        } else if (s_noticeHandler) {
+            s_noticeHandler(line.notice == Notice::Pause);
+        } else {
+            Platform::Log::Warning("input", "line {}: no host takes the {} notice", line.lineNumber,
+                                   line.notice == Notice::Pause ? "pause" : "resume");
+        }
     }
 }
 
 std::string InputScript::ToText() const {
     std::string out;
     for (const Line& line : m_lines) {
-        out += fmt::format("{} {}\n", line.frame, ToString(line.event));
+        if (line.notice != Notice::None) {
+            out += fmt::format("{} {}\n", line.frame,
+                               line.notice == Notice::Pause ? "pause" : "resume");
+        } else {
+            out += fmt::format("{} {}\n", line.frame, ToString(line.event));
+        }
     }
     return out;
 }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -28,6 +29,8 @@ namespace Engine {
 //   FRAME mouse-move X Y
 //   FRAME key-down   KEY            a key by name: Escape, Space, Return, A..Z,
 //   FRAME key-up     KEY            Alpha0..Alpha9, F1..F12, UpArrow ... (KeyCode.h)
+//   FRAME pause                     the host's pause notice (the phone leaves the game)
+//   FRAME resume                    and its resume notice
 //
 // FRAME is the number of the frame that sees the event (1 is the first frame
 // of the run); X and Y are screen pixels from the lower-left corner (the
@@ -43,12 +46,19 @@ namespace Engine {
 // number and skipped; the rest of the script still plays.
 class InputScript final : public HostEventSource {
 public:
+    // An application notice a line gives instead of an input event.
+    enum class Notice { None, Pause, Resume };
     struct Line {
         std::int64_t frame = 0;
         InputEvent event;
         int lineNumber = 0;
+        Notice notice = Notice::None;
         friend bool operator==(const Line&, const Line&) = default;
     };
+    // Receives the pause (true) and resume (false) lines; without one they are logged and
+    // skipped when played. Process-wide: the host that runs the script sets it.
+    using NoticeHandler = std::function<void(bool paused)>;
+    static void SetNoticeHandler(NoticeHandler handler);
 
     // `origin` names the script in log lines (a file name).
     static InputScript Parse(std::string_view text, std::string_view origin = "input script");

@@ -1,8 +1,8 @@
 #include "../RewardsTestSupport.h"
 
+#include "core/Analytics/GameItemSchema.h"
 #include "core/UI/PopUpBase.h"
 #include "core/Zembra.h"
-#include "gameplay/rewards/GameItemSchema.h"
 #include "gameplay/rewards/PopUpProgressReward.h"
 #include "gameplay/rewards/ProgressRewardItem.h"
 #include "platform/engine/Time.h"

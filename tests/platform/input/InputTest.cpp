@@ -272,4 +272,23 @@ TEST_F(InputTest, ScriptFileThatCannotBeReadIsLogged) {
     EXPECT_TRUE(log.Contains("cannot be read"));
 }
 
+// Pause and resume lines go to the host's notices at their frame, in order, around the
+// events of that frame; with no host taking them they are only skipped.
+TEST_F(InputTest, ScriptPauseAndResumeLinesReachTheHost) {
+    InputScript s = InputScript::Parse("2 pause\n2 key-down Space\n3 resume\n4 pause now\n");
+    EXPECT_EQ(s.skippedLines(), 1);
+    ASSERT_EQ(s.lines().size(), 3u);
+    EXPECT_EQ(s.ToText(), "2 pause\n2 key-down Space\n3 resume\n");
+    std::vector<bool> notices;
+    InputScript::SetNoticeHandler([&](bool paused) { notices.push_back(paused); });
+    s.Pump(2);
+    EXPECT_EQ(notices, (std::vector<bool>{true}));
+    s.Pump(3);
+    EXPECT_EQ(notices, (std::vector<bool>{true, false}));
+    InputScript::SetNoticeHandler(nullptr);
+    InputScript again = InputScript::Parse("1 pause\n");
+    again.Pump(1);
+    EXPECT_TRUE(again.finished());
+}
+
 }  // namespace

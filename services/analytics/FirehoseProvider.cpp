@@ -1,0 +1,290 @@
+#include "services/analytics/FirehoseProvider.h"
+
+#include "core/Analytics/BaseSchema.h"
+#include "core/Ziroduzi.h"
+#include "core/json/JsonSerializer.h"
+#include "platform/device/CrashReporter.h"
+#include "platform/device/Device.h"
+#include "platform/device/Log.h"
+#include "platform/engine/Component.h"
+#include "platform/engine/GameObject.h"
+#include "server/Request.h"
+#include "server/Server.h"
+#include "server/ServerBuildSettings.h"
+#include "services/analytics/AnalyticsExportLog.h"
+#include "settings/GameSettings.h"
+#include "settings/GameSettingsEvents.h"
+
+#include "core/Utils/VendorID.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+
+namespace ZBAnalytics::Analytics {
+
+namespace {
+
+constexpr const char* LOG = "Analytics";
+
+// Ticks its provider once a frame, for the re-sends that wait out a back-off.
+class FirehoseTicker final : public Engine::Component {
+public:
+    explicit FirehoseTicker(std::weak_ptr<FirehoseProvider*> provider)
+        : m_provider(std::move(provider)) {}
+    void OnUpdate() override {
+        if (auto provider = m_provider.lock()) (*provider)->Tick();
+    }
+
+private:
+    std::weak_ptr<FirehoseProvider*> m_provider;
+};
+
+std::string PlayerId() {
+    ZBCore::Ziroduzi::ServerAccess* server = ZBCore::Ziroduzi::Server();
+    return server ? server->GetPlayerID() : std::string();
+}
+
+std::string VendorId() {
+    ZBCore::Ziroduzi::CoreAccess* core = ZBCore::Ziroduzi::Core();
+    return ZBCore::Utils::VendorID::Get(core ? core->saveDataManager() : nullptr,
+                                        Platform::Device::DeviceUniqueIdentifier());
+}
+
+}  // namespace
+
+FirehoseProvider::Settings FirehoseProvider::ReadSettings() {
+    Settings values;
+    ZBCore::Ziroduzi::GameSettingsAccess* access = ZBCore::Ziroduzi::GameSettings();
+    const auto settings = access ? access->GetGameSettings() : nullptr;
+    if (!settings || !settings->firehoseSettings) return values;
+    values.present = true;
+    values.countToSend = settings->firehoseSettings->countToSend;
+    if (settings->firehoseSettings->apiEndPoint) {
+        values.apiEndPoint = *settings->firehoseSettings->apiEndPoint;
+    }
+    return values;
+}
+
+const FirehoseProvider::Settings& FirehoseProvider::CurrentSettings() {
+    // Asking the settings manager for its document may send a request: read it once, and
+    // again only when a new document has arrived.
+    if (!m_settings) m_settings = ReadSettings();
+    return *m_settings;
+}
+
+FirehoseProvider::FirehoseProvider(const std::filesystem::path& storeFile)
+    : m_self(std::make_shared<FirehoseProvider*>(this)) {
+    ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(
+        ZBCore::Events::SubscriberId::Key(this), [this] { m_settings.reset(); });
+    if (!m_localStorage.Initialise(storeFile)) {
+        Platform::Log::Warning(LOG, "no analytics store: records are kept for this run only");
+    }
+    Engine::GameObject* object = Engine::GameObject::Create(OBJECT_NAME);
+    object->AddComponent<FirehoseTicker>(std::weak_ptr<FirehoseProvider*>(m_self));
+    Engine::GameObject::DontDestroyOnLoad(object);
+    m_object = object;
+    // What an earlier run left goes first, as it was stored.
+    for (const auto& batch : m_localStorage.StoredBatches()) {
+        m_batches[batch.id] = Pending{batch.body};
+    }
+    Tick();
+}
+
+FirehoseProvider::~FirehoseProvider() {
+    ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(
+        ZBCore::Events::SubscriberId::Key(this));
+    m_self.reset();
+    if (Engine::GameObject* object = m_object.Get()) Engine::GameObject::Destroy(m_object);
+}
+
+void FirehoseProvider::SetClockForTests(Clock clock) {
+    s_clock = std::move(clock);
+}
+
+double FirehoseProvider::Now() {
+    if (s_clock) return s_clock();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch())
+        .count();
+}
+
+std::string FirehoseProvider::QA_API_END_POINT() {
+    const std::string& host = ZBServer::ServerBuildSettings::AnalyticsQAURI();
+    return host.empty() ? std::string() : host + QA_API_END_POINT_PATH;
+}
+
+std::string FirehoseProvider::GetAPIEndPoint() {
+    const Settings& settings = CurrentSettings();
+    return settings.apiEndPoint.empty() ? QA_API_END_POINT() : settings.apiEndPoint;
+}
+
+std::size_t FirehoseProvider::CachedCount() const {
+    return m_localStorage.IsOpen() ? m_localStorage.WaitingRecords() : m_eventCache.size();
+}
+
+void FirehoseProvider::LogEventInternal(BaseSchema& record) {
+    m_lastRecordStored = false;
+    const JsonTable table = record.GetDataHastable();
+    const std::optional<std::string> json = ZBCore::Utils::JsonSerializer::JsonEncode(table);
+    if (!json) {
+        Platform::Log::Warning(LOG, "record {} cannot be written as JSON: dropped",
+                               record.EventName());
+        return;
+    }
+    if (json->size() > MAX_RECORD_BYTES) {
+        Platform::Log::Warning(LOG, "record {} is {} bytes, over the {} an upload takes: dropped",
+                               record.EventName(), json->size(), MAX_RECORD_BYTES);
+        return;
+    }
+    AnalyticsExportLog::Write(*json);
+    if (m_localStorage.IsOpen()) {
+        m_lastRecordStored = m_localStorage.AddRecord(*json);
+    }
+    if (!m_lastRecordStored) m_eventCache.push_back(*json);
+    if (m_suspendHasBegun) return;
+    const Settings& settings = CurrentSettings();
+    if (!settings.present || CachedCount() >= static_cast<std::size_t>(std::max(
+                                                  settings.countToSend, std::int32_t{0}))) {
+        FlushCache();
+    }
+}
+
+void FirehoseProvider::AppSuspendHasBegun(bool suspend) {
+    m_suspendHasBegun = suspend;
+    if (suspend) m_localStorage.ReportDropped();
+}
+
+std::vector<AnalyticProviderLocalStorage::Batch> FirehoseProvider::CutMemoryBatches(
+    const std::string& playerId) {
+    std::vector<AnalyticProviderLocalStorage::Batch> batches;
+    AnalyticProviderLocalStorage::Batch current;
+    for (const std::string& record : m_eventCache) {
+        const std::string json = AnalyticProviderLocalStorage::FillPlayerId(record, playerId);
+        if (current.records > 0 &&
+            (current.records >= AnalyticProviderLocalStorage::BATCH_MAX_RECORDS ||
+             current.body.size() + json.size() > AnalyticProviderLocalStorage::BATCH_MAX_BYTES)) {
+            batches.push_back(std::move(current));
+            current = {};
+        }
+        if (current.records == 0) current.id = m_nextMemoryBatch--;
+        current.body += json;
+        ++current.records;
+    }
+    if (current.records > 0) batches.push_back(std::move(current));
+    m_eventCache.clear();
+    return batches;
+}
+
+void FirehoseProvider::FlushCache() {
+    const bool hasWaiting = CachedCount() > 0;
+    if (hasWaiting) {
+        ZBCore::Ziroduzi::ServerAccess* server = ZBCore::Ziroduzi::Server();
+        if (server && server->GetIsLiveEnvironment()) {
+            const std::string playerId = PlayerId();
+            auto batches = m_localStorage.CutBatches(playerId);
+            auto memory = CutMemoryBatches(playerId);
+            batches.insert(batches.end(), memory.begin(), memory.end());
+            SendEventsToHTTP(std::move(batches));
+        } else {
+            m_localStorage.DiscardWaitingRecords();
+            m_eventCache.clear();
+        }
+    }
+    Tick();
+}
+
+void FirehoseProvider::SendEventsToHTTP(std::vector<AnalyticProviderLocalStorage::Batch> batches) {
+    for (auto& batch : batches)
+        m_batches[batch.id] = Pending{std::move(batch.body)};
+}
+
+void FirehoseProvider::Tick() {
+    if (m_batches.empty()) return;
+    const std::string url = GetAPIEndPoint();
+    if (url.empty()) {
+        if (!m_saidNoEndpoint) {
+            Platform::Log::Warning(LOG, "no analytics endpoint: {} batches wait in the store",
+                                   m_batches.size());
+            m_saidNoEndpoint = true;
+        }
+        return;
+    }
+    const double now = Now();
+    // Stored order first: the map is ordered by batch id, and memory batches (negative) last.
+    std::vector<std::int64_t> due;
+    for (const auto& [id, pending] : m_batches) {
+        if (!pending.queued && pending.notBefore <= now) due.push_back(id);
+    }
+    std::stable_partition(due.begin(), due.end(), [](std::int64_t id) { return id > 0; });
+    for (std::int64_t id : due)
+        AddEventToServer(url, id);
+}
+
+void FirehoseProvider::AddEventToServer(const std::string& url, std::int64_t batchId) {
+    ZBCore::Ziroduzi::ServerAccess* server = ZBCore::Ziroduzi::Server();
+    auto found = m_batches.find(batchId);
+    if (!server || found == m_batches.end()) return;
+    auto request = std::make_shared<ZBServer::Request>();
+    request->method = "POST";
+    request->urlOverride = url;
+    request->requestData.argsString = found->second.body;
+    request->forceDoRequest = true;
+    request->ignoreFrozenRequestsFlag = true;
+    // The local store keeps the batch until it is answered, and sends it again itself: the
+    // queue's own file would only send it twice.
+    request->saveRequestOnExit = false;
+    request->retryRequestFromDisk = false;
+    found->second.queued = true;
+    ++m_order;
+    std::weak_ptr<FirehoseProvider*> self = m_self;
+    server->AddRequest(
+        request, "",
+        [self, batchId](const JsonTable& error) {
+            if (auto provider = self.lock()) (*provider)->EventErrorCallback(batchId, error);
+        },
+        [self, batchId](ZBServer::ResponseObjectHandler&) {
+            if (auto provider = self.lock()) (*provider)->EventSuccessCallback(batchId);
+        },
+        {}, 0, -1.0f);
+}
+
+void FirehoseProvider::EventSuccessCallback(std::int64_t batchId) {
+    Forget(batchId);
+}
+
+bool FirehoseProvider::IsRetryable(int code) {
+    return code == 0 || code == 408 || code == 429 || (code >= 500 && code <= 599) ||
+           code == ZBServer::Server::REQUEST_TIMEOUT || code == ZBServer::Server::NETWORK_LOSS;
+}
+
+void FirehoseProvider::EventErrorCallback(std::int64_t batchId, const JsonTable& error) {
+    const JsonValue* codeValue = error.Find("code");
+    const int code = codeValue && codeValue->IsInteger() ? codeValue->GetInt(-2) : -2;
+    Platform::Log::Error(LOG, "EventErrorCallback");
+    Platform::CrashReporter::Log("EventErrorCallback statusCode: " + std::to_string(code) +
+                                 ", vendorID: " + VendorId());
+    Platform::CrashReporter::LogException("EventErrorCallback");
+    auto found = m_batches.find(batchId);
+    if (found == m_batches.end()) return;
+    if (!IsRetryable(code)) {
+        Platform::Log::Warning(LOG, "analytics batch of {} bytes refused with {}: dropped",
+                               found->second.body.size(), code);
+        Forget(batchId);
+        return;
+    }
+    Pending& pending = found->second;
+    const double delay = std::min(ZBServer::Server::RETRY_BACKOFF_SECONDS *
+                                      std::pow(2.0, std::min(pending.retries, 30)),
+                                  ZBServer::Server::RETRY_BACKOFF_MAX_SECONDS) *
+                         ZBServer::ServerBuildSettings::HoldScale();
+    ++pending.retries;
+    pending.queued = false;
+    pending.notBefore = Now() + delay;
+}
+
+void FirehoseProvider::Forget(std::int64_t batchId) {
+    m_batches.erase(batchId);
+    if (batchId > 0) m_localStorage.DeleteBatch(batchId);
+}
+
+}  // namespace ZBAnalytics::Analytics

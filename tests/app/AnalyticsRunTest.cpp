@@ -1,0 +1,211 @@
+// `police` uploading its typed analytics to `police-backend` in a process of its own: with the
+// backend down, then up; with the answer held and `police` killed meanwhile; with the request
+// delayed before it is handled and `police` killed. Every record the game logged (its
+// --analytics-log) must reach the stand-in exactly once.
+
+#include "app/AppTestSupport.h"
+#include "app/BackendProcess.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <nlohmann/json.hpp>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace AppTest;
+namespace fs = std::filesystem;
+
+// Each pause flush sends what waits. The first comes before the player and the settings have
+// arrived; the run then ends paused, once they have, so nothing is left for the quit's own flush
+// (whose answer no run waits for).
+constexpr const char* PAUSE_SCRIPT = "40 pause\n60 resume\n200 pause\n";
+
+std::string Quoted(const fs::path& path) {
+    return "'" + path.string() + "'";
+}
+
+// A record without what differs between the log and the upload: the submit time and the
+// player id (filled at send when it was still null).
+std::string Comparable(const std::string& line) {
+    nlohmann::json record = nlohmann::json::parse(line, nullptr, false);
+    if (!record.is_object()) return "unreadable: " + line;
+    record.erase("event_info_submitted");
+    record.erase("game_player_id");
+    return record.dump();
+}
+
+std::map<std::string, int> Counted(const std::vector<std::string>& lines) {
+    std::map<std::string, int> counts;
+    for (const std::string& line : lines)
+        ++counts[Comparable(line)];
+    return counts;
+}
+
+std::vector<std::string> Lines(const fs::path& file) {
+    std::vector<std::string> lines;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (!line.empty()) lines.push_back(line);
+    return lines;
+}
+
+std::vector<std::string> QueryTexts(const fs::path& file, const char* sql) {
+    std::vector<std::string> rows;
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
+        sqlite3_stmt* stmt = nullptr;
+        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
+            while (sqlite3_step(stmt) == SQLITE_ROW) {
+                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
+                rows.emplace_back(text ? text : "");
+            }
+        }
+        sqlite3_finalize(stmt);
+    }
+    sqlite3_close(db);
+    return rows;
+}
+
+class AnalyticsRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        m_data = m_dir.Path() / "data";
+        m_log = m_dir.Path() / "analytics.jsonl";
+        m_script = m_dir.Path() / "input.txt";
+        std::ofstream(m_script) << PAUSE_SCRIPT;
+    }
+
+    std::string Options(const std::string& backend) const {
+        return "--backend " + backend + " --backend-hold-scale 0.01 --backend-deadline 2" +
+               " --data-dir " + Quoted(m_data) + " --analytics-log " + Quoted(m_log) + " --input " +
+               Quoted(m_script);
+    }
+    // A bounded run that ends paused.
+    ProcessResult Run(const std::string& backend, int frames = 360) {
+        return RunPolice("--frames " + std::to_string(frames) + " " + Options(backend));
+    }
+    // A real-time run in the background; its pid.
+    pid_t Start(const std::string& backend) {
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            const std::string command = std::string(POLICE_BINARY) + " --headless " +
+                                        Options(backend) + " > " +
+                                        Quoted(m_dir.Path() / "killed.out") + " 2>&1";
+            ::execl("/bin/sh", "sh", "-c", ("exec " + command).c_str(),
+                    static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+        return pid;
+    }
+    static void Kill(pid_t pid) {
+        ::kill(pid, SIGKILL);
+        ::waitpid(pid, nullptr, 0);
+    }
+    fs::path Store() const { return m_data / "analytics_store.sqlite"; }
+    std::vector<std::string> StoredAtTheGame() const {
+        return QueryTexts(Store(), "SELECT json FROM records ORDER BY id");
+    }
+    static std::vector<std::string> Arrived(const fs::path& backendDir) {
+        return QueryTexts(backendDir / "police-backend.sqlite",
+                          "SELECT record FROM typed_events ORDER BY id");
+    }
+    // Waits (up to `seconds`) for `done`.
+    static bool WaitFor(const std::function<bool()>& done, double seconds) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        }
+        return done();
+    }
+    void ExpectEachLoggedRecordArrivedOnce(const fs::path& backendDir) {
+        const auto logged = Counted(Lines(m_log));
+        const auto arrived = Counted(Arrived(backendDir));
+        ASSERT_FALSE(logged.empty());
+        EXPECT_EQ(arrived, logged);
+        for (const auto& [record, count] : arrived)
+            EXPECT_EQ(count, 1) << record;
+    }
+
+    TestSupport::TempDir m_dir{"police-analytics-run"};
+    fs::path m_data;
+    fs::path m_log;
+    fs::path m_script;
+};
+
+TEST_F(AnalyticsRunTest, DownThenUpEveryRecordArrivesOnce) {
+    const fs::path backendDir = m_dir.Path() / "backend";
+    std::string url;
+    {
+        // A backend that was there and is gone: its port refuses.
+        BackendProcess gone(backendDir);
+        url = gone.Url();
+    }
+    const ProcessResult down = Run(url);
+    ASSERT_EQ(down.exitCode, 0) << down.output;
+    const std::size_t logged = Lines(m_log).size();
+    ASSERT_GT(logged, 0u);
+    EXPECT_EQ(StoredAtTheGame().size(), logged);
+    EXPECT_TRUE(Arrived(backendDir).empty());
+
+    BackendProcess backend(backendDir);
+    const ProcessResult up = Run(backend.Url());
+    ASSERT_EQ(up.exitCode, 0) << up.output;
+    EXPECT_GT(Lines(m_log).size(), logged);
+    ExpectEachLoggedRecordArrivedOnce(backendDir);
+    EXPECT_TRUE(StoredAtTheGame().empty());
+}
+
+struct KillCase {
+    const char* name;
+    const char* fault;
+};
+
+void PrintTo(const KillCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KilledRunTest : public AnalyticsRunTest, public ::testing::WithParamInterface<KillCase> {};
+
+TEST_P(KilledRunTest, KilledMidUploadTheRestartStoresOnce) {
+    const fs::path backendDir = m_dir.Path() / "backend";
+    BackendProcess backend(backendDir);
+    ASSERT_EQ(backend.Admin("POST", "/_admin/faults", GetParam().fault), 200);
+    const pid_t police = Start(backend.Url());
+    // Held: the batch is stored, its answer waits. Delayed: the request waits unhandled.
+    const bool held = std::string(GetParam().name) == "HeldAnswer";
+    if (held) {
+        ASSERT_TRUE(WaitFor([&] { return !Arrived(backendDir).empty(); }, 30));
+    } else {
+        ASSERT_TRUE(WaitFor([&] { return !Lines(m_log).empty(); }, 30));
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+    }
+    Kill(police);
+    EXPECT_FALSE(StoredAtTheGame().empty());
+    // The delayed one lands after the kill.
+    ASSERT_TRUE(WaitFor([&] { return !Arrived(backendDir).empty(); }, 10));
+
+    const ProcessResult again = Run(backend.Url());
+    ASSERT_EQ(again.exitCode, 0) << again.output;
+    ExpectEachLoggedRecordArrivedOnce(backendDir);
+    EXPECT_TRUE(StoredAtTheGame().empty());
+}
+
+const KillCase KILLS[] = {
+    {"HeldAnswer", R"({"endpoint": "zembra-uat-events", "kind": "hold_answer", "delay_ms": 3000})"},
+    {"DelayedRequest", R"({"endpoint": "zembra-uat-events", "kind": "delay", "delay_ms": 3000})"},
+};
+
+INSTANTIATE_TEST_SUITE_P(Analytics, KilledRunTest, ::testing::ValuesIn(KILLS),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
