@@ -1,0 +1,216 @@
+// The ads manager's systems and providers: which provider each system gets from the remote
+// waterfall, and what the manager passes its providers.
+
+#include "core/Events/AdEvents.h"
+#include "core/Ziroduzi.h"
+#include "platform/device/Log.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Time.h"
+#include "services/ads/AdsCheckCanShow.h"
+#include "services/ads/AdsManager.h"
+#include "services/ads/AdsProviderRegistry.h"
+#include "tests/services/ads/ScriptedAdsProvider.h"
+
+#include <gtest/gtest.h>
+
+#include <ostream>
+#include <string>
+#include <vector>
+
+namespace AdsTest {
+namespace {
+
+using ZBAds::AdsManager;
+using ZBAds::AdsProviderBase;
+
+class ManagerFixture {
+protected:
+    void Begin() {
+        Platform::Log::Reset();
+        Engine::HeadlessHost::Reset();
+        ZBCore::Ziroduzi::Reset();
+        ZBAds::AdsProviderRegistry::Reset();
+        ZBAds::AdsProviderBase::ResetEvents();
+        ZBAds::AdsCheckCanShow::Reset();
+        ZBAds::AdEvents::Reset();
+        ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&m_settings);
+        m_registry.Add("Mopub");
+        m_object = Engine::GameObject::Create(AdsManager::OBJECT_NAME);
+        m_ads = m_object->AddComponent<AdsManager>();
+    }
+    void End() {
+        Engine::HeadlessHost::Reset();
+        ZBCore::Ziroduzi::Reset();
+        ZBAds::AdsProviderRegistry::Reset();
+        ZBAds::AdsProviderBase::ResetEvents();
+        ZBAds::AdsCheckCanShow::Reset();
+        ZBAds::AdEvents::Reset();
+        Platform::Log::Reset();
+    }
+    void Initialise(const std::string& document) {
+        m_settings.document = Document(document);
+        m_ads->Initialise({}, {}, nullptr);
+    }
+
+    FixedSettings m_settings;
+    ScriptedRegistry m_registry;
+    Engine::GameObject* m_object = nullptr;
+    AdsManager* m_ads = nullptr;
+};
+
+struct ResolutionCase {
+    const char* name;
+    const char* document;
+    bool interstitial, rewarded, banner;
+};
+
+void PrintTo(const ResolutionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ResolutionTest : public ::testing::TestWithParam<ResolutionCase>, protected ManagerFixture {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override { End(); }
+};
+
+TEST_P(ResolutionTest, EachSystemGetsTheFirstUsableProviderOfItsList) {
+    const ResolutionCase& c = GetParam();
+    Initialise(c.document);
+
+    const bool any = c.interstitial || c.rewarded || c.banner;
+    ASSERT_EQ(m_registry.made.size(), any ? 1u : 0u);
+    AdsProviderBase* made = any ? m_registry.made.front() : nullptr;
+    EXPECT_EQ(m_ads->Interstitials()->Provider(), c.interstitial ? made : nullptr);
+    EXPECT_EQ(m_ads->RewardVideos()->Provider(), c.rewarded ? made : nullptr);
+    EXPECT_EQ(m_ads->Banners()->Provider(), c.banner ? made : nullptr);
+    for (const ZBAds::AdSystemBase* system :
+         {static_cast<ZBAds::AdSystemBase*>(m_ads->Interstitials()),
+          static_cast<ZBAds::AdSystemBase*>(m_ads->RewardVideos()),
+          static_cast<ZBAds::AdSystemBase*>(m_ads->Banners())})
+        EXPECT_TRUE(system->IsInitialised()) << system->SystemName();
+
+    if (made) {
+        // One object for every system that names it, made and initialised once.
+        EXPECT_EQ(m_ads->Providers(), std::vector<AdsProviderBase*>{made});
+        EXPECT_EQ(m_registry.made.front()->initCount, 1);
+        EXPECT_EQ(m_registry.made.front()->initParent, m_object);
+        EXPECT_EQ(made->ProvidingInterstitial(), c.interstitial);
+        EXPECT_EQ(made->ProvidingRewardVideo(), c.rewarded);
+        EXPECT_EQ(made->ProvidingBanner(), c.banner);
+    } else {
+        EXPECT_TRUE(m_ads->Providers().empty());
+    }
+
+    // Resolved once: a later document naming the provider everywhere changes nothing.
+    m_settings.document = Document(R"({"adPlacementProviderWaterfall": {
+        "interstitial": ["Mopub"], "reward": ["Mopub"], "banner": ["Mopub"]}})");
+    m_ads->Initialise({}, {}, nullptr);
+    EXPECT_EQ(m_registry.made.size(), any ? 1u : 0u);
+    EXPECT_EQ(m_ads->Interstitials()->Provider(), c.interstitial ? made : nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Waterfalls, ResolutionTest,
+    ::testing::Values(
+        ResolutionCase{"UnknownThenMopub",
+                       R"({"adPlacementProviderWaterfall": {"interstitial": ["Unity", "Mopub"]}})",
+                       true, false, false},
+        ResolutionCase{"UnknownOnly",
+                       R"({"adPlacementProviderWaterfall": {"interstitial": ["Unity"]}})", false,
+                       false, false},
+        ResolutionCase{"EmptyList", R"({"adPlacementProviderWaterfall": {"interstitial": []}})",
+                       false, false, false},
+        ResolutionCase{"NoSection", R"({})", false, false, false},
+        ResolutionCase{"LetterCase", R"({"adPlacementProviderWaterfall": {"reward": ["mopub"]}})",
+                       false, false, false},
+        ResolutionCase{"MopubTwice",
+                       R"({"adPlacementProviderWaterfall": {"reward": ["Mopub", "Mopub"]}})", false,
+                       true, false},
+        ResolutionCase{"InterstitialAndRewardShareOne",
+                       R"({"adPlacementProviderWaterfall": {"interstitial": ["Mopub"],
+                           "reward": ["Unity", "Mopub"]}})",
+                       true, true, false},
+        ResolutionCase{"PlayableIsNotRead",
+                       R"({"adPlacementProviderWaterfall": {"playable": ["Mopub"],
+                           "banner": ["Mopub"]}})",
+                       false, false, true}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class AdsManagerProvidersTest : public ::testing::Test, protected ManagerFixture {
+protected:
+    void SetUp() override { Begin(); }
+    void TearDown() override {
+        Engine::Time::SetTimeScale(1.0f);
+        End();
+    }
+
+    ScriptedAdsProvider* InitialiseWithBanners() {
+        Initialise(R"({"adPlacementProviderWaterfall": {"interstitial": ["Mopub"],
+                       "banner": ["Mopub"]}})");
+        return m_registry.made.empty() ? nullptr : m_registry.made.front();
+    }
+};
+
+// The retry waits run in real time, so a game paused by time scale still ticks its providers.
+TEST_F(AdsManagerProvidersTest, ProvidersTickWithUnscaledTimeWhileTimeIsFrozen) {
+    ScriptedAdsProvider* provider = InitialiseWithBanners();
+    ASSERT_NE(provider, nullptr);
+    Engine::HeadlessHost host{0.25};
+    Engine::Time::SetTimeScale(0.0f);
+    host.RunFrames(4);
+    EXPECT_GE(provider->ticks, 4);
+    EXPECT_NEAR(provider->tickedSeconds, 0.25f * static_cast<float>(provider->ticks), 1e-4f);
+}
+
+TEST_F(AdsManagerProvidersTest, AProviderThrowingOnConsentSparesTheNext) {
+    m_registry.Add("Second");
+    Initialise(R"({"adPlacementProviderWaterfall": {"interstitial": ["Mopub"],
+                   "reward": ["Second"]}})");
+    ASSERT_EQ(m_registry.made.size(), 2u);
+    m_registry.made[0]->throwOnConsent = true;
+    m_ads->SetConsent(true);
+    EXPECT_EQ(m_registry.made[0]->calls.back(), "SetConsent 1");
+    EXPECT_EQ(m_registry.made[1]->calls.back(), "SetConsent 1");
+}
+
+TEST_F(AdsManagerProvidersTest, EnablingBannersTwiceAsksOnce) {
+    ScriptedAdsProvider* provider = InitialiseWithBanners();
+    ASSERT_NE(provider, nullptr);
+    provider->calls.clear();
+    m_ads->EnableBannerAds(true);
+    m_ads->EnableBannerAds(true);
+    m_ads->EnableBannerAds(false);
+    EXPECT_EQ(provider->calls, (std::vector<std::string>{"LoadBanner", "DestroyBanner"}));
+}
+
+TEST_F(AdsManagerProvidersTest, PauseAndBannerShapeReachTheProvider) {
+    ScriptedAdsProvider* provider = InitialiseWithBanners();
+    ASSERT_NE(provider, nullptr);
+    provider->calls.clear();
+    m_ads->DoOnApplicationPause(true);
+    m_ads->SetBannerSizeToRectangular();
+    m_ads->SetBannerSizeToRegular();
+    m_ads->SetBannerPosition(ZBAds::BannerPosition::TOP);
+    EXPECT_EQ(provider->calls,
+              (std::vector<std::string>{"Pause", "SetBannerSize 3", "SetBannerSize 1",
+                                        "SetBannerPosition 1"}));
+}
+
+// Without a banner provider the requests go nowhere, and one that arrives later (none can:
+// providers are resolved once) would not replay them.
+TEST_F(AdsManagerProvidersTest, BannerShapeWithoutAProviderIsNotRemembered) {
+    Initialise(R"({"adPlacementProviderWaterfall": {"interstitial": ["Mopub"]}})");
+    ASSERT_EQ(m_registry.made.size(), 1u);
+    ScriptedAdsProvider* provider = m_registry.made.front();
+    provider->calls.clear();
+    m_ads->SetBannerSizeToRectangular();
+    m_ads->SetBannerPosition(ZBAds::BannerPosition::TOP);
+    m_ads->EnableBannerAds(true);
+    EXPECT_TRUE(provider->calls.empty());
+    EXPECT_EQ(m_ads->Banners()->Provider(), nullptr);
+}
+
+}  // namespace
+}  // namespace AdsTest
