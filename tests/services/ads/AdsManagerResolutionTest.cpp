@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -210,6 +211,109 @@ TEST_F(AdsManagerProvidersTest, BannerShapeWithoutAProviderIsNotRemembered) {
     m_ads->EnableBannerAds(true);
     EXPECT_TRUE(provider->calls.empty());
     EXPECT_EQ(m_ads->Banners()->Provider(), nullptr);
+}
+
+// ---- the interstitial answer and requests
+
+struct CanShowCase {
+    const char* name;
+    bool adsEnabled;
+    const char* location;  // "level_complete" is allowed by pacing, "shop" is not
+    bool provider;
+    bool ready;
+    bool capped;
+    bool expected;
+};
+
+void PrintTo(const CanShowCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+constexpr const char* LOCATIONS = R"({
+    "adPlacementProviderWaterfall": {"interstitial": ["Mopub"]},
+    "adSettings": {"interstitialLocationSettings": [
+        {"location": "level_complete", "canShow": true, "cooldown": 0},
+        {"location": "shop", "canShow": false, "cooldown": 0}]}
+})";
+
+class CanShowInterstitialTest : public ::testing::TestWithParam<CanShowCase>,
+                                protected ManagerFixture {
+protected:
+    void SetUp() override {
+        Begin();
+        ZBAds::AdsCheckCanShow::Inputs inputs;
+        inputs.realtimeSinceStartup = [] { return 10.0f; };
+        ZBAds::AdsCheckCanShow::SetInputs(std::move(inputs));
+    }
+    void TearDown() override { End(); }
+};
+
+TEST_P(CanShowInterstitialTest, NeedsEveryCondition) {
+    const CanShowCase& c = GetParam();
+    if (!c.provider) ZBAds::AdsProviderRegistry::Reset();
+    Initialise(LOCATIONS);
+    ASSERT_EQ(m_registry.made.size(), c.provider ? 1u : 0u);
+    if (c.provider) {
+        m_registry.made.front()->ready = c.ready;
+        if (c.capped) m_registry.made.front()->capped.insert(c.location);
+    }
+    m_ads->SetAdsEnabled(c.adsEnabled);
+    EXPECT_EQ(m_ads->CanShowIntersitial(c.location), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Conditions, CanShowInterstitialTest,
+    ::testing::Values(CanShowCase{"AllMet", true, "level_complete", true, true, false, true},
+                      CanShowCase{"AdsDisabled", false, "level_complete", true, true, false, false},
+                      CanShowCase{"PacingRefuses", true, "shop", true, true, false, false},
+                      CanShowCase{"NoProvider", true, "level_complete", false, false, false, false},
+                      CanShowCase{"NotReady", true, "level_complete", true, false, false, false},
+                      CanShowCase{"Capped", true, "level_complete", true, true, true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+class InterstitialRequestTest : public ::testing::Test, protected ManagerFixture {
+protected:
+    void SetUp() override {
+        Begin();
+        m_previousSink = Platform::Log::SetSink(
+            [this](Platform::LogLevel level, std::string_view, std::string_view message) {
+                if (level != Platform::LogLevel::Info ||
+                    message.find("nterstitial") != std::string_view::npos)
+                    m_lines.emplace_back(message);
+            });
+    }
+    void TearDown() override {
+        Platform::Log::SetSink(m_previousSink);
+        End();
+    }
+
+    Platform::Log::Sink m_previousSink;
+    std::vector<std::string> m_lines;
+};
+
+// Nothing can show yet: the caller runs inside the call, once, and the request logs where it
+// was asked and how it ended.
+TEST_F(InterstitialRequestTest, EachRequestEndsOnceAndSaysSo) {
+    Initialise(LOCATIONS);
+    int finished = 0;
+    m_ads->TryToShowInterstitial("shop", [&] { ++finished; });
+    EXPECT_EQ(finished, 1);
+    ASSERT_EQ(m_lines.size(), 1u);
+    EXPECT_NE(m_lines[0].find("\"shop\""), std::string::npos) << m_lines[0];
+    EXPECT_NE(m_lines[0].find("refused by pacing"), std::string::npos) << m_lines[0];
+    EXPECT_FALSE(m_ads->IsAdShowing());
+}
+
+TEST_F(InterstitialRequestTest, AThrowingCallerIsLoggedAndTheNextRequestRuns) {
+    Initialise(LOCATIONS);
+    m_ads->TryToShowInterstitial("level_complete", [] { throw std::runtime_error("caller bug"); });
+    int finished = 0;
+    m_ads->TryToShowInterstitial("level_complete", [&] { ++finished; });
+    EXPECT_EQ(finished, 1);
+    bool logged = false;
+    for (const std::string& line : m_lines)
+        logged = logged || line.find("caller bug") != std::string::npos;
+    EXPECT_TRUE(logged);
 }
 
 }  // namespace
