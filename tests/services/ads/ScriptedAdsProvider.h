@@ -1,0 +1,113 @@
+#pragma once
+
+// A provider double for the ad systems: scripted readiness, capping and availability, a log of
+// the calls it received, and any class-wide event raised on demand.
+
+#include "core/Ziroduzi.h"
+#include "core/json/JsonSerializer.h"
+#include "services/ads/AdsProviderBase.h"
+#include "services/ads/AdsProviderRegistry.h"
+#include "settings/GameSettings.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <set>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace AdsTest {
+
+class ScriptedAdsProvider : public ZBAds::AdsProviderBase {
+public:
+    explicit ScriptedAdsProvider(std::string name = "Mopub") : m_name(std::move(name)) {}
+
+    std::string GetProviderName() const override { return m_name; }
+    void Init(Engine::GameObject* parent) override {
+        ++initCount;
+        initParent = parent;
+        calls.push_back("Init");
+    }
+    void OnEnabled() override { calls.push_back("OnEnabled"); }
+    void OnDisabled() override { calls.push_back("OnDisabled"); }
+    bool IsInterstitialReady() override { return ready; }
+    bool IsInterstitialPlacementCapped(const std::string& location) override {
+        return capped.count(location) > 0;
+    }
+    bool IsRewardedVideoAvailable(const std::string&) override { return rewardedAvailable; }
+    void ShowInterstitial(const std::string& location, ShownAction) override {
+        calls.push_back("ShowInterstitial " + location);
+    }
+    void ShowRewardedVideo(const std::string& location, ShownAction) override {
+        calls.push_back("ShowRewardedVideo " + location);
+    }
+    void OnPause(bool paused) override { calls.push_back(paused ? "Pause" : "Resume"); }
+    void Tick(float elapsed) override {
+        ++ticks;
+        tickedSeconds += elapsed;
+    }
+    void LoadBanner() override { calls.push_back("LoadBanner"); }
+    void DestroyBanner() override { calls.push_back("DestroyBanner"); }
+    void SetBannerPosition(ZBAds::BannerPosition position) override {
+        calls.push_back("SetBannerPosition " + std::to_string(static_cast<int>(position)));
+    }
+    void SetBannerSize(ZBAds::BannerSize size) override {
+        calls.push_back("SetBannerSize " + std::to_string(static_cast<int>(size)));
+    }
+    void SetConsent(bool consented) override {
+        calls.push_back(consented ? "SetConsent 1" : "SetConsent 0");
+        if (throwOnConsent) throw std::runtime_error("consent refused by the SDK");
+    }
+
+    bool ready = true;
+    bool rewardedAvailable = true;
+    bool throwOnConsent = false;
+    std::set<std::string> capped;
+
+    int initCount = 0;
+    Engine::GameObject* initParent = nullptr;
+    int ticks = 0;
+    float tickedSeconds = 0.0f;
+    std::vector<std::string> calls;
+
+private:
+    std::string m_name;
+};
+
+// Registers doubles by name; the made ones stay reachable for checks.
+struct ScriptedRegistry {
+    std::vector<ScriptedAdsProvider*> made;
+
+    void Add(const std::string& name, bool canUse = true) {
+        ZBAds::AdsProviderRegistry::Register(
+            name, {[canUse](std::function<void(bool)> answer) { answer(canUse); },
+                   [this, name]() -> std::unique_ptr<ZBAds::AdsProviderBase> {
+                       auto provider = std::make_unique<ScriptedAdsProvider>(name);
+                       made.push_back(provider.get());
+                       return provider;
+                   }});
+    }
+};
+
+// The settings manager seam: whatever document the test holds.
+class FixedSettings : public ZBCore::Services::IGameSettingsManager {
+public:
+    std::shared_ptr<ZBGameSettings::GameSettings> document;
+
+    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
+    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
+        return nullptr;
+    }
+    void DoOnApplicationPause(bool) override {}
+};
+
+inline std::shared_ptr<ZBGameSettings::GameSettings> Document(const std::string& text) {
+    bool success = false;
+    JsonValue value = ZBCore::Utils::JsonSerializer::JsonDecode(text, success);
+    EXPECT_TRUE(success && value.IsTable()) << text;
+    return ZBGameSettings::GameSettings::FromServedDocument(value.IsTable() ? *value.AsTable()
+                                                                            : JsonTable{});
+}
+
+}  // namespace AdsTest
