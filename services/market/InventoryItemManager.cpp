@@ -1,7 +1,7 @@
 #include "services/market/InventoryItemManager.h"
 
 #include "core/Ziroduzi.h"
-#include "gameplay/rewards/GameItemSchema.h"
+#include "core/Analytics/GameItemSchema.h"
 #include "server/Requests/Inventory.h"
 #include "server/Requests/InventoryCategory.h"
 #include "server/Requests/InventoryExtensions.h"

@@ -3,7 +3,7 @@
 
 #include "services/market/MarketManager.h"
 
-#include "gameplay/rewards/GameItemSchema.h"
+#include "core/Analytics/GameItemSchema.h"
 #include "server/JSON.h"
 #include "server/Requests/Bank.h"
 #include "server/Requests/Currency.h"
