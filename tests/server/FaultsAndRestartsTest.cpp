@@ -38,6 +38,9 @@ protected:
     void Kill() {
         m_handler.reset();
         m_server.reset();
+        // The accesses die with the process too: the next start registers its own client.
+        ZBCore::Ziroduzi::Reset();
+        RegisterAccesses();
         Platform::HttpClient::Shutdown();
         ClearFaults();
         Platform::Prefs::Reset();

@@ -72,9 +72,7 @@ protected:
     void SetUp() override {
         BackendClientFixture::SetUp();
         m_save.Initialise(nullptr);
-        ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, nullptr, nullptr,
-                                                 nullptr, {}, nullptr);
-        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analyticsHandler, &m_analyticsManager);
+        RegisterAccesses();
         ServerEvents::NewPlayer.Subscribe(
             ZBCore::Events::SubscriberId::Key(this, 1),
             [this](const std::shared_ptr<Player>& player) { Note("NewPlayer", player); });
@@ -87,6 +85,13 @@ protected:
         m_handler.reset();
         ZBCore::Ziroduzi::Reset();
         BackendClientFixture::TearDown();
+    }
+
+    // The core and analytics accesses start-up registers before the client's.
+    void RegisterAccesses() {
+        ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, nullptr, nullptr,
+                                                 nullptr, {}, nullptr);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analyticsHandler, &m_analyticsManager);
     }
 
     // The client (with the fixture's player, or none) and the handler, started as start-up does.
