@@ -65,8 +65,10 @@ std::shared_ptr<const ZBCore::Services::CoreSettingsView> GameSettingsManager::G
 
 void GameSettingsManager::RequestGameSettings() {
     // Without a backend client there is nobody to ask; the held document stays.
-    if (!ZBCore::Ziroduzi::Server()) return;
+    auto* access = ZBCore::Ziroduzi::Server();
+    if (!access) return;
     m_requestSent = true;
+    m_requestPlayerId = access->GetPlayerID();
     // The queue may answer inside this call (from the cache), so the flag is set first.
     m_server->GetGameSettings(m_hasSettings ? GAME_SETTINGS_REQUEST_CACHE_TIME : 0);
 }
@@ -78,6 +80,12 @@ void GameSettingsManager::InvalidateSettings() {
 
 void GameSettingsManager::HandleNewPlayer(const std::shared_ptr<ZBServer::Player>&) {
     InvalidateSettings();
+    // Another listener of the same event may have asked already, for this player: a second
+    // request would share its answer, and the document would be taken twice.
+    const auto* access = ZBCore::Ziroduzi::Server();
+    if (m_requestSent && access && !m_requestPlayerId.empty() &&
+        m_requestPlayerId == access->GetPlayerID())
+        return;
     RequestGameSettings();
 }
 

@@ -75,6 +75,8 @@ private:
     std::shared_ptr<GameSettings> m_gameSettings;
     std::int64_t m_lastGameSettingsRequestTime = 0;
     bool m_requestSent = false;
+    // The player the request in flight was asked for.
+    std::string m_requestPlayerId;
     bool m_hasSettings = false;
     Engine::Ref<GameSettingsInterface> m_delegate;
     std::unique_ptr<ZBServer::Requests::GameSettingsServer> m_server;
