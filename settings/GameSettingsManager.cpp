@@ -69,6 +69,7 @@ void GameSettingsManager::RequestGameSettings() {
     if (!access) return;
     m_requestSent = true;
     m_requestPlayerId = access->GetPlayerID();
+    m_requestFresh = !m_hasSettings;
     // The queue may answer inside this call (from the cache), so the flag is set first.
     m_server->GetGameSettings(m_hasSettings ? GAME_SETTINGS_REQUEST_CACHE_TIME : 0);
 }
@@ -80,10 +81,10 @@ void GameSettingsManager::InvalidateSettings() {
 
 void GameSettingsManager::HandleNewPlayer(const std::shared_ptr<ZBServer::Player>&) {
     InvalidateSettings();
-    // Another listener of the same event may have asked already, for this player: a second
-    // request would share its answer, and the document would be taken twice.
+    // Another listener of the same event may already have asked afresh for this player: the
+    // same request again would share its answer, and the document would be taken twice.
     const auto* access = ZBCore::Ziroduzi::Server();
-    if (m_requestSent && access && !m_requestPlayerId.empty() &&
+    if (m_requestSent && m_requestFresh && access && !m_requestPlayerId.empty() &&
         m_requestPlayerId == access->GetPlayerID())
         return;
     RequestGameSettings();

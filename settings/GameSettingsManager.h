@@ -75,8 +75,9 @@ private:
     std::shared_ptr<GameSettings> m_gameSettings;
     std::int64_t m_lastGameSettingsRequestTime = 0;
     bool m_requestSent = false;
-    // The player the request in flight was asked for.
+    // The player the request in flight was asked for, and whether it refused cached answers.
     std::string m_requestPlayerId;
+    bool m_requestFresh = false;
     bool m_hasSettings = false;
     Engine::Ref<GameSettingsInterface> m_delegate;
     std::unique_ptr<ZBServer::Requests::GameSettingsServer> m_server;

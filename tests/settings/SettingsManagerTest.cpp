@@ -304,6 +304,19 @@ TEST_F(SettingsManagerTest, ANewPlayerStartsOverAndAsksAtOnceEvenWithARequestInF
     EXPECT_EQ(m_manager.GetLastGameSettingsRequestTime(), 0);
 }
 
+// Another listener of the new-player event may read the settings first: its fresh request for
+// this player is the one the manager would send, so no second one shares its answer.
+TEST_F(SettingsManagerTest, ANewPlayerAsksNoSecondTimeWhenAFreshRequestForItIsInFlight) {
+    m_manager.GetGameSettings();  // first boot: no settings, so nothing cached will do
+    ASSERT_EQ(m_server.queued.size(), 1u);
+    ASSERT_EQ(m_server.queued[0].cacheTimeout, 0);
+    ZBServer::ServerEvents::SendNewPlayerEvent(std::make_shared<ZBServer::Player>());
+    EXPECT_EQ(m_server.queued.size(), 1u);
+    Succeed();
+    EXPECT_TRUE(m_manager.HasSettings());
+    EXPECT_EQ(m_updates, 1);
+}
+
 TEST_F(SettingsManagerTest, InvalidatedSettingsAreAskedForOnTheNextReadWithTimeOutZero) {
     m_manager.GetGameSettings();
     Succeed();

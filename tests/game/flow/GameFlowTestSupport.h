@@ -31,6 +31,7 @@
 #include <memory>
 #include <string>
 #include <typeindex>
+#include <utility>
 #include <variant>
 #include <vector>
 
@@ -60,6 +61,38 @@ public:
 
     Journal* journal = nullptr;
     bool bannersOn = false;
+};
+
+// Ads that end interstitials at once and keep each rewarded video running
+// until the test finishes or fails it.
+class HeldVideoAds final : public Engine::Component, public ZBCore::Services::IAdsManager {
+public:
+    void CoreInitialisationCompleted() override {}
+    void DoOnApplicationPause(bool) override {}
+    bool CanShowIntersitial(const std::string&) override { return true; }
+    void TryToShowInterstitial(const std::string& location, std::function<void()> done) override {
+        interstitials.push_back(location);
+        if (done) done();
+    }
+    bool CanShowRewardAd(const std::string&) override { return true; }
+    void ShowRewardAdAd(const std::string& location,
+                        std::function<void(VideoResult)> done) override {
+        videos.push_back(location);
+        pending = std::move(done);
+    }
+    void EnableBannerAds(bool) override {}
+    void SetBannerSizeToRegular() override {}
+    void SetBannerSizeToRectangular() override {}
+    bool IsAdShowing() const override { return static_cast<bool>(pending); }
+
+    void End(VideoResult result) {
+        ASSERT_TRUE(pending) << "no video is running";
+        std::exchange(pending, nullptr)(result);
+    }
+
+    std::vector<std::string> interstitials;
+    std::vector<std::string> videos;
+    std::function<void(VideoResult)> pending;
 };
 
 // The typed-event manager as far as keyed records go: open records kept by

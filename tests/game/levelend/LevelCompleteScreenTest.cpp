@@ -26,44 +26,13 @@
 
 namespace {
 
+using GameFlowTest::HeldVideoAds;
 using ::testing::ElementsAreArray;
 using ::testing::HasSubstr;
 using ZBGameplay::GameProgressManager;
 using Settings = ZBGameSettings::GameSettings::VideoRewardButtonSettings;
 
 constexpr const char* EARNINGS_TYPE = "level";
-
-// Ads that end interstitials at once and keep each rewarded video running
-// until the test finishes or fails it.
-class HeldVideoAds final : public Engine::Component, public ZBCore::Services::IAdsManager {
-public:
-    void CoreInitialisationCompleted() override {}
-    void DoOnApplicationPause(bool) override {}
-    bool CanShowIntersitial(const std::string&) override { return true; }
-    void TryToShowInterstitial(const std::string& location, std::function<void()> done) override {
-        interstitials.push_back(location);
-        if (done) done();
-    }
-    bool CanShowRewardAd(const std::string&) override { return true; }
-    void ShowRewardAdAd(const std::string& location,
-                        std::function<void(VideoResult)> done) override {
-        videos.push_back(location);
-        pending = std::move(done);
-    }
-    void EnableBannerAds(bool) override {}
-    void SetBannerSizeToRegular() override {}
-    void SetBannerSizeToRectangular() override {}
-    bool IsAdShowing() const override { return static_cast<bool>(pending); }
-
-    void End(VideoResult result) {
-        ASSERT_TRUE(pending) << "no video is running";
-        std::exchange(pending, nullptr)(result);
-    }
-
-    std::vector<std::string> interstitials;
-    std::vector<std::string> videos;
-    std::function<void(VideoResult)> pending;
-};
 
 class LevelCompleteTest : public GameFlowTest::GameManagerFixture {
 protected:

@@ -36,6 +36,8 @@
 
 namespace {
 
+using GameFlowTest::HeldVideoAds;
+
 using ::testing::ElementsAre;
 using M = CarUpgradeManager;
 using Settings = ZBGameSettings::GameSettings;
@@ -55,35 +57,6 @@ constexpr const char* CATALOGUE = R"({
     {"clientID": "body_1", "upgradeCategory": "BODY", "extraAssets": ["Prefabs/PoliceCar-Interceptor"]},
     {"clientID": "grill_1", "upgradeCategory": "GRILL"}
   ]})";
-
-// Ads that keep each rewarded video running until the test ends it.
-class HeldVideoAds final : public Engine::Component, public ZBCore::Services::IAdsManager {
-public:
-    void CoreInitialisationCompleted() override {}
-    void DoOnApplicationPause(bool) override {}
-    bool CanShowIntersitial(const std::string&) override { return true; }
-    void TryToShowInterstitial(const std::string&, std::function<void()> done) override {
-        if (done) done();
-    }
-    bool CanShowRewardAd(const std::string&) override { return true; }
-    void ShowRewardAdAd(const std::string& location,
-                        std::function<void(VideoResult)> done) override {
-        videos.push_back(location);
-        pending = std::move(done);
-    }
-    void EnableBannerAds(bool) override {}
-    void SetBannerSizeToRegular() override {}
-    void SetBannerSizeToRectangular() override {}
-    bool IsAdShowing() const override { return static_cast<bool>(pending); }
-
-    void End(VideoResult result) {
-        ASSERT_TRUE(pending) << "no video is running";
-        std::exchange(pending, nullptr)(result);
-    }
-
-    std::vector<std::string> videos;
-    std::function<void(VideoResult)> pending;
-};
 
 class UpgradeScreenTest : public GameFlowTest::GameManagerFixture {
 protected:
