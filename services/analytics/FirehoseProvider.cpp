@@ -95,7 +95,7 @@ FirehoseProvider::~FirehoseProvider() {
     ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(
         ZBCore::Events::SubscriberId::Key(this));
     m_self.reset();
-    if (Engine::GameObject* object = m_object.Get()) Engine::GameObject::Destroy(m_object);
+    if (m_object.Get()) Engine::GameObject::Destroy(m_object);
 }
 
 void FirehoseProvider::SetClockForTests(Clock clock) {
