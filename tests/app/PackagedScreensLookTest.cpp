@@ -17,6 +17,8 @@
 #include "platform/render/GLContext.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TempDir.h"
@@ -272,5 +274,43 @@ TEST_P(PackagedScreensLookTest, DrawsItsRecordedColours) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Packaged, PackagedScreensLookTest, ::testing::ValuesIn(CASES), Name);
+
+// While the game loads, a touch anywhere lands on the loading screen, never on a screen being
+// built under it.
+TEST_F(PackagedScreensLookTest, TheLoadingScreenTakesEveryTouch) {
+    bool checked = false;
+    App::RunOptions options;
+    options.frames = 2;
+    options.backend = "off";
+    options.dataDir = m_dir.Path().string();
+    options.afterFrames = [&] {
+        auto* core = ZBCore::Ziroduzi::Core();
+        ASSERT_NE(core, nullptr);
+        auto* canvas = dynamic_cast<Engine::UI::Canvas*>(core->GetCanvas().Get());
+        ASSERT_NE(canvas, nullptr);
+        auto* under = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
+            "Under", &canvas->gameObject());
+        under->transformAs<Engine::UI::RectTransform>()->Stretch();
+        under->AddComponent<Engine::UI::Image>();
+        Engine::GameObject* loading =
+            Engine::Templates::Instantiate("Prefabs/LoadingScreen", &canvas->gameObject());
+        ASSERT_NE(loading, nullptr);
+        Engine::Runtime::Frame(1.0 / 60.0);
+        const float w = static_cast<float>(Engine::Screen::width());
+        const float h = static_cast<float>(Engine::Screen::height());
+        for (const Engine::Vector2 point :
+             {Engine::Vector2{w / 2, h / 2}, Engine::Vector2{5, 5}, Engine::Vector2{w - 5, h - 5},
+              Engine::Vector2{w / 2, h * 0.41f}}) {
+            Engine::UI::Graphic* hit = Engine::UI::EventSystem::Raycast(point);
+            ASSERT_NE(hit, nullptr) << point.x << ", " << point.y;
+            EXPECT_TRUE(hit->gameObject().transform().IsChildOf(loading->transform()))
+                << "a touch at " << point.x << ", " << point.y << " reached "
+                << hit->gameObject().name();
+        }
+        checked = true;
+    };
+    ASSERT_EQ(App::Run(options), 0);
+    EXPECT_TRUE(checked);
+}
 
 }  // namespace
