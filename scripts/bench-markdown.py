@@ -132,6 +132,17 @@ FIGURES = {
                    ratio="computed", ref=FRAME_60HZ),
         ]),
     ],
+    "video_bench": [
+        (r"BM_Video_DecodeMp4Into512", [
+            Figure("the 2 s, 20-frame test MP4 opened and every frame decoded into 512 x 512 "
+                   "(goal: 10 times real time)", ratio="realtime_vs_decode",
+                   ref=(2000.0, "ms", "the clip's own length, 20 frames at 10 frames/s")),
+        ]),
+        (r"BM_Video_DecodeGifInto512", [
+            Figure("the 3-frame test GIF decoded and each frame stretched to 512 x 512",
+                   ratio="realtime_vs_decode", ref=(600.0, "ms", "the GIF's own length")),
+        ]),
+    ],
     "render_bench": [
         (r"BM_Render_DrawFrame", [
             Figure("one frame drawn (4,634 triangles, 166 UI draw runs), main thread CPU", "cpu",

@@ -156,7 +156,7 @@ void VideoPlayer::SetUrl(std::string url) {
     Note("SetUrl " + url);
     if (url == m_url) return;
     const bool play = m_playing || m_playWhenReady;
-    Stop();
+    Unload();
     m_url = std::move(url);
     if (play) Play();
 }
@@ -231,7 +231,7 @@ void VideoPlayer::Prepare() {
 
 void VideoPlayer::Play() {
     Note("Play");
-    if (m_ended) Stop();
+    if (m_ended) Unload();
     if (!m_prepared) {
         m_playWhenReady = true;
         Prepare();
@@ -252,6 +252,10 @@ void VideoPlayer::Pause() {
 
 void VideoPlayer::Stop() {
     Note("Stop");
+    Unload();
+}
+
+void VideoPlayer::Unload() {
     m_decoder.reset();
     m_preparing = m_prepared = m_playWhenReady = m_playing = m_paused = false;
     m_justStarted = m_ended = false;
@@ -291,7 +295,7 @@ int VideoPlayer::height() const {
 
 void VideoPlayer::Fail(std::string why) {
     Log::Warning("video", "'{}' cannot be played: {}", m_url, why);
-    Stop();
+    Unload();
     m_lastError = std::move(why);
     errorReceived.Invoke(this, m_lastError);
 }
@@ -351,7 +355,7 @@ void VideoPlayer::OnUpdate() {
 }
 
 void VideoPlayer::OnDisable() {
-    if (m_preparing || m_prepared) Stop();
+    if (m_preparing || m_prepared) Unload();
 }
 
 void VideoPlayer::OnDestroy() {

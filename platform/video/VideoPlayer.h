@@ -138,6 +138,8 @@ private:
         Engine::AudioSource* source = nullptr;
     };
     void Note(std::string call);
+    // Drops what was prepared and goes back to the start.
+    void Unload();
     void Fail(std::string why);
     void ShowSerial(std::int64_t serial);
     std::unique_ptr<VideoDecoder> MakeDecoder(std::string& why) const;

@@ -266,6 +266,24 @@ const RefusalCase REFUSALS[] = {
          return (d / "big.gif").string();
      },
      "over the limit"},
+    {"GifOverTheFrameCap",
+     [](const fs::path& d) {
+         auto frame = VideoTest::Fill(0, 0, 1, 1, 1);
+         frame.delayCs = 2;  // short enough to stay under the duration cap
+         std::vector<VideoTest::GifFrame> frames(
+             static_cast<std::size_t>(Platform::VideoLimits::MAX_FRAMES) + 1, frame);
+         VideoTest::WriteAll(d / "many.gif", VideoTest::MakeGif(1, 1, frames));
+         return (d / "many.gif").string();
+     },
+     "too many frames"},
+    {"GifOverTheDurationCap",
+     [](const fs::path& d) {
+         auto frame = VideoTest::Fill(0, 0, 1, 1, 1);
+         frame.delayCs = 60000;  // ten minutes
+         VideoTest::WriteAll(d / "long.gif", VideoTest::MakeGif(1, 1, {frame}));
+         return (d / "long.gif").string();
+     },
+     "longer than the limit"},
     {"GifRenamedMp4IsAGif",  // sniffed, so it meets the GIF checks, not a probe
      [](const fs::path& d) {
          VideoTest::WriteAll(d / "anim.mp4",
@@ -351,7 +369,9 @@ TEST_P(ScriptedVideoTest, PreparesAsScriptedThenShowsAFrameATick) {
     }
     EXPECT_EQ(preparedAt, c.preparedAtStep);
     EXPECT_EQ(errors.size(), c.fails ? 1u : 0u);
-    if (c.fails) EXPECT_EQ(errors[0], "scripted failure");
+    if (c.fails) {
+        EXPECT_EQ(errors[0], "scripted failure");
+    }
     if (preparedAt) {
         // One new frame a tick, four in the clip, looping.
         ASSERT_GE(shown.size(), 8u);
