@@ -34,7 +34,8 @@ void BM_Video_DecodeMp4Into512(benchmark::State& state) {
             }
         }
         benchmark::DoNotOptimize(px.data());
-        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         clipSeconds += d.length();
     }
     state.counters["realtime_vs_decode"] = wallSeconds > 0.0 ? clipSeconds / wallSeconds : 0.0;
@@ -55,7 +56,8 @@ void BM_Video_DecodeGifInto512(benchmark::State& state) {
         for (std::int64_t i = 0; i < d.frameCount(); ++i)
             d.Frame(i, px);
         benchmark::DoNotOptimize(px.data());
-        wallSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        wallSeconds +=
+            std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         clipSeconds += d.length();
     }
     state.counters["realtime_vs_decode"] = wallSeconds > 0.0 ? clipSeconds / wallSeconds : 0.0;

@@ -123,13 +123,13 @@ bool FFmpegDecoder::Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) 
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
     for (;;) {
         while (!m_ready.empty() && m_ready.front().first < serial) {
-            m_spare.push_back(std::move(m_ready.front().second));
+            Recycle(std::move(m_ready.front().second));
             m_ready.pop_front();
             m_changed.notify_all();
         }
         if (!m_ready.empty() && m_ready.front().first == serial) {
             rgba.swap(m_ready.front().second);
-            m_spare.push_back(std::move(m_ready.front().second));
+            Recycle(std::move(m_ready.front().second));
             m_ready.pop_front();
             m_changed.notify_all();
             return true;
@@ -137,6 +137,10 @@ bool FFmpegDecoder::Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) 
         if (!m_ready.empty() || m_ended || m_status == Status::Failed) return false;
         if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout) return false;
     }
+}
+
+void FFmpegDecoder::Recycle(std::vector<std::uint8_t> buffer) {
+    if (buffer.capacity() > 0 && m_spare.size() < AHEAD) m_spare.push_back(std::move(buffer));
 }
 
 void FFmpegDecoder::Fail(std::string why) {
@@ -155,7 +159,9 @@ void FFmpegDecoder::Run() {
     AVDictionary* options = nullptr;
     av_dict_set(&options, "protocol_whitelist", "file", 0);
     const AVInputFormat* mp4 = av_find_input_format("mp4");
-    int r = avformat_open_input(&w.format, m_path.c_str(), mp4, &options);
+    // Named as a file: URL, so no part of the name can pick another protocol.
+    const std::string url = "file:" + m_path;
+    int r = avformat_open_input(&w.format, url.c_str(), mp4, &options);
     av_dict_free(&options);  // left full when opening fails
     if (r < 0) return Fail("not an MP4 file (" + AvError(r) + ")");
 

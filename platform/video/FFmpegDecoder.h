@@ -47,6 +47,8 @@ private:
     struct Worker;
     void Run();
     void Fail(std::string why);
+    // Keeps a few emptied frame buffers for the worker to fill again (under the lock).
+    void Recycle(std::vector<std::uint8_t> buffer);
 
     const std::string m_path;
     const int m_outWidth;
