@@ -2,6 +2,8 @@
 
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
+#include "platform/engine/Runtime.h"
+#include "platform/engine/RuntimeSystem.h"
 #include "platform/engine/Time.h"
 #include "platform/video/FFmpegDecoder.h"
 #include "platform/video/GifDecoder.h"
@@ -26,6 +28,20 @@ struct Setup {
 Setup& setup() {
     static Setup s;
     return s;
+}
+
+// An engine reset (each test's fixture) forgets the back end, the folders
+// and the stand-in's script and calls, as it forgets the engine's objects.
+struct ResetOnEngineReset final : Engine::RuntimeSystem {
+    void OnReset() override { VideoPlayer::Reset(); }
+};
+
+void Install() {
+    static ResetOnEngineReset system;
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    Engine::Runtime::AddSystem(system);
 }
 
 bool Inside(const fs::path& file, const fs::path& folder) {
@@ -98,6 +114,7 @@ VideoPlayer::Backend VideoPlayer::backend() {
     return setup().backend;
 }
 void VideoPlayer::SetAllowedFolders(std::vector<fs::path> folders) {
+    Install();
     setup().allowed = std::move(folders);
 }
 

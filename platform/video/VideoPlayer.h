@@ -59,7 +59,8 @@ public:
     // Folders a played file must lie in; empty: the device's persistent data
     // and temporary cache folders.
     static void SetAllowedFolders(std::vector<std::filesystem::path> folders);
-    // The decoders, the default folders, the stand-in's script and calls.
+    // The decoders, the default folders, the stand-in's script and calls;
+    // done by every engine reset once any of them was set.
     static void Reset();
 
     bool playOnAwake() const { return m_playOnAwake; }

@@ -407,6 +407,11 @@ TEST_F(VideoPlayerTest, TheStandInLogsEveryCallAndKeepsTrackZerosAudio) {
                         "SetDirectAudioMute 0 true", "EnableAudioTrack 0 false", "Play",
                         "Prepare file:///cache/ad.mp4", "SetDirectAudioMute 0 false", "Stop"}));
     EXPECT_EQ(calls, vp->calls());
+
+    // The next test's engine reset leaves no stand-in behind.
+    Engine::HeadlessHost::Reset();
+    EXPECT_EQ(VideoPlayer::backend(), VideoPlayer::Backend::Decoders);
+    EXPECT_TRUE(ScriptedVideoPlayer::calls().empty());
 }
 
 }  // namespace
