@@ -178,12 +178,8 @@ void FFmpegDecoder::Run() {
     if (!SideOk(st->codecpar->width, st->codecpar->height))
         return Fail("picture " + std::to_string(st->codecpar->width) + " x " +
                     std::to_string(st->codecpar->height) + " is over the limit");
-    if ((r = avformat_find_stream_info(w.format, nullptr)) < 0)
-        return Fail("stream cannot be read (" + AvError(r) + ")");
-    if (!SideOk(st->codecpar->width, st->codecpar->height))
-        return Fail("picture " + std::to_string(st->codecpar->width) + " x " +
-                    std::to_string(st->codecpar->height) + " is over the limit");
-
+    // The sample table's promises, before a single frame is decoded: the
+    // demuxer read them from the header.
     const std::int64_t frames = st->nb_frames;
     if (frames <= 0) return Fail("frame count unknown");
     if (frames > VideoLimits::MAX_FRAMES)
@@ -206,6 +202,12 @@ void FFmpegDecoder::Run() {
         if (e && fileSize >= 0 && e->pos + e->size > fileSize)
             return Fail("file cut short: its frames reach past its end");
     }
+
+    if ((r = avformat_find_stream_info(w.format, nullptr)) < 0)
+        return Fail("stream cannot be read (" + AvError(r) + ")");
+    if (!SideOk(st->codecpar->width, st->codecpar->height))
+        return Fail("picture " + std::to_string(st->codecpar->width) + " x " +
+                    std::to_string(st->codecpar->height) + " is over the limit");
 
     const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
     if (!decoder) return Fail("no decoder for its codec");

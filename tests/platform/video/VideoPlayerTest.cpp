@@ -225,14 +225,57 @@ const RefusalCase REFUSALS[] = {
          return (d / "head.mp4").string();
      },
      "cut short"},
+    {"Mp4OverTheFrameCap",
+     [](const fs::path& d) {
+         // The sample table promises 9001 frames of 100 bytes each.
+         auto b = VideoTest::ReadAll(VideoTest::Creatives() / "city_racer.mp4");
+         auto put = [&b](std::size_t at, std::uint32_t v) {
+             for (int k = 0; k < 4; ++k)
+                 b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+         };
+         const auto frames = static_cast<std::uint32_t>(Platform::VideoLimits::MAX_FRAMES + 1);
+         put(VideoTest::FindBox(b, "stts") + 12, frames);
+         const std::size_t stsz = VideoTest::FindBox(b, "stsz");
+         put(stsz + 8, 100);
+         put(stsz + 12, frames);
+         VideoTest::WriteAll(d / "many.mp4", b);
+         return (d / "many.mp4").string();
+     },
+     "frames is over the limit"},
+    {"Mp4OverTheDurationCap",
+     [](const fs::path& d) {
+         // Every duration of the file says 2000 s (each frame held 100 s).
+         auto b = VideoTest::ReadAll(VideoTest::Creatives() / "city_racer.mp4");
+         auto get = [&b](std::size_t at) {
+             return std::uint32_t{b[at]} << 24 | std::uint32_t{b[at + 1]} << 16 |
+                    std::uint32_t{b[at + 2]} << 8 | b[at + 3];
+         };
+         auto put = [&b](std::size_t at, std::uint32_t v) {
+             for (int k = 0; k < 4; ++k)
+                 b[at + static_cast<std::size_t>(k)] = static_cast<std::uint8_t>(v >> (24 - 8 * k));
+         };
+         const std::size_t mvhd = VideoTest::FindBox(b, "mvhd"),
+                           mdhd = VideoTest::FindBox(b, "mdhd");
+         const std::uint32_t movieScale = get(mvhd + 16), mediaScale = get(mdhd + 16);
+         put(mvhd + 20, movieScale * 2000);
+         put(VideoTest::FindBox(b, "elst") + 12, movieScale * 2000);
+         put(mdhd + 20, mediaScale * 2000);
+         put(VideoTest::FindBox(b, "stts") + 16, mediaScale * 100);
+         VideoTest::WriteAll(d / "long.mp4", b);
+         return (d / "long.mp4").string();
+     },
+     "s is over the limit"},
     {"PlaylistNamedMp4",
      [](const fs::path& d) {
+         // Probed, this playlist plays its segment (the test clip as MPEG-TS,
+         // made by ffmpeg with -c copy -f mpegts); it could as well name
+         // another file or a host.
          const std::string m3u =
-             "#EXTM3U\n#EXT-X-TARGETDURATION:2\n#EXTINF:2.0,\nseg0.ts\n"
-             "#EXTINF:2.0,\nfile:///etc/passwd\n#EXT-X-ENDLIST\n";
+             "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:2\n#EXT-X-MEDIA-SEQUENCE:0\n"
+             "#EXTINF:2.0,\nseg0.ts\n#EXT-X-ENDLIST\n";
          VideoTest::WriteAll(d / "list.mp4", {m3u.begin(), m3u.end()});
-         VideoTest::WriteAll(d / "seg0.ts",
-                             VideoTest::ReadAll(VideoTest::Creatives() / "city_racer.mp4"));
+         fs::copy_file(fs::path(POLICE_TEST_FIXTURES_DIR) / "platform/video/seg0.ts",
+                       d / "seg0.ts");
          return (d / "list.mp4").string();
      },
      "not an MP4"},
