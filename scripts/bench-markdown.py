@@ -142,6 +142,16 @@ FIGURES = {
             Figure("the 3-frame test GIF decoded and each frame stretched to 512 x 512",
                    ratio="realtime_vs_decode", ref=(600.0, "ms", "the GIF's own length")),
         ]),
+        (r"BM_Video_FrameWithImageStage", [
+            Figure("a drawn 1080 x 1920 frame of a full-screen promotion layer showing a still "
+                   "picture, as an image stage does"),
+        ]),
+        (r"BM_Video_FrameWithVideoStage", [
+            Figure("the same frame with the layer playing the test MP4 into its 512 x 512 render "
+                   "texture, a new video frame each frame (goal: at most 1.5 times)",
+                   ratio="computed", ref="row:BM_Video_FrameWithImageStage",
+                   ref_what="the frame with the still picture"),
+        ]),
     ],
     "render_bench": [
         (r"BM_Render_DrawFrame", [

@@ -310,7 +310,12 @@ GLuint Gpu::TextureFor(const Texture& texture) {
         glBindTexture(GL_TEXTURE_2D, held.name);
         glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA,
                         GL_UNSIGNED_BYTE, texture.pixels().data());
-        if (linear) glGenerateMipmap(GL_TEXTURE_2D);
+        // Mipmaps again for every new frame cost more than the frame (on
+        // Mesa's CPU driver many times more): a changing texture is sampled
+        // from its full-size level only.
+        if (linear && !held.streaming)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        held.streaming = true;
         held.version = texture.version();
         ++m_textureUpdates;
         return held.name;
@@ -332,6 +337,7 @@ GLuint Gpu::TextureFor(const Texture& texture) {
     held.height = texture.height();
     held.filter = texture.filterMode();
     held.wrap = texture.wrapMode();
+    held.streaming = false;
     ++m_textureAllocations;
     return held.name;
 }

@@ -111,6 +111,7 @@ private:
         int width = 0, height = 0;
         Texture::FilterMode filter = Texture::FilterMode::Point;
         Texture::WrapMode wrap = Texture::WrapMode::Clamp;
+        bool streaming = false;  // refilled in place since it was made: no mipmaps
     };
     struct HeldMesh {
         GpuMesh mesh;
