@@ -194,6 +194,26 @@ INSTANTIATE_TEST_SUITE_P(Modes, GifDisposalTest,
                                            DisposalCase{"previous", 3, false, true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// An interlaced frame comes out row for row as the same frame stored plainly.
+TEST(GifInterlaceTest, AnInterlacedFrameDecodesToTheSameRows) {
+    TestSupport::TempDir dir{"police-gif"};
+    VideoTest::GifFrame frame{0, 0, 3, 11, {}, 1, 10, -1, false};
+    for (int y = 0; y < frame.height; ++y)
+        for (int x = 0; x < frame.width; ++x)
+            frame.indices.push_back(static_cast<std::uint8_t>((y * 3 + x) % 4));
+    std::vector<std::vector<std::uint8_t>> screens;
+    for (bool interlaced : {false, true}) {
+        frame.interlaced = interlaced;
+        const fs::path file = dir.Path() / (interlaced ? "i.gif" : "p.gif");
+        VideoTest::WriteAll(file, VideoTest::MakeGif(3, 11, {frame}));
+        Platform::GifDecoder gif(file.string(), 3, 11);
+        ASSERT_EQ(gif.Poll(), Platform::VideoDecoder::Status::Ready) << gif.error();
+        screens.push_back(gif.screen(0));
+    }
+    EXPECT_EQ(screens[0], screens[1]);
+    EXPECT_EQ(screens[0][(10 * 3 + 1) * 4 + 2], 255) << "row 10, column 1 is blue (index 3)";
+}
+
 // Files a downloaded video may be, every one refused as an error to the
 // caller: the player never prepares, never crashes, and raises it once.
 struct RefusalCase {

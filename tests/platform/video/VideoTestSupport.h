@@ -31,6 +31,7 @@ struct GifFrame {
     int disposal = 0;                   // 1 keep, 2 background, 3 previous
     int delayCs = 10;
     int transparent = -1;
+    bool interlaced = false;  // rows stored in the four interlace passes
 };
 
 // A GIF89a with a four-colour table (black, red, green, blue) and the given
@@ -59,8 +60,19 @@ inline std::vector<std::uint8_t> MakeGif(int screenW, int screenH,
         u16(f.top);
         u16(f.width);
         u16(f.height);
-        o.push_back(0);
+        o.push_back(f.interlaced ? 0x40 : 0);
         o.push_back(2);  // LZW minimum code size
+        std::vector<std::uint8_t> stored;
+        if (f.interlaced) {
+            const int start[4] = {0, 4, 2, 1}, step[4] = {8, 8, 4, 2};
+            for (int p = 0; p < 4; ++p)
+                for (int y = start[p]; y < f.height; y += step[p])
+                    stored.insert(stored.end(),
+                                  f.indices.begin() + static_cast<std::ptrdiff_t>(y) * f.width,
+                                  f.indices.begin() + static_cast<std::ptrdiff_t>(y + 1) * f.width);
+        } else {
+            stored = f.indices;
+        }
         std::vector<std::uint8_t> data;
         std::uint32_t acc = 0;
         int bits = 0;
@@ -73,9 +85,9 @@ inline std::vector<std::uint8_t> MakeGif(int screenW, int screenH,
                 bits -= 8;
             }
         };
-        for (std::size_t i = 0; i < f.indices.size(); ++i) {
+        for (std::size_t i = 0; i < stored.size(); ++i) {
             if (i % 2 == 0) code(4);
-            code(f.indices[i]);
+            code(stored[i]);
         }
         code(5);
         if (bits > 0) data.push_back(static_cast<std::uint8_t>(acc & 0xff));
