@@ -148,9 +148,19 @@ void VideoPlayer::SetTargetTexture(Engine::RenderTexturePtr target) {
                       std::to_string(target->height())
                 : std::string("SetTargetTexture none"));
     if (target == m_target) return;
+    const int oldWidth = outWidth(), oldHeight = outHeight();
     m_target = std::move(target);
     if (m_target) m_target->Create();
     m_shown = -1;  // the new target gets the current frame
+    // Frames are decoded at the target's size: another size starts over.
+    if ((m_preparing || m_prepared) && (outWidth() != oldWidth || outHeight() != oldHeight)) {
+        const bool play = m_playing || m_playWhenReady;
+        Unload();
+        if (play)
+            Play();
+        else
+            Prepare();
+    }
 }
 
 void VideoPlayer::SetLooping(bool loop) {

@@ -137,6 +137,18 @@ TEST_F(VideoPlayerTest, PlayTimeFollowsTheEngineClockAndTheSpeed) {
     EXPECT_EQ(vp->frame(), 5);
 }
 
+TEST_F(VideoPlayerTest, ATargetOfAnotherSizeGetsFramesOfItsSize) {
+    auto* vp = Player(Mp4(), true);
+    Play(vp, 3);
+    auto small = std::make_shared<Engine::RenderTexture>(64, 32);
+    vp->SetTargetTexture(small);
+    host.RunFrames(3);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_TRUE(vp->isPlaying());
+    EXPECT_GE(small->writeCount(), 2u);
+    EXPECT_EQ(small->texture()->pixels().size(), 64u * 32u * 4u);
+}
+
 TEST_F(VideoPlayerTest, TheGifHasThreeFramesEachHeldForItsDelay) {
     auto* vp = Player(Gif(), true);
     const auto shown = Play(vp, 8);  // 0.2 s a frame: two steps each
