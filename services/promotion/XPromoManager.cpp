@@ -98,7 +98,8 @@ public:
         auto* cache = Get();
         if (!cache) return false;
         const auto& downloading = cache->downloadingResources();
-        return std::find(downloading.begin(), downloading.end(), url) != downloading.end();
+        const std::string address = cache->contentDeliveryBaseAddress() + url;
+        return std::find(downloading.begin(), downloading.end(), address) != downloading.end();
     }
     void DeleteFromDisk(const std::string& url) override {
         if (auto* cache = Get()) cache->DeleteFromDisk(url);
