@@ -168,12 +168,21 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
     if (IsAdmin(call)) return Admin(call);
     // Stage files: unsigned, raw, under their own fault switches.
     if (StageFiles::IsFilesCall(call)) {
-        // "files/<folder>" switches one creative's files; "files" all of them.
-        FaultPlan plan = m_faults.Take(call.method, StageFiles::FolderEndpoint(call));
-        if (!plan.answer) {
-            const FaultPlan all = m_faults.Take(call.method, StageFiles::ENDPOINT);
-            plan.delayMs = std::max(plan.delayMs, all.delayMs);
-            plan.answer = all.answer;
+        // Only switches named for them: "files/<folder>" for one creative's files, "files"
+        // for all. A switch for every endpoint is meant for the backend calls.
+        const std::string folder = StageFiles::FolderEndpoint(call);
+        bool named = false;
+        for (const Fault& fault : m_faults.List()) {
+            named = named || fault.endpoint == folder || fault.endpoint == StageFiles::ENDPOINT;
+        }
+        FaultPlan plan;
+        if (named) {
+            plan = m_faults.Take(call.method, folder);
+            if (!plan.answer) {
+                const FaultPlan all = m_faults.Take(call.method, StageFiles::ENDPOINT);
+                plan.delayMs = std::max(plan.delayMs, all.delayMs);
+                plan.answer = all.answer;
+            }
         }
         if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
         if (plan.answer) return FaultedAnswer(*plan.answer);
@@ -353,7 +362,7 @@ bool RequestHandler::IsLoopbackHost(const std::string& host) {
 
 bool RequestHandler::CanFire(const Fault& fault) {
     const bool anyEndpoint = fault.endpoint.empty() || fault.endpoint == "*";
-    if ((anyEndpoint || fault.endpoint == StageFiles::ENDPOINT ||
+    if ((fault.endpoint == StageFiles::ENDPOINT ||
          fault.endpoint.rfind(std::string(StageFiles::ENDPOINT) + "/", 0) == 0) &&
         (fault.method.empty() || fault.method == "GET")) {
         return true;

@@ -14,6 +14,7 @@ namespace Backend {
 // that folder is served: a "." or ".." segment (also percent-encoded), an empty segment (an
 // absolute path), a hidden name, a backslash or control character, a symbolic link anywhere on
 // the way, or anything not a regular file gets 404, as does a file over the size limit.
+// Fault switches reach the files only when named for them ("files", "files/<folder>").
 class StageFiles {
 public:
     static constexpr const char* ENDPOINT = "files";

@@ -140,6 +140,8 @@ TEST_F(XPromoAgainstStandInTest, FilesFaultDropsTheAdAndAnotherIsChosen) {
 
 TEST_F(XPromoAgainstStandInTest, FilesOutsideThePlainFolderAreNotServed) {
     const std::string base = m_service.BaseUrl() + "files/";
+    // A switch for every endpoint is for the backend calls, not the files.
+    AddFault(R"({"endpoint": "*", "kind": "status", "status": 503})");
     EXPECT_EQ(BackendTest::Http::Request("GET", base + "city_racer/banner.png", "").status, 200);
     for (const char* path : {"%2e%2e/settings.json", "city_racer/%2E%2E/%2e%2e/settings.json",
                              ".hidden", "city_racer/none.png"}) {
