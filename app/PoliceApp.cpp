@@ -39,6 +39,7 @@
 #include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
 #include "server/ClientABTestSystem.h"
+#include "core/WebResources/WebResourcesManager.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "services/ads/AdsTypes.h"
@@ -248,6 +249,10 @@ int Run(const RunOptions& options) {
     }
     // The typed analytics' test endpoint is the stand-in's too.
     ZBServer::ServerBuildSettings::SetAnalyticsQAURI(ZBServer::ServerBuildSettings::TestBaseURI());
+    // Promotion stage files come from the backend's files/.
+    const std::string& backendUri = ZBServer::ServerBuildSettings::LiveBaseURI();
+    ZBCore::WebResources::WebResourcesManager::SetDefaultContentDeliveryBaseAddress(
+        backendUri.empty() ? std::string() : backendUri + "files/");
     if (!options.analyticsLog.empty() &&
         !ZBAnalytics::Analytics::AnalyticsExportLog::Open(options.analyticsLog)) {
         return EXIT_NOT_FOUND;

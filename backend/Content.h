@@ -48,6 +48,7 @@ public:
     std::shared_ptr<const ContentResources> Get(ContentFamily family);
 
     static const char* FileName(ContentFamily family);
+    const std::filesystem::path& Dir() const { return m_dir; }
 
 private:
     struct Cached {

@@ -1,5 +1,7 @@
 #include "backend/RequestHandler.h"
 
+#include "backend/StageFiles.h"
+
 #include "backend/Crypto.h"
 #include "backend/Envelope.h"
 #include "backend/JsonText.h"
@@ -164,6 +166,28 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         return {413, Envelope::OuterError(413, "request body too large")};
     }
     if (IsAdmin(call)) return Admin(call);
+    // Stage files: unsigned, raw, under their own fault switches.
+    if (StageFiles::IsFilesCall(call)) {
+        // Only switches named for them: "files/<folder>" for one creative's files, "files"
+        // for all. A switch for every endpoint is meant for the backend calls.
+        const std::string folder = StageFiles::FolderEndpoint(call);
+        bool named = false;
+        for (const Fault& fault : m_faults.List()) {
+            named = named || fault.endpoint == folder || fault.endpoint == StageFiles::ENDPOINT;
+        }
+        FaultPlan plan;
+        if (named) {
+            plan = m_faults.Take(call.method, folder);
+            if (!plan.answer) {
+                const FaultPlan all = m_faults.Take(call.method, StageFiles::ENDPOINT);
+                plan.delayMs = std::max(plan.delayMs, all.delayMs);
+                plan.answer = all.answer;
+            }
+        }
+        if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
+        if (plan.answer) return FaultedAnswer(*plan.answer);
+        return StageFiles(m_filesRoot).Serve(call);
+    }
 
     const std::vector<std::string> segments = Segments(call.path);
     const Route* route = nullptr;
@@ -276,6 +300,7 @@ RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& fa
       m_maxBodyBytes(maxBodyBytes),
       m_unsignedLimiter(unsignedLimits),
       m_endpoints(store, content, log),
+      m_filesRoot(content.Dir() / "files"),
       m_replayWindowMs(replayWindowMs) {}
 
 std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared) {
@@ -337,6 +362,11 @@ bool RequestHandler::IsLoopbackHost(const std::string& host) {
 
 bool RequestHandler::CanFire(const Fault& fault) {
     const bool anyEndpoint = fault.endpoint.empty() || fault.endpoint == "*";
+    if ((fault.endpoint == StageFiles::ENDPOINT ||
+         fault.endpoint.rfind(std::string(StageFiles::ENDPOINT) + "/", 0) == 0) &&
+        (fault.method.empty() || fault.method == "GET")) {
+        return true;
+    }
     for (const Route& route : Routes()) {
         if ((anyEndpoint || fault.endpoint == route.endpoint) &&
             (fault.method.empty() || fault.method == route.method)) {

@@ -10,6 +10,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <filesystem>
 #include <mutex>
 #include <string>
 #include <utility>
@@ -104,6 +105,7 @@ private:
     std::size_t m_maxBodyBytes;
     RateLimiter m_unsignedLimiter;
     Endpoints m_endpoints;
+    std::filesystem::path m_filesRoot;  // the stage files: <content>/files
     std::int64_t m_replayWindowMs;
     // Two requests with one id are applied one after the other, never side by side.
     std::array<std::mutex, 64> m_requestIdLocks;

@@ -342,6 +342,9 @@ public:
         return m_deviceSettingsManager.Get();
     }
     ZBInputController* inputController() const { return m_inputController.Get(); }
+    WebResources::WebResourcesManager* webResourcesManager() const {
+        return m_webResourcesManager;
+    }
 
 private:
     SaveData::SaveDataManager* m_saveDataManager;

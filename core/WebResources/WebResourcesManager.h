@@ -98,9 +98,18 @@ public:
     void SetContentDeliveryBaseAddress(std::string baseAddress) {
         m_baseAddress = std::move(baseAddress);
     }
+    // The host managers made from now on start with (the application's
+    // backend); empty puts the build's back. Main thread only.
+    static void SetDefaultContentDeliveryBaseAddress(std::string baseAddress) {
+        DefaultBaseAddress() = baseAddress.empty() ? CONTENT_DELIVERY_BASE_ADDRESS
+                                                   : std::move(baseAddress);
+    }
+    static const std::string& DefaultContentDeliveryBaseAddress() { return DefaultBaseAddress(); }
 
     const std::map<std::string, CacheData>& cachedResources() const { return m_cachedResources; }
+    // Full addresses (the host and the url) of the downloads under way.
     const std::vector<std::string>& downloadingResources() const { return m_downloadingResources; }
+    const std::string& contentDeliveryBaseAddress() const { return m_baseAddress; }
 
 private:
     static Engine::Routine DownloadResource(WebResourcesManager* self, std::string url,
@@ -110,11 +119,15 @@ private:
     bool Store(const std::string& url, const std::string& format,
                const std::vector<std::uint8_t>& body);
     void ForgetRoutines();
+    static std::string& DefaultBaseAddress() {
+        static std::string s_address = CONTENT_DELIVERY_BASE_ADDRESS;
+        return s_address;
+    }
 
     std::map<std::string, CacheData> m_cachedResources;
     std::vector<std::string> m_downloadingResources;
     std::int64_t m_expireTimeSeconds = MIN_EXPIRE_TIME_SECONDS;
-    std::string m_baseAddress = CONTENT_DELIVERY_BASE_ADDRESS;
+    std::string m_baseAddress = DefaultBaseAddress();
     std::vector<Engine::RoutineHandle> m_routines;
 };
 

@@ -348,14 +348,14 @@ TEST_F(RecordFamiliesTest, PromotionCreativesComeWithTheirCampaignStructure) {
     xPromoServer.GetXPromo("4.7.1");
     ASSERT_TRUE(RunUntilCalled(promotion.calls, "GetXPromoFromServerSuccess"));
 
-    ASSERT_EQ(promotion.creatives.size(), 2u);
+    ASSERT_EQ(promotion.creatives.size(), 6u);
     ASSERT_NE(promotion.creatives[0], nullptr);
     const R::XPromoCreative& interstitial = *promotion.creatives[0];
     using Creative = R::XPromoCreativeExtensions;
     EXPECT_EQ(Creative::GetAdType(interstitial), Creative::INTERSTITIAL);
     EXPECT_EQ(Creative::GetOrientation(interstitial), Creative::PORTRAIT);
     ASSERT_TRUE(interstitial.stages);
-    ASSERT_EQ(interstitial.stages->size(), 1u);
+    ASSERT_EQ(interstitial.stages->size(), 2u);
     const R::XPromoCreative::Stage& page = *interstitial.stages->front();
     EXPECT_EQ(Creative::GetAssetType(page), Creative::HTML5);
     EXPECT_EQ(Creative::GetTimerValue(page, Creative::SKIP), 5000);

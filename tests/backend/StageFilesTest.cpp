@@ -1,0 +1,105 @@
+#include "backend/StageFiles.h"
+
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+
+namespace {
+
+namespace fs = std::filesystem;
+using Backend::HttpCall;
+using Backend::StageFiles;
+
+struct FileCase {
+    const char* name;
+    std::string path;    // decoded, as the server hands it over
+    std::string target;  // as sent; empty: the same as the path
+    int status;
+};
+
+void PrintTo(const FileCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+// A content folder with files, a hidden one, a link to a file and to a folder, an outside
+// file, a folder and a file over the limit.
+class StageFilesTest : public ::testing::TestWithParam<FileCase> {
+protected:
+    void SetUp() override {
+        const fs::path files = m_dir.Path() / "files";
+        fs::create_directories(files / "game");
+        Write(files / "game" / "banner.png", "PNG");
+        Write(files / "game" / ".hidden.png", "hidden");
+        Write(files / ".secret", "secret");
+        Write(m_dir.Path() / "settings.json", "{}");
+        fs::create_symlink(files / "game" / "banner.png", files / "link.png");
+        fs::create_symlink(files / "game", files / "linked");
+        fs::create_symlink(m_dir.Path() / "settings.json", files / "game" / "out.json");
+        Write(files / "big.mp4", "x");
+        fs::resize_file(files / "big.mp4", StageFiles::MAX_FILE_BYTES + 1);
+        Write(files / "edge.mp4", "x");
+        fs::resize_file(files / "edge.mp4", StageFiles::MAX_FILE_BYTES);
+    }
+    static void Write(const fs::path& file, const std::string& text) {
+        std::ofstream(file, std::ios::binary) << text;
+    }
+
+    TestSupport::TempDir m_dir{"stage-files"};
+};
+
+TEST_P(StageFilesTest, Answer) {
+    const auto& c = GetParam();
+    HttpCall call;
+    call.method = "GET";
+    call.path = c.path;
+    call.target = c.target.empty() ? c.path : c.target;
+    const auto answer = StageFiles(m_dir.Path() / "files").Serve(call);
+    EXPECT_EQ(answer.status, c.status);
+    if (c.status == 200 && c.path == "/files/game/banner.png") {
+        EXPECT_EQ(answer.body, "PNG");
+        ASSERT_EQ(answer.headers.size(), 1u);
+        EXPECT_EQ(answer.headers[0].second, "image/png");
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, StageFilesTest,
+    ::testing::Values(
+        FileCase{"RegularFile", "/files/game/banner.png", "", 200},
+        FileCase{"QueryIsIgnored", "/files/game/banner.png", "/files/game/banner.png?v=2", 200},
+        FileCase{"AtTheLimit", "/files/edge.mp4", "", 200},
+        FileCase{"OverTheLimit", "/files/big.mp4", "", 404},
+        FileCase{"Missing", "/files/game/none.png", "", 404},
+        FileCase{"Folder", "/files/game", "", 404},
+        FileCase{"NothingAfterTheRoot", "/files/", "", 404},
+        FileCase{"DotDot", "/files/game/../../settings.json", "", 404},
+        FileCase{"EncodedDotDot", "/files/../settings.json", "/files/%2e%2e/settings.json", 404},
+        FileCase{"EncodedDotDotUpperCase", "/files/../settings.json", "/files/%2E%2E/settings.json",
+                 404},
+        FileCase{"EncodedSlash", "/files/game/banner.png", "/files/game%2Fbanner.png", 404},
+        FileCase{"Absolute", "/files//etc/passwd", "", 404},
+        FileCase{"HiddenFile", "/files/.secret", "", 404},
+        FileCase{"HiddenInAFolder", "/files/game/.hidden.png", "", 404},
+        FileCase{"LinkToAFile", "/files/link.png", "", 404},
+        FileCase{"LinkToAFolder", "/files/linked/banner.png", "", 404},
+        FileCase{"LinkOutside", "/files/game/out.json", "", 404},
+        FileCase{"Backslash", "/files/game\\banner.png", "", 404},
+        FileCase{"ControlCharacter", "/files/game/\x01.png", "", 404}));
+
+TEST(StageFilesCallTest, OnlyTheFilesFolderAndGetAreServed) {
+    HttpCall call;
+    call.method = "GET";
+    call.path = "/filesX/a.png";
+    EXPECT_FALSE(StageFiles::IsFilesCall(call));
+    call.path = "/files/a/b.png";
+    EXPECT_TRUE(StageFiles::IsFilesCall(call));
+    EXPECT_EQ(StageFiles::FolderEndpoint(call), "files/a");
+    call.method = "POST";
+    EXPECT_EQ(StageFiles("/nowhere").Serve(call).status, 405);
+}
+
+}  // namespace
