@@ -91,6 +91,16 @@ const char* Content::FileName(ContentFamily family) {
     return FileOf(family).file;
 }
 
+void Content::SetBaseUrl(std::string baseUrl) {
+    std::lock_guard lock(m_mutex);
+    m_baseUrl = std::move(baseUrl);
+}
+
+std::string Content::BaseUrl() {
+    std::lock_guard lock(m_mutex);
+    return m_baseUrl;
+}
+
 void Content::LoadAll() {
     for (const FamilyFile& entry : FamilyFiles()) {
         const auto resources = Get(entry.family);

@@ -49,6 +49,12 @@ public:
 
     static const char* FileName(ContentFamily family);
 
+    // The service's own address ("http://127.0.0.1:PORT/"), known once it listens: content
+    // addresses that start with BASE_PLACEHOLDER are served with it in its place.
+    static constexpr const char* BASE_PLACEHOLDER = "${base}";
+    void SetBaseUrl(std::string baseUrl);
+    std::string BaseUrl();
+
 private:
     struct Cached {
         std::string hash;
@@ -67,6 +73,7 @@ private:
     Logger& m_log;
     std::mutex m_mutex;
     std::map<ContentFamily, Cached> m_cache;
+    std::string m_baseUrl;
 };
 
 }  // namespace Backend
