@@ -195,7 +195,7 @@ TEST_F(PromotionFixture, AnAdWhoseLocationIsMissingIsSkippedAndLogged) {
     answer["hits"]["a_Ambient_0"].erase("location_id");
     answer["hits"]["stray"] = {{"object_type", "cross_promotion_ad"},
                                {"object_id", "stray"},
-                               {"location_id", "loc_Ambient"}};
+                               {"location_id", "a_loc_Ambient"}};
     answer["order"].push_back("stray");
     std::vector<std::string> lines;
     Platform::Log::SetSink([&](Platform::LogLevel, std::string_view, std::string_view message) {
@@ -267,6 +267,39 @@ TEST_F(PromotionFixture, BackupImageDelayAndMissingSettingsFallBack) {
     EXPECT_EQ(bare.GetActionUrl(), "");
     bare.Init();
     EXPECT_EQ(bare.GetAd(), nullptr);
+}
+
+}  // namespace
+}  // namespace PromotionTest
+
+namespace PromotionTest {
+namespace {
+
+// ---- handing a started promotion to its player
+
+TEST_F(PromotionFixture, TheAmbientGoesToItsPlayerOnlyWhenTheLocationCanShow) {
+    Boot(Answer({{CrossPromotionTypes::AMBIENT, {}, {""}, false, false}}));
+    std::vector<std::string> shown;
+    CrossPromotionDisplay::Hosts hosts;
+    hosts.showAmbient = [&](const Engine::TemplateRef& prefab, Engine::Transform*,
+                            CrossPromotionLocation& loc, const std::string& analytics) {
+        shown.push_back(prefab.path + "/" + loc.Name() + "/" + analytics);
+        return true;
+    };
+    display->SetHosts(hosts);
+    EXPECT_FALSE(display->TryShowCrossPromotionAmbient(static_cast<Engine::Transform*>(nullptr)));
+    EXPECT_THAT(shown, IsEmpty());  // "show_ads" is off
+
+    Boot(Answer({{CrossPromotionTypes::AMBIENT}}, "b"));
+    display->SetHosts(hosts);
+    EXPECT_TRUE(display->TryShowCrossPromotionAmbient(static_cast<Engine::Transform*>(nullptr)));
+    EXPECT_EQ(shown, std::vector<std::string>{"Ambient/Ambient/demo_loc"});
+
+    CrossPromotionDisplay bare;  // no interface object in the scene
+    bare.Initialise(static_cast<CrossPromotionDisplay::IDelegate*>(nullptr), manager.get());
+    bare.SetHosts(hosts);
+    EXPECT_FALSE(bare.TryShowCrossPromotionAmbient(static_cast<Engine::Transform*>(nullptr)));
+    EXPECT_FALSE(bare.TryShowBootPromotionInterstitial({}));
 }
 
 }  // namespace

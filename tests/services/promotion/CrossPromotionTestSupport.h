@@ -92,7 +92,7 @@ protected:
         nlohmann::json order = nlohmann::json::array();
         nlohmann::json helpers = nlohmann::json::object();
         for (const LocationSpec& spec : locations) {
-            const std::string locationId = "loc_" + spec.name;
+            const std::string locationId = adTag + "_loc_" + spec.name;
             helpers[locationId] = {{"object_type", "cross_promotion_location"},
                                    {"object_id", locationId},
                                    {"name", spec.name},
