@@ -530,17 +530,6 @@ Reply Endpoints::ServeContent(ContentFamily family) {
     const auto content = m_content.Get(family);
     json resources = Envelope::Resources();
     resources["hits"] = content->hits;
-    // The promotion videos are files of this service, whose port changes from run to run.
-    if (family == ContentFamily::CROSS_PROMOTION) {
-        const std::string base = m_content.BaseUrl();
-        const std::string_view placeholder = Content::BASE_PLACEHOLDER;
-        for (auto& [id, hit] : resources["hits"].items()) {
-            const auto url = hit.find("video_url");
-            if (url == hit.end() || !url->is_string()) continue;
-            const std::string text = url->get<std::string>();
-            if (text.starts_with(placeholder)) *url = base + text.substr(placeholder.size());
-        }
-    }
     resources["order"] = content->order;
     resources["helper_objects"] = content->helpers;
     return Reply::Success(std::move(resources));

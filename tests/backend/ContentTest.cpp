@@ -213,6 +213,22 @@ TEST_F(ContentTest, PromotionVideosAreServedAtTheServicesOwnAddress) {
     EXPECT_EQ(hits[edited["ads"][1]["object_id"].get<std::string>()]["video_url"],
               "https://elsewhere.example/${base}b.mp4");
     EXPECT_EQ(hits[edited["ads"][2]["object_id"].get<std::string>()]["video_url"], 7);
+
+    // On another port the same file is a newer version, or the client would keep the old
+    // addresses.
+    const std::string first = edited["ads"][0]["object_id"];
+    const int oldPort = m_service.Port();
+    Backend::ServiceOptions options = BaseOptions();
+    options.contentDir = m_content;
+    options.dataDir = m_dir.Path() / "data";
+    do {
+        Restart(options);
+    } while (m_service.Port() == oldPort);
+    m_player = m_client.CreatePlayer();
+    const json moved = Resources("cross-promotion")["hits"][first];
+    EXPECT_EQ(moved["video_url"], m_service.BaseUrl() + "files/a.mp4");
+    EXPECT_GT(moved["updated_on"].get<std::int64_t>(),
+              hits[first]["updated_on"].get<std::int64_t>());
 }
 
 struct DamageCase {
