@@ -67,6 +67,14 @@ void CrossPromotionLocation::Init() {
     TryWrapIndexInLimits();
     SaveIndex();
     CheckExpiracy();
+    // A newer version of the current ad (a new address, say) takes its place: the old record
+    // would have the cache fetch what the backend no longer names.
+    if (m_currentAd) {
+        for (const auto& ad : m_ads) {
+            if (ad != m_currentAd && ad->objectID && ad->objectID == m_currentAd->objectID)
+                m_currentAd = ad;
+        }
+    }
     if (IsIndexInLimits()) {
         if (!m_currentAd) m_currentAd = m_ads[static_cast<std::size_t>(m_index)];
         if (m_cache && m_currentAd->videoUrl) m_cache->CacheVideo(*m_currentAd->videoUrl);

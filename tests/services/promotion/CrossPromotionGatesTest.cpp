@@ -189,6 +189,16 @@ TEST_F(PromotionFixture, AListThatNoLongerNamesALocationLeavesItEmpty) {
     EXPECT_FALSE(manager->CanShowCrossPromotionAtLocation("Nowhere"));
 }
 
+TEST_F(PromotionFixture, ANewerVersionOfTheCurrentAdReplacesIt) {
+    auto answer = nlohmann::json::parse(Answer({{CrossPromotionTypes::AMBIENT}}));
+    Boot(answer.dump());
+    ASSERT_EQ(Location(CrossPromotionTypes::AMBIENT)->GetAd()->videoUrl, "");
+    answer["hits"]["a_Ambient_0"]["video_url"] = "file:///moved.mp4";  // not fetched
+    answer["hits"]["a_Ambient_0"]["updated_on"] = 5;
+    Deliver(answer.dump());
+    EXPECT_EQ(Location(CrossPromotionTypes::AMBIENT)->GetAd()->videoUrl, "file:///moved.mp4");
+}
+
 TEST_F(PromotionFixture, AnAdWhoseLocationIsMissingIsSkippedAndLogged) {
     auto answer = nlohmann::json::parse(Answer({{CrossPromotionTypes::AMBIENT, {}, {"", ""}}}));
     answer["hits"]["a_Ambient_1"]["location_id"] = "loc_gone";
