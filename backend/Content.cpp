@@ -91,6 +91,11 @@ const char* Content::FileName(ContentFamily family) {
     return FileOf(family).file;
 }
 
+void Content::SetBaseUrl(std::string baseUrl) {
+    std::lock_guard lock(m_mutex);
+    m_baseUrl = std::move(baseUrl);
+}
+
 void Content::LoadAll() {
     for (const FamilyFile& entry : FamilyFiles()) {
         const auto resources = Get(entry.family);
@@ -110,7 +115,10 @@ std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
     std::lock_guard lock(m_mutex);
     std::string text;
     const bool present = ReadFile(path, text);
-    const std::string hash = present ? Crypto::Sha256Hex(text) : std::string("missing");
+    std::string hash = present ? Crypto::Sha256Hex(text) : std::string("missing");
+    if (present && family == ContentFamily::CROSS_PROMOTION &&
+        text.find(BASE_PLACEHOLDER) != std::string::npos)
+        hash = Crypto::Sha256Hex(hash + " " + m_baseUrl);
 
     auto found = m_cache.find(family);
     if (found != m_cache.end() && found->second.hash == hash) return found->second.resources;
@@ -133,6 +141,18 @@ std::shared_ptr<const ContentResources> Content::Get(ContentFamily family) {
     // Keyed by the text seen, so a broken text is reported once, not on every request.
     m_cache[family] = Cached{hash, resources};
     return resources;
+}
+
+void Content::ServeVideosFromHere(nlohmann::json& doc) const {
+    const auto ads = doc.find("ads");
+    if (ads == doc.end() || !ads->is_array()) return;
+    const std::string_view placeholder = BASE_PLACEHOLDER;
+    for (nlohmann::json& ad : *ads) {
+        const auto url = ad.is_object() ? ad.find("video_url") : ad.end();
+        if (url == ad.end() || !url->is_string()) continue;
+        const std::string text = url->get<std::string>();
+        if (text.starts_with(placeholder)) *url = m_baseUrl + text.substr(placeholder.size());
+    }
 }
 
 void Content::WarnAboutSharedIds(ContentFamily family, const ContentResources& resources) {
@@ -183,6 +203,8 @@ std::shared_ptr<const ContentResources> Content::Build(ContentFamily family,
         error = "must hold a JSON object";
         return nullptr;
     }
+
+    if (family == ContentFamily::CROSS_PROMOTION) ServeVideosFromHere(doc);
 
     auto out = std::make_shared<ContentResources>();
     out->stamp = m_stamp(entry.name, hash);

@@ -50,6 +50,13 @@ public:
     static const char* FileName(ContentFamily family);
     const std::filesystem::path& Dir() const { return m_dir; }
 
+    // The service's own address ("http://127.0.0.1:PORT/"), known once it listens: promotion
+    // video addresses that start with BASE_PLACEHOLDER are served with it in its place. The
+    // address counts as part of the file's text, so a new port is a new version of the
+    // records (the client keeps a record until a newer one comes).
+    static constexpr const char* BASE_PLACEHOLDER = "${base}";
+    void SetBaseUrl(std::string baseUrl);
+
 private:
     struct Cached {
         std::string hash;
@@ -59,6 +66,8 @@ private:
     // Null, with `error` set, when the text is not a JSON object.
     std::shared_ptr<const ContentResources> Build(ContentFamily family, const std::string& text,
                                                   const std::string& hash, std::string& error);
+    // Promotion video addresses under BASE_PLACEHOLDER get this service's address.
+    void ServeVideosFromHere(nlohmann::json& doc) const;
     // Warns about ids of a new version that the service's own records use or that another
     // family already serves: the client keeps all records by id in one cache.
     void WarnAboutSharedIds(ContentFamily family, const ContentResources& resources);
@@ -68,6 +77,7 @@ private:
     Logger& m_log;
     std::mutex m_mutex;
     std::map<ContentFamily, Cached> m_cache;
+    std::string m_baseUrl;
 };
 
 }  // namespace Backend

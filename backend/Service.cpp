@@ -185,6 +185,7 @@ bool Service::Start(const ServiceOptions& options) {
         return false;
     }
     m_port = m_server->Port();
+    m_content->SetBaseUrl(BaseUrl());
     m_running = true;
     m_log->Info(fmt::format("serving on {}", BaseUrl()));
     return true;

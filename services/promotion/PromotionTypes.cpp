@@ -3,12 +3,20 @@
 #include "core/ServiceFactories.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "services/promotion/CrossPromotionDisplay.h"
+#include "services/promotion/CrossPromotionInterface.h"
+#include "services/promotion/CrossPromotionManager.h"
 #include "services/promotion/XPromoManager.h"
 
 #include <stdexcept>
 
 void ZBCrossPromotion::CrossPromotion::CrossPromotionInterface::RegisterType() {
-    Engine::ComponentRegistry::Register<CrossPromotionInterface>(TYPE_NAME);
+    Engine::ComponentRegistry::Register<CrossPromotionInterface>(TYPE_NAME)
+        .Field("m_prefabCrossPromotionAmbient",
+               &CrossPromotionInterface::m_prefabCrossPromotionAmbient)
+        .Field("m_prefabCrossPromotionInterstitial",
+               &CrossPromotionInterface::m_prefabCrossPromotionInterstitial)
+        .Field("m_prefabCrossPromotionBanner",
+               &CrossPromotionInterface::m_prefabCrossPromotionBanner);
 }
 
 namespace ZBXPromo {
@@ -43,9 +51,11 @@ void RegisterPromotionTypes() {
         if (!realManager)
             throw std::invalid_argument("the display needs this layer's promotion manager");
         auto display = std::make_unique<CrossPromotionDisplay>();
-        display->Initialise(
-            Engine::Ref<CrossPromotionInterface>(dynamic_cast<CrossPromotionInterface*>(del)),
-            realManager);
+        // The scene's interface may be destroyed before the display: ask through a reference.
+        Engine::Ref<CrossPromotionInterface> ref(dynamic_cast<CrossPromotionInterface*>(del));
+        display->Initialise(std::function<CrossPromotionDisplay::IDelegate*()>(
+                                [ref]() -> CrossPromotionDisplay::IDelegate* { return ref.Get(); }),
+                            realManager);
         return display;
     };
 }

@@ -191,6 +191,46 @@ TEST_F(ContentTest, ShippedCatalogueHangsTogether) {
     }
 }
 
+// The promotion videos are the service's own files, and its port changes from run to run.
+TEST_F(ContentTest, PromotionVideosAreServedAtTheServicesOwnAddress) {
+    // The shipped videos all come from the service.
+    const json shipped = Resources("cross-promotion")["hits"];
+    for (const auto& [id, ad] : shipped.items()) {
+        const std::string url = ad["video_url"];
+        EXPECT_TRUE(url.empty() || url.starts_with(m_service.BaseUrl())) << id << ": " << url;
+    }
+
+    UseContentCopy();
+    auto edited = json::parse(ReadFile(m_content / "cross-promotion.json"));
+    edited["ads"][0]["video_url"] = "${base}files/a.mp4";
+    edited["ads"][1]["video_url"] = "https://elsewhere.example/${base}b.mp4";
+    edited["ads"][2]["video_url"] = 7;
+    WriteFile(m_content / "cross-promotion.json", edited.dump());
+
+    const json hits = Resources("cross-promotion")["hits"];
+    EXPECT_EQ(hits[edited["ads"][0]["object_id"].get<std::string>()]["video_url"],
+              m_service.BaseUrl() + "files/a.mp4");
+    EXPECT_EQ(hits[edited["ads"][1]["object_id"].get<std::string>()]["video_url"],
+              "https://elsewhere.example/${base}b.mp4");
+    EXPECT_EQ(hits[edited["ads"][2]["object_id"].get<std::string>()]["video_url"], 7);
+
+    // On another port the same file is a newer version, or the client would keep the old
+    // addresses.
+    const std::string first = edited["ads"][0]["object_id"];
+    const int oldPort = m_service.Port();
+    Backend::ServiceOptions options = BaseOptions();
+    options.contentDir = m_content;
+    options.dataDir = m_dir.Path() / "data";
+    do {
+        Restart(options);
+    } while (m_service.Port() == oldPort);
+    m_player = m_client.CreatePlayer();
+    const json moved = Resources("cross-promotion")["hits"][first];
+    EXPECT_EQ(moved["video_url"], m_service.BaseUrl() + "files/a.mp4");
+    EXPECT_GT(moved["updated_on"].get<std::int64_t>(),
+              hits[first]["updated_on"].get<std::int64_t>());
+}
+
 struct DamageCase {
     const char* name;
     std::function<void(const fs::path& file)> damage;

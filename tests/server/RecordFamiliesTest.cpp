@@ -320,11 +320,15 @@ TEST_F(RecordFamiliesTest, PromotionAdsComeWithTheirLocations) {
     crossPromotionServer.GetCrossPromotion(0);
     ASSERT_TRUE(RunUntilCalled(promotion.calls, "GetCrossPromotionSuccess"));
 
-    ASSERT_EQ(promotion.ads.size(), 3u);
+    ASSERT_EQ(promotion.ads.size(), 6u);
     ASSERT_NE(promotion.ads[0], nullptr);
     const R::CrossPromotionAd& ambient = *promotion.ads[0];
     EXPECT_EQ(ambient.name, "ambient_city_racer");
-    EXPECT_EQ(ambient.loopCount, -1);
+    EXPECT_EQ(ambient.loopCount, 1);
+    // The video is a file of the stand-in itself, at the address it serves from.
+    EXPECT_THAT(
+        ambient.videoUrl.value_or(""),
+        ::testing::MatchesRegex("https?://[^/]+:[0-9]+/files/cross-promotion/city_racer\\.mp4"));
     EXPECT_EQ(ambient.timer, 8000);
     EXPECT_EQ(ambient.actionUrl, "https://example.com/city-racer");
     EXPECT_EQ(promotion.ads[1]->status, R::CrossPromotionAd::STATUS_EMPTY);
@@ -332,12 +336,12 @@ TEST_F(RecordFamiliesTest, PromotionAdsComeWithTheirLocations) {
     ASSERT_NE(promotion.adLocations[0], nullptr);
     EXPECT_EQ(promotion.adLocations[0]->name, "Ambient");
     EXPECT_TRUE(promotion.adLocations[0]->mute);
-    ASSERT_NE(promotion.adLocations[2], nullptr);
-    const R::CrossPromotionLocationInfo* boot = promotion.adLocations[2].get();
+    ASSERT_NE(promotion.adLocations[3], nullptr);
+    const R::CrossPromotionLocationInfo* boot = promotion.adLocations[3].get();
     EXPECT_EQ(boot->name, "Boot");
     using Extension = R::CrossPromotionLocationExtension;
-    EXPECT_EQ(Extension::GetParam<std::int32_t>(boot, "bootsBetween", 0), 3);
-    EXPECT_EQ(Extension::GetParam<std::int32_t>(boot, "coolDown", 0), 600000);
+    EXPECT_EQ(Extension::GetParam<std::int32_t>(boot, "bootsBetween", 0), 1);
+    EXPECT_EQ(Extension::GetParam<std::int32_t>(boot, "coolDown", 0), 0);
     EXPECT_TRUE(Extension::GetParam<bool>(boot, "loopList", false));
     EXPECT_EQ(Extension::GetParam<std::int32_t>(boot, "adsBetween", 7), 7);
 }

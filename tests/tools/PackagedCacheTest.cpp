@@ -82,9 +82,9 @@ TEST_F(PackagedCacheTest, ShippedSnapshotIsWhatTheBackendContentGives) {
     const std::vector<std::uint8_t> shipped(std::istreambuf_iterator<char>(in), {});
     const auto records = Records(*built);
     // Ten levels and their order; two currencies; ten items with their group, five categories
-    // and two rarities; twelve products, two categories and an offer; three promotion ads and
-    // two locations. Nothing of the promotion query, which is never kept on disk.
-    EXPECT_EQ(records.size(), 51u);
+    // and two rarities; twelve products, two categories and an offer; six promotion ads and
+    // four locations. Nothing of the promotion query, which is never kept on disk.
+    EXPECT_EQ(records.size(), 56u);
     for (const auto& [id, record] : records) {
         const JsonValue* type = record.AsTable()->Find("object_type");
         ASSERT_NE(type, nullptr) << id;
