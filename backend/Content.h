@@ -48,6 +48,8 @@ public:
     std::shared_ptr<const ContentResources> Get(ContentFamily family);
 
     static const char* FileName(ContentFamily family);
+    // The folder the files are read from.
+    const std::filesystem::path& Dir() const { return m_dir; }
 
 private:
     struct Cached {
