@@ -46,6 +46,7 @@
 #include "services/analytics/AnalyticsTypes.h"
 #include "services/gdpr/GDPRTypes.h"
 #include "services/market/MarketTypes.h"
+#include "services/market/SpecialOfferManager.h"
 #include "services/promotion/PromotionTypes.h"
 #include "settings/SettingsTypes.h"
 
@@ -248,6 +249,10 @@ int Run(const RunOptions& options) {
     }
     // The typed analytics' test endpoint is the stand-in's too.
     ZBServer::ServerBuildSettings::SetAnalyticsQAURI(ZBServer::ServerBuildSettings::TestBaseURI());
+    // So are the special offers' pictures.
+    const std::string& offerHost = ZBServer::ServerBuildSettings::TestBaseURI();
+    ZBMarket::SpecialOfferManager::SetOfferImageBaseURL(
+        offerHost.empty() ? std::string() : offerHost + "offer-images/");
     if (!options.analyticsLog.empty() &&
         !ZBAnalytics::Analytics::AnalyticsExportLog::Open(options.analyticsLog)) {
         return EXIT_NOT_FOUND;
