@@ -47,6 +47,7 @@
 #include "services/analytics/AnalyticsTypes.h"
 #include "services/gdpr/GDPRTypes.h"
 #include "services/market/MarketTypes.h"
+#include "services/market/SpecialOfferManager.h"
 #include "services/promotion/PromotionTypes.h"
 #include "settings/SettingsTypes.h"
 
@@ -253,6 +254,10 @@ int Run(const RunOptions& options) {
     const std::string& backendUri = ZBServer::ServerBuildSettings::LiveBaseURI();
     ZBCore::WebResources::WebResourcesManager::SetDefaultContentDeliveryBaseAddress(
         backendUri.empty() ? std::string() : backendUri + "files/");
+    // So are the special offers' pictures.
+    const std::string& offerHost = ZBServer::ServerBuildSettings::TestBaseURI();
+    ZBMarket::SpecialOfferManager::SetOfferImageBaseURL(
+        offerHost.empty() ? std::string() : offerHost + "offer-images/");
     if (!options.analyticsLog.empty() &&
         !ZBAnalytics::Analytics::AnalyticsExportLog::Open(options.analyticsLog)) {
         return EXIT_NOT_FOUND;

@@ -737,10 +737,10 @@ int HttpServer::Answer(MHD_Connection* connection, const Request& request, const
     MHD_Response* response = MHD_create_response_from_buffer(
         answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
     if (response == nullptr) return 0;
-    const bool ownType =
-        std::any_of(answer.headers.begin(), answer.headers.end(),
-                    [](const auto& header) { return header.first == "Content-Type"; });
-    if (!answer.body.empty() && !ownType) {
+    const bool typed = std::any_of(
+        answer.headers.begin(), answer.headers.end(),
+        [](const auto& header) { return EqualsIgnoringCase(header.first, "Content-Type"); });
+    if (!answer.body.empty() && !typed) {
         MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
     }
     // A refused body is left unread, and its bytes must not be taken for the next request;

@@ -70,6 +70,12 @@ public:
 
     // Admin calls: answered at once, never behind the requests a delay switch holds.
     static bool IsAdmin(const HttpCall& call);
+    // "GET offer-images/<path>": the special offers' pictures, unsigned, PNG or JPEG files of
+    // the content folder's "offer-images". A path that is not a plain relative one, names no
+    // picture file, or leads out of that folder (a link included) is 404.
+    static constexpr const char* OFFER_IMAGES = "/offer-images/";
+    static constexpr std::size_t MAX_OFFER_IMAGE_BYTES = 4 * 1024 * 1024;
+    static bool IsOfferImage(const HttpCall& call);
     static bool IsLoopback(const std::string& address);
     // A "Host" header naming this machine ("127.0.0.1:8080", "localhost", "[::1]:743"); a page
     // served under another name that was made to point here gives its own name.
@@ -85,6 +91,7 @@ private:
     static const std::vector<Route>& Routes();
 
     HttpAnswer Admin(const HttpCall& call);
+    HttpAnswer OfferImage(const HttpCall& call);
     // A player's bank, inventory, journal index and applied journal indices, for tests that
     // check what the service holds after a run.
     HttpAnswer AdminPlayer(const std::string& playerId);
@@ -107,6 +114,7 @@ private:
     Endpoints m_endpoints;
     std::filesystem::path m_filesRoot;  // the stage files: <content>/files
     std::int64_t m_replayWindowMs;
+    std::filesystem::path m_offerImagesDir;
     // Two requests with one id are applied one after the other, never side by side.
     std::array<std::mutex, 64> m_requestIdLocks;
 };

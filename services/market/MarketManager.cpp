@@ -19,12 +19,18 @@ MarketManager::~MarketManager() {
 
 void MarketManager::Initialise(Engine::Ref<MarketInterface> del) {
     m_delegate = std::move(del);
+    m_productManager = std::make_unique<ProductManager>();
     m_bankManager = std::make_unique<BankManager>();
     m_inventoryItemManager = std::make_unique<InventoryItemManager>();
     m_mutationHistoryManager = std::make_unique<MutationHistoryManager>(m_epochClock, m_realClock);
+    m_specialOfferManager = std::make_unique<SpecialOfferManager>(m_epochClock);
     m_mutationHistoryManager->Initialise();
     m_bankManager->Initialise();
     m_inventoryItemManager->Initialise(m_mutationHistoryManager.get());
+    m_specialOfferManager->Initialise(m_productManager.get(), m_delegate, this);
+    m_productManager->Initialise(m_inventoryItemManager.get(), m_specialOfferManager.get(),
+                                 m_mutationHistoryManager.get(), this);
+    m_productManager->SetAnalyticsHandler(m_analyticsHandler);
     if (MarketInterface* interface = m_delegate.Get())
         interface->SetFrameStep([this] { Update(); });
 }
@@ -33,9 +39,45 @@ void MarketManager::Update() {
     if (m_mutationHistoryManager) m_mutationHistoryManager->Update();
 }
 
+void MarketManager::SetAnalyticsHandler(ZBCore::Services::IAnalyticsHandler* analyticsHandler) {
+    m_analyticsHandler = analyticsHandler;
+    if (m_productManager) m_productManager->SetAnalyticsHandler(analyticsHandler);
+}
+
+// ---- catalogue and offers
+
+MarketManager::ProductPtr MarketManager::GetProductWithClientID(const std::string& clientID) {
+    return m_productManager ? m_productManager->GetProductWithClientID(clientID) : nullptr;
+}
+
+MarketManager::ProductPtr MarketManager::GetProductWithCode(const std::string& code) {
+    return m_productManager ? m_productManager->GetProductWithCode(code) : nullptr;
+}
+
+std::vector<MarketManager::ProductPtr> MarketManager::GetAllShopProducts(
+    const std::string& category, bool includeInactive) {
+    return m_productManager ? m_productManager->GetAllShopProducts(category, includeInactive)
+                            : std::vector<ProductPtr>{};
+}
+
+std::vector<MarketManager::ProductPtr> MarketManager::GetAllShopProducts(bool includeInactive) {
+    return m_productManager ? m_productManager->GetAllShopProducts(includeInactive)
+                            : std::vector<ProductPtr>{};
+}
+
 void MarketManager::BuyProduct(const ProductPtr& product, PurchaseCallback finishedCallback) {
     if (!product) return;
-    if (finishedCallback) finishedCallback(nullptr, CANNOT_AFFORD);
+    if (!m_productManager) {
+        if (finishedCallback) finishedCallback(nullptr, ERROR);
+        return;
+    }
+    m_productManager->BuyProduct(product, std::move(finishedCallback));
+}
+
+bool MarketManager::TryToShowSpecialOfferAtLocation(const std::string& location,
+                                                    bool allowOverOtherPopups) {
+    if (!ShowIAPS() || !m_specialOfferManager) return false;
+    return m_specialOfferManager->TryShowSpecialOfferAtLocation(location, allowOverOtherPopups);
 }
 
 // ---- bank
@@ -51,9 +93,10 @@ int MarketManager::GetBalanceForCurrency(const std::string& currencyCode) {
 bool MarketManager::CanAffordProduct(const ProductPtr& product) {
     const std::string currency =
         ZBServer::Requests::ProductExtensions::GetCostCurrency(product.get());
-    if (currency.empty()) return false;
-    return GetBalanceForCurrency(currency) >=
-           ZBServer::Requests::ProductExtensions::GetCost(product.get());
+    const std::int32_t cost = ZBServer::Requests::ProductExtensions::GetCost(product.get());
+    // A negative cost would turn the purchase into a credit.
+    if (currency.empty() || cost < 0) return false;
+    return GetBalanceForCurrency(currency) >= cost;
 }
 
 void MarketManager::DoCurrencyTransaction(const std::string& currencyCode, int amount,

@@ -6,6 +6,8 @@
 #include "services/market/InventoryItemManager.h"
 #include "services/market/MarketInterface.h"
 #include "services/market/MutationHistoryManager.h"
+#include "services/market/ProductManager.h"
+#include "services/market/SpecialOfferManager.h"
 
 #include <memory>
 
@@ -13,11 +15,12 @@ namespace ZBMarket {
 
 // The store's single entry point: owns one manager per concern (bank, inventory, journal) and
 // forwards each query to one of them. Balances and counts are the backend's last answer plus
-// the journal's waiting changes. The product catalogue and the special offers are not fetched
-// yet: nothing is on sale and no offer shows.
+// the journal's waiting changes. The catalogue (ProductManager) sells products for soft
+// currency; the special offers travel with it.
 class MarketManager final : public ZBCore::Services::IMarketManager {
 public:
-    // The clocks go to the journal (see MutationHistoryManager); empty ones are the device's.
+    // The clocks go to the journal (see MutationHistoryManager), the date also to the special
+    // offers; empty ones are the device's.
     explicit MarketManager(MutationHistoryManager::Clock epochClock = {},
                            MutationHistoryManager::Clock realClock = {});
     ~MarketManager() override;
@@ -26,9 +29,7 @@ public:
     void Initialise(Engine::Ref<MarketInterface> del);
     // The journal's retry timer (the interface object calls it once a frame).
     void Update();
-    void SetAnalyticsHandler(ZBCore::Services::IAnalyticsHandler* analyticsHandler) override {
-        m_analyticsHandler = analyticsHandler;
-    }
+    void SetAnalyticsHandler(ZBCore::Services::IAnalyticsHandler* analyticsHandler) override;
     // Store screens may always be shown.
     bool ShowIAPS() const { return true; }
 
@@ -37,11 +38,12 @@ public:
     void DoCurrencyTransaction(const std::string& currencyCode, int amount,
                                const std::string& description) override;
     bool HasPurchasedProduct(const ProductPtr& product) override;
-    ProductPtr GetProductWithClientID(const std::string&) override { return nullptr; }
-    ProductPtr GetProductWithCode(const std::string&) override { return nullptr; }
-    // A null product calls nobody back; any other cannot be afforded.
+    ProductPtr GetProductWithClientID(const std::string& clientID) override;
+    ProductPtr GetProductWithCode(const std::string& code) override;
+    // See ProductManager::BuyProduct.
     void BuyProduct(const ProductPtr& product, PurchaseCallback finishedCallback) override;
-    bool TryToShowSpecialOfferAtLocation(const std::string&, bool) override { return false; }
+    bool TryToShowSpecialOfferAtLocation(const std::string& location,
+                                         bool allowOverOtherPopups) override;
 
     InventoryItemPtr GetInventoryItemWithClientID(const std::string& clientID) override;
     // A null item is ignored.
@@ -54,18 +56,25 @@ public:
     ItemRarityPtr GetInventoryItemRarietyWithID(const std::string& id) override;
     std::vector<InventoryItemPtr> GetInventoryItemsByRarity(const std::string& rarity) override;
     std::string GetInventoryCategoryCode(const std::string& categoryID) override;
-    std::vector<ProductPtr> GetAllShopProducts(const std::string&, bool) override { return {}; }
+    std::vector<ProductPtr> GetAllShopProducts(const std::string& category,
+                                               bool includeInactive) override;
+    std::vector<ProductPtr> GetAllShopProducts(bool includeInactive);
     int GetPlayerInventoryQuantityOfInventoryItem(const InventoryItemPtr& item) override;
 
     // Null before Initialise.
+    ProductManager* GetProductManager() { return m_productManager.get(); }
+    SpecialOfferManager* GetSpecialOfferManager() { return m_specialOfferManager.get(); }
     BankManager* GetBankManager() { return m_bankManager.get(); }
     InventoryItemManager* GetInventoryItemManager() { return m_inventoryItemManager.get(); }
     MutationHistoryManager* GetMutationHistoryManager() { return m_mutationHistoryManager.get(); }
 
 private:
+    // Destroyed in reverse: the offers and the catalogue, which point into the others, first.
     std::unique_ptr<BankManager> m_bankManager;
     std::unique_ptr<InventoryItemManager> m_inventoryItemManager;
     std::unique_ptr<MutationHistoryManager> m_mutationHistoryManager;
+    std::unique_ptr<ProductManager> m_productManager;
+    std::unique_ptr<SpecialOfferManager> m_specialOfferManager;
     Engine::Ref<MarketInterface> m_delegate;
     ZBCore::Services::IAnalyticsHandler* m_analyticsHandler = nullptr;
     MutationHistoryManager::Clock m_epochClock;

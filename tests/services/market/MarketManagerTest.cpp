@@ -285,12 +285,13 @@ TEST_F(MarketManagerTest, StartUpAsksInOrderAndANewPlayerAsksAgain) {
     Start();
     EXPECT_THAT(m_server.events,
                 ElementsAre("queue partial-online-data", "queue bank", "queue currencies",
-                            "queue inventory-items", "queue inventory"));
+                            "queue inventory-items", "queue inventory", "queue products"));
     EXPECT_TRUE(m_market->ShowIAPS());
     m_server.events.clear();
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_THAT(m_server.events, ElementsAre("queue bank", "queue currencies",
-                                             "queue inventory-items", "queue inventory"));
+    EXPECT_THAT(m_server.events,
+                ElementsAre("queue bank", "queue currencies", "queue inventory-items",
+                            "queue inventory", "queue products"));
 }
 
 TEST_F(MarketManagerTest, ADoubleSubscriptionRunsTwice) {
