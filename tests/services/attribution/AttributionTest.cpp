@@ -233,7 +233,9 @@ const AttributionCase CASES[] = {
          t.Boot();
          auto& provider = t.Start();
          EXPECT_FALSE(provider.started());
-         EXPECT_FALSE(t.Core().GetBool(Bucket::MIGRATED_TO_APPSFLYER, true));
+         // Never written: each default reads back.
+         EXPECT_FALSE(t.Core().GetBool(Bucket::MIGRATED_TO_APPSFLYER, false));
+         EXPECT_TRUE(t.Core().GetBool(Bucket::MIGRATED_TO_APPSFLYER, true));
          EXPECT_TRUE(t.Sdk().log().Calls().empty());
      }},
     {"SecondBootWithTheFlagStarts",
