@@ -15,9 +15,11 @@
 #include "game/GameTypes.h"
 #include "game/tools/ContentValidator.h"
 #include "gameplay/common/GameplayTypes.h"
+#include "platform/analytics/SdkCallLog.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/camera/CameraTypes.h"
+#include "platform/device/CrashReporter.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
@@ -45,6 +47,7 @@
 #include "services/ads/AdsTypes.h"
 #include "services/analytics/AnalyticsExportLog.h"
 #include "services/analytics/AnalyticsTypes.h"
+#include "services/attribution/AttributionTypes.h"
 #include "services/gdpr/GDPRTypes.h"
 #include "services/market/MarketTypes.h"
 #include "services/market/SpecialOfferManager.h"
@@ -189,6 +192,7 @@ void RegisterComponents() {
     ZBGDPR::RegisterGDPRTypes();
     ZBMarket::RegisterMarketTypes();
     ZBAds::RegisterAdsTypes();
+    ZBAttribution::RegisterAttributionTypes();
     ZBXPromo::RegisterPromotionTypes();
     RegisterGameTypes();
     RegisterAppTypes();
@@ -203,6 +207,11 @@ int Run(const RunOptions& options) {
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
     ConfigureDevice(options);
+    // What a phone's crash reporter would send goes to the data folder; the analytics SDKs'
+    // stand-ins log each call.
+    Platform::CrashReporter::UseFile(Platform::Paths::PersistentDataPath() /
+                                     Platform::CrashReporter::FILE_NAME);
+    Platform::SdkCallLog::SetLogCalls(true);
     if (!options.font.empty()) Engine::Fonts::SetDefaultFont(options.font);
 
     // The window opens before anything starts, so a run that cannot have

@@ -1,6 +1,7 @@
 #include "core/Analytics/PlayerCreatedSchema.h"
 
 #include "core/Utils/Application.h"
+#include "platform/analytics/AnalyticsSdks.h"
 #include "platform/device/Device.h"
 #include "platform/device/Screen.h"
 
@@ -29,6 +30,7 @@ PlayerCreatedSchema::PlayerCreatedSchema(const std::string& countryCode,
     const float size = ScreenDiagonalInches(width, height, dpi);
     SetDictValue<P::GameDeviceScreenSize>(size);
     SetDictValue<P::GameDeviceType>(size > TABLET_DIAGONAL_INCHES ? TABLET : MOBILE);
+    SetWhenNonEmpty<P::GameAppsFlyerID>(Platform::AnalyticsSdks::Attribution().GetDeviceId());
 }
 
 float PlayerCreatedSchema::ScreenDiagonalInches(int width, int height, float dpi) {

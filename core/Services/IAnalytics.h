@@ -45,6 +45,21 @@ public:
                                       ProgressState progressState, int score) = 0;
     virtual void SetUserId(const std::string& userId) = 0;
     virtual void FlushSession() = 0;
+
+    // The dispatcher's other operations; a dispatcher that has none of them may leave them.
+    virtual void ChangePlayerID(std::optional<std::string> userId) {
+        Initialize(std::move(userId));
+    }
+    virtual void StartSession() {}
+    virtual void DoOnApplicationPause(bool paused) {
+        if (paused) FlushSession();
+    }
+    virtual void DoOnApplicationQuit() { FlushSession(); }
+    virtual void SendAdEvent(const std::string&) {}
+    virtual void LogErrorEvent(const std::string&, const std::string&) {}
+    virtual void EnableEvents(bool) {}
+    virtual void SetSampling() {}
+    virtual void SetPlayerRecordRovikAnalytics(bool) {}
 };
 
 // What the core asks of the typed-event manager. Records are shared: an open

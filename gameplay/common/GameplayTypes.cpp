@@ -3,6 +3,7 @@
 #include "gameplay/common/GameplayTypes.h"
 
 #include "core/ServiceFactories.h"
+#include "gameplay/common/Analytics.h"
 #include "gameplay/common/CameraAutoFit.h"
 #include "gameplay/widgets/CoinWidget.h"
 #include "gameplay/rewards/CosmeticButton.h"
@@ -756,6 +757,7 @@ void RegisterGameplayTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&FakeSplashScreen::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&ExecuteOnTrigger::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&ExecuteOnTrigger2D::RegisterType);
+    Engine::ComponentRegistry::AddStaticRegistration(&Analytics::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&CameraAutoFit::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&KillMePlease::RegisterType);
     Engine::ComponentRegistry::AddStaticRegistration(&HideCursor::RegisterType);

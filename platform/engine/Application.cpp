@@ -10,6 +10,7 @@ struct State {
     bool quitting = false;
     bool paused = false;
     bool quitRequested = false;
+    int targetFrameRate = -1;
     Event<bool> pausedEvent;
     Event<> quittingEvent;
 };
@@ -23,6 +24,12 @@ State& S() {
 
 bool Application::IsQuitting() {
     return S().quitting;
+}
+int Application::targetFrameRate() {
+    return S().targetFrameRate;
+}
+void Application::SetTargetFrameRate(int framesPerSecond) {
+    S().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
 }
 bool Application::isPaused() {
     return S().paused;
@@ -58,6 +65,7 @@ void Application::Reset() {
     s.quitting = false;
     s.paused = false;
     s.quitRequested = false;
+    s.targetFrameRate = -1;
     s.pausedEvent.Clear();
     s.quittingEvent.Clear();
 }

@@ -18,6 +18,11 @@ public:
     static void Quit();
     static bool quitRequested();
 
+    // The frame rate the game asks for (frames a second); -1 when it asked for none. The window
+    // host paces its frames to it; a headless run keeps its own step.
+    static int targetFrameRate();
+    static void SetTargetFrameRate(int framesPerSecond);
+
     // Host side.
     static void SendPause(bool paused);
     static void SendQuit();

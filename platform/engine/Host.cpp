@@ -114,13 +114,14 @@ std::int64_t Host::Run(std::int64_t maxFrames, double frameTime, const std::func
         } else {
             m_clock->SleepUntil(due);
             const double now = m_clock->Now();
+            const double pace = PacedFrameTime(frameTime);
             // The first frame of a run has no previous one to measure from.
-            const double step = run == 0 ? frameTime : now - last;
+            const double step = run == 0 ? pace : now - last;
             last = now;
-            due += frameTime;
+            due += pace;
             // Started a frame or more late (a stall): the missed frames are
             // dropped, and the next is due a frame after this one.
-            if (due <= now) due = now + frameTime;
+            if (due <= now) due = now + pace;
             Frame(step);
         }
         ++run;

@@ -110,6 +110,9 @@ public:
 protected:
     // The platform's events since the last frame. Runs before each frame.
     virtual void PumpEvents() {}
+    // The time between frames of a run in real time; the run's frame time unless the host
+    // follows the game's target frame rate.
+    virtual double PacedFrameTime(double frameTime) const { return frameTime; }
 
 private:
     std::int64_t Run(std::int64_t maxFrames, double frameTime, const std::function<bool()>* done,

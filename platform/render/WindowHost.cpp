@@ -188,6 +188,11 @@ std::uint32_t WindowHost::windowId() const {
     return SDL_GetWindowID(m_window);
 }
 
+double WindowHost::PacedFrameTime(double frameTime) const {
+    const int rate = Engine::Application::targetFrameRate();
+    return rate > 0 ? 1.0 / rate : frameTime;
+}
+
 int WindowHost::windowWidth() const {
     int w = 0, h = 0;
     SDL_GL_GetDrawableSize(m_window, &w, &h);

@@ -1,9 +1,9 @@
 #pragma once
 
+#include "platform/engine/Color.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Vector2.h"
 #include "platform/input/InputEvent.h"
-#include "platform/engine/Color.h"
 #include "platform/render/FrameDrawer.h"
 
 #include <cstdint>
@@ -78,6 +78,8 @@ public:
 
 protected:
     void PumpEvents() override;
+    // Frames keep to the game's target frame rate when it set one, as a phone's display does.
+    double PacedFrameTime(double frameTime) const override;
 
 private:
     WindowHost(double frameTime, SDL_Window* window, void* context);

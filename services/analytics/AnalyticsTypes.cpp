@@ -3,7 +3,6 @@
 #include "core/ServiceFactories.h"
 #include "services/analytics/AnalyticsHandler.h"
 #include "services/analytics/AnalyticsManager.h"
-#include "services/analytics/AttributionManager.h"
 
 namespace ZBAnalytics {
 
@@ -11,9 +10,6 @@ void RegisterAnalyticsTypes() {
     auto& f = ZBCore::ServiceFactories::Get();
     f.makeAnalyticsHandler = [] { return std::make_unique<Analytics::AnalyticsHandler>(); };
     f.makeAnalyticsManager = [] { return std::make_unique<Analytics::AnalyticsManager>(); };
-    f.makeAttributionManager = [] {
-        return std::make_unique<ZBAttribution::Attribution::AttributionManager>();
-    };
 }
 
 }  // namespace ZBAnalytics

@@ -3,8 +3,8 @@
 namespace ZBAnalytics {
 
 // The analytics layer's registration function (see Engine::RegisterEngineTypes):
-// the start-up entries that build the dispatcher, the typed-event manager and
-// the attribution manager.
+// the start-up entries that build the dispatcher and the typed-event manager (the
+// attribution manager's is ZBAttribution::RegisterAttributionTypes).
 void RegisterAnalyticsTypes();
 
 }  // namespace ZBAnalytics

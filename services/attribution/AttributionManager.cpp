@@ -1,9 +1,11 @@
-#include "services/analytics/AttributionManager.h"
+#include "services/attribution/AttributionManager.h"
+
+#include "services/attribution/AppsFlyerProvider.h"
 
 namespace ZBAttribution::Attribution {
 
 void AttributionManager::CreateAttributionProvider() {
-    m_providerBase = std::make_unique<ProviderBase>();
+    m_providerBase = std::make_unique<AppsFlyerProvider>();
     m_providerBase->Initialise();
 }
 

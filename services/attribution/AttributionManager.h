@@ -6,7 +6,7 @@
 
 namespace ZBAttribution::Attribution {
 
-// The install-attribution provider. No attribution service is connected yet.
+// An install-attribution provider: started once at start-up, told of pauses.
 class ProviderBase {
 public:
     virtual ~ProviderBase() = default;
@@ -14,9 +14,10 @@ public:
     virtual void DoOnApplicationPause(bool) {}
 };
 
-// Creates and keeps the attribution provider.
+// Creates and keeps the attribution provider (the install-attribution SDK's).
 class AttributionManager final : public ZBCore::Services::IAttributionManager {
 public:
+    void Initialise() { CreateAttributionProvider(); }
     void CreateAttributionProvider() override;
     void DoOnApplicationPause(bool paused) override {
         if (m_providerBase) m_providerBase->DoOnApplicationPause(paused);

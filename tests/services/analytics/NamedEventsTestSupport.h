@@ -1,0 +1,192 @@
+#pragma once
+
+#include "core/SaveData/SaveDataManager.h"
+#include "core/Services/IGameSettingsManager.h"
+#include "core/Services/IServer.h"
+#include "core/Ziroduzi.h"
+#include "platform/analytics/AnalyticsSdks.h"
+#include "platform/device/Log.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+#include "server/Request.h"
+#include "services/analytics/AnalyticsHandler.h"
+#include "services/analytics/RovikProvider.h"
+#include "settings/GameSettings.h"
+#include "settings/GameSettingsEvents.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace NamedEventsTest {
+
+// A request queue that refuses, as the real one does, every request while no player id exists
+// (or when told to), and keeps the others.
+struct RefusingServer final : ZBCore::Services::IServer {
+    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string&,
+                             ErrorCallback error, FinishedCallback, CacheCallback, std::int64_t,
+                             float) override {
+        if (playerId.empty() || refuse) {
+            JsonTable table;
+            table.Set("code", JsonValue(std::int32_t{-103}));
+            table.Set("status", JsonValue("No player"));
+            if (error) error(table);
+            return "refused-" + std::to_string(++refused);
+        }
+        queued.push_back(std::move(request));
+        return "key-" + std::to_string(queued.size());
+    }
+    void WriteOutCache(bool) override {}
+    bool IsCurrentEnvironmentLive() const override { return true; }
+    std::string GetAuthPlayerId() const override { return playerId; }
+    std::string GetAuthInstallId() const override { return "install-1"; }
+    std::string GetAuthGameEditionId() const override { return "android"; }
+    void DoOnApplicationPause(bool) override {}
+    void DoOnApplicationQuit() override {}
+
+    // The "events" of each queued upload.
+    std::vector<JsonList> Uploads() const {
+        std::vector<JsonList> uploads;
+        for (const auto& r : queued) {
+            const JsonValue* events = r->requestData.args.Find("events");
+            uploads.push_back(events && events->IsList() ? JsonList(*events->AsList())
+                                                         : JsonList());
+        }
+        return uploads;
+    }
+
+    std::vector<std::shared_ptr<ZBServer::Request>> queued;
+    std::string playerId;
+    bool refuse = false;
+    int refused = 0;
+};
+
+struct NoAB final : ZBCore::Services::IClientABTestSystem {
+    std::string GetGroupIDFromTestID(const std::string&) const override { return {}; }
+};
+
+struct Settings final : ZBCore::Services::IGameSettingsManager {
+    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
+    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
+        return nullptr;
+    }
+    void DoOnApplicationPause(bool) override {}
+
+    using List = ZBGameSettings::AnalyticsSamplingSettings::List;
+    // Adds a sampling entry (making the section when there is none).
+    void Sampling(bool isWhiteList, std::vector<std::string> providers,
+                  std::vector<std::string> events) {
+        Section();
+        auto list = std::make_unique<List>();
+        list->isWhiteList = isWhiteList;
+        list->providers = std::move(providers);
+        list->events = std::move(events);
+        auto& lists = document->analitycsSamplingSettings->samplingLists;
+        if (!lists) lists.emplace();
+        lists->push_back(std::move(list));
+    }
+    void Mandatory(std::vector<std::string> events) {
+        Section();
+        document->analitycsSamplingSettings->rovikMandatoryEvents = std::move(events);
+    }
+    void Section() {
+        if (!document->analitycsSamplingSettings)
+            document->analitycsSamplingSettings =
+                std::make_unique<ZBGameSettings::AnalyticsSamplingSettings>();
+    }
+
+    std::shared_ptr<ZBGameSettings::GameSettings> document =
+        std::make_shared<ZBGameSettings::GameSettings>();
+};
+
+// A fresh process: its own data folder, the facade over that queue and settings, fresh SDK
+// stand-ins, and the log lines kept.
+class Fixture : public ::testing::Test {
+public:
+    void SetUp() override {
+        Platform::Log::Reset();
+        m_sink = Platform::Log::SetSink(
+            [this](Platform::LogLevel, std::string_view category, std::string_view message) {
+                m_log.push_back(std::string(category) + ": " + std::string(message));
+            });
+        Platform::Prefs::Reset();
+        Platform::Paths::SetDataDir(m_dir.Path());
+        m_save.Initialise(nullptr);
+        ZBCore::Ziroduzi::Reset();
+        ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, nullptr, nullptr,
+                                                 nullptr, {}, nullptr);
+        ZBCore::Ziroduzi::InitialiseServerZiroduzi(&m_server, &m_ab, nullptr);
+        ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&m_settings);
+        ZBGameSettings::GameSettingsEvents::Reset();
+        Platform::AnalyticsSdks::Reset();
+    }
+    void TearDown() override {
+        m_handler.reset();
+        ZBGameSettings::GameSettingsEvents::Reset();
+        Platform::AnalyticsSdks::Reset();
+        ZBCore::Ziroduzi::Reset();
+        Platform::Prefs::Reset();
+        Platform::Paths::Reset();
+        Platform::Log::SetSink(m_sink);
+        Platform::Log::Reset();
+    }
+
+    ZBAnalytics::Analytics::AnalyticsHandler& Start(std::optional<std::string> userId = {}) {
+        m_handler = std::make_unique<ZBAnalytics::Analytics::AnalyticsHandler>();
+        m_handler->Initialize(std::move(userId));
+        return *m_handler;
+    }
+    ZBAnalytics::Analytics::RovikProvider& Rovik() {
+        return static_cast<ZBAnalytics::Analytics::RovikProvider&>(*m_handler->providers().at(0));
+    }
+    // Texts of the social SDK's app events: "name {k=v, ...}".
+    std::vector<std::string> SocialEvents() {
+        std::vector<std::string> events;
+        for (const auto& call : Platform::AnalyticsSdks::SocialStandIn().log().Calls())
+            if (call.call == "LogAppEvent")
+                events.push_back(call.args.at(0) + " " + call.args.at(2));
+        return events;
+    }
+    // The event types of every upload, one list per upload.
+    std::vector<std::vector<std::string>> UploadedTypes() const {
+        std::vector<std::vector<std::string>> uploads;
+        for (const JsonList& upload : m_server.Uploads()) {
+            std::vector<std::string> types;
+            for (const JsonValue& e : upload)
+                types.emplace_back(e.AsTable()->Find("event_type")->AsString());
+            uploads.push_back(std::move(types));
+        }
+        return uploads;
+    }
+    std::size_t LogLinesWith(std::string_view text) const {
+        std::size_t n = 0;
+        for (const auto& line : m_log)
+            n += line.find(text) != std::string::npos;
+        return n;
+    }
+    static std::string ReadFile(const std::filesystem::path& path) {
+        std::ifstream in(path, std::ios::binary);
+        std::stringstream text;
+        text << in.rdbuf();
+        return text.str();
+    }
+    static void WriteFile(const std::filesystem::path& path, const std::string& text) {
+        std::ofstream(path, std::ios::binary) << text;
+    }
+
+    TestSupport::TempDir m_dir;
+    ZBCore::SaveData::SaveDataManager m_save;
+    RefusingServer m_server;
+    NoAB m_ab;
+    Settings m_settings;
+    std::unique_ptr<ZBAnalytics::Analytics::AnalyticsHandler> m_handler;
+    std::vector<std::string> m_log;
+    Platform::Log::Sink m_sink;
+};
+
+}  // namespace NamedEventsTest
