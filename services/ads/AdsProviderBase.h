@@ -57,6 +57,11 @@ public:
     virtual void DestroyBanner() {}
     virtual void SetConsent(bool consented) { (void)consented; }
 
+    // The impression id of the loaded interstitial or rewarded ad waiting to show; empty when
+    // the provider keeps none. Ad records carry it.
+    virtual std::string GetPendingInterstitialAdUniqueID() const { return {}; }
+    virtual std::string GetPendingRewardedAdUniqueID() const { return {}; }
+
     bool ProvidingInterstitial() const { return m_providingInt; }
     bool ProvidingRewardVideo() const { return m_providingRV; }
     bool ProvidingBanner() const { return m_providingBanner; }
