@@ -6,6 +6,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "services/ads/AdsCheckCanShow.h"
 #include "services/ads/AdsManager.h"
@@ -224,6 +225,27 @@ TEST_F(AdsManagerProvidersTest, BannerShapeWithoutAProviderIsNotRemembered) {
     m_ads->EnableBannerAds(true);
     EXPECT_TRUE(provider->calls.empty());
     EXPECT_EQ(m_ads->Banners()->Provider(), nullptr);
+}
+
+// A second manager would tick the providers twice: a scene load that finds one says so.
+TEST_F(AdsManagerProvidersTest, ASceneLoadFindingASecondManagerLogsIt) {
+    InitialiseWithBanners();
+    std::vector<std::string> errors;
+    const auto previous = Platform::Log::SetSink(
+        [&](Platform::LogLevel level, std::string_view, std::string_view message) {
+            if (level == Platform::LogLevel::Error) errors.emplace_back(message);
+        });
+    const auto loaded = [] {
+        Engine::SceneManager::sceneLoaded().Invoke(Engine::SceneManager::GetActiveScene(),
+                                                   Engine::LoadSceneMode::Single);
+    };
+    loaded();
+    EXPECT_TRUE(errors.empty());
+    Engine::GameObject::Create("Another")->AddComponent<AdsManager>();
+    loaded();
+    Platform::Log::SetSink(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("2 ads managers"), std::string::npos) << errors[0];
 }
 
 // ---- the interstitial answer and requests
