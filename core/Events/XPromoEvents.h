@@ -2,29 +2,31 @@
 
 #include "core/Events/HubEvent.h"
 
+#include <cstdint>
 #include <string>
 
 namespace ZBXPromo::Events {
 
-// What the promotion bid manager tells the interstitial and rewarded ad systems about the
-// promotion ad it shows, raised synchronously from the manager's own calls. It sits in core
-// because the ad systems, below the promotion layer, listen to it. A skipped promotion ends
-// as finished, so the skipped event is declared but never raised.
+// The promotion bid manager's full-screen outcomes: raised by it, synchronously (a show in
+// simulation mode reports started and finished before the show call returns), heard by the
+// interstitial and rewarded ad systems. Main thread.
 class XPromoEvents {
 public:
-    using BasicEvent = ZBCore::Events::HubEvent<>;
-    using ErrorEvent = ZBCore::Events::HubEvent<const std::string&>;
-    using CodedErrorEvent = ZBCore::Events::HubEvent<int, const std::string&>;
+    template <class... A>
+    using Event = ZBCore::Events::HubEvent<A...>;
 
-    static inline BasicEvent OnInterstitialAdStartedEvent;
-    static inline BasicEvent OnInterstitialAdFinishedEvent;
-    static inline BasicEvent OnInterstitialAdClickedEvent;
-    static inline ErrorEvent OnInterstitialAdShowFailedEvent;
-    static inline BasicEvent OnRewardAdStartedEvent;
-    static inline BasicEvent OnRewardAdRewardedEvent;
-    static inline CodedErrorEvent OnRewardAdShowFailedEvent;
-    static inline BasicEvent OnRewardAdSkippedEvent;
-    static inline BasicEvent OnRewardAdClickedEvent;
+    static inline Event<> OnInterstitialAdStartedEvent;
+    static inline Event<> OnInterstitialAdFinishedEvent;
+    static inline Event<> OnInterstitialAdClickedEvent;
+    static inline Event<const std::string&> OnInterstitialAdShowFailedEvent;
+    static inline Event<> OnRewardAdStartedEvent;
+    // A promotion closed normally, watched or not: there is no skip for promotions.
+    static inline Event<> OnRewardAdRewardedEvent;
+    // Code 0 display failed, 1 nothing loaded, 2 no-fill not allowed.
+    static inline Event<std::int32_t, const std::string&> OnRewardAdShowFailedEvent;
+    // Kept for listeners; nothing raises it.
+    static inline Event<> OnRewardAdSkippedEvent;
+    static inline Event<> OnRewardAdClickedEvent;
 
     static void SendOnInterstitialAdStartedEvent() { OnInterstitialAdStartedEvent.Raise(); }
     static void SendOnInterstitialAdFinishedEvent() { OnInterstitialAdFinishedEvent.Raise(); }
@@ -34,7 +36,7 @@ public:
     }
     static void SendOnRewardAdStartedEvent() { OnRewardAdStartedEvent.Raise(); }
     static void SendOnRewardAdRewardedEvent() { OnRewardAdRewardedEvent.Raise(); }
-    static void SendOnRewardAdShowFailedEvent(int errorCode, const std::string& error) {
+    static void SendOnRewardAdShowFailedEvent(std::int32_t errorCode, const std::string& error) {
         OnRewardAdShowFailedEvent.Raise(errorCode, error);
     }
     static void SendOnRewardAdSkippedEvent() { OnRewardAdSkippedEvent.Raise(); }

@@ -1,10 +1,14 @@
 #include "services/ads/AdsManager.h"
 
+#include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "services/ads/AdSystemBase.h"
 #include "services/ads/AdsProviderChecker.h"
 #include "services/ads/AdsProviderRegistry.h"
+#include "services/gdpr/GDPREvents.h"
+#include "services/market/MarketEvents.h"
 
 #include <algorithm>
 
@@ -38,6 +42,29 @@ void AdsManager::Initialise(Engine::Ref<AdsInterface> rvDel, Engine::Ref<AdsInte
     GetAdSystemProvider(*m_bannersSystem, [this](AdsProviderBase* provider) {
         m_bannersSystem->Initialise(provider, m_xPromoManager);
     });
+
+    ZBGDPR::GDPREvents::GDPRCanTrackEvent.Subscribe(this, &AdsManager::SetConsent);
+    // A second manager would tick the providers twice and answer every notice twice.
+    Engine::SceneManager::sceneLoaded().Subscribe(*this, [](Engine::Scene scene,
+                                                            Engine::LoadSceneMode) {
+        const std::size_t managers = Engine::GameObject::FindObjectsOfType<AdsManager>(true).size();
+        if (managers != 1)
+            Platform::Log::Error("Ads", "{} ads managers after loading scene \"{}\"", managers,
+                                 scene.name());
+    });
+    ZBMarket::MarketEvents::ProductsFetched.Subscribe(this,
+                                                      &AdsManager::HandleProductsStateUpdated);
+    ZBMarket::MarketEvents::InventoryFetched.Subscribe(this,
+                                                       &AdsManager::HandleProductsStateUpdated);
+}
+
+void AdsManager::OnDestroy() {
+    ZBMarket::MarketEvents::ProductsFetched.Unsubscribe(this,
+                                                        &AdsManager::HandleProductsStateUpdated);
+    ZBMarket::MarketEvents::InventoryFetched.Unsubscribe(this,
+                                                         &AdsManager::HandleProductsStateUpdated);
+    // The manager lives as long as the process; a test's may not, and must not be called.
+    ZBGDPR::GDPREvents::GDPRCanTrackEvent.Unsubscribe(this, &AdsManager::SetConsent);
 }
 
 void AdsManager::GetAdSystemProvider(AdSystemBase& system,
@@ -105,16 +132,14 @@ bool AdsManager::CanShowRewardAd(const std::string& location) {
 void AdsManager::ShowRewardAdAd(const std::string& location,
                                 std::function<void(VideoResult)> onFinish) {
     if (m_rvsSystem) {
-        m_rvsSystem->ShowRewardAdAd(location, std::move(onFinish));
+        m_rvsSystem->ShowRewardAd(location, std::move(onFinish));
         return;
     }
     if (onFinish) onFinish(Failed);
 }
 
 void AdsManager::EnableBannerAds(bool enabled) {
-    if (!m_bannersSystem || m_bannersSystem->BannersEnabled() == enabled) return;
-    m_bannersSystem->SetBannersEnabled(enabled);
-    m_bannersSystem->UpdateBanner();
+    if (m_bannersSystem) m_bannersSystem->EnableBannerAds(enabled);
 }
 
 void AdsManager::SetBannerSize(BannerSize size) {

@@ -60,6 +60,7 @@ public:
     void OnEnable() override;
     void OnDisable() override;
     void OnUpdate() override;
+    void OnDestroy() override;
 
     static void RegisterType();
 

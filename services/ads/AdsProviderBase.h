@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 
 namespace Engine {
@@ -56,6 +57,15 @@ public:
     virtual void SetBannerSize(BannerSize size) { (void)size; }
     virtual void DestroyBanner() {}
     virtual void SetConsent(bool consented) { (void)consented; }
+
+    // The impression id of the loaded interstitial or rewarded ad waiting to show; empty when
+    // the provider keeps none. Ad records carry it.
+    virtual std::string GetPendingInterstitialAdUniqueID() const { return {}; }
+    virtual std::string GetPendingRewardedAdUniqueID() const { return {}; }
+    // The publisher revenue of that waiting ad, when its impression data named one: what a
+    // promotion ad bids against.
+    virtual std::optional<double> GetPendingInterstitialRevenue() const { return std::nullopt; }
+    virtual std::optional<double> GetPendingRewardedRevenue() const { return std::nullopt; }
 
     bool ProvidingInterstitial() const { return m_providingInt; }
     bool ProvidingRewardVideo() const { return m_providingRV; }

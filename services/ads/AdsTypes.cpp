@@ -4,6 +4,8 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "services/ads/AdsManager.h"
+#include "services/ads/ClearInterstitialPopUp.h"
+#include "services/ads/RewardAdBlocker.h"
 
 namespace ZBAds {
 
@@ -17,10 +19,21 @@ void AdsManager::RegisterType() {
     Engine::ComponentRegistry::Register<AdsManager>(TYPE_NAME);
 }
 
+void ClearInterstitialPopUp::RegisterType() {
+    Engine::ComponentRegistry::Register<ClearInterstitialPopUp>(TYPE_NAME).Method(
+        "OnClosePressed", &ClearInterstitialPopUp::OnClosePressed);
+}
+
+void RewardAdBlocker::RegisterType() {
+    Engine::ComponentRegistry::Register<RewardAdBlocker>(TYPE_NAME);
+}
+
 namespace {
 void RegisterNow() {
     AdsInterface::RegisterType();
     AdsManager::RegisterType();
+    ClearInterstitialPopUp::RegisterType();
+    RewardAdBlocker::RegisterType();
 }
 }  // namespace
 

@@ -6,10 +6,12 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/engine/SceneManager.h"
 #include "platform/engine/Time.h"
 #include "services/ads/AdsCheckCanShow.h"
 #include "services/ads/AdsManager.h"
 #include "services/ads/AdsProviderRegistry.h"
+#include "services/gdpr/GDPREvents.h"
 #include "tests/services/ads/ScriptedAdsProvider.h"
 
 #include <gtest/gtest.h>
@@ -35,6 +37,7 @@ protected:
         ZBAds::AdsProviderBase::ResetEvents();
         ZBAds::AdsCheckCanShow::Reset();
         ZBAds::AdEvents::Reset();
+        ZBAds::AdSystemBase::ResetClassState();
         ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&m_settings);
         m_registry.Add("Mopub");
         m_object = Engine::GameObject::Create(AdsManager::OBJECT_NAME);
@@ -182,8 +185,19 @@ TEST_F(AdsManagerProvidersTest, EnablingBannersTwiceAsksOnce) {
     provider->calls.clear();
     m_ads->EnableBannerAds(true);
     m_ads->EnableBannerAds(true);
+    // Past the first wait before a banner.
+    Engine::HeadlessHost host{0.25};
+    host.RunFrames(24);
     m_ads->EnableBannerAds(false);
     EXPECT_EQ(provider->calls, (std::vector<std::string>{"LoadBanner", "DestroyBanner"}));
+}
+
+// The consent manager's can-track event reaches every provider.
+TEST_F(AdsManagerProvidersTest, TheConsentEventReachesTheProviders) {
+    ScriptedAdsProvider* provider = InitialiseWithBanners();
+    ASSERT_NE(provider, nullptr);
+    ZBGDPR::GDPREvents::SendGDPRCanTrackEvent(false);
+    EXPECT_EQ(provider->calls.back(), "SetConsent 0");
 }
 
 TEST_F(AdsManagerProvidersTest, PauseAndBannerShapeReachTheProvider) {
@@ -211,6 +225,27 @@ TEST_F(AdsManagerProvidersTest, BannerShapeWithoutAProviderIsNotRemembered) {
     m_ads->EnableBannerAds(true);
     EXPECT_TRUE(provider->calls.empty());
     EXPECT_EQ(m_ads->Banners()->Provider(), nullptr);
+}
+
+// A second manager would tick the providers twice: a scene load that finds one says so.
+TEST_F(AdsManagerProvidersTest, ASceneLoadFindingASecondManagerLogsIt) {
+    InitialiseWithBanners();
+    std::vector<std::string> errors;
+    const auto previous = Platform::Log::SetSink(
+        [&](Platform::LogLevel level, std::string_view, std::string_view message) {
+            if (level == Platform::LogLevel::Error) errors.emplace_back(message);
+        });
+    const auto loaded = [] {
+        Engine::SceneManager::sceneLoaded().Invoke(Engine::SceneManager::GetActiveScene(),
+                                                   Engine::LoadSceneMode::Single);
+    };
+    loaded();
+    EXPECT_TRUE(errors.empty());
+    Engine::GameObject::Create("Another")->AddComponent<AdsManager>();
+    loaded();
+    Platform::Log::SetSink(previous);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find("2 ads managers"), std::string::npos) << errors[0];
 }
 
 // ---- the interstitial answer and requests
@@ -291,24 +326,30 @@ protected:
     std::vector<std::string> m_lines;
 };
 
-// Nothing can show yet: the caller runs inside the call, once, and the request logs where it
-// was asked and how it ended.
+// Refused by pacing: the caller runs inside the call, once, and the request logs where it was
+// asked and how it ended.
 TEST_F(InterstitialRequestTest, EachRequestEndsOnceAndSaysSo) {
     Initialise(LOCATIONS);
     int finished = 0;
     m_ads->TryToShowInterstitial("shop", [&] { ++finished; });
     EXPECT_EQ(finished, 1);
-    ASSERT_EQ(m_lines.size(), 1u);
-    EXPECT_NE(m_lines[0].find("\"shop\""), std::string::npos) << m_lines[0];
-    EXPECT_NE(m_lines[0].find("refused by pacing"), std::string::npos) << m_lines[0];
+    ASSERT_EQ(m_lines.size(), 2u);
+    EXPECT_NE(m_lines[0].find("\"shop\": asked"), std::string::npos) << m_lines[0];
+    EXPECT_NE(m_lines[1].find("\"shop\""), std::string::npos) << m_lines[1];
+    EXPECT_NE(m_lines[1].find("refused by pacing"), std::string::npos) << m_lines[1];
     EXPECT_FALSE(m_ads->IsAdShowing());
 }
 
 TEST_F(InterstitialRequestTest, AThrowingCallerIsLoggedAndTheNextRequestRuns) {
     Initialise(LOCATIONS);
+    ASSERT_EQ(m_registry.made.size(), 1u);
+    ScriptedAdsProvider* provider = m_registry.made.front();
     m_ads->TryToShowInterstitial("level_complete", [] { throw std::runtime_error("caller bug"); });
+    provider->OnInterstitialAdFinished("int-unit");
+    EXPECT_FALSE(m_ads->Interstitials()->HasPendingRequest());
     int finished = 0;
     m_ads->TryToShowInterstitial("level_complete", [&] { ++finished; });
+    provider->OnInterstitialAdFinished("int-unit");
     EXPECT_EQ(finished, 1);
     bool logged = false;
     for (const std::string& line : m_lines)

@@ -1,7 +1,8 @@
 #pragma once
 
 // A provider double for the ad systems: scripted readiness, capping and availability, a log of
-// the calls it received, and any class-wide event raised on demand.
+// the calls it received, and any class-wide event raised on demand or at a set time after a show
+// (times run on the provider's ticks, the ads manager's unscaled frame time).
 
 #include "core/Ziroduzi.h"
 #include "core/json/JsonSerializer.h"
@@ -11,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <set>
 #include <stdexcept>
@@ -36,17 +38,46 @@ public:
         return capped.count(location) > 0;
     }
     bool IsRewardedVideoAvailable(const std::string&) override { return rewardedAvailable; }
-    void ShowInterstitial(const std::string& location, ShownAction) override {
+    void ShowInterstitial(const std::string& location, ShownAction shown) override {
         calls.push_back("ShowInterstitial " + location);
+        shownAction = std::move(shown);
+        Play(interstitialScript);
     }
-    void ShowRewardedVideo(const std::string& location, ShownAction) override {
+    void ShowRewardedVideo(const std::string& location, ShownAction shown) override {
         calls.push_back("ShowRewardedVideo " + location);
+        shownAction = std::move(shown);
+        Play(rewardedScript);
     }
+    std::string GetPendingInterstitialAdUniqueID() const override { return pendingInterstitialId; }
+    std::string GetPendingRewardedAdUniqueID() const override { return pendingRewardedId; }
     void OnPause(bool paused) override { calls.push_back(paused ? "Pause" : "Resume"); }
     void Tick(float elapsed) override {
         ++ticks;
         tickedSeconds += elapsed;
+        m_clock += elapsed;
+        RunDue();
     }
+
+    // One scripted step, `at` seconds after the show (0: inside the show call).
+    struct Step {
+        float at;
+        std::function<void(ScriptedAdsProvider&)> run;
+    };
+    // Runs `run` once the provider's ticks reach `delay` seconds from now.
+    void After(float delay, std::function<void(ScriptedAdsProvider&)> run) {
+        m_due.push_back({m_clock + delay, std::move(run)});
+        RunDue();
+    }
+    // The shown action of the last show, as an SDK calls it when the ad is drawn.
+    void CallShown() {
+        if (shownAction) shownAction();
+    }
+
+    std::vector<Step> interstitialScript;
+    std::vector<Step> rewardedScript;
+    ShownAction shownAction;
+    std::string pendingInterstitialId = "pending-int-id";
+    std::string pendingRewardedId = "pending-rv-id";
     void LoadBanner() override { calls.push_back("LoadBanner"); }
     void DestroyBanner() override { calls.push_back("DestroyBanner"); }
     void SetBannerPosition(ZBAds::BannerPosition position) override {
@@ -72,7 +103,28 @@ public:
     std::vector<std::string> calls;
 
 private:
+    void Play(const std::vector<Step>& script) {
+        for (const Step& step : script)
+            m_due.push_back({m_clock + step.at, step.run});
+        RunDue();
+    }
+    void RunDue() {
+        // Earliest first; a step may add more.
+        for (;;) {
+            auto next = m_due.end();
+            for (auto it = m_due.begin(); it != m_due.end(); ++it)
+                if (it->at <= m_clock + 1e-4f && (next == m_due.end() || it->at < next->at))
+                    next = it;
+            if (next == m_due.end()) return;
+            Step step = std::move(*next);
+            m_due.erase(next);
+            step.run(*this);
+        }
+    }
+
     std::string m_name;
+    float m_clock = 0.0f;
+    std::vector<Step> m_due;
 };
 
 // Registers doubles by name; the made ones stay reachable for checks.
