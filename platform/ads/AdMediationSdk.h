@@ -59,8 +59,8 @@ struct MaxAdSize {
     int height = 50;
 };
 
-// The SDK's no-connection error code, as the networks report it.
-inline constexpr std::int32_t NO_CONNECTION_ERROR = 520;
+// The SDK's error code for a failure with no network connection.
+inline constexpr std::int32_t NO_CONNECTION_ERROR = 2;
 
 // An ad-mediation SDK: initialised once with its mediated networks, it loads and shows
 // interstitial, rewarded and banner ads by ad-unit id and reports what happens through the

@@ -68,15 +68,34 @@ AdScript::Fill ParseFail(const Json& j, const std::string& where) {
     return f;
 }
 
+AdScript::ImpressionSend ParseSend(const Json& j, const std::string& where) {
+    const auto s = Text(j, where);
+    if (s == "before") return AdScript::ImpressionSend::Before;
+    if (s == "after") return AdScript::ImpressionSend::After;
+    if (s == "twice") return AdScript::ImpressionSend::Twice;
+    if (s == "none") return AdScript::ImpressionSend::None;
+    Fail(where, "\"before\", \"after\", \"twice\" or \"none\" is needed");
+}
+
 AdScript::Fill ParseFill(const Json& j, const std::string& where) {
     if (j.is_string()) {
         const auto s = j.get<std::string>();
         if (s == "fill") return {};
-        if (s == "none") return {AdScript::Fill::Kind::NoAnswer, 0, ""};
-        if (s == "fail") return {AdScript::Fill::Kind::Fail, 3, "No fill"};
+        if (s == "none") return {AdScript::Fill::Kind::NoAnswer, 0, "", std::nullopt};
+        if (s == "fail") return {AdScript::Fill::Kind::Fail, 3, "No fill", std::nullopt};
         Fail(where, "\"fill\", \"fail\", \"none\" or {\"fail\": {...}} is needed");
     }
     if (j.is_object() && j.size() == 1 && j.contains("fail")) return ParseFail(j["fail"], where);
+    if (j.is_object() && j.size() == 1 && j.contains("fill")) {
+        const Json& o = j["fill"];
+        if (!o.is_object()) Fail(where + ".fill", "an object is needed");
+        AdScript::Fill f;
+        for (auto it = o.begin(); it != o.end(); ++it) {
+            if (it.key() != "send") Fail(where + ".fill." + it.key(), "unknown key");
+            f.send = static_cast<int>(ParseSend(*it, where + ".fill.send"));
+        }
+        return f;
+    }
     Fail(where, "\"fill\", \"fail\", \"none\" or {\"fail\": {...}} is needed");
 }
 
@@ -438,7 +457,8 @@ void ScriptedAdMediationSdk::Request(Format format, const std::string& adUnit) {
         return;
     }
     const ImpressionData data = ImpressionFor(format, adUnit);
-    const auto send = ScriptOf(format).send;
+    const auto send =
+        fill.send ? static_cast<AdScript::ImpressionSend>(*fill.send) : ScriptOf(format).send;
     auto withData = [this, format, data] {
         if (format == Format::Interstitial)
             OnInterstitialLoadedWithDataEvent.Invoke(data);
@@ -585,6 +605,8 @@ void ScriptedAdMediationSdk::Show(Format format, const std::string& adUnit) {
     }
     units.erase(it);
     m_showing = OnScreen{format, adUnit};
+    // Ad-unit ids are build settings: never in a log line.
+    Platform::Log::Info("ads", "scripted ad shown: {}", name);
     const ImpressionData data = ImpressionFor(format, adUnit);
     Schedule(Now(), format, adUnit, name + "Shown " + adUnit, [this, format, adUnit] {
         if (format == Format::Interstitial)

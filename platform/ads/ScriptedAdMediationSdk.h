@@ -19,7 +19,8 @@ namespace Platform::Ads {
 //     "seed": 7,                       // draws of fill rates and latency ranges
 //     "initLatency": 0.5,              // seconds, or [min, max] drawn from the seed
 //     "interstitial": {
-//       "fills": ["fill", {"fail": {"code": 3, "text": "No fill"}}, "none"],
+//       "fills": ["fill", {"fail": {"code": 3, "text": "No fill"}}, "none",
+//                 {"fill": {"send": "none"}}],
 //                                      // one per request, in order; "none": no answer ever
 //       "fillRate": 0.8,               // after the queue: a seeded fill or a fail
 //       "fail": {"code": 3, "text": "No fill"},   // the fail the rate draws
@@ -51,6 +52,8 @@ struct AdScript {
         Kind kind = Kind::Fill;
         std::int32_t code = 3;
         std::string text = "No fill";
+        // A fill may send its impression data otherwise than the format does.
+        std::optional<int> send;
     };
     enum class ImpressionSend { Before, After, Twice, None };
     struct ShowStep {
@@ -65,7 +68,7 @@ struct AdScript {
     struct Format {
         std::vector<Fill> fills;
         double fillRate = 1.0;
-        Fill rateFail{Fill::Kind::Fail, 3, "No fill"};
+        Fill rateFail{Fill::Kind::Fail, 3, "No fill", std::nullopt};
         Latency latency;
         ImpressionData impression;
         ImpressionSend send = ImpressionSend::After;
