@@ -4,6 +4,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "services/ads/AdsManager.h"
+#include "services/ads/AdsProviderMoPub.h"
 
 namespace ZBAds {
 
@@ -26,6 +27,7 @@ void RegisterNow() {
 
 void RegisterAdsTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
+    AdsProviderMoPub::Register();
 
     auto& f = ZBCore::ServiceFactories::Get();
     f.addAdsManager = [](Engine::GameObject& object) -> ZBCore::Services::IAdsManager* {
