@@ -343,9 +343,7 @@ void ScriptedAdMediationSdk::LogCall(const std::string& text) {
 
 void ScriptedAdMediationSdk::Schedule(double at, Format format, const std::string& adUnit,
                                       std::string description, std::function<void()> fire) {
-    m_pending.push_back({at, m_order++, format, adUnit,
-                         format == Format::Banner ? m_bannerGeneration : 0, std::move(description),
-                         std::move(fire)});
+    m_pending.push_back({at, m_order++, format, adUnit, std::move(description), std::move(fire)});
 }
 
 void ScriptedAdMediationSdk::Poll() {
@@ -372,6 +370,8 @@ void ScriptedAdMediationSdk::InitializeSdk(const SdkConfiguration& configuration
     LogCall(fmt::format("InitializeSdk {} networks {}", configuration.adUnitId,
                         configuration.mediatedNetworks.size()));
     m_configuration = configuration;
+    Platform::Log::Info("ads", "scripted SDK initialising with {} mediated networks",
+                        configuration.mediatedNetworks.size());
     const std::string unit = configuration.adUnitId;
     Schedule(Now() + Draw(m_script.initLatency), Format::Interstitial, unit,
              "SdkInitialized " + unit, [this, unit] {
@@ -451,7 +451,10 @@ void ScriptedAdMediationSdk::Request(Format format, const std::string& adUnit) {
     }
     if (format == Format::Banner) {
         Schedule(at, format, adUnit, "BannerLoaded " + adUnit, [this, adUnit] {
-            OnBannerLoadedEvent.Invoke(adUnit, 50.0f);
+            if (m_presenter)
+                m_presenter->ShowBanner(adUnit, m_bannerAt.first, m_bannerAt.second,
+                                        ScriptOf(Format::Banner).impression.networkName);
+            OnBannerLoadedEvent.Invoke(adUnit, static_cast<float>(m_bannerAt.second.height));
             ScheduleShowSteps(Format::Banner, adUnit, Now());
         });
         return;
@@ -507,15 +510,12 @@ void ScriptedAdMediationSdk::RequestBanner(const std::string& adUnit, AdPosition
     LogCall(fmt::format("RequestBanner {} {} {}x{} keywords '{}' '{}'", adUnit,
                         position == AdPosition::TopCenter ? "top" : "bottom", maxSize.width,
                         maxSize.height, keywords, userDataKeywords));
+    m_bannerAt = {position, maxSize};
     Request(Format::Banner, adUnit);
-    if (m_presenter)
-        m_presenter->ShowBanner(adUnit, position, maxSize,
-                                ScriptOf(Format::Banner).impression.networkName);
 }
 
 void ScriptedAdMediationSdk::DestroyBanner(const std::string& adUnit) {
     LogCall("DestroyBanner " + adUnit);
-    ++m_bannerGeneration;
     std::erase_if(m_pending, [&](const Pending& p) {
         return p.format == Format::Banner && p.adUnit == adUnit;
     });
@@ -550,7 +550,10 @@ void ScriptedAdMediationSdk::ScheduleShowSteps(Format format, const std::string&
                 break;
             case K::Expire:
                 description = "InterstitialExpired " + adUnit;
-                fire = [this, adUnit] { OnInterstitialExpiredEvent.Invoke(adUnit); };
+                fire = [this, adUnit] {
+                    std::erase(m_loaded[static_cast<int>(Format::Interstitial)], adUnit);
+                    OnInterstitialExpiredEvent.Invoke(adUnit);
+                };
                 break;
             case K::Reward:
                 description = fmt::format("RewardedVideoReceivedReward {} {} {}", adUnit,

@@ -9,6 +9,7 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace Platform::Ads {
@@ -160,7 +161,6 @@ private:
         std::uint64_t order = 0;
         Format format = Format::Interstitial;
         std::string adUnit;
-        std::uint64_t generation = 0;  // banner events of a destroyed banner are dropped
         std::string description;
         std::function<void()> fire;
     };
@@ -187,7 +187,6 @@ private:
     std::size_t m_fillIndex[3] = {0, 0, 0};
     std::vector<Pending> m_pending;
     std::uint64_t m_order = 0;
-    std::uint64_t m_bannerGeneration = 0;
     std::vector<std::string> m_callLog;
     std::vector<std::string> m_eventLog;
     std::optional<SdkConfiguration> m_configuration;
@@ -198,6 +197,7 @@ private:
     std::vector<std::string> m_loaded[2];
     std::optional<OnScreen> m_showing;
     Presenter* m_presenter = nullptr;
+    std::pair<AdPosition, MaxAdSize> m_bannerAt{AdPosition::BottomCenter, {}};
 };
 
 // Delivers the current SDK's events at the start of every frame.
