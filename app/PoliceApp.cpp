@@ -15,6 +15,8 @@
 #include "game/GameTypes.h"
 #include "game/tools/ContentValidator.h"
 #include "gameplay/common/GameplayTypes.h"
+#include "platform/ads/AdOverlay.h"
+#include "platform/ads/ScriptedAdMediationSdk.h"
 #include "platform/analytics/SdkCallLog.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioSystem.h"
@@ -204,6 +206,20 @@ int Run(const RunOptions& options) {
         std::cerr << "police: " << problem << '\n';
         return EXIT_NOT_FOUND;
     }
+    // A bad ad script ends the run here, before the saves or the backend are touched.
+    auto adScript = Platform::Ads::AdScript::Default();
+    if (!options.adScript.empty()) {
+        std::string error;
+        auto loaded = Platform::Ads::AdScript::Load(options.adScript, &error);
+        if (!loaded) {
+            std::cerr << "police: bad ad script: " << error << '\n';
+            return EXIT_BAD_AD_SCRIPT;
+        }
+        adScript = std::move(*loaded);
+    }
+    const auto adSdk = std::make_shared<Platform::Ads::ScriptedAdMediationSdk>(std::move(adScript));
+    Platform::Ads::AdMediationSdk::SetCurrent(adSdk);
+    Platform::Ads::AdMediationSdkPoll::Install();
     Platform::Log::SetEcho(options.log);
     if (!options.dataDir.empty()) Platform::Paths::SetDataDir(options.dataDir);
     ConfigureDevice(options);
@@ -237,6 +253,13 @@ int Run(const RunOptions& options) {
     // A window run is heard; a headless one stays silent and still times
     // every clip. A machine without a sound device logs it and plays on.
     if (window) Engine::AudioSystem::OpenDevice();
+    // In a window the ads are drawn and closed by the player; headless the script closes them.
+    Platform::Ads::AdOverlay adOverlay;
+    if (window) adSdk->SetPresenter(&adOverlay);
+    struct PresenterScope {
+        std::shared_ptr<Platform::Ads::ScriptedAdMediationSdk> sdk;
+        ~PresenterScope() { sdk->SetPresenter(nullptr); }
+    } presenterScope{adSdk};
 
     ClearInterrupted();
     InstallInterruptHandlers();
@@ -462,6 +485,10 @@ int Main(int argc, char** argv) {
                    "Make store changes and print the store by frame from FILE (FRAME bank CODE "
                    "AMOUNT [DESCRIPTION] | FRAME item CODE COUNT | FRAME print)")
         ->check(CLI::ExistingFile);
+    cli.add_option("--ad-script", run.adScript,
+                   "Answer ad requests from the JSON script FILE (format in "
+                   "platform/ads/ScriptedAdMediationSdk.h; default: every ad fills after 1 s "
+                   "and closes 3 s after showing)");
     cli.add_option("--autoplay", run.autoplay,
                    "Play N levels as a player would, headless and as fast as it goes, then quit")
         ->check(CLI::PositiveNumber);
@@ -473,10 +500,10 @@ int Main(int argc, char** argv) {
                    "With --autoplay: simulated seconds a level may take before the run fails "
                    "(default 180)")
         ->check(CLI::Range(1.0, 86400.0));
-    std::string ads = "off";
+    std::string ads = "on";
     cli.add_option("--ads", ads,
-                   "With --autoplay: 'off' switches the debug ads off, so rewarded videos pay "
-                   "at once")
+                   "With --autoplay: 'on' plays every ad through the scripted SDK; 'off' "
+                   "switches the debug ads off, so rewarded videos pay at once")
         ->check(CLI::IsMember({"on", "off"}))
         ->capture_default_str();
     cli.add_flag("--force-ab-groups", run.forceABGroups,

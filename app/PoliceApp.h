@@ -18,6 +18,8 @@ constexpr int EXIT_SCREENSHOT_FAILED = 4;
 constexpr int EXIT_NOT_FOUND = 5;
 // An autoplay run did not get through its levels (a level over its budget, a step stalled).
 constexpr int EXIT_AUTOPLAY_FAILED = 6;
+// The ad script (--ad-script) cannot be read or is no valid script; nothing started.
+constexpr int EXIT_BAD_AD_SCRIPT = 7;
 
 // What runs the frames.
 enum class HostChoice {
@@ -70,12 +72,15 @@ struct RunOptions {
     std::string inputScript;
     // Store changes and reports to play by frame (MarketScript.h gives the format).
     std::string marketScript;
+    // What the scripted ad-mediation SDK answers (platform/ads/ScriptedAdMediationSdk.h gives
+    // the format); "" for its default: every ad fills after 1 s and closes 3 s after showing.
+    std::string adScript;
     // Plays this many levels as a player would (AutoplayBot.h) on the stepped headless host,
     // then quits; 0 for none.
     int autoplay = 0;
     std::uint32_t autoplaySeed = 1;
     bool autoplayMixed = false;
-    bool autoplayAdsOn = false;
+    bool autoplayAdsOn = true;
     // Simulated seconds a level may take; 0 for the bot's default.
     double autoplayLevelBudget = 0;
     // Called after the last frame, before the world is torn down, so a caller

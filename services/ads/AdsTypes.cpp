@@ -4,6 +4,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "services/ads/AdsManager.h"
+#include "services/ads/AdsProviderMoPub.h"
 #include "services/ads/ClearInterstitialPopUp.h"
 #include "services/ads/RewardAdBlocker.h"
 
@@ -39,6 +40,7 @@ void RegisterNow() {
 
 void RegisterAdsTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
+    AdsProviderMoPub::Register();
 
     auto& f = ZBCore::ServiceFactories::Get();
     f.addAdsManager = [](Engine::GameObject& object) -> ZBCore::Services::IAdsManager* {

@@ -199,9 +199,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         // The packaged settings and snapshot, no backend at all.
         OneRun{"BackendOff", "2 --backend off", 0, {"autoplay: 2 of 2 levels completed\n"}},
-        // Level 1 continues its failed stage, level 2 restarts its police scene.
+        // Level 1 continues its failed stage, level 2 restarts its police scene; the continue
+        // is a rewarded video, so the debug ads are off for it to pay.
         OneRun{"MixedSeed7",
-               "2 --mixed --seed 7",
+               "2 --mixed --seed 7 --ads off",
                0,
                {" failed at ", "fail panel: continue", "continued the failed stage",
                 "fail panel: restart", "autoplay: 2 of 2 levels completed\n"}},
