@@ -62,9 +62,9 @@ namespace App {
 
 namespace {
 
-// In a stepped run a frame may wait this long for an HTTP exchange to move on and for an
-// awaited worker task to return, so answers keep pace with the frames.
-constexpr double STEPPED_IO_WAIT_SECONDS = 0.05;
+// In a stepped run frames may be held this long, in all, for one HTTP exchange or one awaited
+// worker task to end, so each answer lands on the same frame in every run.
+constexpr double STEPPED_IO_WAIT_SECONDS = 2.0;
 
 // Sets the waits for the length of a run, and takes them back after.
 struct SteppedIOWaits {

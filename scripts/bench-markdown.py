@@ -132,6 +132,27 @@ FIGURES = {
                    ratio="computed", ref=FRAME_60HZ),
         ]),
     ],
+    "video_bench": [
+        (r"BM_Video_DecodeMp4Into512", [
+            Figure("the 2 s, 20-frame test MP4 opened and every frame decoded into 512 x 512 "
+                   "(goal: 10 times real time)", ratio="realtime_vs_decode",
+                   ref=(2000.0, "ms", "the clip's own length, 20 frames at 10 frames/s")),
+        ]),
+        (r"BM_Video_DecodeGifInto512", [
+            Figure("the 3-frame test GIF decoded and each frame stretched to 512 x 512",
+                   ratio="realtime_vs_decode", ref=(600.0, "ms", "the GIF's own length")),
+        ]),
+        (r"BM_Video_FrameWithImageStage", [
+            Figure("a drawn 1080 x 1920 frame of a full-screen promotion layer showing a still "
+                   "picture, as an image stage does"),
+        ]),
+        (r"BM_Video_FrameWithVideoStage", [
+            Figure("the same frame with the layer playing the test MP4 into its 512 x 512 render "
+                   "texture, a new video frame each frame (goal: at most 1.5 times)",
+                   ratio="computed", ref="row:BM_Video_FrameWithImageStage",
+                   ref_what="the frame with the still picture"),
+        ]),
+    ],
     "render_bench": [
         (r"BM_Render_DrawFrame", [
             Figure("one frame drawn (4,634 triangles, 166 UI draw runs), main thread CPU", "cpu",

@@ -17,11 +17,13 @@ void WaitForThreadedTask::SetFrameWait(double seconds) {
 
 bool WaitForThreadedTask::State::Finished() {
     if (!running.load(std::memory_order_acquire)) return true;
-    const double wait = s_frameWait.load();
+    const double wait = s_frameWait.load() - waited;
     if (wait <= 0) return false;
+    const auto start = std::chrono::steady_clock::now();
     std::unique_lock lock(mutex);
     returned.wait_for(lock, std::chrono::duration<double>(wait),
                       [this] { return !running.load(std::memory_order_acquire); });
+    waited += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     return !running.load(std::memory_order_acquire);
 }
 

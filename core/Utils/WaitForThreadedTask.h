@@ -29,9 +29,10 @@ public:
     explicit WaitForThreadedTask(std::function<void()> task,
                                  ThreadPriority priority = ThreadPriority::Normal);
 
-    // How long a waiting routine may hold up its frame for the task to return (0, the default:
-    // it only looks). A stepped run (`police --frames N`) sets it, so that the task's result is
-    // taken within a frame or two however fast the frames go.
+    // How long, in all, waiting routines may hold up frames for one task to return (0, the
+    // default: they only look). A stepped run (`police --frames N`) sets it, so that the task's
+    // result is taken in the frame it is first awaited however loaded the machine is, while a
+    // task that never returns costs that wait once, not every frame.
     static void SetFrameWait(double seconds);
 
     // True until the task has returned.
@@ -50,6 +51,7 @@ private:
         std::atomic<bool> running{true};
         std::mutex mutex;
         std::condition_variable returned;
+        double waited = 0;  // seconds frames have been held for it (main thread only)
         // Whether the task has returned, waiting up to the frame wait for it.
         bool Finished();
         void MarkReturned();

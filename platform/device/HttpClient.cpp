@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <chrono>
 #include <cmath>
 #include <limits>
 
@@ -79,6 +80,7 @@ struct HttpRequest::Transfer {
     char errorBuffer[CURL_ERROR_SIZE] = {};
     bool bodyTooLarge = false;
     bool headersTooLarge = false;
+    double waited = 0;  // seconds a stepped run's polls have held their frame for it
 
     ~Transfer() {
         if (easy) curl_easy_cleanup(easy);
@@ -186,6 +188,37 @@ struct HttpRequest::Transfer::Client {
     }
 
     // Moves a request from active to ended.
+    // Moves every exchange libcurl reports done from active to ended, with its result.
+    void TakeFinished() {
+        int queued = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+            if (message->msg != CURLMSG_DONE) continue;
+            HttpRequest::Transfer* transfer = nullptr;
+            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+            if (!transfer) continue;
+            HttpRequest& request = *transfer->request;
+            const CURLcode code = message->data.result;
+            long status = 0;
+            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
+            request.m_responseCode = status;
+            if (code != CURLE_OK) {
+                request.m_error = transfer->ErrorText(code);
+                if (IsTlsRefusal(code)) {
+                    Log::Error(CATEGORY, "TLS refused for {} {}: {}", request.method(),
+                               WithoutQuery(request.url()), request.m_error);
+                }
+                request.m_timedOut = code == CURLE_OPERATION_TIMEDOUT;
+                // A broken-off exchange has no status or body of its own: a
+                // caller must not take part of a body for the whole.
+                request.m_responseCode = 0;
+                request.m_responseBody.clear();
+            }
+            request.m_state = HttpRequest::State::Done;
+            Detach(request);  // the message is not read after this
+            End(request);
+        }
+    }
+
     void End(HttpRequest& request) {
         auto it = std::find_if(active.begin(), active.end(),
                                [&](const auto& r) { return r.get() == &request; });
@@ -467,41 +500,30 @@ void HttpClient::Poll() {
     if (state.multi && !state.active.empty()) {
         int running = 0;
         CURLMcode rc = curl_multi_perform(state.multi, &running);
-        if (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
-            // Waits for the next thing a transfer can do (or the bound), and does it.
-            const int ms = static_cast<int>(std::lround(state.pollWait * 1000.0));
-            rc = curl_multi_poll(state.multi, nullptr, 0, std::max(ms, 1), nullptr);
+        state.TakeFinished();
+        // A stepped run holds the frame until every exchange in flight is done, each for at most
+        // the poll wait in all: an answer then lands on the same frame however loaded the
+        // machine is, and one the server holds back costs that wait once, not every frame.
+        using Clock = std::chrono::steady_clock;
+        while (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
+            double left = 0;
+            for (const auto& request : state.active)
+                if (request->m_transfer)
+                    left = std::max(left, state.pollWait - request->m_transfer->waited);
+            if (left <= 0) break;
+            const auto start = Clock::now();
+            const int ms =
+                std::max(1, static_cast<int>(std::lround(std::min(left, 0.05) * 1000.0)));
+            rc = curl_multi_poll(state.multi, nullptr, 0, ms, nullptr);
             if (rc == CURLM_OK) rc = curl_multi_perform(state.multi, &running);
+            const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+            for (const auto& request : state.active)
+                if (request->m_transfer) request->m_transfer->waited += spent;
+            state.TakeFinished();
         }
         if (rc != CURLM_OK)
             Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(state.multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            HttpRequest::Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-            if (!transfer) continue;
-            HttpRequest& request = *transfer->request;
-            const CURLcode code = message->data.result;
-            long status = 0;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-            request.m_responseCode = status;
-            if (code != CURLE_OK) {
-                request.m_error = transfer->ErrorText(code);
-                if (IsTlsRefusal(code)) {
-                    Log::Error(CATEGORY, "TLS refused for {} {}: {}", request.method(),
-                               WithoutQuery(request.url()), request.m_error);
-                }
-                request.m_timedOut = code == CURLE_OPERATION_TIMEDOUT;
-                // A broken-off exchange has no status or body of its own: a
-                // caller must not take part of a body for the whole.
-                request.m_responseCode = 0;
-                request.m_responseBody.clear();
-            }
-            request.m_state = HttpRequest::State::Done;
-            state.Detach(request);  // the message is not read after this
-            state.End(request);
-        }
+        state.TakeFinished();
     }
 
     // Completions last, so each sees every exchange's final state.

@@ -148,9 +148,9 @@ public:
     static std::shared_ptr<HttpRequest> Send(std::string method, std::string url,
                                              HttpRequest::Completion completion = {});
     static void Poll();
-    // How long a Poll may wait for an exchange in flight to move on (0, the default: it never
-    // waits). A stepped run (`police --frames N`) sets it, so that an answer arrives within a
-    // few frames however fast the frames go.
+    // How long, in all, polls may hold their frames for one exchange to end (0, the default:
+    // they never wait). A stepped run (`police --frames N`) sets it, so that an answer lands in
+    // the first poll after its request however loaded the machine is, and the run repeats.
     static void SetPollWait(double seconds);
     // Exchanges sent and not yet completed (their completion not yet run).
     static std::size_t InFlight();

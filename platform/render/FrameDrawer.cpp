@@ -68,6 +68,8 @@ bool FrameDrawer::Draw(const OutputMapping& output) {
     detail::DrawUI(target);
     gpu->EndFrame();
     m_stats.textures = gpu->textureCount();
+    m_stats.textureAllocations = gpu->textureAllocations();
+    m_stats.textureUpdates = gpu->textureUpdates();
     glBindVertexArray(0);
     return true;
 }

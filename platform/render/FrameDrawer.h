@@ -3,6 +3,7 @@
 #include "platform/engine/Vector2.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace Engine {
 
@@ -54,6 +55,10 @@ public:
         std::size_t faces = 0;     // world triangles drawn
         std::size_t uiItems = 0;   // UI draw commands (runs of one texture)
         std::size_t textures = 0;  // textures kept on the GPU
+        // Since the context was made: textures (re)allocated whole, and
+        // textures whose pixels were replaced in place.
+        std::uint64_t textureAllocations = 0;
+        std::uint64_t textureUpdates = 0;
     };
 
     // False, with nothing drawn, when the GPU's programs cannot be built.

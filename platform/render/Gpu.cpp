@@ -301,20 +301,44 @@ GLuint Gpu::TextureFor(const Texture& texture) {
     HeldTexture& held = m_textures[texture.id()];
     held.lastUsed = m_frame;
     if (held.name && held.version == texture.version()) return held.name;
+    const bool linear = texture.filterMode() == Texture::FilterMode::Bilinear;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    // A texture whose pixels change every frame (a video) keeps its storage:
+    // only the pixels go up again.
+    if (held.name && held.width == texture.width() && held.height == texture.height() &&
+        held.filter == texture.filterMode() && held.wrap == texture.wrapMode()) {
+        glBindTexture(GL_TEXTURE_2D, held.name);
+        glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, texture.width(), texture.height(), GL_RGBA,
+                        GL_UNSIGNED_BYTE, texture.pixels().data());
+        // Mipmaps again for every new frame cost more than the frame (on
+        // Mesa's CPU driver many times more): a changing texture is sampled
+        // from its full-size level only.
+        if (linear && !held.streaming)
+            glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+        held.streaming = true;
+        held.version = texture.version();
+        ++m_textureUpdates;
+        return held.name;
+    }
     if (!held.name) glGenTextures(1, &held.name);
     glBindTexture(GL_TEXTURE_2D, held.name);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, texture.width(), texture.height(), 0, GL_RGBA,
                  GL_UNSIGNED_BYTE, texture.pixels().data());
-    const bool linear = texture.filterMode() == Texture::FilterMode::Bilinear;
     if (linear) glGenerateMipmap(GL_TEXTURE_2D);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER,
                     linear ? GL_LINEAR_MIPMAP_LINEAR : GL_NEAREST);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, linear ? GL_LINEAR : GL_NEAREST);
-    const GLint wrap = texture.wrapMode() == Texture::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+    const GLint wrap =
+        texture.wrapMode() == Texture::WrapMode::Repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, wrap);
     glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, wrap);
     held.version = texture.version();
+    held.width = texture.width();
+    held.height = texture.height();
+    held.filter = texture.filterMode();
+    held.wrap = texture.wrapMode();
+    held.streaming = false;
+    ++m_textureAllocations;
     return held.name;
 }
 

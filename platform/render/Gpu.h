@@ -94,6 +94,10 @@ public:
     // After each frame: forgets what was not used for KEEP_FRAMES frames.
     void EndFrame();
     std::size_t textureCount() const { return m_textures.size(); }
+    // Whole texture uploads (a new texture, size, filter or wrap) and pixel
+    // updates of a texture kept in place, since the context was made.
+    std::uint64_t textureAllocations() const { return m_textureAllocations; }
+    std::uint64_t textureUpdates() const { return m_textureUpdates; }
     std::size_t meshCount() const { return m_meshes.size(); }
 
 private:
@@ -104,6 +108,10 @@ private:
         GLuint name = 0;
         std::uint64_t version = 0;
         std::uint64_t lastUsed = 0;
+        int width = 0, height = 0;
+        Texture::FilterMode filter = Texture::FilterMode::Point;
+        Texture::WrapMode wrap = Texture::WrapMode::Clamp;
+        bool streaming = false;  // refilled in place since it was made: no mipmaps
     };
     struct HeldMesh {
         GpuMesh mesh;
@@ -119,6 +127,8 @@ private:
     std::unordered_map<std::uint64_t, HeldTexture> m_textures;
     std::unordered_map<std::uint64_t, HeldMesh> m_meshes;
     std::uint64_t m_frame = 0;
+    std::uint64_t m_textureAllocations = 0;
+    std::uint64_t m_textureUpdates = 0;
 };
 
 }  // namespace Engine::detail

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "platform/engine/Rect.h"
+#include "platform/engine/RenderTexture.h"
 #include "platform/engine/Texture.h"
 #include "platform/ui/Graphic.h"
 
@@ -20,7 +21,16 @@ public:
     static void RegisterType();
 
     const TexturePtr& texture() const { return m_texture; }
-    void SetTexture(TexturePtr texture) { m_texture = std::move(texture); }
+    void SetTexture(TexturePtr texture) {
+        m_renderTexture.reset();
+        m_texture = std::move(texture);
+    }
+    // Shows what is drawn into the render texture, and keeps it alive.
+    void SetTexture(RenderTexturePtr target) {
+        m_texture = target ? target->texture() : nullptr;
+        m_renderTexture = std::move(target);
+    }
+    const RenderTexturePtr& renderTexture() const { return m_renderTexture; }
     const Rect& uvRect() const { return m_uvRect; }
     void SetUVRect(const Rect& uv) { m_uvRect = uv; }
 
@@ -28,6 +38,7 @@ public:
 
 private:
     TexturePtr m_texture;
+    RenderTexturePtr m_renderTexture;
     Rect m_uvRect{0.0f, 0.0f, 1.0f, 1.0f};
 };
 

@@ -181,13 +181,21 @@ TEST_P(KilledRunTest, KilledMidUploadTheRestartStoresOnce) {
     BackendProcess backend(backendDir);
     ASSERT_EQ(backend.Admin("POST", "/_admin/faults", GetParam().fault), 200);
     const pid_t police = Start(backend.Url());
-    // Held: the batch is stored, its answer waits. Delayed: the request waits unhandled.
+    // Held: the batch is stored, its answer waits. Delayed: the request waits unhandled at the
+    // stand-in, however long a loaded machine took to send it.
     const bool held = std::string(GetParam().name) == "HeldAnswer";
     if (held) {
         ASSERT_TRUE(WaitFor([&] { return !Arrived(backendDir).empty(); }, 30));
     } else {
-        ASSERT_TRUE(WaitFor([&] { return !Lines(m_log).empty(); }, 30));
-        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
+        ASSERT_TRUE(WaitFor(
+            [&] {
+                std::string reply;
+                backend.Admin("GET", "/_admin/faults", {}, &reply);
+                const auto answer = nlohmann::json::parse(reply, nullptr, false);
+                return answer.is_object() && answer.value("delayed", 0) > 0;
+            },
+            30));
+        EXPECT_TRUE(Arrived(backendDir).empty());
     }
     Kill(police);
     EXPECT_FALSE(StoredAtTheGame().empty());

@@ -149,24 +149,16 @@ TEST_F(AutoplayRunTest, ThreeLevelsPayTheirEarningsAndTheNextRunGoesOn) {
 }
 
 TEST_F(AutoplayRunTest, TheSameSeedPlaysTheSameSteps) {
-    // Known flake: on a heavily loaded machine a pair has once differed by three frames before
-    // the chase. Until its cause is found, a differing pair is noted and played once more.
-    for (int attempt = 0; attempt < 2; ++attempt) {
-        const std::string tag = std::to_string(attempt);
-        auto a = std::async(std::launch::async,
-                            [&] { return Autoplay("2 --seed 3" + DataDir("a" + tag)); });
-        auto b = std::async(std::launch::async,
-                            [&] { return Autoplay("2 --seed 3" + DataDir("b" + tag)); });
-        const ProcessResult first = a.get();
-        const ProcessResult second = b.get();
-        ASSERT_EQ(first.exitCode, 0) << first.output;
-        ASSERT_EQ(second.exitCode, 0) << second.output;
-        const std::vector<std::string> steps = StepLines(first.output);
-        EXPECT_GT(steps.size(), 10u) << first.output;
-        if (steps == StepLines(second.output)) return;
-        RecordProperty("differing_pair", attempt);
-        if (attempt == 1) EXPECT_EQ(steps, StepLines(second.output));
-    }
+    // Side by side, so each run's answers and disk work race the other's.
+    auto a = std::async(std::launch::async, [&] { return Autoplay("2 --seed 3" + DataDir("a")); });
+    auto b = std::async(std::launch::async, [&] { return Autoplay("2 --seed 3" + DataDir("b")); });
+    const ProcessResult first = a.get();
+    const ProcessResult second = b.get();
+    ASSERT_EQ(first.exitCode, 0) << first.output;
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const std::vector<std::string> steps = StepLines(first.output);
+    EXPECT_GT(steps.size(), 10u) << first.output;
+    EXPECT_EQ(steps, StepLines(second.output));
 }
 
 struct OneRun {

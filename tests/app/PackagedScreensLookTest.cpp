@@ -17,6 +17,8 @@
 #include "platform/render/GLContext.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RectTransform.h"
 #include "support/TempDir.h"
@@ -26,6 +28,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <memory>
 #include <ostream>
 #include <string>
@@ -207,6 +210,33 @@ protected:
     void SetUp() override { AppTest::ResetInProcessApp(); }
     void TearDown() override { AppTest::ResetInProcessApp(); }
 
+    // Runs `police` in-process for two frames, then `check` with the file instantiated on the
+    // core canvas over a stretched mid-grey sheet that takes touches.
+    void OnTheCoreCanvas(const char* file,
+                         const std::function<void(Engine::GameObject& shown)>& check) {
+        bool checked = false;
+        App::RunOptions options;
+        options.frames = 2;
+        options.backend = "off";
+        options.dataDir = m_dir.Path().string();
+        options.afterFrames = [&] {
+            auto* core = ZBCore::Ziroduzi::Core();
+            ASSERT_NE(core, nullptr);
+            auto* canvas = dynamic_cast<Engine::UI::Canvas*>(core->GetCanvas().Get());
+            ASSERT_NE(canvas, nullptr);
+            auto* under = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
+                "Under", &canvas->gameObject());
+            under->transformAs<Engine::UI::RectTransform>()->Stretch();
+            under->AddComponent<Engine::UI::Image>()->SetColor({0.5f, 0.5f, 0.5f, 1});
+            Engine::GameObject* shown = Engine::Templates::Instantiate(file, &canvas->gameObject());
+            ASSERT_NE(shown, nullptr);
+            check(*shown);
+            checked = true;
+        };
+        ASSERT_EQ(App::Run(options), 0);
+        EXPECT_TRUE(checked);
+    }
+
     TestSupport::TempDir m_dir{"police-look"};
 };
 
@@ -214,23 +244,7 @@ TEST_P(PackagedScreensLookTest, DrawsItsRecordedColours) {
     if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
     const LookCase& c = GetParam();
     const bool record = std::getenv("POLICE_LOOK_RECORD") != nullptr;
-    bool checked = false;
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = m_dir.Path().string();
-    options.afterFrames = [&] {
-        auto* core = ZBCore::Ziroduzi::Core();
-        ASSERT_NE(core, nullptr);
-        auto* canvas = dynamic_cast<Engine::UI::Canvas*>(core->GetCanvas().Get());
-        ASSERT_NE(canvas, nullptr);
-
-        auto* under = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
-            "Under", &canvas->gameObject());
-        under->transformAs<Engine::UI::RectTransform>()->Stretch();
-        under->AddComponent<Engine::UI::Image>()->SetColor({0.5f, 0.5f, 0.5f, 1});
-        Engine::GameObject* shown = Engine::Templates::Instantiate(c.file, &canvas->gameObject());
-        ASSERT_NE(shown, nullptr);
+    OnTheCoreCanvas(c.file, [&](Engine::GameObject&) {
         for (int i = 0; i < 40; ++i)  // past the intro, before a pop-up may close itself
             Engine::Runtime::Frame(1.0 / 60.0);
 
@@ -265,12 +279,28 @@ TEST_P(PackagedScreensLookTest, DrawsItsRecordedColours) {
                 << ", " << got.b << "), was rgb(" << p.colour.r << ", " << p.colour.g << ", "
                 << p.colour.b << ")";
         }
-        checked = true;
-    };
-    ASSERT_EQ(App::Run(options), 0);
-    EXPECT_TRUE(checked);
+    });
 }
 
 INSTANTIATE_TEST_SUITE_P(Packaged, PackagedScreensLookTest, ::testing::ValuesIn(CASES), Name);
+
+// While the game loads, a touch anywhere lands on the loading screen, never on a screen being
+// built under it.
+TEST_F(PackagedScreensLookTest, TheLoadingScreenTakesEveryTouch) {
+    OnTheCoreCanvas("Prefabs/LoadingScreen", [](Engine::GameObject& loading) {
+        Engine::Runtime::Frame(1.0 / 60.0);
+        const float w = static_cast<float>(Engine::Screen::width());
+        const float h = static_cast<float>(Engine::Screen::height());
+        for (const Engine::Vector2 point :
+             {Engine::Vector2{w / 2, h / 2}, Engine::Vector2{5, 5}, Engine::Vector2{w - 5, h - 5},
+              Engine::Vector2{w / 2, h * 0.41f}}) {
+            Engine::UI::Graphic* hit = Engine::UI::EventSystem::Raycast(point);
+            ASSERT_NE(hit, nullptr) << point.x << ", " << point.y;
+            EXPECT_TRUE(hit->gameObject().transform().IsChildOf(loading.transform()))
+                << "a touch at " << point.x << ", " << point.y << " reached "
+                << hit->gameObject().name();
+        }
+    });
+}
 
 }  // namespace

@@ -6,7 +6,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <ostream>
+#include <thread>
 
 namespace DeviceTest {
 namespace {
@@ -191,27 +193,34 @@ TEST_F(HttpClientTest, ASilentServerEndsInATimeOut) {
     EXPECT_FALSE(request->error().empty());
 }
 
-// A stepped run polls as fast as frames go: with a poll wait each poll moves the exchange on, so
-// a quick answer takes a handful of polls; a peer that stays silent costs each poll the bound.
-TEST_F(HttpClientTest, WithAPollWaitAQuickAnswerTakesAFewPollsAndASilentPeerOnlyTheBound) {
-    HttpClient::SetPollWait(5.0);
-    auto request = Get("/hello");
-    int polls = 0;
-    while (!request->isDone() && polls < 50) {
-        HttpClient::Poll();
-        ++polls;
-    }
-    EXPECT_TRUE(request->isDone());
-    EXPECT_LE(polls, 10);
-    EXPECT_EQ(request->bodyText(), "hello world");
+// A stepped run polls once a frame: with a poll wait the first poll after a request holds until
+// its answer is in, so it lands on the same frame however slow the peer or the machine; a peer
+// that stays silent holds the polls for the bound once, and later exchanges still land at once.
+TEST_F(HttpClientTest, WithAPollWaitTheFirstPollTakesTheAnswerAndASilentPeerOnlyTheBound) {
+    HttpClient::SetPollWait(30.0);
+    auto quick = Get("/hello");
+    HttpClient::Poll();
+    ASSERT_TRUE(quick->isDone());
+    EXPECT_EQ(quick->bodyText(), "hello world");
 
-    HttpClient::SetPollWait(0.01);
+    HttpClient::SetPollWait(0.05);
     auto silent = Get("/hang");
-    for (int i = 0; i < 5; ++i)
-        HttpClient::Poll();  // each returns after its bound
+    for (int i = 0; i < 3; ++i)
+        HttpClient::Poll();  // the first gives up after the bound, the rest only look
     EXPECT_FALSE(silent->isDone());
-    m_server->OpenGate();
-    Finish(silent);
+    auto next = Get("/hello");
+    HttpClient::Poll();
+    EXPECT_TRUE(next->isDone());
+    EXPECT_FALSE(silent->isDone());
+
+    HttpClient::SetPollWait(30.0);
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_server->OpenGate();
+    });
+    HttpClient::Poll();  // held until the gate opened and the answer came
+    opener.join();
+    ASSERT_TRUE(silent->isDone());
     EXPECT_EQ(silent->bodyText(), "late");
 }
 

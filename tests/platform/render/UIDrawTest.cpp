@@ -1,7 +1,9 @@
 #include "RenderTestSupport.h"
 
+#include "platform/engine/RenderTexture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FillShape.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/Text.h"
 
 #include <gmock/gmock.h>
@@ -346,3 +348,34 @@ TEST_F(UIDrawTest, OutsideTheSafeAreaIsBlack) {
 }
 
 }  // namespace
+
+// A raw image showing a render texture that is written every frame, as a
+// video's is: the picture follows the pixels, and the GPU texture is made
+// once and then only refilled.
+TEST_F(UIDrawTest, ARenderTextureWrittenEachFrameIsRefilledInPlace) {
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    auto target = std::make_shared<Engine::RenderTexture>(4, 4);
+    auto* raw = RenderTest::MakeRect("Video", canvas, Rect(0, 0, 100, 100))
+                    ->AddComponent<Engine::UI::RawImage>();
+    raw->SetTexture(target);
+    const Rgb colours[] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}};
+    std::uint64_t allocations = 0, updates = 0;
+    for (int i = 0; i < 3; ++i) {
+        std::vector<std::uint8_t> px;
+        for (int p = 0; p < 16; ++p)
+            px.insert(px.end(), {static_cast<std::uint8_t>(colours[i].r),
+                                 static_cast<std::uint8_t>(colours[i].g),
+                                 static_cast<std::uint8_t>(colours[i].b), 255});
+        ASSERT_TRUE(target->Write(px));
+        const auto& stats = Draw().stats();
+        EXPECT_TRUE(Near(At(50, 50), colours[i])) << "frame " << i;
+        if (i == 0) {
+            allocations = stats.textureAllocations;
+            updates = stats.textureUpdates;
+        } else {
+            EXPECT_EQ(stats.textureAllocations, allocations) << "frame " << i;
+            EXPECT_EQ(stats.textureUpdates, updates + static_cast<std::uint64_t>(i))
+                << "frame " << i;
+        }
+    }
+}
