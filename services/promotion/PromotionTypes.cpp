@@ -4,6 +4,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "services/promotion/CrossPromotionDisplay.h"
 #include "services/promotion/XPromoManager.h"
+#include "services/promotion/XPromoStages.h"
 
 #include <stdexcept>
 
@@ -21,12 +22,14 @@ using ZBCrossPromotion::CrossPromotion::CrossPromotionManager;
 
 void RegisterNow() {
     CrossPromotionInterface::RegisterType();
+    UI::RegisterPromotionStageTypes();
 }
 
 }  // namespace
 
 void RegisterPromotionTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
+    UI::InstallPromotionStages();
 
     auto& f = ZBCore::ServiceFactories::Get();
     f.buildXPromoManager = [](ZBCore::Services::IServer* server) {
