@@ -9,6 +9,8 @@
 #include "platform/video/VideoPlayer.h"
 #include "services/promotion/XPromoDisplayDriverEvents.h"
 
+#include <filesystem>
+
 namespace ZBXPromo::UI {
 
 namespace {
@@ -28,6 +30,11 @@ bool XPromoVideoState::CreateContent(Engine::GameObject& root, std::string& why)
     const auto path = CachedPath(url());
     if (!path) {
         why = "the video is not in the cache";
+        return false;
+    }
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(*path, error)) {
+        why = "no video file";
         return false;
     }
     using Engine::UI::RectTransform;
