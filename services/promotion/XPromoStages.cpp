@@ -5,6 +5,7 @@
 #include "services/promotion/DisplayDriverManager.h"
 #include "services/promotion/InfoButtonController.h"
 #include "services/promotion/SkipCounterController.h"
+#include "services/promotion/XPromoHTMLState.h"
 #include "services/promotion/XPromoImageState.h"
 #include "services/promotion/XPromoVideoState.h"
 
@@ -12,10 +13,11 @@ namespace ZBXPromo::UI {
 
 namespace {
 
-template <class Stage>
-std::unique_ptr<XPromoState> Make(const DisplayDriverManager::StageSpec& s) {
-    return std::make_unique<Stage>(s.url, s.skipTimer, s.closeTimer, s.timerDuration, false, false,
-                                   s.clickUrl, s.campaignID, s.creativeID);
+// A page has its own call to action; a picture or a clip gets the packaged one.
+template <class Stage, bool HAS_CTA = false>
+std::unique_ptr<XPromoState> MakeStage(const DisplayDriverManager::StageSpec& s) {
+    return std::make_unique<Stage>(s.url, s.skipTimer, s.closeTimer, s.timerDuration, false,
+                                   HAS_CTA, s.clickUrl, s.campaignID, s.creativeID);
 }
 
 }  // namespace
@@ -29,8 +31,12 @@ void RegisterPromotionStageTypes() {
 
 void InstallPromotionStages() {
     using Kind = DisplayDriverManager::StageKind;
-    DisplayDriverManager::SetStageFactory(Kind::IMAGE, &Make<XPromoImageState>);
-    DisplayDriverManager::SetStageFactory(Kind::VIDEO, &Make<XPromoVideoState>);
+    DisplayDriverManager::SetStageFactory(
+        Kind::HTML, [](const auto& s) { return MakeStage<XPromoHTMLState, true>(s); });
+    DisplayDriverManager::SetStageFactory(
+        Kind::IMAGE, [](const auto& s) { return MakeStage<XPromoImageState>(s); });
+    DisplayDriverManager::SetStageFactory(
+        Kind::VIDEO, [](const auto& s) { return MakeStage<XPromoVideoState>(s); });
 }
 
 }  // namespace ZBXPromo::UI

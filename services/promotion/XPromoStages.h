@@ -2,7 +2,7 @@
 
 namespace ZBXPromo::UI {
 
-// Puts the image and video stages in as the display driver's makers for their kinds, and
+// Puts the page, image and video stages in as the display driver's makers for their kinds, and
 // registers the stage buttons' components for their templates. Start-up calls it once;
 // tests call it again after resetting the makers.
 void InstallPromotionStages();
