@@ -27,6 +27,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
 
 namespace {
 
@@ -201,8 +202,8 @@ TEST_F(XPromoMediaStageTest, CountdownShowsWholeSecondsNeverWrapped) {
     auto* text = Part("SkipButton/Holder/TimerText")->GetComponent<Engine::UI::Text>();
     auto* fill = Part("SkipButton/Holder/TimerSprite")->GetComponent<Engine::UI::Image>();
     const TimeCase cases[] = {
-        {9.5f, "10", 9.5f / 60},   {0.3f, "1", 0.3f / 60}, {59.5f, "60", 59.5f / 60},
-        {75.0f, "76", 1.0f}, {0.0f, "1", 0.0f},
+        {9.5f, "10", 9.5f / 60}, {0.3f, "1", 0.3f / 60}, {59.5f, "60", 59.5f / 60},
+        {75.0f, "76", 1.0f},     {0.0f, "1", 0.0f},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.left);
@@ -394,6 +395,23 @@ TEST_F(XPromoMediaStageTest, AStageThatCannotShowItsFileFails) {
          [](XPromoMediaStageTest& t) {
              t.files["ad.mp4"] = (t.m_dir.Path() / "gone.mp4").string();
          }},
+        {"video_truncated_for_the_decoder", true,
+         [](XPromoMediaStageTest& t) {
+             Platform::VideoPlayer::SetBackend(Platform::VideoPlayer::Backend::Decoders);
+             std::ifstream in(FILES / "city_racer.mp4", std::ios::binary);
+             std::string bytes((std::istreambuf_iterator<char>(in)),
+                               std::istreambuf_iterator<char>());
+             const auto cut = t.m_dir.Path() / "cut.mp4";
+             std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 3);
+             t.files["ad.mp4"] = cut.string();
+         }},
+        {"video_playlist_named_mp4", true,
+         [](XPromoMediaStageTest& t) {
+             Platform::VideoPlayer::SetBackend(Platform::VideoPlayer::Backend::Decoders);
+             const auto list = t.m_dir.Path() / "list.mp4";
+             std::ofstream(list) << "#EXTM3U\n#EXTINF:2,\nfile:///etc/passwd\n";
+             t.files["ad.mp4"] = list.string();
+         }},
         {"video_refused_by_the_player", true,
          [](XPromoMediaStageTest&) {
              Platform::ScriptedVideoPlayer::Script script;
@@ -406,14 +424,17 @@ TEST_F(XPromoMediaStageTest, AStageThatCannotShowItsFileFails) {
         files["ad.png"] = (FILES / "city_racer.png").string();
         files["ad.mp4"] = (FILES / "city_racer.mp4").string();
         Platform::ScriptedVideoPlayer::Reset();
+        Platform::VideoPlayer::SetBackend(Platform::VideoPlayer::Backend::Scripted);
         c.arrange(*this);
         if (c.video)
             Start<XPromoVideoState>("ad.mp4", 1000, 1000);
         else
             Start<XPromoImageState>("ad.png", 1000, 1000);
-        Frames(3);
+        for (int i = 0; i < 60 && outcomes.lines.empty(); ++i)
+            host.Step();
         EXPECT_EQ(outcomes.lines, (std::vector<std::string>{"failed"}));
         EXPECT_EQ(media().root(), nullptr);
+        Frames(1);
         EXPECT_EQ(Engine::GameObject::Find(c.video ? "Video State GB" : "Image State GB"), nullptr);
         stage.reset();
     }
