@@ -4,7 +4,9 @@
 
 #include <fmt/format.h>
 #include <algorithm>
+#include <cctype>
 #include <mutex>
+#include <string_view>
 
 namespace Platform {
 
@@ -26,6 +28,64 @@ bool IsLoadable(const std::string& url) {
 }
 
 }  // namespace
+
+std::optional<WebView::Message> WebView::ParseMessage(const std::string& url,
+                                                      const std::string& scheme) {
+    const std::string prefix = scheme + "://";
+    if (url.size() < prefix.size()) return std::nullopt;
+    for (std::size_t i = 0; i < prefix.size(); ++i) {
+        if (std::tolower(static_cast<unsigned char>(url[i])) != prefix[i]) return std::nullopt;
+    }
+    auto decode = [](std::string_view in) -> std::optional<std::string> {
+        std::string out;
+        for (std::size_t i = 0; i < in.size(); ++i) {
+            if (in[i] == '+') {
+                out.push_back(' ');
+            } else if (in[i] == '%') {
+                auto hex = [](char c) -> int {
+                    if (c >= '0' && c <= '9') return c - '0';
+                    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+                    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+                    return -1;
+                };
+                if (i + 2 >= in.size()) return std::nullopt;
+                const int hi = hex(in[i + 1]);
+                const int lo = hex(in[i + 2]);
+                if (hi < 0 || lo < 0) return std::nullopt;
+                out.push_back(static_cast<char>(hi * 16 + lo));
+                i += 2;
+            } else {
+                out.push_back(in[i]);
+            }
+        }
+        return out;
+    };
+    std::string_view rest(url);
+    rest.remove_prefix(prefix.size());
+    const auto query = rest.find('?');
+    std::string_view pathPart = rest.substr(0, query);
+    while (!pathPart.empty() && pathPart.back() == '/')
+        pathPart.remove_suffix(1);
+    Message message;
+    auto path = decode(pathPart);
+    if (!path) return std::nullopt;
+    message.path = std::move(*path);
+    if (query == std::string_view::npos) return message;
+    std::string_view args = rest.substr(query + 1);
+    while (!args.empty()) {
+        const auto amp = args.find('&');
+        const std::string_view pair = args.substr(0, amp);
+        args = amp == std::string_view::npos ? std::string_view() : args.substr(amp + 1);
+        if (pair.empty()) continue;
+        const auto eq = pair.find('=');
+        auto name = decode(pair.substr(0, eq));
+        auto value = eq == std::string_view::npos ? std::optional<std::string>("")
+                                                  : decode(pair.substr(eq + 1));
+        if (!name || !value) return std::nullopt;
+        message.args[*name] = std::move(*value);
+    }
+    return message;
+}
 
 std::unique_ptr<WebView> WebView::Create() {
     Factory factory;

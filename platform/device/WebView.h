@@ -1,7 +1,9 @@
 #pragma once
 
 #include <functional>
+#include <map>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -26,6 +28,20 @@ public:
 
     using Factory = std::function<std::unique_ptr<WebView>()>;
 
+    // A message from the page: a navigation to "<scheme>://<path>?<name>=<value>&..." that
+    // the view stops and hands over instead of loading.
+    struct Message {
+        std::string path;
+        std::map<std::string, std::string> args;
+        friend bool operator==(const Message&, const Message&) = default;
+    };
+    // The page bridge's scheme, and MRAID's.
+    static constexpr const char* MESSAGE_SCHEME = "zembra";
+    static constexpr const char* MRAID_SCHEME = "mraid";
+    // The message a URL of `scheme` carries (arguments percent-decoded); none for another
+    // scheme or a malformed escape.
+    static std::optional<Message> ParseMessage(const std::string& url, const std::string& scheme);
+
     virtual ~WebView() = default;
 
     // A new view, hidden; a test or a platform back end may replace the maker.
@@ -40,12 +56,28 @@ public:
     virtual void Hide(bool fade, float transitionSeconds) = 0;
     virtual void ShowToolbar(ToolbarPosition position, bool animated) = 0;
     virtual void HideToolbar(bool animated) = 0;
+    // A script run at the start of every page the view loads from now on, reloads included.
+    virtual void AddUserScript(const std::string& script) { (void)script; }
+    // A statement run in the page now (dropped when no page is there).
+    virtual void EvaluateJavaScript(const std::string& statement) { (void)statement; }
+    virtual void Reload() {}
+    // Once a frame on the main thread, by the view's owner: the back end delivers its
+    // notices here.
+    virtual void Update() {}
 
     // Page notices (the url that started or finished loading).
     std::function<void(const std::string& url)> onPageStarted;
     std::function<void(const std::string& url)> onPageFinished;
     // The user asks to close the view; true lets it close.
     std::function<bool()> onShouldClose;
+    // The page could not be loaded.
+    std::function<void(const std::string& url, const std::string& error)> onLoadError;
+    // Messages on the view's own scheme, and MRAID calls.
+    std::function<void(const Message& message)> onMessage;
+    std::function<void(const Message& message)> onMraidMessage;
+    // Asked before any navigation other than to a message scheme; false refuses it. Without
+    // it every navigation the view can load goes ahead.
+    std::function<bool(const std::string& url)> onShouldStartLoad;
 };
 
 // The stand-in view: each call is noted as one line ("frame 0 0 1080 1920", "load URL",

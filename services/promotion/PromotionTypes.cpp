@@ -6,6 +6,7 @@
 #include "services/promotion/CrossPromotionInterface.h"
 #include "services/promotion/CrossPromotionManager.h"
 #include "services/promotion/XPromoManager.h"
+#include "services/promotion/XPromoStages.h"
 
 #include <stdexcept>
 
@@ -29,12 +30,14 @@ using ZBCrossPromotion::CrossPromotion::CrossPromotionManager;
 
 void RegisterNow() {
     CrossPromotionInterface::RegisterType();
+    UI::RegisterPromotionStageTypes();
 }
 
 }  // namespace
 
 void RegisterPromotionTypes() {
     Engine::ComponentRegistry::AddStaticRegistration(&RegisterNow);
+    UI::InstallPromotionStages();
 
     auto& f = ZBCore::ServiceFactories::Get();
     f.buildXPromoManager = [](ZBCore::Services::IServer* server) {

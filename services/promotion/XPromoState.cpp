@@ -117,6 +117,18 @@ void XPromoState::OnSkipped() {
     TearDown();
 }
 
+void XPromoState::OnFailed(const std::string& why) {
+    Platform::Log::Warning(LOG, "creative {}: stage {} cannot be shown: {}", m_creativeID, m_url,
+                           why);
+    if (m_pauseSubscribed) {
+        CoreEvents::highPriorityOnApplicationPause.Unsubscribe(this,
+                                                               &XPromoState::OnApplicationPause);
+        m_pauseSubscribed = false;
+    }
+    if (m_delegate) m_delegate->OnStageFailed(m_appAdData);
+    TearDown();
+}
+
 void XPromoState::TearDown() {
     if (m_durationCounter || m_durationTimer) {
         XPromoDisplayDriverEvents::OnDurationTimerEndedEvent.Unsubscribe(

@@ -29,6 +29,8 @@ public:
         virtual void OnStageSkipped(const std::string& appData) = 0;
         virtual void OnStageExit(const std::string& appData) = 0;
         virtual void OnUrlOpened(const std::string& appData) = 0;
+        // The stage cannot be shown (its file is missing or damaged, its page never loads).
+        virtual void OnStageFailed(const std::string& appData) { OnStageExit(appData); }
     };
 
     // The store page a click-through opens once; a build setting.
@@ -54,6 +56,8 @@ public:
     virtual void OnExit();
     // Skipped or timed out: the next stage runs.
     virtual void OnSkipped();
+    // Cannot be shown: logs why and ends the whole display as failed.
+    virtual void OnFailed(const std::string& why);
     // The call to action (`isInfo` false, a click-through) or the privacy link.
     virtual void OnUrlOpened(const std::string& url, bool isInfo);
 

@@ -81,6 +81,14 @@ void XPromoStateMachineManager::OnStageExit(const std::string& base64) {
     if (m_finished) m_finished();
 }
 
+void XPromoStateMachineManager::OnStageFailed(const std::string& base64) {
+    SendTouches(base64);
+    m_currentState = nullptr;
+    m_nextState = nullptr;
+    m_stateList.clear();
+    if (m_failed) m_failed();
+}
+
 void XPromoStateMachineManager::OnUrlOpened(const std::string& base64) {
     SendTouches(base64);
     ++m_statePreliminaryIndex;

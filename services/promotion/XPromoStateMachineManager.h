@@ -38,6 +38,8 @@ public:
     void OnUrlOpened(const std::string& base64) override;
     void OnStageExit(const std::string& base64) override;
     void OnStageSkipped(const std::string& appData) override { OnSkipped(appData); }
+    // A stage that cannot be shown ends the show as failed.
+    void OnStageFailed(const std::string& base64) override;
 
     XPromoState* currentState() const { return m_currentState; }
     int stateIndex() const { return m_stateIndex; }
