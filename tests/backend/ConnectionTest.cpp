@@ -143,17 +143,31 @@ TEST_P(FloodTest, OthersAndAdminCallsAreAnsweredBesideIt) {
     options.connections.perAddressConnections = 8;
     options.connections.loopbackReserve = 2;
     options.connections.requestDeadline = 10 * BOUND;
+    options.connections.evictionGrace = 200ms;
     Backend::Service service;
     ASSERT_TRUE(service.Start(options));
 
     SlowPeers flood(service.Port(), 60, SLOW_HEAD, "abc", 500ms, 3 * BOUND, c.sources);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= 8; }));
+    // The flood's slots are past their grace: an admin call may close one of them.
+    std::this_thread::sleep_for(options.connections.evictionGrace + 100ms);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(StatusOf(Exchange(service.Port(), "127.0.0.77", PLAIN_GET)), 401);
         // From this machine the flood shares the admin's reserve: its late connects must not
         // close an admin call whose head is not read yet.
-        EXPECT_EQ(StatusOf(Exchange(service.Port(), "127.0.0.1", ADMIN_GET)), 200);
+        const int admin = ConnectFrom(service.Port(), "127.0.0.1");
+        ASSERT_GE(admin, 0);
+        std::this_thread::sleep_for(20ms);  // taken before the late ones
+        std::vector<int> late;
+        for (int k = 0; k < 3; ++k)
+            late.push_back(ConnectFrom(service.Port(), "127.0.0.1"));
+        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(SendAll(admin, ADMIN_GET));
+        EXPECT_EQ(StatusOf(ReadAnswer(admin)), 200);
+        ::close(admin);
+        for (const int sock : late)
+            if (sock >= 0) ::close(sock);
     }
     EXPECT_LE(service.OpenConnections(), 32u + 2u + 1u);
 }
