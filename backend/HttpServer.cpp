@@ -132,6 +132,7 @@ thread_local AcceptDecision t_accepted;
 
 struct HttpServer::Connection {
     int fd = -1;
+    Clock::time_point opened;
     Clock::time_point deadline;
     std::string target;  // the current request's target as received
     std::string addressKey;
@@ -349,9 +350,11 @@ std::size_t HttpServer::EvictedConnections() const {
 }
 
 bool HttpServer::EvictOldestLocked(bool reserve) {
+    const Clock::time_point openedBefore = Clock::now() - m_options.limits.evictionGrace;
     Connection* oldest = nullptr;
     for (const auto& [connection, state] : m_connections) {
         if (!state->inHead || state->evicted || state->reserve != reserve) continue;
+        if (state->opened > openedBefore) continue;
         if (oldest == nullptr || state->serial < oldest->serial) oldest = state;
     }
     if (oldest == nullptr || oldest->fd < 0) return false;
@@ -390,7 +393,8 @@ void HttpServer::ConnectionStarted(MHD_Connection* connection, void** socketCont
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
     state->fd = info != nullptr ? info->connect_fd : -1;
-    state->deadline = Clock::now() + m_options.limits.requestDeadline;
+    state->opened = Clock::now();
+    state->deadline = state->opened + m_options.limits.requestDeadline;
     state->addressKey = RateLimiter::AddressKey(PeerAddress(connection));
     state->reserve = t_accepted.reserve;
     t_accepted = {};

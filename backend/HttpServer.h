@@ -27,9 +27,12 @@ namespace Backend {
 // What one peer can hold of the server, and the threads that serve them.
 struct ConnectionLimits {
     // Well above what a team's clients open. A newcomer past it takes the place of the oldest
-    // connection still reading a head (or idle between requests); with none, it is closed as
-    // it comes, not queued.
+    // connection still reading a head (or idle between requests) and open for at least
+    // evictionGrace; with none, it is closed as it comes, not queued.
     unsigned maxConnections = 4000;
+    // A connection this young is never closed for a newcomer: its head may simply not have
+    // been read yet (an admin call just opened beside a flood from the same machine).
+    std::chrono::milliseconds evictionGrace{500};
     // One address holds at most this many of them, so a single peer cannot take every slot.
     unsigned perAddressConnections = 256;
     // Slots past both caps for this machine's admin calls (fault switches in a test that
@@ -130,7 +133,8 @@ private:
     // The request is done and its connection kept: the next request gets a fresh deadline.
     void Completed(MHD_Connection* connection, Request* request);
     void WatchDeadlines();
-    // Oldest connection still reading its head (in the reserve or not); closes it.
+    // Oldest connection still reading its head (in the reserve or not) and past the grace
+    // period; closes it.
     bool EvictOldestLocked(bool reserve);
     bool ReserveBody(std::size_t bytes);
     void Linger(int fd);

@@ -51,11 +51,13 @@ bool UIAnimator::HasAnimationStateWithName(std::string_view name) const {
 }
 
 UIAnimState* UIAnimator::GetAnimStateFromAnimationName(std::string_view name) {
+    m_unchangedAtRest = nullptr;  // the state may be renamed through it
     const int i = IndexOfName(name);
     return i >= 0 ? &m_animStates[static_cast<std::size_t>(i)] : nullptr;
 }
 
 UIAnimState* UIAnimator::GetAnimStateFromAnimationNameHash(std::int32_t hash) {
+    m_unchangedAtRest = nullptr;
     for (auto& s : m_animStates) {
         if (s.GetHash() == hash) return &s;
     }
@@ -64,11 +66,13 @@ UIAnimState* UIAnimator::GetAnimStateFromAnimationNameHash(std::int32_t hash) {
 
 void UIAnimator::AddState(const std::string& name) {
     if (!HasAnimationStateWithName(name)) m_animStates.push_back(UIAnimState{name});
+    m_unchangedAtRest = nullptr;
 }
 
 void UIAnimator::ChangeAnimaState(int index, const std::string& name) {
     if (index < 0 || index >= static_cast<int>(m_animStates.size())) return;
     m_animStates[static_cast<std::size_t>(index)].Rename(name);
+    m_unchangedAtRest = nullptr;
 }
 
 void UIAnimator::SetAnimatorSpeed(float speed) {
@@ -125,6 +129,7 @@ void UIAnimator::PlayAnimationInternal(int state, std::function<void()> onFinish
         return;
     }
     UIAnimState& s = m_animStates[static_cast<std::size_t>(state)];
+    m_unchangedAtRest = nullptr;
     m_incomingUIAnimState = state;
     m_animFinishedCallback = std::move(onFinished);  // an earlier one is dropped
     m_startPosition = transform().localPosition();
@@ -158,6 +163,12 @@ std::int32_t UIAnimator::ActiveHash() {
 void UIAnimator::OnUpdate() {
     Engine::Animator* a = m_animator.Get();
     if (!a) return;
+    // A look that changed nothing, at an animator that has stayed at rest since, would
+    // change nothing again: with a thousand cars, reading each one's state is a cache miss.
+    if (m_unchangedAtRest == a && a->isStill() && a->restCount() == m_restCountSeen) return;
+    m_unchangedAtRest = nullptr;
+    const int active = m_activeUIAnimState;
+    const bool finished = m_activeAnimHasFinished;
     const Engine::Animator::StateInfo info = a->GetCurrentAnimatorStateInfo(m_layer);
     m_currentClipTime = info.normalizedTime;
     if (m_incomingUIAnimState >= 0) {
@@ -171,6 +182,12 @@ void UIAnimator::OnUpdate() {
     }
     FinishedCheck(info);
     StartedCheck(info);
+    // A callback may have played something, or dropped the animator.
+    if (!IsAlive() || m_animator.Get() != a || m_incomingUIAnimState >= 0 ||
+        m_activeUIAnimState != active || m_activeAnimHasFinished != finished || !a->isStill())
+        return;
+    m_unchangedAtRest = a;
+    m_restCountSeen = a->restCount();
 }
 
 void UIAnimator::FinishedCheck(const Engine::Animator::StateInfo& info) {

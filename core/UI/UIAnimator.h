@@ -71,7 +71,10 @@ public:
     bool HasAnimationStateWithName(std::string_view name) const;
     UIAnimState* GetAnimStateFromAnimationName(std::string_view name);
     UIAnimState* GetAnimStateFromAnimationNameHash(std::int32_t hash);
-    std::vector<UIAnimState>& GetAnimationList() { return m_animStates; }
+    std::vector<UIAnimState>& GetAnimationList() {
+        m_unchangedAtRest = nullptr;  // the list may be edited through it
+        return m_animStates;
+    }
     // Adds a state of that name unless there is one.
     void AddState(const std::string& name);
     // Renames the state at the index (nothing outside the list).
@@ -115,6 +118,9 @@ private:
     bool m_isOverrideFirstPosition = false;
     bool m_isRelativePosition = false;
     int m_layer = 0;
+    // The animator as of the last look that changed nothing, while it rests (null: look again).
+    const Engine::Animator* m_unchangedAtRest = nullptr;
+    std::uint32_t m_restCountSeen = 0;
 };
 
 }  // namespace ZBCore::UI

@@ -403,7 +403,9 @@ void Animator::Step(float deltaTime) {
         StepLayer(static_cast<int>(i), deltaTime, fired);
     WriteCurves();
     // Before the events: one that plays or sets something here wakes it again.
+    const bool wasStill = m_still;
     m_still = Settled();
+    if (m_still && !wasStill) ++m_restCount;
     Fire(fired);
 }
 

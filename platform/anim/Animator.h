@@ -148,6 +148,10 @@ public:
     // animation system leaves such an animator out of its walk until a
     // parameter, a play, a hold or a new controller wakes it.
     bool isStill() const { return m_still; }
+    // How many times it has come to rest: while it is still and this count
+    // stands, every state it reports is the one read at that count, so a
+    // reader that follows its state every frame may skip the read.
+    std::uint32_t restCount() const { return m_restCount; }
     // Looks the curves' objects up again (objects made or renamed since).
     void Rebind();
     // The last evaluation wrote its own object's local position (a curve of
@@ -258,6 +262,7 @@ private:
     std::uint64_t m_order = 0;
     bool m_walked = false;
     bool m_still = false;
+    std::uint32_t m_restCount = 0;
 };
 
 }  // namespace Engine

@@ -143,20 +143,31 @@ TEST_P(FloodTest, OthersAndAdminCallsAreAnsweredBesideIt) {
     options.connections.perAddressConnections = 8;
     options.connections.loopbackReserve = 2;
     options.connections.requestDeadline = 10 * BOUND;
+    options.connections.evictionGrace = 200ms;
     Backend::Service service;
     ASSERT_TRUE(service.Start(options));
 
     SlowPeers flood(service.Port(), 60, SLOW_HEAD, "abc", 500ms, 3 * BOUND, c.sources);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= 8; }));
+    // The flood's slots are past their grace: an admin call may close one of them.
+    std::this_thread::sleep_for(options.connections.evictionGrace + 100ms);
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(StatusOf(Exchange(service.Port(), "127.0.0.77", PLAIN_GET)), 401);
-        // A flood from this machine itself shares the admin's reserve, and a newcomer there
-        // may close an admin call whose head is not read yet: an admin retries, and gets in.
-        int admin = 0;
-        for (int attempt = 0; attempt < 5 && admin != 200; ++attempt)
-            admin = StatusOf(Exchange(service.Port(), "127.0.0.1", ADMIN_GET));
-        EXPECT_EQ(admin, 200);
+        // From this machine the flood shares the admin's reserve: its late connects must not
+        // close an admin call whose head is not read yet.
+        const int admin = ConnectFrom(service.Port(), "127.0.0.1");
+        ASSERT_GE(admin, 0);
+        std::this_thread::sleep_for(20ms);  // taken before the late ones
+        std::vector<int> late;
+        for (int k = 0; k < 3; ++k)
+            late.push_back(ConnectFrom(service.Port(), "127.0.0.1"));
+        std::this_thread::sleep_for(50ms);
+        EXPECT_TRUE(SendAll(admin, ADMIN_GET));
+        EXPECT_EQ(StatusOf(ReadAnswer(admin)), 200);
+        ::close(admin);
+        for (const int sock : late)
+            if (sock >= 0) ::close(sock);
     }
     EXPECT_LE(service.OpenConnections(), 32u + 2u + 1u);
 }
@@ -176,12 +187,14 @@ TEST(EvictionTest, TheOldestUnfinishedHeadMakesRoomButABodyUnderWayDoesNot) {
     options.connections.maxConnections = 16;
     options.connections.loopbackReserve = 0;
     options.connections.requestDeadline = 10 * BOUND;
+    options.connections.evictionGrace = 300ms;
     Backend::Service service;
     ASSERT_TRUE(service.Start(options));
 
     auto oldest =
         std::make_unique<SlowPeers>(service.Port(), 8, SLOW_HEAD, "abc", 500ms, 3 * BOUND);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 8; }));
+    std::this_thread::sleep_for(options.connections.evictionGrace + 100ms);
     SlowPeers newer(service.Port(), 8, SLOW_HEAD, "abc", 500ms, 3 * BOUND);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 16; }));
     EXPECT_EQ(StatusOf(Exchange(service.Port(), "", PLAIN_GET)), 401);
@@ -200,6 +213,25 @@ TEST(EvictionTest, TheOldestUnfinishedHeadMakesRoomButABodyUnderWayDoesNot) {
     EXPECT_EQ(StatusOf(Exchange(service.Port(), "", PLAIN_GET)), 0);
     EXPECT_EQ(sending.Open(), 16u);
     EXPECT_GE(service.RefusedConnections(), 1u);
+}
+
+// A full service whose unfinished heads are all younger than the grace period closes none of
+// them for a newcomer: each may be a call whose head is simply not read yet.
+TEST(EvictionTest, HeadsYoungerThanTheGraceAreNotClosedForANewcomer) {
+    Backend::ServiceOptions options = QuietOptions();
+    options.connections.maxConnections = 8;
+    options.connections.loopbackReserve = 0;
+    options.connections.requestDeadline = 10 * BOUND;
+    options.connections.evictionGrace = 10 * BOUND;
+    Backend::Service service;
+    ASSERT_TRUE(service.Start(options));
+
+    SlowPeers young(service.Port(), 8, SLOW_HEAD, "abc", 500ms, 3 * BOUND);
+    ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 8; }));
+    EXPECT_EQ(StatusOf(Exchange(service.Port(), "", PLAIN_GET)), 0);
+    EXPECT_GE(service.RefusedConnections(), 1u);
+    std::this_thread::sleep_for(1s);  // two drips: a closed one would show by now
+    EXPECT_EQ(young.Open(), 8u);
 }
 
 // Bodies being read count against one budget by their declared lengths: past it a request

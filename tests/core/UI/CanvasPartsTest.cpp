@@ -110,6 +110,78 @@ TEST_F(CanvasPartsTest, AZeroLengthStateFinishesOnTheFirstCheckAfterItIsEntered)
     EXPECT_EQ(frames, 3);
 }
 
+// Once the animator rests in a zero-length state, the UIAnimator stops reading it; whatever
+// wakes it afterwards must still be followed.
+struct WakeCase {
+    const char* name;
+    std::function<void(UIAnimator&, std::vector<std::string>&)> wake;
+    std::string current;                 // the UIAnimator's state afterwards
+    std::vector<std::string> callbacks;  // those run afterwards
+};
+
+void PrintTo(const WakeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class UIAnimatorAtRestTest : public CanvasPartsTest,
+                             public ::testing::WithParamInterface<WakeCase> {};
+
+TEST_P(UIAnimatorAtRestTest, WhatWakesTheAnimatorIsFollowed) {
+    const WakeCase& c = GetParam();
+    UIAnimator* ui = MakeAnimated({"Intro", "Idle", "Zero", "Blank"});
+    std::vector<std::string> called;
+    ASSERT_TRUE(ui->PlayAnimation("Zero", [&called] { called.push_back("first"); }));
+    host.RunFrames(10);
+    ASSERT_TRUE(ui->GetAnimator()->isStill());
+    ASSERT_EQ(called, std::vector<std::string>{"first"});
+    called.clear();
+    c.wake(*ui, called);
+    host.RunFrames(10);
+    EXPECT_EQ(ui->GetCurrentAnim(), c.current);
+    EXPECT_EQ(called, c.callbacks);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UIAnimatorAtRestTest,
+    ::testing::Values(WakeCase{"the_same_state_again_through_it",
+                               [](UIAnimator& ui, std::vector<std::string>& called) {
+                                   ui.PlayAnimation("Zero",
+                                                    [&called] { called.push_back("again"); });
+                               },
+                               "Zero",
+                               {"again"}},
+                      WakeCase{"another_state_on_the_animator_itself",
+                               [](UIAnimator& ui, std::vector<std::string>&) {
+                                   ui.GetAnimator()->Play("Idle", 0, 0.0f);
+                               },
+                               "Idle",
+                               {}},
+                      WakeCase{"another_resting_state_on_the_animator_itself",
+                               [](UIAnimator& ui, std::vector<std::string>&) {
+                                   // Woken and at rest again before the next look.
+                                   ui.GetAnimator()->Play("Blank", 0, 0.0f);
+                                   ui.GetAnimator()->Update(0.0f);
+                                   ui.GetAnimator()->Update(0.0f);
+                                   ASSERT_TRUE(ui.GetAnimator()->isStill());
+                               },
+                               "Blank",
+                               {}},
+                      WakeCase{"a_state_renamed_in_its_list",
+                               [](UIAnimator& ui, std::vector<std::string>&) {
+                                   // The animator stays at rest: only the list changed.
+                                   ui.ChangeAnimaState(2, "Renamed");
+                                   ui.ChangeAnimaState(0, "Zero");
+                               },
+                               "Zero",
+                               {}},
+                      WakeCase{"a_new_controller",
+                               [](UIAnimator& ui, std::vector<std::string>&) {
+                                   ui.GetAnimator()->SetControllerPath("Animators/TestPopUp");
+                               },
+                               "Intro",
+                               {}}),
+    [](const ::testing::TestParamInfo<WakeCase>& info) { return std::string(info.param.name); });
+
 TEST_F(CanvasPartsTest, AStateWithRelativePositionMovesFromWhereTheObjectStood) {
     UIAnimator* ui = MakeAnimated({"Move"});
     ui->GetAnimStateFromAnimationName("Move")->isPositionRelative = true;
