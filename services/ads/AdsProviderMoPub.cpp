@@ -1,5 +1,7 @@
 #include "services/ads/AdsProviderMoPub.h"
 
+#include "services/attribution/AttributionAdEvents.h"
+
 #include "core/Analytics/AdImpressionSchema.h"
 #include "core/Ziroduzi.h"
 #include "services/ads/AdsBuildSettings.h"
@@ -273,8 +275,12 @@ void AdsProviderMoPub::RewardedZembraRVLoaded(const ImpressionData& data) {
     LoadedWithData(m_pendingImpressionDataRV, data);
 }
 
-void AdsProviderMoPub::OnImpressionTrackedEvent(const std::string&, const ImpressionData& data) {
+void AdsProviderMoPub::OnImpressionTrackedEvent(const std::string& adUnitId,
+                                                const ImpressionData& data) {
     SendCustomImpressionData<A::AdImpressionStandardSchema>(data, "", std::nullopt);
+    MopubEvents::SendImpressionTrackedEvent(adUnitId, data);
+    ZBAttribution::Attribution::AttributionAdEvents::ImpressionTracked.Raise(
+        adUnitId, data.adUnitFormat, data.publisherRevenue);
 }
 
 template <class Schema>
@@ -302,6 +308,8 @@ void AdsProviderMoPub::SendEarlyImpression(const MopubImpressionDataWrapper& wra
                                                          wrapper.GetAdUniqueID(), std::nullopt);
     SendEarlyRovikImpressionEvent(wrapper);
     MopubEvents::SendEarlyImpressionEvent(wrapper);
+    ZBAttribution::Attribution::AttributionAdEvents::EarlyImpression.Raise(
+        wrapper.GetMopubData().publisherRevenue);
 }
 
 // ---- showing

@@ -9,6 +9,7 @@
 #include "platform/device/Log.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/ServerEvents.h"
+#include "services/ads/MopubEvents.h"
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsEvents.h"
 #include "settings/SettingsSections.h"
@@ -131,6 +132,8 @@ XPromoManager::XPromoManager(ZBCore::Services::IServer* server, Sources sources)
 
     ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Subscribe(
         this, &XPromoManager::UpdateAdSettings);
+    ZBAds::MopubEvents::EarlyImpression.Subscribe(this, &XPromoManager::OnEarlyImpression);
+    ZBAds::MopubEvents::ImpressionTracked.Subscribe(this, &XPromoManager::OnImpressionTracked);
     InitializeXPromoAds(nullptr, {});
     m_server = std::make_unique<ZBServer::Requests::XPromoServer>(this);
     if (m_backend && !m_backend->GetAuthPlayerId().empty()) {
@@ -144,6 +147,8 @@ XPromoManager::~XPromoManager() {
     ZBGameSettings::GameSettingsEvents::GameSettingsUpdated.Unsubscribe(
         this, &XPromoManager::UpdateAdSettings);
     ZBServer::ServerEvents::NewPlayer.Unsubscribe(this, &XPromoManager::HandleNewPlayer);
+    ZBAds::MopubEvents::EarlyImpression.Unsubscribe(this, &XPromoManager::OnEarlyImpression);
+    ZBAds::MopubEvents::ImpressionTracked.Unsubscribe(this, &XPromoManager::OnImpressionTracked);
     m_server.reset();
 }
 
@@ -256,6 +261,21 @@ void XPromoManager::ImpressionTrackedEvent(
     // Full-screen ads count through their early impression.
     if (impression.adUnitFormat != "Banner") return;
     m_ltvSinceBoot += static_cast<float>(impression.publisherRevenue.value_or(0.0));
+}
+
+void XPromoManager::OnEarlyImpression(const ZBAds::MopubImpressionDataWrapper& wrapper) {
+    ZBAnalytics::Analytics::AdImpressionData impression;
+    impression.adUnitFormat = wrapper.GetMopubData().adUnitFormat;
+    impression.publisherRevenue = wrapper.GetMopubData().publisherRevenue;
+    EarlyRovikImpressionEvent(impression);
+}
+
+void XPromoManager::OnImpressionTracked(const std::string& adUnitId,
+                                        const Platform::Ads::ImpressionData& data) {
+    ZBAnalytics::Analytics::AdImpressionData impression;
+    impression.adUnitFormat = data.adUnitFormat;
+    impression.publisherRevenue = data.publisherRevenue;
+    ImpressionTrackedEvent(adUnitId, impression);
 }
 
 std::string XPromoManager::TypeName(AdType adType) {

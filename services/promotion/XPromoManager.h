@@ -7,6 +7,7 @@
 #include "core/json/JsonTable.h"
 #include "server/Requests/XPromoServer.h"
 #include "server/Requests/XPromoStruct.h"
+#include "services/ads/MopubImpressionDataWrapper.h"
 #include "services/promotion/DisplayDriverManager.h"
 #include "services/promotion/XPromoAd.h"
 
@@ -90,6 +91,10 @@ public:
     void EarlyRovikImpressionEvent(const ZBAnalytics::Analytics::AdImpressionData& impression);
     void ImpressionTrackedEvent(const std::string& adUnitId,
                                 const ZBAnalytics::Analytics::AdImpressionData& impression);
+    // The mediation adapter's notices, handed to the two above.
+    void OnEarlyImpression(const ZBAds::MopubImpressionDataWrapper& wrapper);
+    void OnImpressionTracked(const std::string& adUnitId,
+                             const Platform::Ads::ImpressionData& data);
     float GetCurrentLtv() const { return m_lifetimeLtv + m_ltvSinceBoot; }
     bool SimulationMode() const override;
     int GetImpressionsCount() const override;

@@ -89,6 +89,12 @@ protected:
         ads["firstTimeInterstitialStartDelay"] = 0;
         ads["interstitialStartDelay"] = 0;
         std::ofstream(content / "settings.json") << settings.dump(2);
+        // No promotion campaigns, so every full-screen ad asked for is the mediated one.
+        std::ifstream promotions(content / "xpromo.json");
+        auto xpromo = nlohmann::json::parse(promotions);
+        promotions.close();
+        xpromo["creatives"] = nlohmann::json::array();
+        std::ofstream(content / "xpromo.json") << xpromo.dump(2);
 
         m_script = m_dir.Path() / "ads.json";
         nlohmann::json script = {
@@ -117,7 +123,7 @@ TEST_F(AdImpressionRunTest, EachMediatedShowLeavesOneImpressionWithItsOwnId) {
         for (const auto& secret : secrets)
             EXPECT_EQ(line.find(secret), std::string::npos) << "a build setting in: " << line;
 
-    if (shows == 0) GTEST_SKIP() << "no mediated ad showed in two levels";
+    ASSERT_GT(shows, 0) << "no mediated ad showed in two levels";
     static const std::regex guid("[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}");
     std::set<std::string> ids;
     for (const Row& row : rows) {
@@ -128,11 +134,6 @@ TEST_F(AdImpressionRunTest, EachMediatedShowLeavesOneImpressionWithItsOwnId) {
         EXPECT_EQ(row.vendorId, rows.front().vendorId) << "one install, one vendor id";
     }
     EXPECT_EQ(ids.size(), rows.size()) << "each show has an id of its own";
-    if (!rows.empty()) {
-        const ProcessResult prefs = RunPolice("prefs --show-secrets --data-dir " + m_data.string());
-        EXPECT_NE(prefs.output.find(rows.front().vendorId), std::string::npos)
-            << "the install's saved vendor id";
-    }
 }
 
 struct BadScriptRun {

@@ -4,6 +4,7 @@
 // tap what is drawn, and read which choices the panel shows.
 
 #include "app/PoliceApp.h"
+#include "core/GameCore/ZBLoadScreen.h"
 #include "game/police/ChoiceButton.h"
 #include "game/police/ChoicePanel.h"
 #include "game/police/Stage.h"
@@ -66,10 +67,12 @@ inline ChoicePanel* Panel() {
     return Engine::GameObject::FindObjectOfType<ChoicePanel>();
 }
 
-// The stage group shown, -1 for none.
+// The stage whose choices a player can press now (the loading screen covers them while it is up);
+// -1 when none.
 inline int ShownStage() {
     const ChoicePanel* panel = Panel();
-    if (!panel) return -1;
+    if (!panel || !Engine::GameObject::FindObjectsOfType<ZBGameCore::ZBLoadScreen>().empty())
+        return -1;
     for (std::size_t i = 0; i < panel->stageButtons().size(); ++i)
         if (const Engine::GameObject* group = panel->stageButtons()[i].Get();
             group && group->activeInHierarchy())

@@ -1,4 +1,5 @@
 #include "XPromoTestSupport.h"
+#include "services/ads/MopubEvents.h"
 
 #include <gtest/gtest.h>
 
@@ -257,26 +258,34 @@ TEST_F(XPromoFixture, QueriesOncePlayerExistsThenOncePerNewPlayer) {
     EXPECT_EQ(server.endpoints, (std::vector<std::string>{"xpromo/query"}));
 }
 
+// Through the mediation adapter's notices, as a run delivers them.
 TEST_F(XPromoFixture, BannersCountByTheirImpressionAndFullScreenAdsByTheEarlyOne) {
     Make();
     manager->InitializeXPromoAds(Struct({}, {}, 1.0f), {});
-    ZBAnalytics::Analytics::AdImpressionData banner;
+    Platform::Ads::ImpressionData banner;
     banner.adUnitFormat = "Banner";
     banner.publisherRevenue = 0.002;
-    manager->ImpressionTrackedEvent("unit-b", banner);
+    ZBAds::MopubEvents::SendImpressionTrackedEvent("unit-b", banner);
     EXPECT_FLOAT_EQ(manager->GetCurrentLtv(), 1.002f);
 
-    ZBAnalytics::Analytics::AdImpressionData interstitial;
+    Platform::Ads::ImpressionData interstitial;
     interstitial.adUnitFormat = "Fullscreen";
     interstitial.publisherRevenue = 0.01;
-    manager->ImpressionTrackedEvent("unit-i", interstitial);
+    ZBAds::MopubEvents::SendImpressionTrackedEvent("unit-i", interstitial);
     EXPECT_FLOAT_EQ(manager->GetCurrentLtv(), 1.002f);
-    manager->EarlyRovikImpressionEvent(interstitial);
+    ZBAds::MopubImpressionDataWrapper early;
+    early.StartLoad();
+    early.AdLoaded(interstitial);
+    ZBAds::MopubEvents::SendEarlyImpressionEvent(early);
     EXPECT_FLOAT_EQ(manager->GetCurrentLtv(), 1.012f);
-    ZBAnalytics::Analytics::AdImpressionData none;
+
+    Platform::Ads::ImpressionData none;
     none.adUnitFormat = "Banner";
-    manager->ImpressionTrackedEvent("unit-b", none);
-    manager->EarlyRovikImpressionEvent(none);
+    ZBAds::MopubEvents::SendImpressionTrackedEvent("unit-b", none);
+    ZBAds::MopubImpressionDataWrapper noRevenue;
+    noRevenue.StartLoad();
+    noRevenue.AdLoaded(none);
+    ZBAds::MopubEvents::SendEarlyImpressionEvent(noRevenue);
     EXPECT_FLOAT_EQ(manager->GetCurrentLtv(), 1.012f);
 }
 
