@@ -28,11 +28,6 @@ bool IsAsciiAlnum(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
 }
 
-bool IsValidFormat(std::string_view format) {
-    return !format.empty() && format.size() <= WebResourcesManager::MAX_FORMAT_LENGTH &&
-           std::all_of(format.begin(), format.end(), IsAsciiAlnum);
-}
-
 // The address without its query, for log lines (a query may carry a signature).
 std::string_view WithoutQuery(std::string_view address) {
     return address.substr(0, address.find_first_of("?#"));
@@ -62,6 +57,11 @@ fs::path WebResourcesManager::CACHED_DATA_LIST_PATH() {
 
 fs::path WebResourcesManager::CACHED_RESOURCES_PATH() {
     return Platform::Paths::PersistentDataPath() / CACHED_RESOURCES_NAME;
+}
+
+bool WebResourcesManager::IsValidFormat(std::string_view format) {
+    return !format.empty() && format.size() <= MAX_FORMAT_LENGTH &&
+           std::all_of(format.begin(), format.end(), IsAsciiAlnum);
 }
 
 std::string WebResourcesManager::FormatOf(std::string_view url) {

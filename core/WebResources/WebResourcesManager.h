@@ -81,6 +81,8 @@ public:
                                                           std::string_view format);
     // The format a url's file gets.
     static std::string FormatOf(std::string_view url);
+    // Letters and digits, 1 to MAX_FORMAT_LENGTH of them: a format that may end a file name.
+    static bool IsValidFormat(std::string_view format);
     void RemoveUrlFromCachedList(const std::string& url);
     // An unreadable or damaged list file is deleted (logged); the cache starts
     // empty and the files already downloaded stay on the disk.
@@ -101,8 +103,8 @@ public:
     // The host managers made from now on start with (the application's
     // backend); empty puts the build's back. Main thread only.
     static void SetDefaultContentDeliveryBaseAddress(std::string baseAddress) {
-        DefaultBaseAddress() = baseAddress.empty() ? CONTENT_DELIVERY_BASE_ADDRESS
-                                                   : std::move(baseAddress);
+        DefaultBaseAddress() =
+            baseAddress.empty() ? CONTENT_DELIVERY_BASE_ADDRESS : std::move(baseAddress);
     }
     static const std::string& DefaultContentDeliveryBaseAddress() { return DefaultBaseAddress(); }
 

@@ -2,6 +2,7 @@
 
 #include "core/Utils/CoroutineHelper.h"
 #include "core/Utils/Encryption.h"
+#include "core/WebResources/WebResourcesManager.h"
 #include "core/json/JsonList.h"
 #include "core/json/JsonSerializer.h"
 #include "core/json/JsonTable.h"
@@ -24,13 +25,10 @@ namespace {
 
 constexpr const char* LOG = "cross-promotion";
 
-bool IsAsciiAlnum(char c) {
-    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9');
-}
+using ZBCore::WebResources::WebResourcesManager;
 
 bool IsValidFormat(std::string_view format) {
-    return !format.empty() && format.size() <= CrossPromotionCache::MAX_FORMAT_LENGTH &&
-           std::all_of(format.begin(), format.end(), IsAsciiAlnum);
+    return WebResourcesManager::IsValidFormat(format);
 }
 
 // The address without its query, for log lines (a query may carry a signature).
@@ -83,13 +81,7 @@ CrossPromotionCache::~CrossPromotionCache() {
 }
 
 std::string CrossPromotionCache::FormatOf(std::string_view url) {
-    std::string_view path = url.substr(0, url.find_first_of("?#"));
-    if (const auto slash = path.rfind('/'); slash != std::string_view::npos)
-        path = path.substr(slash + 1);
-    const auto dot = path.rfind('.');
-    if (dot == std::string_view::npos) return DEFAULT_FORMAT;
-    const std::string_view extension = path.substr(dot + 1);
-    return IsValidFormat(extension) ? std::string(extension) : std::string(DEFAULT_FORMAT);
+    return WebResourcesManager::FormatOf(url);
 }
 
 bool CrossPromotionCache::IsFetchable(std::string_view url) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/WebResources/WebResourcesManager.h"
 #include "platform/engine/Routine.h"
 #include "services/promotion/CrossPromotionTypes.h"
 
@@ -36,8 +37,11 @@ public:
     static constexpr const char* LIST_PATH = "/crossPromoCachedList";
     static constexpr const char* VIDEO_PATH = "/crossPromoCachedVideo";
     static constexpr std::size_t MAX_VIDEO_BYTES = 32u * 1024 * 1024;
-    static constexpr std::size_t MAX_FORMAT_LENGTH = 10;
-    static constexpr const char* DEFAULT_FORMAT = "bin";
+    // The web-resource cache's rule for a file's format.
+    static constexpr std::size_t MAX_FORMAT_LENGTH =
+        ZBCore::WebResources::WebResourcesManager::MAX_FORMAT_LENGTH;
+    static constexpr const char* DEFAULT_FORMAT =
+        ZBCore::WebResources::WebResourcesManager::DEFAULT_FORMAT;
 
     explicit CrossPromotionCache(CrossPromotionInputs inputs = {});
     // Stops the downloads still running; their requests are cancelled.
