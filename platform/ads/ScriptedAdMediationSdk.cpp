@@ -639,7 +639,9 @@ double ScriptedAdMediationSdk::ShowLength(Format format) const {
 
 void ScriptedAdMediationSdk::PresenterClicked() {
     if (!m_showing) return;
-    const auto [format, adUnit] = *m_showing;
+    // Copies, not a structured binding: lambdas below capture them (clang 14 cannot).
+    const Format format = m_showing->format;
+    const std::string adUnit = m_showing->adUnit;
     LogCall("PresenterClicked " + adUnit);
     if (format == Format::Interstitial) {
         Schedule(Now(), format, adUnit, "InterstitialClicked " + adUnit,
@@ -652,7 +654,9 @@ void ScriptedAdMediationSdk::PresenterClicked() {
 
 void ScriptedAdMediationSdk::PresenterClosed(bool watchedToTheEnd) {
     if (!m_showing) return;
-    const auto [format, adUnit] = *m_showing;
+    // Copies, not a structured binding: lambdas below capture them (clang 14 cannot).
+    const Format format = m_showing->format;
+    const std::string adUnit = m_showing->adUnit;
     LogCall(fmt::format("PresenterClosed {} {}", adUnit, watchedToTheEnd));
     m_showing.reset();
     if (format == Format::Interstitial) {
