@@ -1,0 +1,651 @@
+#include "platform/device/WebKitWebView.h"
+
+#include "platform/device/Log.h"
+#include "platform/device/Screen.h"
+#include "platform/device/UrlOpener.h"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <fmt/format.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+// WebKit's C view type shares its name with our class: inside namespace Platform the
+// unqualified name is ours, so the C one is used through this alias.
+using WkView = WebKitWebView;
+
+namespace Platform {
+
+namespace {
+
+constexpr const char* LOG = "WebView";
+constexpr const char* PAGE_HOST = "creative";
+// A page's files are read whole into memory; creatives are far smaller.
+constexpr std::uintmax_t MAX_SERVED_FILE_BYTES = 64u * 1024u * 1024u;
+
+bool s_started = false;
+std::string s_startError;
+bool s_pumping = false;
+std::string s_allowedFolder;
+std::vector<WebKitWebView::Impl*> s_live;
+
+bool StartsWith(std::string_view text, std::string_view prefix) {
+    return text.substr(0, prefix.size()) == prefix;
+}
+
+bool IsWebAddress(std::string_view url) {
+    return StartsWith(url, "http://") || StartsWith(url, "https://");
+}
+
+// The real path of an existing file, or empty.
+std::string RealPath(const std::string& path) {
+    std::error_code error;
+    const auto real = std::filesystem::canonical(path, error);
+    return error ? std::string() : real.string();
+}
+
+bool Inside(const std::string& path, const std::string& folder) {
+    return !folder.empty() && path.size() > folder.size() + 1 && StartsWith(path, folder) &&
+           path[folder.size()] == '/';
+}
+
+// Text a page chose, kept short and on one line for the log.
+std::string Shown(std::string_view url) {
+    std::string out;
+    for (char c : url.substr(0, 160))
+        out.push_back(static_cast<unsigned char>(c) < 0x20 ? '?' : c);
+    if (url.size() > 160) out += "...";
+    return out;
+}
+
+const char* MimeTypeOf(const std::string& path) {
+    static const std::pair<const char*, const char*> TYPES[] = {
+        {".html", "text/html"},   {".htm", "text/html"},         {".js", "text/javascript"},
+        {".css", "text/css"},     {".json", "application/json"}, {".png", "image/png"},
+        {".jpg", "image/jpeg"},   {".jpeg", "image/jpeg"},       {".gif", "image/gif"},
+        {".webp", "image/webp"},  {".svg", "image/svg+xml"},     {".mp4", "video/mp4"},
+        {".mp3", "audio/mpeg"},   {".wav", "audio/wav"},         {".woff", "font/woff"},
+        {".woff2", "font/woff2"}, {".ttf", "font/ttf"},          {".txt", "text/plain"},
+    };
+    std::string ext = std::filesystem::path(path).extension().string();
+    std::transform(ext.begin(), ext.end(), ext.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    for (const auto& [suffix, type] : TYPES) {
+        if (ext == suffix) return type;
+    }
+    return "application/octet-stream";
+}
+
+void FinishNotFound(WebKitURISchemeRequest* request, const char* why) {
+    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+    webkit_uri_scheme_request_finish_error(request, error);
+    g_error_free(error);
+}
+
+void FinishEmpty(WebKitURISchemeRequest* request) {
+    GInputStream* stream = g_memory_input_stream_new();
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, 0);
+    webkit_uri_scheme_response_set_status(response, 204, nullptr);
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+}
+
+void OnEvaluated(GObject* source, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    JSCValue* value = webkit_web_view_evaluate_javascript_finish(reinterpret_cast<WkView*>(source),
+                                                                 result, &error);
+    if (value) g_object_unref(value);
+    if (error) {
+        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
+            Log::Warning(LOG, "a statement failed in the page: {}", Shown(error->message));
+        g_error_free(error);
+    }
+}
+
+}  // namespace
+
+struct WebKitWebView::Impl : std::enable_shared_from_this<WebKitWebView::Impl> {
+    struct Notice {
+        enum class Kind { Started, Finished, Error, Message, Mraid, Close } kind;
+        std::string url;
+        std::string text;
+        Message message;
+    };
+
+    WebKitWebView* owner = nullptr;
+    PlacementSource placementSource;
+    Placement placement;
+    Frame frame;
+
+    GtkWidget* window = nullptr;
+    WkView* view = nullptr;
+    WebKitWebContext* context = nullptr;
+    WebKitUserContentManager* content = nullptr;
+    GCancellable* cancellable = nullptr;
+
+    // The page as the owner named it, its real path and folder, and the address it is served at.
+    std::string pageUrl;
+    std::string pagePath;
+    std::string root;
+    std::string served;
+    bool ownLoadPending = false;
+    bool loadFailed = false;
+    bool finished = false;
+    bool shown = false;
+    std::deque<Notice> notices;
+
+    void Queue(Notice::Kind kind, std::string url = {}, std::string text = {},
+               Message message = {}) {
+        notices.push_back({kind, std::move(url), std::move(text), std::move(message)});
+    }
+
+    void Create();
+    void Destroy();
+    void Place();
+    bool Navigation(const std::string& uri);
+    void ServePage(WebKitURISchemeRequest* request);
+    bool Deliver(Notice notice);
+};
+
+namespace {
+
+bool IsLive(const WebKitWebView::Impl* impl) {
+    return std::find(s_live.begin(), s_live.end(), impl) != s_live.end();
+}
+
+// The scheme handlers outlive no view, but WebKit holds their data: a weak token.
+using Token = std::weak_ptr<WebKitWebView::Impl>;
+
+void DeleteToken(gpointer data) {
+    delete static_cast<Token*>(data);
+}
+
+void OnMessageScheme(WebKitURISchemeRequest* request, gpointer data) {
+    // Navigations to the message schemes stop in decide-policy; a fetch() comes here.
+    if (auto impl = static_cast<Token*>(data)->lock()) {
+        const std::string uri = webkit_uri_scheme_request_get_uri(request);
+        if (auto message = WebView::ParseMessage(uri, WebView::MESSAGE_SCHEME))
+            impl->Queue(WebKitWebView::Impl::Notice::Kind::Message, {}, {}, std::move(*message));
+        else if (auto mraid = WebView::ParseMessage(uri, WebView::MRAID_SCHEME))
+            impl->Queue(WebKitWebView::Impl::Notice::Kind::Mraid, {}, {}, std::move(*mraid));
+    }
+    FinishEmpty(request);
+}
+
+void OnPageScheme(WebKitURISchemeRequest* request, gpointer data) {
+    if (auto impl = static_cast<Token*>(data)->lock()) {
+        impl->ServePage(request);
+        return;
+    }
+    FinishNotFound(request, "the view is gone");
+}
+
+gboolean OnDecidePolicy(WkView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type,
+                        gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
+        webkit_policy_decision_use(decision);
+        return TRUE;
+    }
+    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
+        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
+    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    const std::string target = uri ? uri : "";
+    if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
+        Log::Warning(LOG, "refused a new window the page asked for: {}", Shown(target));
+        webkit_policy_decision_ignore(decision);
+        return TRUE;
+    }
+    if (impl->Navigation(target))
+        webkit_policy_decision_use(decision);
+    else
+        webkit_policy_decision_ignore(decision);
+    return TRUE;
+}
+
+void OnLoadChanged(WkView*, WebKitLoadEvent event, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    using Kind = WebKitWebView::Impl::Notice::Kind;
+    if (event == WEBKIT_LOAD_STARTED) {
+        impl->loadFailed = false;
+        impl->finished = false;
+        impl->Queue(Kind::Started, impl->pageUrl);
+    } else if (event == WEBKIT_LOAD_FINISHED && !impl->loadFailed) {
+        impl->finished = true;
+        impl->Queue(Kind::Finished, impl->pageUrl);
+    }
+}
+
+gboolean OnLoadFailed(WkView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    // A navigation the view refused or replaced is not the page failing.
+    if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        return TRUE;
+    }
+    impl->loadFailed = true;
+    impl->finished = false;
+    impl->Queue(WebKitWebView::Impl::Notice::Kind::Error, impl->pageUrl,
+                error ? error->message : "the page could not be loaded");
+    // True: no error page of WebKit's own.
+    return TRUE;
+}
+
+void OnProcessGone(WkView*, WebKitWebProcessTerminationReason, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    impl->finished = false;
+    impl->Queue(WebKitWebView::Impl::Notice::Kind::Error, impl->pageUrl,
+                "the page's web process ended");
+}
+
+gboolean OnContextMenu(WkView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResult*, gpointer) {
+    return TRUE;  // a phone's view has none
+}
+
+}  // namespace
+
+void WebKitWebView::Impl::Create() {
+    frame = {0, 0, Screen::width(), Screen::height()};
+    cancellable = g_cancellable_new();
+    context = webkit_web_context_new_ephemeral();
+    const auto weak = weak_from_this();
+    webkit_web_context_register_uri_scheme(context, MESSAGE_SCHEME, OnMessageScheme,
+                                           new Token(weak), DeleteToken);
+    webkit_web_context_register_uri_scheme(context, MRAID_SCHEME, OnMessageScheme, new Token(weak),
+                                           DeleteToken);
+    webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, OnPageScheme, new Token(weak),
+                                           DeleteToken);
+    content = webkit_user_content_manager_new();
+    view = reinterpret_cast<WkView*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
+                                                  "user-content-manager", content, nullptr));
+    g_object_ref_sink(view);
+
+    WebKitSettings* settings = webkit_web_view_get_settings(view);
+    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    webkit_settings_set_enable_developer_extras(settings, FALSE);
+    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    webkit_settings_set_media_playback_allows_inline(settings, TRUE);
+    // No GPU here: drawing on the CPU loads pages in half the time and memory.
+    webkit_settings_set_hardware_acceleration_policy(settings,
+                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+
+    g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
+    g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
+
+    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    gtk_window_set_title(GTK_WINDOW(window), "Police page");
+    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
+    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
+    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    // The game quits when its own window closes; this one goes with its owner.
+    g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);
+    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+    gtk_widget_show(GTK_WIDGET(view));
+    Place();
+}
+
+void WebKitWebView::Impl::Destroy() {
+    if (cancellable) g_cancellable_cancel(cancellable);
+    if (view) {
+        g_signal_handlers_disconnect_by_data(view, this);
+        webkit_web_view_stop_loading(view);
+    }
+    if (window) gtk_widget_destroy(window);
+    if (view) g_object_unref(view);
+    if (content) g_object_unref(content);
+    if (context) g_object_unref(context);
+    if (cancellable) g_object_unref(cancellable);
+    window = nullptr;
+    view = nullptr;
+    content = nullptr;
+    context = nullptr;
+    cancellable = nullptr;
+}
+
+void WebKitWebView::Impl::Place() {
+    if (placementSource) placement = placementSource();
+    const float scale = placement.scale > 0.0f ? placement.scale : 1.0f;
+    const int x = placement.x + static_cast<int>(std::lround(frame.x * scale));
+    const int y = placement.y + static_cast<int>(std::lround(frame.y * scale));
+    const int width = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
+    const int height = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
+    gtk_window_move(GTK_WINDOW(window), x, y);
+    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
+    gtk_window_resize(GTK_WINDOW(window), width, height);
+    // A page pixel is a screen pixel, whatever the window's scale.
+    webkit_web_view_set_zoom_level(view, scale);
+}
+
+bool WebKitWebView::Impl::Navigation(const std::string& uri) {
+    if (auto message = ParseMessage(uri, MESSAGE_SCHEME)) {
+        Queue(Notice::Kind::Message, {}, {}, std::move(*message));
+        return false;
+    }
+    if (auto message = ParseMessage(uri, MRAID_SCHEME)) {
+        Queue(Notice::Kind::Mraid, {}, {}, std::move(*message));
+        return false;
+    }
+    // Empty frames a page makes for itself hold nothing of anyone's.
+    if (uri == "about:blank") return true;
+    const std::string withoutFragment = uri.substr(0, uri.find('#'));
+    if (!served.empty() && withoutFragment == served) {
+        if (ownLoadPending) {
+            ownLoadPending = false;
+            return true;
+        }
+        auto ask = owner->onShouldStartLoad;
+        return !ask || ask(pageUrl);
+    }
+    Log::Warning(LOG, "refused a navigation the page asked for: {}", Shown(uri));
+    return false;
+}
+
+void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
+    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    std::string path;
+    bool ours = false;
+    if (parsed) {
+        const char* host = g_uri_get_host(parsed);
+        ours = host && std::string_view(host) == PAGE_HOST;
+        if (const char* p = g_uri_get_path(parsed)) path = p;
+        g_uri_unref(parsed);
+    }
+    std::string real;
+    if (ours && !root.empty() && !path.empty() && path.find('\0') == std::string::npos)
+        real = RealPath(root + path);
+    std::error_code error;
+    if (real.empty() || !Inside(real, root) || !std::filesystem::is_regular_file(real, error) ||
+        std::filesystem::file_size(real, error) > MAX_SERVED_FILE_BYTES) {
+        Log::Warning(LOG, "refused a file outside the page's folder: {}", Shown(uri ? uri : ""));
+        FinishNotFound(request, "not in the page's folder");
+        return;
+    }
+    std::ifstream in(real, std::ios::binary);
+    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (!in.good() && !in.eof()) {
+        FinishNotFound(request, "the file could not be read");
+        return;
+    }
+    const auto size = static_cast<gint64>(bytes.size());
+    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
+    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
+    webkit_uri_scheme_response_set_content_type(response, MimeTypeOf(real));
+    webkit_uri_scheme_request_finish_with_response(request, response);
+    g_object_unref(response);
+    g_object_unref(stream);
+    g_bytes_unref(data);
+}
+
+bool WebKitWebView::Impl::Deliver(Notice notice) {
+    // Copies run: a handler may destroy the view.
+    switch (notice.kind) {
+        case Notice::Kind::Started:
+            if (auto handler = owner->onPageStarted) handler(notice.url);
+            break;
+        case Notice::Kind::Finished:
+            if (auto handler = owner->onPageFinished) handler(notice.url);
+            break;
+        case Notice::Kind::Error:
+            Log::Warning(LOG, "the page did not load: {}", notice.text);
+            if (auto handler = owner->onLoadError) handler(notice.url, notice.text);
+            break;
+        case Notice::Kind::Message:
+            if (auto handler = owner->onMessage) handler(notice.message);
+            break;
+        case Notice::Kind::Mraid:
+            if (auto handler = owner->onMraidMessage) handler(notice.message);
+            break;
+        case Notice::Kind::Close: {
+            auto handler = owner->onShouldClose;
+            const bool close = !handler || handler();
+            if (close && IsLive(this)) owner->Hide(false, 0.0f);
+            break;
+        }
+    }
+    return IsLive(this);
+}
+
+bool WebKitWebView::Start(std::string* error) {
+    if (s_started) return true;
+    if (s_startError.empty()) {
+        // The game reads and writes numbers in the C locale: GTK must not change it.
+        gtk_disable_setlocale();
+        gdk_set_allowed_backends("x11,*");
+        if (gtk_init_check(nullptr, nullptr)) {
+            s_started = true;
+            Log::Info(LOG, "GTK started for web pages (WebKitGTK {}.{}.{})",
+                      webkit_get_major_version(), webkit_get_minor_version(),
+                      webkit_get_micro_version());
+            return true;
+        }
+        s_startError = "GTK could not open the display";
+    }
+    if (error) *error = s_startError;
+    return false;
+}
+
+bool WebKitWebView::Install(PlacementSource source, std::string* error) {
+    if (!Start(error)) return false;
+    WebView::SetFactory([source] { return std::make_unique<WebKitWebView>(source); });
+    return true;
+}
+
+void WebKitWebView::SetAllowedFolder(const std::string& folder) {
+    std::error_code error;
+    std::filesystem::create_directories(folder, error);
+    s_allowedFolder = RealPath(folder);
+    if (s_allowedFolder.empty())
+        Log::Warning(LOG, "the page folder {} cannot be used: no page will load", folder);
+}
+
+void WebKitWebView::PumpEvents() {
+    if (!s_started || s_pumping) return;
+    s_pumping = true;
+    while (g_main_context_iteration(nullptr, FALSE)) {
+    }
+    const auto live = s_live;
+    for (Impl* impl : live) {
+        if (!IsLive(impl)) continue;
+        if (impl->placementSource) {
+            const Placement now = impl->placementSource();
+            if (!(now == impl->placement)) impl->Place();
+        }
+        while (!impl->notices.empty()) {
+            Impl::Notice notice = std::move(impl->notices.front());
+            impl->notices.pop_front();
+            if (!impl->Deliver(std::move(notice))) break;
+        }
+    }
+    s_pumping = false;
+}
+
+WebKitWebView::WebKitWebView(PlacementSource source) : m_impl(std::make_shared<Impl>()) {
+    m_impl->owner = this;
+    m_impl->placementSource = std::move(source);
+    s_live.push_back(m_impl.get());
+    m_impl->Create();
+}
+
+WebKitWebView::~WebKitWebView() {
+    s_live.erase(std::remove(s_live.begin(), s_live.end(), m_impl.get()), s_live.end());
+    m_impl->Destroy();
+}
+
+void WebKitWebView::SetFrame(const Frame& frame) {
+    m_impl->frame = frame;
+    m_impl->Place();
+}
+
+void WebKitWebView::SetLoadingSpinner(bool) {
+    // WebKit paints nothing until the page does; the game's own screen stays under it.
+}
+
+void WebKitWebView::Load(const std::string& url) {
+    Impl& impl = *m_impl;
+    using Kind = Impl::Notice::Kind;
+    if (IsWebAddress(url)) {
+        // A click-through: the browser shows it, never this view.
+        UrlOpener::Open(url);
+        impl.Queue(Kind::Started, url);
+        impl.Queue(Kind::Close);
+        return;
+    }
+    std::string path;
+    if (StartsWith(url, "file://")) {
+        if (gchar* file = g_filename_from_uri(url.c_str(), nullptr, nullptr)) {
+            path = file;
+            g_free(file);
+        }
+    } else if (!url.empty() && url.front() == '/') {
+        path = url;
+    }
+    const std::string real = path.empty() ? std::string() : RealPath(path);
+    std::error_code error;
+    if (real.empty() || !Inside(real, s_allowedFolder) ||
+        !std::filesystem::is_regular_file(real, error)) {
+        Log::Warning(LOG, "refused to load a page that is not a file in the page folder: {}",
+                     Shown(url));
+        impl.Queue(Kind::Error, url, "refused: not a file in the page folder");
+        return;
+    }
+    impl.pageUrl = url;
+    impl.pagePath = real;
+    impl.root = std::filesystem::path(real).parent_path().string();
+    gchar* name =
+        g_uri_escape_string(std::filesystem::path(real).filename().c_str(), nullptr, FALSE);
+    impl.served = fmt::format("{}://{}/{}", PAGE_SCHEME, PAGE_HOST, name);
+    g_free(name);
+    impl.finished = false;
+    impl.ownLoadPending = true;
+    webkit_web_view_load_uri(impl.view, impl.served.c_str());
+}
+
+void WebKitWebView::Reload() {
+    Impl& impl = *m_impl;
+    if (impl.served.empty()) return;
+    impl.finished = false;
+    impl.ownLoadPending = true;
+    webkit_web_view_load_uri(impl.view, impl.served.c_str());
+}
+
+void WebKitWebView::Show(bool, float) {
+    // Fades need a compositing window manager; the page simply appears.
+    m_impl->shown = true;
+    gtk_widget_show_all(m_impl->window);
+    gtk_window_present(GTK_WINDOW(m_impl->window));
+}
+
+void WebKitWebView::Hide(bool, float) {
+    m_impl->shown = false;
+    gtk_widget_hide(m_impl->window);
+}
+
+void WebKitWebView::ShowToolbar(ToolbarPosition, bool) {
+    // Only the click-through view has one, and it never opens a page here.
+}
+
+void WebKitWebView::HideToolbar(bool) {}
+
+void WebKitWebView::AddUserScript(const std::string& script) {
+    WebKitUserScript* user =
+        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    webkit_user_content_manager_add_script(m_impl->content, user);
+    webkit_user_script_unref(user);
+}
+
+void WebKitWebView::EvaluateJavaScript(const std::string& statement) {
+    if (!m_impl->finished) {
+        Log::Info(LOG, "a statement was dropped: no page is there");
+        return;
+    }
+    webkit_web_view_evaluate_javascript(m_impl->view, statement.c_str(),
+                                        static_cast<gssize>(statement.size()), nullptr, nullptr,
+                                        m_impl->cancellable, OnEvaluated, nullptr);
+}
+
+void WebKitWebView::Update() {
+    PumpEvents();
+}
+
+std::optional<std::string> WebKitWebView::RunScript(const std::string& script,
+                                                    double timeoutSeconds, std::string* error) {
+    struct Result {
+        bool done = false;
+        std::optional<std::string> value;
+        std::string error;
+    };
+    if (!m_impl->finished) {
+        if (error) *error = "no page is there";
+        return std::nullopt;
+    }
+    auto result = std::make_shared<Result>();
+    auto* hold = new std::shared_ptr<Result>(result);
+    webkit_web_view_evaluate_javascript(
+        m_impl->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
+        m_impl->cancellable,
+        [](GObject* source, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Result>> held(
+                static_cast<std::shared_ptr<Result>*>(data));
+            Result& r = **held;
+            GError* failure = nullptr;
+            JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+                reinterpret_cast<WkView*>(source), async, &failure);
+            if (value) {
+                gchar* text = jsc_value_to_string(value);
+                r.value = text ? text : "";
+                g_free(text);
+                g_object_unref(value);
+            }
+            if (failure) {
+                r.error = failure->message;
+                g_error_free(failure);
+            }
+            r.done = true;
+        },
+        hold);
+    const auto deadline = std::chrono::steady_clock::now() +
+                          std::chrono::duration<double>(std::max(0.0, timeoutSeconds));
+    while (!result->done && std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (!result->done) g_usleep(1000);
+    }
+    if (!result->done) {
+        if (error) *error = "the page did not answer in time";
+        return std::nullopt;
+    }
+    if (!result->value && error) *error = result->error;
+    return result->value;
+}
+
+std::string WebKitWebView::servedUrl() const {
+    return m_impl->served;
+}
+
+bool WebKitWebView::pageFinished() const {
+    return m_impl->finished;
+}
+
+bool WebKitWebView::visible() const {
+    return m_impl->shown;
+}
+
+}  // namespace Platform

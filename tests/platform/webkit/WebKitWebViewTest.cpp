@@ -1,0 +1,369 @@
+// The WebKitGTK web view on real pages, under a virtual X display (the ctest runs the program
+// through xvfb-run). Without a display GTK cannot start and every test is skipped with the
+// reason; a test never passes without its page.
+#include "platform/device/UrlOpener.h"
+#include "platform/device/WebKitWebView.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <thread>
+
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+using Platform::WebKitWebView;
+using Platform::WebView;
+
+namespace {
+
+std::string ReadFile(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const fs::path& path, const std::string& text) {
+    fs::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << text;
+}
+
+// What a page told its view.
+struct Heard {
+    std::vector<std::string> started;
+    std::vector<std::string> finished;
+    std::vector<std::pair<std::string, std::string>> errors;
+    std::vector<WebView::Message> messages;
+    std::vector<WebView::Message> mraid;
+    std::vector<std::string> asked;
+    int closeAsks = 0;
+
+    int Count(const std::vector<WebView::Message>& list, const std::string& path) const {
+        return static_cast<int>(
+            std::count_if(list.begin(), list.end(), [&](const auto& m) { return m.path == path; }));
+    }
+};
+
+class WebKitWebViewTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::string error;
+        if (!WebKitWebView::Start(&error)) GTEST_SKIP() << "WebKitGTK cannot start: " << error;
+        static int s_count = 0;
+        m_dir = fs::temp_directory_path() /
+                ("police-webkit-" + std::to_string(::getpid()) + "-" + std::to_string(++s_count));
+        fs::remove_all(m_dir);
+        m_cache = m_dir / "cache";
+        fs::create_directories(m_cache);
+        WebKitWebView::SetAllowedFolder(m_cache.string());
+        Platform::UrlOpener::Reset();
+    }
+
+    void TearDown() override {
+        m_view.reset();
+        if (!m_dir.empty()) fs::remove_all(m_dir);
+    }
+
+    WebKitWebView& MakeView(WebKitWebView::PlacementSource placement = {}) {
+        m_view = std::make_unique<WebKitWebView>(std::move(placement));
+        m_view->SetFrame({0, 0, 360, 640});
+        m_view->onPageStarted = [this](const std::string& url) { m_heard.started.push_back(url); };
+        m_view->onPageFinished = [this](const std::string& url) {
+            m_heard.finished.push_back(url);
+        };
+        m_view->onLoadError = [this](const std::string& url, const std::string& error) {
+            m_heard.errors.emplace_back(url, error);
+        };
+        m_view->onMessage = [this](const WebView::Message& m) { m_heard.messages.push_back(m); };
+        m_view->onMraidMessage = [this](const WebView::Message& m) { m_heard.mraid.push_back(m); };
+        m_view->onShouldStartLoad = [this](const std::string& url) {
+            m_heard.asked.push_back(url);
+            return true;
+        };
+        m_view->onShouldClose = [this] {
+            ++m_heard.closeAsks;
+            return true;
+        };
+        return *m_view;
+    }
+
+    // Pumps frames until `done` or the time runs out; true when done.
+    bool WaitFor(const std::function<bool()>& done, double seconds = 15.0) {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+        while (std::chrono::steady_clock::now() < end) {
+            WebKitWebView::PumpEvents();
+            if (done()) return true;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return done();
+    }
+
+    void Settle(double seconds) {
+        WaitFor([] { return false; }, seconds);
+    }
+
+    std::string Run(const std::string& script) {
+        std::string error;
+        auto value = m_view->RunScript(script, 10.0, &error);
+        EXPECT_TRUE(value) << script << ": " << error;
+        return value.value_or("");
+    }
+
+    // Loads a page of the cache folder and waits for it; the test fails without it.
+    void LoadAndFinish(const fs::path& page) {
+        m_view->Load("file://" + page.string());
+        m_view->Show(false, 0.0f);
+        ASSERT_TRUE(WaitFor([&] { return !m_heard.finished.empty() || !m_heard.errors.empty(); }))
+            << "the page did not finish loading";
+        ASSERT_TRUE(m_heard.errors.empty()) << m_heard.errors.front().second;
+        ASSERT_TRUE(m_view->pageFinished());
+    }
+
+    fs::path m_dir;
+    fs::path m_cache;
+    std::unique_ptr<WebKitWebView> m_view;
+    Heard m_heard;
+};
+
+const fs::path RESOURCES = POLICE_DEFAULT_RESOURCES_DIR;
+const fs::path CONTENT = POLICE_BACKEND_CONTENT_DIR;
+
+TEST_F(WebKitWebViewTest, PackagedCreativeRunsTheBridgeAndSendsItsMessages) {
+    const fs::path page = m_cache / "city_racer.html";
+    fs::copy_file(CONTENT / "files" / "city_racer.html", page);
+    WebKitWebView& view = MakeView();
+    view.AddUserScript(ReadFile(RESOURCES / "mraid.txt"));
+    view.AddUserScript(ReadFile(RESOURCES / "ZembraHTMLInject.txt"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    EXPECT_EQ(m_heard.started, std::vector<std::string>{"file://" + page.string()});
+    EXPECT_EQ(m_heard.finished, std::vector<std::string>{"file://" + page.string()});
+    EXPECT_EQ(Run("document.title"), "City Racer");
+    // The page's own script saw MRAID still loading: the scripts went in at document start.
+    EXPECT_EQ(Run("mraid.getState()"), "loading");
+
+    for (const char* statement :
+         {"window.app = window.app || {}; window.app.type = 'police-desktop';",
+          "window.mraidbridge.setState(mraid.STATES.DEFAULT);",
+          "window.mraidbridge.setPlacementType(mraid.INTERSTITIAL);",
+          "window.mraidbridge.setIsViewable(true);", "window.mraidbridge.notifyStateChangeEvent();",
+          "window.mraidbridge.notifyViewableChangeEvent();", "window.mraidbridge.fireReadyEvent();",
+          "initHeatMap();", "initInfoButton();"}) {
+        view.EvaluateJavaScript(statement);
+    }
+    ASSERT_TRUE(WaitFor([&] {
+        auto state = view.RunScript("document.getElementById('state').textContent", 5.0);
+        return state && *state == "ready: police-desktop";
+    })) << "the page's ready listener never ran";
+    EXPECT_EQ(Run("mraid.getState() + ' ' + mraid.getPlacementType() + ' ' + mraid.isViewable()"),
+              "default interstitial true");
+
+    Run("initCTAButoon(); document.getElementById('zembra-cta').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return m_heard.Count(m_heard.messages, "cta_clicked") > 0; }));
+
+    Run("document.body.dispatchEvent(new MouseEvent('mousedown', "
+        "{clientX: 120, clientY: 300, bubbles: true})); 0");
+    ASSERT_TRUE(WaitFor([&] { return m_heard.Count(m_heard.messages, "mouse_down") > 0; }));
+
+    Run("document.getElementById('play').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return m_heard.Count(m_heard.mraid, "open") > 0; }));
+
+    Run("document.getElementById('zembra-info').click(); 0");
+    ASSERT_TRUE(WaitFor([&] { return m_heard.Count(m_heard.messages, "info_clicked") > 0; }));
+
+    Settle(0.3);
+    const auto mouse = std::find_if(m_heard.messages.begin(), m_heard.messages.end(),
+                                    [](const auto& m) { return m.path == "mouse_down"; });
+    EXPECT_EQ(mouse->args,
+              (std::map<std::string, std::string>{{"key", "120"}, {"anotherKey", "300"}}));
+    EXPECT_EQ(m_heard.Count(m_heard.messages, "cta_clicked"), 1);
+    EXPECT_EQ(m_heard.Count(m_heard.mraid, "open"), 1);
+    EXPECT_EQ(m_heard.mraid.front().args.at("url"),
+              "https://promo.example.invalid/store/city_racer");
+    // The page's address is handed over, never opened by the view.
+    EXPECT_TRUE(Platform::UrlOpener::Opened().empty());
+    // Each message stopped in the view: the page is still there and nothing else loaded.
+    EXPECT_EQ(Run("document.title"), "City Racer");
+    EXPECT_EQ(m_heard.started.size(), 1u);
+    EXPECT_TRUE(m_heard.errors.empty());
+}
+
+TEST_F(WebKitWebViewTest, PagePixelsAreScreenPixelsWhateverTheWindowsScale) {
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page, "<html><head><title>t</title></head><body style='margin:0'></body></html>");
+    WebKitWebView& view = MakeView([] { return WebKitWebView::Placement{10, 20, 0.5f}; });
+    view.AddUserScript(ReadFile(RESOURCES / "ZembraHTMLInject.txt"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    EXPECT_EQ(Run("innerWidth + 'x' + innerHeight"), "360x640");
+    Run("initHeatMap(); document.body.dispatchEvent(new MouseEvent('mousedown', "
+        "{clientX: 120, clientY: 300, bubbles: true})); 0");
+    ASSERT_TRUE(WaitFor([&] { return m_heard.Count(m_heard.messages, "mouse_down") > 0; }));
+    EXPECT_EQ(m_heard.messages.front().args,
+              (std::map<std::string, std::string>{{"key", "120"}, {"anotherKey", "300"}}));
+}
+
+TEST_F(WebKitWebViewTest, ReloadedPageGetsTheScriptsAgain) {
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page,
+              "<html><head><title>t</title></head><body>"
+              "<script>window.seenAtLoad = typeof window.mraid;</script></body></html>");
+    WebKitWebView& view = MakeView();
+    view.AddUserScript(ReadFile(RESOURCES / "mraid.txt"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    Run("window.mark = 1; 0");
+    view.Reload();
+    ASSERT_TRUE(WaitFor([&] { return m_heard.finished.size() == 2; }));
+    EXPECT_EQ(Run("typeof window.mark"), "undefined");
+    EXPECT_EQ(Run("window.seenAtLoad"), "object");
+    EXPECT_EQ(m_heard.started.size(), 2u);
+}
+
+struct RefusedLoad {
+    std::string name;
+    // The address, from the test's folder (placeholder "DIR").
+    std::string url;
+};
+
+void PrintTo(const RefusedLoad& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WebKitRefusedLoadTest : public WebKitWebViewTest,
+                              public ::testing::WithParamInterface<RefusedLoad> {};
+
+TEST_P(WebKitRefusedLoadTest, ErrsWithoutLoading) {
+    WriteFile(m_dir / "outside.html", "<html><title>outside</title></html>");
+    WriteFile(fs::path(m_cache.string() + "-evil") / "x.html", "<html><title>evil</title></html>");
+    fs::create_symlink("/etc/passwd", m_cache / "passwd.html");
+    fs::create_directories(m_cache / "sub");
+    std::string url = GetParam().url;
+    if (const auto at = url.find("DIR"); at != std::string::npos)
+        url.replace(at, 3, m_dir.string());
+    WebKitWebView& view = MakeView();
+    view.Load(url);
+    ASSERT_TRUE(WaitFor([&] { return !m_heard.errors.empty(); }, 2.0));
+    Settle(0.2);
+    EXPECT_EQ(m_heard.errors.front().first, url);
+    EXPECT_TRUE(m_heard.started.empty());
+    EXPECT_TRUE(m_heard.finished.empty());
+    EXPECT_TRUE(view.servedUrl().empty());
+    EXPECT_TRUE(Platform::UrlOpener::Opened().empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Addresses, WebKitRefusedLoadTest,
+    ::testing::Values(RefusedLoad{"SystemFile", "file:///etc/passwd"},
+                      RefusedLoad{"SystemPath", "/etc/passwd"},
+                      RefusedLoad{"Script", "javascript:alert(1)"},
+                      RefusedLoad{"Data", "data:text/html,<b>hi</b>"},
+                      RefusedLoad{"OutsideTheFolder", "file://DIR/outside.html"},
+                      RefusedLoad{"DotDotOutOfTheFolder",
+                                  "file://DIR/cache/sub/../../outside.html"},
+                      RefusedLoad{"SiblingWithTheSamePrefix", "file://DIR/cache-evil/x.html"},
+                      RefusedLoad{"LinkOutOfTheFolder", "file://DIR/cache/passwd.html"},
+                      RefusedLoad{"Folder", "file://DIR/cache/sub"},
+                      RefusedLoad{"Missing", "file://DIR/cache/missing.html"},
+                      RefusedLoad{"OtherHost", "file://example.invalid/DIR/cache/x.html"}),
+    [](const auto& info) { return info.param.name; });
+
+struct RefusedNavigation {
+    std::string name;
+    std::string target;
+};
+
+void PrintTo(const RefusedNavigation& c, std::ostream* os) {
+    *os << c.name << " -> " << c.target;
+}
+
+TEST_F(WebKitWebViewTest, PageNavigationsElsewhereAreRefusedAndOpenedNowhere) {
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page, "<html><head><title>kept</title></head><body>page</body></html>");
+    WriteFile(m_dir / "outside.html", "<html><title>outside</title></html>");
+    WebKitWebView& view = MakeView();
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    const std::string served = view.servedUrl();
+    ASSERT_EQ(Run("location.href"), served);
+    const RefusedNavigation cases[] = {
+        {"SystemFile", "file:///etc/passwd"},
+        {"FileBesideTheFolder", "file://" + (m_dir / "outside.html").string()},
+        {"Web", "https://example.invalid/"},
+        {"Loopback", "http://127.0.0.1:8765/"},
+        {"Data", "data:text/html,<title>data</title>"},
+        {"PageSchemeOutOfTheFolder",
+         std::string(WebKitWebView::PAGE_SCHEME) + "://creative/../outside.html"},
+        {"PageSchemeOtherHost", std::string(WebKitWebView::PAGE_SCHEME) + "://elsewhere/page.html"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(::testing::PrintToString(c));
+        Run("location.href = " + ::testing::PrintToString(c.target) + "; 0");
+        Settle(0.4);
+        EXPECT_EQ(Run("location.href"), served);
+        EXPECT_EQ(Run("document.title"), "kept");
+        // A new window is refused the same way.
+        Run("window.open(" + ::testing::PrintToString(c.target) + "); 0");
+        Settle(0.2);
+        EXPECT_EQ(Run("document.title"), "kept");
+    }
+    EXPECT_EQ(m_heard.started.size(), 1u);
+    EXPECT_TRUE(m_heard.errors.empty());
+    EXPECT_TRUE(m_heard.asked.empty());
+    EXPECT_TRUE(Platform::UrlOpener::Opened().empty());
+}
+
+TEST_F(WebKitWebViewTest, PageFilesOutsideItsFolderAreNeverRead) {
+    WriteFile(m_dir / "outside.js", "window.escaped = 'dotdot';");
+    WriteFile(m_cache / "inside.js", "window.inside = 1;");
+    fs::create_symlink(m_dir / "outside.js", m_cache / "link.js");
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page,
+              "<html><head><title>files</title>"
+              "<script src=\"inside.js\"></script>"
+              "<script src=\"../outside.js\"></script>"
+              "<script src=\"%2e%2e/outside.js\"></script>"
+              "<script src=\"link.js\"></script>"
+              "<script src=\"file://" +
+                  (m_dir / "outside.js").string() + "\"></script></head><body></body></html>");
+    WebKitWebView& view = MakeView();
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    EXPECT_EQ(Run("String(window.inside)"), "1");
+    EXPECT_EQ(Run("typeof window.escaped"), "undefined");
+    // Reading a file of the folder from the page's script is refused too.
+    Run("window.read = 'pending'; var x = new XMLHttpRequest();"
+        "try { x.open('GET', 'file://" +
+        (m_dir / "outside.js").string() +
+        "', false); x.send(); window.read = x.responseText; } catch (e) { window.read = 'refused'; "
+        "} 0");
+    EXPECT_EQ(Run("window.read"), "refused");
+    (void)view;
+}
+
+TEST_F(WebKitWebViewTest, ClickThroughGoesToTheUrlOpenerAndTheViewAsksToClose) {
+    WebKitWebView& view = MakeView();
+    view.Load("https://example.invalid/store/page");
+    ASSERT_TRUE(WaitFor([&] { return m_heard.closeAsks > 0; }, 2.0));
+    EXPECT_EQ(Platform::UrlOpener::Opened(),
+              std::vector<std::string>{"https://example.invalid/store/page"});
+    EXPECT_EQ(m_heard.started, std::vector<std::string>{"https://example.invalid/store/page"});
+    EXPECT_TRUE(m_heard.finished.empty());
+    EXPECT_FALSE(view.visible());
+}
+
+TEST_F(WebKitWebViewTest, AViewDestroyedInItsOwnHandlerStopsHearing) {
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page, "<html><head><title>t</title></head><body></body></html>");
+    WebKitWebView& view = MakeView();
+    int finishedAfter = 0;
+    view.onPageStarted = [this](const std::string&) { m_view.reset(); };
+    view.onPageFinished = [&](const std::string&) { ++finishedAfter; };
+    view.Load("file://" + page.string());
+    ASSERT_TRUE(WaitFor([&] { return m_view == nullptr; }, 10.0));
+    Settle(0.5);
+    EXPECT_EQ(finishedAfter, 0);
+}
+
+}  // namespace
