@@ -4,6 +4,7 @@
 #include "platform/device/Screen.h"
 #include "platform/device/UrlOpener.h"
 
+#include <dlfcn.h>
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -20,6 +21,93 @@
 // WebKit's C view type shares its name with our class: inside namespace Platform the
 // unqualified name is ours, so the C one is used through this alias.
 using WkView = WebKitWebView;
+
+// GTK and WebKit are opened only when the first view starts (dlopen), so the programs that
+// never show a page do not pay for loading them: their calls go through this table.
+#define POLICE_WEBKIT_CALLS(X)                                       \
+    X(gdk_set_allowed_backends)                                      \
+    X(gtk_container_add)                                             \
+    X(gtk_disable_setlocale)                                         \
+    X(gtk_init_check)                                                \
+    X(gtk_true)                                                      \
+    X(gtk_widget_destroy)                                            \
+    X(gtk_widget_hide)                                               \
+    X(gtk_widget_show)                                               \
+    X(gtk_widget_show_all)                                           \
+    X(gtk_window_move)                                               \
+    X(gtk_window_new)                                                \
+    X(gtk_window_present)                                            \
+    X(gtk_window_resize)                                             \
+    X(gtk_window_set_decorated)                                      \
+    X(gtk_window_set_default_size)                                   \
+    X(gtk_window_set_keep_above)                                     \
+    X(gtk_window_set_skip_taskbar_hint)                              \
+    X(gtk_window_set_title)                                          \
+    X(jsc_value_to_string)                                           \
+    X(webkit_get_major_version)                                      \
+    X(webkit_get_micro_version)                                      \
+    X(webkit_get_minor_version)                                      \
+    X(webkit_navigation_action_get_request)                          \
+    X(webkit_navigation_policy_decision_get_navigation_action)       \
+    X(webkit_network_error_quark)                                    \
+    X(webkit_policy_decision_ignore)                                 \
+    X(webkit_policy_decision_use)                                    \
+    X(webkit_policy_error_quark)                                     \
+    X(webkit_settings_set_allow_file_access_from_file_urls)          \
+    X(webkit_settings_set_allow_universal_access_from_file_urls)     \
+    X(webkit_settings_set_enable_back_forward_navigation_gestures)   \
+    X(webkit_settings_set_enable_developer_extras)                   \
+    X(webkit_settings_set_hardware_acceleration_policy)              \
+    X(webkit_settings_set_javascript_can_open_windows_automatically) \
+    X(webkit_settings_set_media_playback_allows_inline)              \
+    X(webkit_settings_set_media_playback_requires_user_gesture)      \
+    X(webkit_uri_request_get_uri)                                    \
+    X(webkit_uri_scheme_request_finish_error)                        \
+    X(webkit_uri_scheme_request_finish_with_response)                \
+    X(webkit_uri_scheme_request_get_uri)                             \
+    X(webkit_uri_scheme_response_new)                                \
+    X(webkit_uri_scheme_response_set_content_type)                   \
+    X(webkit_uri_scheme_response_set_status)                         \
+    X(webkit_user_content_manager_add_script)                        \
+    X(webkit_user_content_manager_new)                               \
+    X(webkit_user_script_new)                                        \
+    X(webkit_user_script_unref)                                      \
+    X(webkit_web_context_new_ephemeral)                              \
+    X(webkit_web_context_register_uri_scheme)                        \
+    X(webkit_web_view_evaluate_javascript)                           \
+    X(webkit_web_view_evaluate_javascript_finish)                    \
+    X(webkit_web_view_get_settings)                                  \
+    X(webkit_web_view_get_type)                                      \
+    X(webkit_web_view_load_uri)                                      \
+    X(webkit_web_view_set_zoom_level)                                \
+    X(webkit_web_view_stop_loading)
+
+struct WebKitCalls {
+#define POLICE_WEBKIT_CALL(name) decltype(&::name) name = nullptr;
+    POLICE_WEBKIT_CALLS(POLICE_WEBKIT_CALL)
+#undef POLICE_WEBKIT_CALL
+};
+
+namespace {
+
+WebKitCalls s_wk;
+
+// Empty when every call is there, else the first one missing (or dlopen's reason).
+std::string OpenWebKit() {
+    void* library = dlopen("libwebkit2gtk-4.1.so.0", RTLD_NOW | RTLD_GLOBAL);
+    if (!library) {
+        const char* why = dlerror();
+        return why ? why : "libwebkit2gtk-4.1.so.0 cannot be opened";
+    }
+#define POLICE_WEBKIT_CALL(name)                                            \
+    s_wk.name = reinterpret_cast<decltype(&::name)>(dlsym(library, #name)); \
+    if (!s_wk.name) return "WebKitGTK lacks " #name;
+    POLICE_WEBKIT_CALLS(POLICE_WEBKIT_CALL)
+#undef POLICE_WEBKIT_CALL
+    return {};
+}
+
+}  // namespace
 
 namespace Platform {
 
@@ -85,23 +173,23 @@ const char* MimeTypeOf(const std::string& path) {
 
 void FinishNotFound(WebKitURISchemeRequest* request, const char* why) {
     GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
-    webkit_uri_scheme_request_finish_error(request, error);
+    s_wk.webkit_uri_scheme_request_finish_error(request, error);
     g_error_free(error);
 }
 
 void FinishEmpty(WebKitURISchemeRequest* request) {
     GInputStream* stream = g_memory_input_stream_new();
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, 0);
-    webkit_uri_scheme_response_set_status(response, 204, nullptr);
-    webkit_uri_scheme_request_finish_with_response(request, response);
+    WebKitURISchemeResponse* response = s_wk.webkit_uri_scheme_response_new(stream, 0);
+    s_wk.webkit_uri_scheme_response_set_status(response, 204, nullptr);
+    s_wk.webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
 }
 
 void OnEvaluated(GObject* source, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
-    JSCValue* value = webkit_web_view_evaluate_javascript_finish(reinterpret_cast<WkView*>(source),
-                                                                 result, &error);
+    JSCValue* value = s_wk.webkit_web_view_evaluate_javascript_finish(
+        reinterpret_cast<WkView*>(source), result, &error);
     if (value) g_object_unref(value);
     if (error) {
         if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
@@ -171,7 +259,7 @@ void DeleteToken(gpointer data) {
 void OnMessageScheme(WebKitURISchemeRequest* request, gpointer data) {
     // Navigations to the message schemes stop in decide-policy; a fetch() comes here.
     if (auto impl = static_cast<Token*>(data)->lock()) {
-        const std::string uri = webkit_uri_scheme_request_get_uri(request);
+        const std::string uri = s_wk.webkit_uri_scheme_request_get_uri(request);
         if (auto message = WebView::ParseMessage(uri, WebView::MESSAGE_SCHEME))
             impl->Queue(WebKitWebView::Impl::Notice::Kind::Message, {}, {}, std::move(*message));
         else if (auto mraid = WebView::ParseMessage(uri, WebView::MRAID_SCHEME))
@@ -192,22 +280,23 @@ gboolean OnDecidePolicy(WkView*, WebKitPolicyDecision* decision, WebKitPolicyDec
                         gpointer data) {
     auto* impl = static_cast<WebKitWebView::Impl*>(data);
     if (type == WEBKIT_POLICY_DECISION_TYPE_RESPONSE) {
-        webkit_policy_decision_use(decision);
+        s_wk.webkit_policy_decision_use(decision);
         return TRUE;
     }
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(
-        WEBKIT_NAVIGATION_POLICY_DECISION(decision));
-    const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
+    WebKitNavigationAction* action = s_wk.webkit_navigation_policy_decision_get_navigation_action(
+        reinterpret_cast<WebKitNavigationPolicyDecision*>(decision));
+    const char* uri =
+        s_wk.webkit_uri_request_get_uri(s_wk.webkit_navigation_action_get_request(action));
     const std::string target = uri ? uri : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
         Log::Warning(LOG, "refused a new window the page asked for: {}", Shown(target));
-        webkit_policy_decision_ignore(decision);
+        s_wk.webkit_policy_decision_ignore(decision);
         return TRUE;
     }
     if (impl->Navigation(target))
-        webkit_policy_decision_use(decision);
+        s_wk.webkit_policy_decision_use(decision);
     else
-        webkit_policy_decision_ignore(decision);
+        s_wk.webkit_policy_decision_ignore(decision);
     return TRUE;
 }
 
@@ -227,9 +316,9 @@ void OnLoadChanged(WkView*, WebKitLoadEvent event, gpointer data) {
 gboolean OnLoadFailed(WkView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     auto* impl = static_cast<WebKitWebView::Impl*>(data);
     // A navigation the view refused or replaced is not the page failing.
-    if (g_error_matches(error, WEBKIT_POLICY_ERROR,
+    if (g_error_matches(error, s_wk.webkit_policy_error_quark(),
                         WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED)) {
+        g_error_matches(error, s_wk.webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
         return TRUE;
     }
     impl->loadFailed = true;
@@ -256,30 +345,31 @@ gboolean OnContextMenu(WkView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResu
 void WebKitWebView::Impl::Create() {
     frame = {0, 0, Screen::width(), Screen::height()};
     cancellable = g_cancellable_new();
-    context = webkit_web_context_new_ephemeral();
+    context = s_wk.webkit_web_context_new_ephemeral();
     const auto weak = weak_from_this();
-    webkit_web_context_register_uri_scheme(context, MESSAGE_SCHEME, OnMessageScheme,
-                                           new Token(weak), DeleteToken);
-    webkit_web_context_register_uri_scheme(context, MRAID_SCHEME, OnMessageScheme, new Token(weak),
-                                           DeleteToken);
-    webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, OnPageScheme, new Token(weak),
-                                           DeleteToken);
-    content = webkit_user_content_manager_new();
-    view = reinterpret_cast<WkView*>(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context,
-                                                  "user-content-manager", content, nullptr));
+    s_wk.webkit_web_context_register_uri_scheme(context, MESSAGE_SCHEME, OnMessageScheme,
+                                                new Token(weak), DeleteToken);
+    s_wk.webkit_web_context_register_uri_scheme(context, MRAID_SCHEME, OnMessageScheme,
+                                                new Token(weak), DeleteToken);
+    s_wk.webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, OnPageScheme, new Token(weak),
+                                                DeleteToken);
+    content = s_wk.webkit_user_content_manager_new();
+    view =
+        reinterpret_cast<WkView*>(g_object_new(s_wk.webkit_web_view_get_type(), "web-context",
+                                               context, "user-content-manager", content, nullptr));
     g_object_ref_sink(view);
 
-    WebKitSettings* settings = webkit_web_view_get_settings(view);
-    webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
-    webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
-    webkit_settings_set_enable_developer_extras(settings, FALSE);
-    webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
-    webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
-    webkit_settings_set_media_playback_allows_inline(settings, TRUE);
+    WebKitSettings* settings = s_wk.webkit_web_view_get_settings(view);
+    s_wk.webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
+    s_wk.webkit_settings_set_allow_universal_access_from_file_urls(settings, FALSE);
+    s_wk.webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
+    s_wk.webkit_settings_set_enable_developer_extras(settings, FALSE);
+    s_wk.webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    s_wk.webkit_settings_set_media_playback_requires_user_gesture(settings, FALSE);
+    s_wk.webkit_settings_set_media_playback_allows_inline(settings, TRUE);
     // No GPU here: drawing on the CPU loads pages in half the time and memory.
-    webkit_settings_set_hardware_acceleration_policy(settings,
-                                                     WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
+    s_wk.webkit_settings_set_hardware_acceleration_policy(
+        settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
     g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
     g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
@@ -287,15 +377,16 @@ void WebKitWebView::Impl::Create() {
     g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
     g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
 
-    window = gtk_window_new(GTK_WINDOW_TOPLEVEL);
-    gtk_window_set_title(GTK_WINDOW(window), "Police page");
-    gtk_window_set_decorated(GTK_WINDOW(window), FALSE);
-    gtk_window_set_skip_taskbar_hint(GTK_WINDOW(window), TRUE);
-    gtk_window_set_keep_above(GTK_WINDOW(window), TRUE);
+    window = s_wk.gtk_window_new(GTK_WINDOW_TOPLEVEL);
+    s_wk.gtk_window_set_title(reinterpret_cast<GtkWindow*>(window), "Police page");
+    s_wk.gtk_window_set_decorated(reinterpret_cast<GtkWindow*>(window), FALSE);
+    s_wk.gtk_window_set_skip_taskbar_hint(reinterpret_cast<GtkWindow*>(window), TRUE);
+    s_wk.gtk_window_set_keep_above(reinterpret_cast<GtkWindow*>(window), TRUE);
     // The game quits when its own window closes; this one goes with its owner.
-    g_signal_connect(window, "delete-event", G_CALLBACK(gtk_true), nullptr);
-    gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
-    gtk_widget_show(GTK_WIDGET(view));
+    g_signal_connect(window, "delete-event", G_CALLBACK(s_wk.gtk_true), nullptr);
+    s_wk.gtk_container_add(reinterpret_cast<GtkContainer*>(window),
+                           reinterpret_cast<GtkWidget*>(view));
+    s_wk.gtk_widget_show(reinterpret_cast<GtkWidget*>(view));
     Place();
 }
 
@@ -303,9 +394,9 @@ void WebKitWebView::Impl::Destroy() {
     if (cancellable) g_cancellable_cancel(cancellable);
     if (view) {
         g_signal_handlers_disconnect_by_data(view, this);
-        webkit_web_view_stop_loading(view);
+        s_wk.webkit_web_view_stop_loading(view);
     }
-    if (window) gtk_widget_destroy(window);
+    if (window) s_wk.gtk_widget_destroy(window);
     if (view) g_object_unref(view);
     if (content) g_object_unref(content);
     if (context) g_object_unref(context);
@@ -324,11 +415,11 @@ void WebKitWebView::Impl::Place() {
     const int y = placement.y + static_cast<int>(std::lround(frame.y * scale));
     const int width = std::max(1, static_cast<int>(std::lround(frame.width * scale)));
     const int height = std::max(1, static_cast<int>(std::lround(frame.height * scale)));
-    gtk_window_move(GTK_WINDOW(window), x, y);
-    gtk_window_set_default_size(GTK_WINDOW(window), width, height);
-    gtk_window_resize(GTK_WINDOW(window), width, height);
+    s_wk.gtk_window_move(reinterpret_cast<GtkWindow*>(window), x, y);
+    s_wk.gtk_window_set_default_size(reinterpret_cast<GtkWindow*>(window), width, height);
+    s_wk.gtk_window_resize(reinterpret_cast<GtkWindow*>(window), width, height);
     // A page pixel is a screen pixel, whatever the window's scale.
-    webkit_web_view_set_zoom_level(view, scale);
+    s_wk.webkit_web_view_set_zoom_level(view, scale);
 }
 
 bool WebKitWebView::Impl::Navigation(const std::string& uri) {
@@ -356,7 +447,7 @@ bool WebKitWebView::Impl::Navigation(const std::string& uri) {
 }
 
 void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
-    const char* uri = webkit_uri_scheme_request_get_uri(request);
+    const char* uri = s_wk.webkit_uri_scheme_request_get_uri(request);
     GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
     std::string path;
     bool ours = false;
@@ -385,9 +476,9 @@ void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
     const auto size = static_cast<gint64>(bytes.size());
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
-    WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, size);
-    webkit_uri_scheme_response_set_content_type(response, MimeTypeOf(real));
-    webkit_uri_scheme_request_finish_with_response(request, response);
+    WebKitURISchemeResponse* response = s_wk.webkit_uri_scheme_response_new(stream, size);
+    s_wk.webkit_uri_scheme_response_set_content_type(response, MimeTypeOf(real));
+    s_wk.webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
     g_bytes_unref(data);
@@ -424,15 +515,16 @@ bool WebKitWebView::Impl::Deliver(Notice notice) {
 
 bool WebKitWebView::Start(std::string* error) {
     if (s_started) return true;
+    if (s_startError.empty()) s_startError = OpenWebKit();
     if (s_startError.empty()) {
         // The game reads and writes numbers in the C locale: GTK must not change it.
-        gtk_disable_setlocale();
-        gdk_set_allowed_backends("x11,*");
-        if (gtk_init_check(nullptr, nullptr)) {
+        s_wk.gtk_disable_setlocale();
+        s_wk.gdk_set_allowed_backends("x11,*");
+        if (s_wk.gtk_init_check(nullptr, nullptr)) {
             s_started = true;
             Log::Info(LOG, "GTK started for web pages (WebKitGTK {}.{}.{})",
-                      webkit_get_major_version(), webkit_get_minor_version(),
-                      webkit_get_micro_version());
+                      s_wk.webkit_get_major_version(), s_wk.webkit_get_minor_version(),
+                      s_wk.webkit_get_micro_version());
             return true;
         }
         s_startError = "GTK could not open the display";
@@ -534,7 +626,7 @@ void WebKitWebView::Load(const std::string& url) {
     g_free(name);
     impl.finished = false;
     impl.ownLoadPending = true;
-    webkit_web_view_load_uri(impl.view, impl.served.c_str());
+    s_wk.webkit_web_view_load_uri(impl.view, impl.served.c_str());
 }
 
 void WebKitWebView::Reload() {
@@ -542,19 +634,19 @@ void WebKitWebView::Reload() {
     if (impl.served.empty()) return;
     impl.finished = false;
     impl.ownLoadPending = true;
-    webkit_web_view_load_uri(impl.view, impl.served.c_str());
+    s_wk.webkit_web_view_load_uri(impl.view, impl.served.c_str());
 }
 
 void WebKitWebView::Show(bool, float) {
     // Fades need a compositing window manager; the page simply appears.
     m_impl->shown = true;
-    gtk_widget_show_all(m_impl->window);
-    gtk_window_present(GTK_WINDOW(m_impl->window));
+    s_wk.gtk_widget_show_all(m_impl->window);
+    s_wk.gtk_window_present(reinterpret_cast<GtkWindow*>(m_impl->window));
 }
 
 void WebKitWebView::Hide(bool, float) {
     m_impl->shown = false;
-    gtk_widget_hide(m_impl->window);
+    s_wk.gtk_widget_hide(m_impl->window);
 }
 
 void WebKitWebView::ShowToolbar(ToolbarPosition, bool) {
@@ -565,10 +657,10 @@ void WebKitWebView::HideToolbar(bool) {}
 
 void WebKitWebView::AddUserScript(const std::string& script) {
     WebKitUserScript* user =
-        webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                               WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
-    webkit_user_content_manager_add_script(m_impl->content, user);
-    webkit_user_script_unref(user);
+        s_wk.webkit_user_script_new(script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                    WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    s_wk.webkit_user_content_manager_add_script(m_impl->content, user);
+    s_wk.webkit_user_script_unref(user);
 }
 
 void WebKitWebView::EvaluateJavaScript(const std::string& statement) {
@@ -576,9 +668,9 @@ void WebKitWebView::EvaluateJavaScript(const std::string& statement) {
         Log::Info(LOG, "a statement was dropped: no page is there");
         return;
     }
-    webkit_web_view_evaluate_javascript(m_impl->view, statement.c_str(),
-                                        static_cast<gssize>(statement.size()), nullptr, nullptr,
-                                        m_impl->cancellable, OnEvaluated, nullptr);
+    s_wk.webkit_web_view_evaluate_javascript(m_impl->view, statement.c_str(),
+                                             static_cast<gssize>(statement.size()), nullptr,
+                                             nullptr, m_impl->cancellable, OnEvaluated, nullptr);
 }
 
 void WebKitWebView::Update() {
@@ -598,7 +690,7 @@ std::optional<std::string> WebKitWebView::RunScript(const std::string& script,
     }
     auto result = std::make_shared<Result>();
     auto* hold = new std::shared_ptr<Result>(result);
-    webkit_web_view_evaluate_javascript(
+    s_wk.webkit_web_view_evaluate_javascript(
         m_impl->view, script.c_str(), static_cast<gssize>(script.size()), nullptr, nullptr,
         m_impl->cancellable,
         [](GObject* source, GAsyncResult* async, gpointer data) {
@@ -606,10 +698,10 @@ std::optional<std::string> WebKitWebView::RunScript(const std::string& script,
                 static_cast<std::shared_ptr<Result>*>(data));
             Result& r = **held;
             GError* failure = nullptr;
-            JSCValue* value = webkit_web_view_evaluate_javascript_finish(
+            JSCValue* value = s_wk.webkit_web_view_evaluate_javascript_finish(
                 reinterpret_cast<WkView*>(source), async, &failure);
             if (value) {
-                gchar* text = jsc_value_to_string(value);
+                gchar* text = s_wk.jsc_value_to_string(value);
                 r.value = text ? text : "";
                 g_free(text);
                 g_object_unref(value);
