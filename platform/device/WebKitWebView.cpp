@@ -186,18 +186,6 @@ void FinishEmpty(WebKitURISchemeRequest* request) {
     g_object_unref(stream);
 }
 
-void OnEvaluated(GObject* source, GAsyncResult* result, gpointer) {
-    GError* error = nullptr;
-    JSCValue* value = s_wk.webkit_web_view_evaluate_javascript_finish(
-        reinterpret_cast<WkView*>(source), result, &error);
-    if (value) g_object_unref(value);
-    if (error) {
-        if (!g_error_matches(error, G_IO_ERROR, G_IO_ERROR_CANCELLED))
-            Log::Warning(LOG, "a statement failed in the page: {}", Shown(error->message));
-        g_error_free(error);
-    }
-}
-
 }  // namespace
 
 struct WebKitWebView::Impl : std::enable_shared_from_this<WebKitWebView::Impl> {
@@ -533,10 +521,15 @@ bool WebKitWebView::Start(std::string* error) {
     return false;
 }
 
-bool WebKitWebView::Install(PlacementSource source, std::string* error) {
-    if (!Start(error)) return false;
-    WebView::SetFactory([source] { return std::make_unique<WebKitWebView>(source); });
-    return true;
+void WebKitWebView::Install(PlacementSource source) {
+    WebView::SetFactory([source]() -> std::unique_ptr<WebView> {
+        std::string error;
+        if (Start(&error)) return std::make_unique<WebKitWebView>(source);
+        static bool s_told = false;
+        if (!s_told) Log::Warning(LOG, "web pages are not shown ({})", error);
+        s_told = true;
+        return std::make_unique<RecordedWebView>();
+    });
 }
 
 void WebKitWebView::SetAllowedFolder(const std::string& folder) {
@@ -670,7 +663,7 @@ void WebKitWebView::EvaluateJavaScript(const std::string& statement) {
     }
     s_wk.webkit_web_view_evaluate_javascript(m_impl->view, statement.c_str(),
                                              static_cast<gssize>(statement.size()), nullptr,
-                                             nullptr, m_impl->cancellable, OnEvaluated, nullptr);
+                                             nullptr, nullptr, nullptr, nullptr);
 }
 
 void WebKitWebView::Update() {

@@ -41,9 +41,9 @@ public:
 
     // Starts GTK once; false with the reason when it cannot (no display, not built).
     static bool Start(std::string* error);
-    // Makes WebView::Create give these views, placed by `source`; false, with nothing
-    // changed, when GTK cannot start.
-    static bool Install(PlacementSource source, std::string* error);
+    // Makes WebView::Create give these views, placed by `source`. GTK starts with the first
+    // one; where it cannot, Create says why once and gives the recorded stand-in.
+    static void Install(PlacementSource source);
     // Pages load only from files inside this folder (links resolved); none before it is set.
     static void SetAllowedFolder(const std::string& folder);
     // Runs GTK's and WebKit's pending work, then hands every view's notices to its owner.
@@ -62,6 +62,8 @@ public:
     void ShowToolbar(ToolbarPosition position, bool animated) override;
     void HideToolbar(bool animated) override;
     void AddUserScript(const std::string& script) override;
+    // Its value is never asked for, so no JavaScript engine runs in the game's own process;
+    // a statement that throws is not heard of.
     void EvaluateJavaScript(const std::string& statement) override;
     void Reload() override;
     void Update() override;
