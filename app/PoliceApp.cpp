@@ -8,6 +8,7 @@
 #include "app/PrefsDump.h"
 #include "app/ReviewCanvas.h"
 #include "app/StatusLine.h"
+#include "app/WebPages.h"
 #include "backend/Logger.h"
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
@@ -321,6 +322,10 @@ int Run(const RunOptions& options) {
     std::optional<Engine::HeadlessHost> headless;
     if (!window) headless.emplace(options.dt);
     Engine::Host& host = window ? static_cast<Engine::Host&>(*window) : *headless;
+    // A window shows real web pages, pumped before each frame.
+    WebPages webPages;
+    const bool webPagesPumped = window && webPages.UseWindow(*window);
+    if (webPagesPumped) host.AddEventSource(webPages);
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
@@ -388,6 +393,8 @@ int Run(const RunOptions& options) {
     if (marketScript) host.RemoveEventSource(*marketScript);
     Engine::InputScript::SetNoticeHandler(nullptr);
     if (bot) host.RemoveEventSource(*bot);
+    if (webPagesPumped) host.RemoveEventSource(webPages);
+    webPages.ForgetWindow();
     bot.reset();
     host.Shutdown();
     ZBAnalytics::Analytics::AnalyticsExportLog::Close();
