@@ -62,8 +62,7 @@ public:
     void ShowToolbar(ToolbarPosition position, bool animated) override;
     void HideToolbar(bool animated) override;
     void AddUserScript(const std::string& script) override;
-    // Its value is never asked for, so no JavaScript engine runs in the game's own process;
-    // a statement that throws is not heard of.
+    // Its value is never asked for: a statement that throws is not heard of.
     void EvaluateJavaScript(const std::string& statement) override;
     void Reload() override;
     void Update() override;
