@@ -284,6 +284,7 @@ TEST_F(WebKitWebViewTest, PageNavigationsElsewhereAreRefusedAndOpenedNowhere) {
     const fs::path page = m_cache / "page.html";
     WriteFile(page, "<html><head><title>kept</title></head><body>page</body></html>");
     WriteFile(m_dir / "outside.html", "<html><title>outside</title></html>");
+    WriteFile(m_cache / "other.html", "<html><title>other</title></html>");
     WebKitWebView& view = MakeView();
     ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
     const std::string served = view.servedUrl();
@@ -297,6 +298,9 @@ TEST_F(WebKitWebViewTest, PageNavigationsElsewhereAreRefusedAndOpenedNowhere) {
         {"PageSchemeOutOfTheFolder",
          std::string(WebKitWebView::PAGE_SCHEME) + "://creative/../outside.html"},
         {"PageSchemeOtherHost", std::string(WebKitWebView::PAGE_SCHEME) + "://elsewhere/page.html"},
+        {"AnotherPageOfTheFolder",
+         std::string(WebKitWebView::PAGE_SCHEME) + "://creative/other.html"},
+        {"AnotherPageByLink", "other.html"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(::testing::PrintToString(c));
@@ -340,6 +344,19 @@ TEST_F(WebKitWebViewTest, PageFilesOutsideItsFolderAreNeverRead) {
         "} 0");
     EXPECT_EQ(Run("window.read"), "refused");
     (void)view;
+}
+
+TEST_F(WebKitWebViewTest, APageGoneBeforeWebKitReadsItIsALoadError) {
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page, "<html><head><title>t</title></head><body></body></html>");
+    WebKitWebView& view = MakeView();
+    view.Load("file://" + page.string());
+    fs::remove(page);
+    ASSERT_TRUE(WaitFor([&] { return !m_heard.errors.empty(); }, 10.0));
+    Settle(0.3);
+    EXPECT_EQ(m_heard.errors.front().first, "file://" + page.string());
+    EXPECT_TRUE(m_heard.finished.empty());
+    EXPECT_FALSE(view.pageFinished());
 }
 
 TEST_F(WebKitWebViewTest, ClickThroughGoesToTheUrlOpenerAndTheViewAsksToClose) {
