@@ -12,6 +12,7 @@
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
 #include "core/Zembra.h"
+#include "core/Ziroduzi.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/GameObject.h"
@@ -42,6 +43,19 @@ namespace fs = std::filesystem;
 constexpr const char* OFFER_ID = "special_offer_coins_large";
 constexpr const char* OLD_PRICE = "$0.99";
 constexpr const char* PRICE = "$2.99";
+
+struct Probe {
+    const char* what;
+    int x, y;  // from the picture's top-left corner
+    Rgb colour;
+};
+
+// Canvas units halved: the canvas is 1080 x 1920 at this size.
+const Probe PROBES[] = {
+    {"the offer picture's middle coin stack", 270, 470, {255, 200, 40}},
+    {"the offer picture's blue, left of the coins", 140, 460, {30, 60, 150}},
+    {"the green buy button, left of its price", 125, 690, {46, 158, 60}},
+};
 
 std::int64_t NowMs() {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -74,10 +88,11 @@ TEST_F(SpecialOfferShotTest, ThePackagedOfferWithItsPictureAndPrices) {
     const fs::path data = m_dir.Path() / "data";
     Platform::Paths::SetDataDir(data);
     Platform::Prefs::SetString("BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})");
+    // A bucket keeps its 64-bit values as text.
     Platform::Prefs::SetString("BUCKET_USE_STATS",
                                R"({"stats_boot_count": 4, "stats_session_count": 4,)"
-                               R"( "stats_install_time": )" +
-                                   std::to_string(NowMs() - 3600 * 1000) + "}");
+                               R"( "stats_install_time": ")" +
+                                   std::to_string(NowMs() - 3600 * 1000) + "\"}");
     Platform::Prefs::Save();
     Platform::Prefs::Reset();
     Platform::Paths::Reset();
@@ -151,6 +166,10 @@ TEST_F(SpecialOfferShotTest, ThePackagedOfferWithItsPictureAndPrices) {
     const auto picture = ReadPng(shot);
     ASSERT_TRUE(picture) << "no readable PNG at " << shot;
     EXPECT_GT(DistinctColours(*picture), 200u) << "a blank picture";
+    ASSERT_EQ(picture->width, 540);
+    ASSERT_EQ(picture->height, 960);
+    for (const Probe& p : PROBES)
+        EXPECT_TRUE(NearColour(PixelAt(*picture, p.x, p.y), p.colour, 24)) << p.what;
 }
 
 }  // namespace
