@@ -15,8 +15,10 @@ void Analytics::OnCreate() {
     Engine::Application::SetTargetFrameRate(TARGET_FRAME_RATE);
 }
 
+// The analytics service and social SDKs are the start-up's: the named-event dispatcher's providers
+// bring them up before any scene object starts, and a second Initialize or Init here would start
+// them twice.
 void Analytics::OnFirstFrame() {
-    Platform::AnalyticsSdks::AnalyticsService().Initialize();
     Platform::AnalyticsSdks::Mobile().CheckAndFixDependenciesAsync(
         [](Platform::IMobileAnalytics::DependencyStatus status) {
             if (status == Platform::IMobileAnalytics::DependencyStatus::Available) {
@@ -26,10 +28,6 @@ void Analytics::OnFirstFrame() {
                                      Platform::DependencyStatusName(status));
             }
         });
-    Platform::AnalyticsSdks::Social().Init([] {
-        if (Platform::AnalyticsSdks::Social().IsInitialized())
-            Platform::AnalyticsSdks::Social().ActivateApp();
-    });
 }
 
 void Analytics::OnApplicationPause(bool paused) {

@@ -1,14 +1,14 @@
 // `police` sending its named events to `police-backend` in a process of its own: with the backend
 // down they wait on disk as pages, and the next run, once a player exists, sends each page's events
 // once and deletes the pages. A batch upload the stand-in refuses with 400 leaves its report in the
-// crash reporter's file.
+// crash reporter's file. A start-up brings each analytics SDK up once.
 
 #include "app/AppTestSupport.h"
 #include "app/BackendProcess.h"
+#include "app/SqliteQuery.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
-#include <sqlite3.h>
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -29,23 +29,6 @@ constexpr const char* PAGE_PREFIX = "cached_analytics_";
 
 std::string Quoted(const fs::path& path) {
     return "'" + path.string() + "'";
-}
-
-std::vector<std::string> QueryTexts(const fs::path& file, const char* sql) {
-    std::vector<std::string> rows;
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(file.c_str(), &db, SQLITE_OPEN_READONLY, nullptr) == SQLITE_OK) {
-        sqlite3_stmt* stmt = nullptr;
-        if (sqlite3_prepare_v2(db, sql, -1, &stmt, nullptr) == SQLITE_OK) {
-            while (sqlite3_step(stmt) == SQLITE_ROW) {
-                const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(stmt, 0));
-                rows.emplace_back(text ? text : "");
-            }
-        }
-        sqlite3_finalize(stmt);
-    }
-    sqlite3_close(db);
-    return rows;
 }
 
 std::string ReadFile(const fs::path& file) {
@@ -91,6 +74,22 @@ protected:
     fs::path m_data;
     fs::path m_script;
 };
+
+// The analytics service and social SDKs are brought up by the start-up alone: the scene's
+// analytics component, starting on the first frame, does not start them again. No pause in this
+// run, so the app is activated once, when the social SDK is up.
+TEST_F(NamedEventsRunTest, StartUpBringsEachSdkUpOnce) {
+    const ProcessResult run = RunPolice(
+        "--frames 90 --log --backend off --device country=US"
+        " --data-dir " +
+        Quoted(m_data));
+    ASSERT_EQ(run.exitCode, 0) << run.output;
+    EXPECT_EQ(Count(run.output, "SDK analytics.Initialize()"), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "SDK social.Init()"), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "SDK social.ActivateApp()"), 1) << run.output;
+    EXPECT_EQ(Count(run.output, "SDK mobile_analytics.CheckAndFixDependenciesAsync()"), 1)
+        << run.output;
+}
 
 TEST_F(NamedEventsRunTest, PagesWaitForTheBackendThenArriveOnce) {
     const fs::path backendDir = m_dir.Path() / "backend";

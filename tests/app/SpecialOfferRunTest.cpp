@@ -201,8 +201,6 @@ TEST_F(SpecialOfferRunTest, ShowsTheOfferFromTheSecondBootAndSellsItOnce) {
     ASSERT_TRUE(picture.has_value());
     EXPECT_GT(DistinctColours(*picture), 200u);
     EXPECT_TRUE(NearColour(PixelAtFraction(*picture, PICTURE_X, PICTURE_Y), PICTURE, 24));
-    if (const char* keep = std::getenv("POLICE_OFFER_SHOT"))
-        fs::copy_file(shot, keep, fs::copy_options::overwrite_existing);
 
     // The buy button, low on the pop-up.
     const ProcessResult third = Run(520, "440 touch-down 0 270 265\n441 touch-up 0 270 265\n");

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,15 +53,16 @@ protected:
     Platform::Log::Sink m_sink;
 };
 
-TEST_F(AnalyticsStartUpTest, FrameRateAtCreationThenTheSdksOnTheFirstFrame) {
+// The analytics service and social SDKs are the start-up's to bring up: the component leaves them
+// alone, so they are not started twice.
+TEST_F(AnalyticsStartUpTest, FrameRateAtCreationThenOnlyTheMobileSdkOnTheFirstFrame) {
     Script(Status::Available);
     Place();
     EXPECT_EQ(Engine::Application::targetFrameRate(), 60);
-    EXPECT_TRUE(AnalyticsSdks::SocialStandIn().log().Calls().empty());
     frames.Step();
-    EXPECT_TRUE(AnalyticsSdks::AnalyticsServiceStandIn().initialized());
-    EXPECT_EQ(Calls(AnalyticsSdks::SocialStandIn().log()),
-              (std::vector<std::string>{"Init", "ActivateApp"}));
+    EXPECT_FALSE(AnalyticsSdks::AnalyticsServiceStandIn().initialized());
+    EXPECT_TRUE(AnalyticsSdks::AnalyticsServiceStandIn().log().Calls().empty());
+    EXPECT_TRUE(AnalyticsSdks::SocialStandIn().log().Calls().empty());
     EXPECT_EQ(Calls(AnalyticsSdks::MobileStandIn().log()),
               std::vector<std::string>{"CheckAndFixDependenciesAsync"});
     frames.Step();
@@ -71,27 +73,40 @@ TEST_F(AnalyticsStartUpTest, FrameRateAtCreationThenTheSdksOnTheFirstFrame) {
     EXPECT_TRUE(m_errors.empty());
 }
 
-TEST_F(AnalyticsStartUpTest, ResumeActivatesAgainPauseDoesNothing) {
-    Script(Status::Available);
-    Place();
-    frames.Step();
-    Engine::Application::SendPause(true);
-    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("ActivateApp"), 1);
-    Engine::Application::SendPause(false);
-    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("ActivateApp"), 2);
+// The social SDK brought up elsewhere (as the start-up does), after `socialFrames` frames.
+struct ResumeCase {
+    const char* name;
+    int socialFrames;
+    int framesBeforePause;
+    int activations;  // by the component, on the one resume
+};
+
+void PrintTo(const ResumeCase& c, std::ostream* os) {
+    *os << c.name;
 }
 
-TEST_F(AnalyticsStartUpTest, SocialSdkNotYetUpIsActivatedWhenItComesUp) {
-    Script(Status::Available, 3);
+class AnalyticsResumeTest : public AnalyticsStartUpTest,
+                            public ::testing::WithParamInterface<ResumeCase> {};
+
+TEST_P(AnalyticsResumeTest, ResumeActivatesTheSocialAppOnlyOnceItIsUp) {
+    const ResumeCase& c = GetParam();
+    Script(Status::Available, c.socialFrames);
+    AnalyticsSdks::Social().Init([] {});
     Place();
-    frames.Step();
-    Engine::Application::SendPause(true);
-    Engine::Application::SendPause(false);
-    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("ActivateApp"), 0);
-    for (int i = 0; i < 4; ++i)
+    for (int i = 0; i < c.framesBeforePause; ++i)
         frames.Step();
-    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("ActivateApp"), 1);
+    Engine::Application::SendPause(true);
+    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("ActivateApp"), 0) << "on pause";
+    Engine::Application::SendPause(false);
+    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("ActivateApp"), c.activations);
+    EXPECT_EQ(AnalyticsSdks::SocialStandIn().log().Count("Init"), 1);
 }
+
+INSTANTIATE_TEST_SUITE_P(Cases, AnalyticsResumeTest,
+                         ::testing::Values(ResumeCase{"SdkUp", 0, 1, 1},
+                                           ResumeCase{"SdkNotYetUp", 5, 1, 0},
+                                           ResumeCase{"SdkUpLater", 2, 4, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(AnalyticsStartUpTest, AFailedDependencyCheckOnlyWritesTheErrorLine) {
     Script(Status::UnavailableMissing);
