@@ -41,7 +41,7 @@ using namespace AppTest;
 namespace fs = std::filesystem;
 
 constexpr const char* OFFER_ID = "special_offer_coins_large";
-constexpr const char* OLD_PRICE = "$0.99";
+constexpr const char* OLD_PRICE = "$5.99";
 constexpr const char* PRICE = "$2.99";
 
 struct Probe {
@@ -97,7 +97,8 @@ TEST_F(SpecialOfferShotTest, ThePackagedOfferWithItsPictureAndPrices) {
     Platform::Prefs::Reset();
     Platform::Paths::Reset();
 
-    // The store's price texts, given when the catalogue is rebuilt, as a phone's store would.
+    // The store's price texts, given when the catalogue is rebuilt, as a phone's store would. The
+    // offer's "Was" shows the old product's price, so the old pack is priced as the deal's anchor.
     ZBMarket::MarketEvents::ProductsFetched.Subscribe(ZBCore::Events::SubscriberId::Key(this), [] {
         auto* market = ZBCore::Ziroduzi::Market();
         if (!market) return;
