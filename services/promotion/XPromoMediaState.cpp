@@ -99,6 +99,8 @@ void XPromoMediaState::CreateUI() {
     auto* canvas = root->AddComponent<Engine::UI::Canvas>();
     canvas->SetOverrideSorting(true);
     canvas->SetSortingOrder(SORTING_ORDER);
+    // The promotion layer sorts above every canvas of the game, whatever their orders.
+    Engine::UI::Canvas::AddSortingLayer(SORTING_LAYER);
     canvas->SetSortingLayerName(SORTING_LAYER);
 
     auto* recorder = root->AddComponent<TouchCounterRecorder>();
