@@ -28,6 +28,7 @@
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/device/Resources.h"
+#include "platform/device/ScriptedWebView.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
@@ -54,6 +55,7 @@
 #include "services/market/MarketTypes.h"
 #include "services/market/SpecialOfferManager.h"
 #include "services/promotion/PromotionTypes.h"
+#include "services/promotion/XPromoManager.h"
 #include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>
@@ -320,6 +322,11 @@ int Run(const RunOptions& options) {
 
     std::optional<Engine::HeadlessHost> headless;
     if (!window) headless.emplace(options.dt);
+    // Headless, promotion pages play out in the scripted web view: a cached page finishes
+    // loading, so its stage runs its timers instead of failing for want of a page.
+    if (!window) Platform::ScriptedWebView::Install();
+    // And they pick the same promotion campaigns every time.
+    if (!window) ZBXPromo::XPromoAds::XPromoManager::SetDrawSeed(options.autoplaySeed);
     Engine::Host& host = window ? static_cast<Engine::Host&>(*window) : *headless;
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
