@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <ostream>
 #include <regex>
 #include <string>
 
@@ -91,5 +92,38 @@ TEST_F(PromotionVideoRunTest, ShowsTheClipStageAsAFinishedAdThatMoves) {
         }
     EXPECT_GT(changed, 2000) << "the two frames are the same picture";
 }
+
+// The bot gets past the promotion as a player would: the picture stage's close button once
+// its countdown is over, or the page's close once the page was told it shows.
+struct PastPromotion {
+    const char* name;
+    int seed;
+    const char* step;  // the bot's line
+};
+void PrintTo(const PastPromotion& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PromotionAutoplayTest : public ::testing::TestWithParam<PastPromotion> {
+protected:
+    TestSupport::TempDir m_dir{"police-promotion-autoplay"};
+};
+
+TEST_P(PromotionAutoplayTest, PlaysOnPastIt) {
+    const PastPromotion& c = GetParam();
+    const fs::path script = m_dir.Path() / "no-fill.json";
+    std::ofstream(script) << NO_FILL;
+    const ProcessResult r =
+        RunPolice("--autoplay 1 --seed " + std::to_string(c.seed) + " --ad-script " +
+                  script.string() + " --data-dir " + (m_dir.Path() / "data").string());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_EQ(Count(r.output, std::string("police: ") + c.step + " at "), 1) << r.output;
+    EXPECT_NE(r.output.find("autoplay: 1 of 1 levels completed"), std::string::npos) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, PromotionAutoplayTest,
+                         ::testing::Values(PastPromotion{"ClipThenPicture", 1, "promotion closed"},
+                                           PastPromotion{"ClipThenPage", 3,
+                                                         "promotion page: close_ad"}));
 
 }  // namespace
