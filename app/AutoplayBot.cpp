@@ -23,6 +23,7 @@
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "platform/camera/Camera.h"
+#include "platform/device/ScriptedWebView.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/LayerMask.h"
@@ -37,14 +38,18 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UISystem.h"
+#include "services/promotion/BaseTimerCount.h"
+#include "services/promotion/CloseCounterController.h"
+#include "services/promotion/SkipCounterController.h"
 
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <unordered_set>
 #include <string_view>
+#include <unordered_set>
 
 namespace App {
 
@@ -176,6 +181,44 @@ Engine::Collider* TaserTarget() {
     const int layer = Engine::LayerMask::NameToLayer(Layers::TASER_TARGET);
     for (Engine::Collider* collider : Engine::GameObject::FindObjectsOfType<Engine::Collider>())
         if (collider->gameObject().layer() == layer && collider->enabled()) return collider;
+    return nullptr;
+}
+
+// The shown button under a promotion countdown (it shows once the count is over).
+template <class Counter>
+std::optional<Vector2> PromotionButton() {
+    for (Counter* counter : OnCanvases<Counter>()) {
+        if (!counter->gameObject().activeInHierarchy()) continue;
+        for (Engine::UI::Button* button :
+             counter->gameObject().template GetComponentsInChildren<Engine::UI::Button>()) {
+            if (!button->IsInteractable()) continue;
+            if (auto at = PressPointOf(button->gameObject())) return at;
+        }
+    }
+    return std::nullopt;
+}
+
+// The whole seconds a page was told with `call` ("setTimeInitial(" → 5), or none.
+std::optional<int> PageSeconds(const Platform::ScriptedWebView& view, std::string_view call) {
+    std::optional<int> seconds;
+    for (const std::string& statement : view.evaluated()) {
+        if (statement.rfind(call, 0) != 0) continue;
+        int value = 0;
+        const char* first = statement.data() + call.size();
+        const auto [end, error] =
+            std::from_chars(first, statement.data() + statement.size(), value);
+        if (error == std::errc() && end != first) seconds = value;
+    }
+    return seconds;
+}
+
+// The promotion page on screen: a shown scripted view whose page was set up.
+Platform::ScriptedWebView* ShownPromotionPage() {
+    for (Platform::ScriptedWebView* view : Platform::ScriptedWebView::Live()) {
+        if (!view->visible() || !view->pageReady()) continue;
+        const auto& e = view->evaluated();
+        if (std::find(e.begin(), e.end(), "initHeatMap();") != e.end()) return view;
+    }
     return nullptr;
 }
 
@@ -425,6 +468,10 @@ void AutoplayBot::Watch() {
         aim && aim->taserEnabled())
         key += fmt::format("|aim{:.0f},{:.0f}", aim->totalXRot(), aim->totalYRot());
     key += fmt::format("|b{}|{}", m_bank, m_levelCompleted);
+    // A promotion counting down, or its page running, is on its way.
+    for (const auto* counter : OnCanvases<ZBXPromo::UI::BaseTimerCount>())
+        key += fmt::format("|p{:.0f}", std::ceil(counter->timeRemaining()));
+    if (ShownPromotionPage()) key += fmt::format("|page{:.0f}", std::floor(m_now - m_pageSince));
     if (key != m_lastKey) {
         m_lastKey = key;
         m_lastChange = m_now;
@@ -458,6 +505,8 @@ bool AutoplayBot::Act() {
         if (LoadingScreenShown()) return false;
         m_loadingGone = true;
     }
+    // A promotion covers the game: nothing else is pressed until it is gone.
+    if (ActOnPromotion()) return true;
     if (ActOnPopUps()) return true;
     switch (m_step) {
         case Step::Select:
@@ -473,6 +522,56 @@ bool AutoplayBot::Act() {
             return ActOnLevelEnd();
     }
     return false;
+}
+
+bool AutoplayBot::ActOnPromotion() {
+    if (ActOnPromotionPage()) return true;
+    if (OnCanvases<ZBXPromo::UI::BaseTimerCount>().empty()) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    // Close ends the promotion; skip goes on to its next stage.
+    if (const auto at = PromotionButton<ZBXPromo::UI::CloseCounterController>()) {
+        if (!Ready("promotion close")) return true;
+        Say("promotion closed");
+        Tap(*at);
+        return true;
+    }
+    if (const auto at = PromotionButton<ZBXPromo::UI::SkipCounterController>()) {
+        if (!Ready("promotion skip")) return true;
+        Say("promotion skipped");
+        Tap(*at);
+        return true;
+    }
+    // Counting down: wait for a button.
+    return true;
+}
+
+bool AutoplayBot::ActOnPromotionPage() {
+    Platform::ScriptedWebView* page = ShownPromotionPage();
+    if (!page) {
+        m_page = nullptr;
+        return false;
+    }
+    if (page != m_page) {
+        m_page = page;
+        m_pageSince = m_now;
+    }
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    // The page shows its close and skip after the times it was given; a tap there sends
+    // the page's message.
+    const double shown = m_now - m_pageSince;
+    const auto close = PageSeconds(*page, "setTimeInitial(");
+    const auto skip = PageSeconds(*page, "setSkipTimeInitial(");
+    const char* message = nullptr;
+    if (close && shown >= *close + REACTION_TIME)
+        message = "close_ad";
+    else if (skip && shown >= *skip + REACTION_TIME)
+        message = "skip_ad";
+    if (!message) return true;
+    Say(fmt::format("promotion page: {}", message));
+    m_page = nullptr;
+    m_nextActionAt = m_now + ACTION_PAUSE;
+    page->SendMessage(message);
+    return true;
 }
 
 bool AutoplayBot::ActOnPopUps() {

@@ -73,6 +73,11 @@ private:
     void ReleaseFinger();
     bool Act();
     bool ActOnPopUps();
+    // A promotion over the game: its close (or skip) pressed once it shows.
+    bool ActOnPromotion();
+    // A promotion page (the scripted web view): its close or skip used once the page
+    // was told they show.
+    bool ActOnPromotionPage();
     bool ActOnCharacterSelect();
     bool ActOnStartScreen();
     bool ActOnChase();
@@ -135,6 +140,9 @@ private:
     bool m_loadingGone = false;
     std::vector<Engine::UI::Button*> m_buttons;  // the shown ones, at the last look
     double m_seenSince = 0;
+    // The promotion page shown and since when (a player reads its timers from then).
+    const void* m_page = nullptr;
+    double m_pageSince = 0;
 };
 
 }  // namespace App

@@ -29,6 +29,7 @@
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/device/Resources.h"
+#include "platform/device/ScriptedWebView.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/EngineTypes.h"
 #include "platform/engine/HeadlessHost.h"
@@ -55,6 +56,7 @@
 #include "services/market/MarketTypes.h"
 #include "services/market/SpecialOfferManager.h"
 #include "services/promotion/PromotionTypes.h"
+#include "services/promotion/XPromoManager.h"
 #include "settings/SettingsTypes.h"
 
 #include <CLI/CLI.hpp>
@@ -321,6 +323,11 @@ int Run(const RunOptions& options) {
 
     std::optional<Engine::HeadlessHost> headless;
     if (!window) headless.emplace(options.dt);
+    // Headless, promotion pages play out in the scripted web view: a cached page finishes
+    // loading, so its stage runs its timers instead of failing for want of a page.
+    if (!window) Platform::ScriptedWebView::Install();
+    // And they pick the same promotion campaigns every time.
+    if (!window) ZBXPromo::XPromoAds::XPromoManager::SetDrawSeed(options.autoplaySeed);
     Engine::Host& host = window ? static_cast<Engine::Host&>(*window) : *headless;
     // A window shows real web pages, pumped before each frame.
     WebPages webPages;
@@ -499,7 +506,7 @@ int Main(int argc, char** argv) {
     cli.add_option("--autoplay", run.autoplay,
                    "Play N levels as a player would, headless and as fast as it goes, then quit")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", run.autoplaySeed, "With --autoplay: the bot's seed")
+    cli.add_option("--seed", run.autoplaySeed, "The bot's seed (with --autoplay), and headless the promotion draws' seed")
         ->capture_default_str();
     cli.add_flag("--mixed", run.autoplayMixed,
                  "With --autoplay: fail one seeded stage a level, then continue or restart it");

@@ -1,31 +1,27 @@
 // The video player's decoding against the clip's own time: a promotion's
 // video must decode well ahead of the frames it shows, beside the game.
-// Then a whole drawn frame of a full-screen promotion layer playing the
-// test MP4 into its 512 x 512 render texture against the same layer showing
-// a still picture, as an image stage does (goal: at most 1.5 times).
+// Then a whole drawn frame of the promotion video stage playing the test MP4
+// into its 512 x 512 render texture against one of the image stage showing a
+// picture, both with their buttons (goal: at most 1.5 times).
 #include "platform/anim/AnimTypes.h"
 #include "platform/camera/CameraTypes.h"
-#include "platform/device/ImageDecoder.h"
 #include "platform/device/Log.h"
-#include "platform/engine/GameObject.h"
+#include "platform/device/Resources.h"
+#include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/HeadlessHost.h"
-#include "platform/engine/RenderTexture.h"
 #include "platform/engine/Screen.h"
-#include "platform/engine/Texture.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/RenderTypes.h"
-#include "platform/ui/Canvas.h"
-#include "platform/ui/Image.h"
-#include "platform/ui/RawImage.h"
-#include "platform/ui/RectTransform.h"
 #include "platform/ui/UITypes.h"
 #include "platform/video/FFmpegDecoder.h"
 #include "platform/video/GifDecoder.h"
 #include "platform/video/VideoPlayer.h"
+#include "services/promotion/XPromoImageState.h"
+#include "services/promotion/XPromoStages.h"
+#include "services/promotion/XPromoVideoState.h"
 
-#include <fstream>
-#include <iterator>
 #include <memory>
+#include <optional>
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
@@ -88,53 +84,42 @@ void BM_Video_DecodeGifInto512(benchmark::State& state) {
 }
 BENCHMARK(BM_Video_DecodeGifInto512)->UseRealTime()->Unit(benchmark::kMillisecond);
 
-// A full-screen layer as a promotion stage builds it: a black background
-// and the content stretched over the whole canvas.
-Engine::UI::RawImage* MakeLayer() {
-    using Engine::UI::RectTransform;
-    auto* canvas = Engine::GameObject::CreateWithTransform<RectTransform>("Canvas");
-    canvas->transformAs<RectTransform>()->Stretch();
-    canvas->AddComponent<Engine::UI::Canvas>()->SetSortingOrder(500);
-    auto* back = Engine::GameObject::CreateWithTransform<RectTransform>("Background", canvas);
-    back->transformAs<RectTransform>()->Stretch();
-    back->AddComponent<Engine::UI::Image>()->SetColor(Engine::Color::black());
-    auto* content = Engine::GameObject::CreateWithTransform<RectTransform>("Content", canvas);
-    content->transformAs<RectTransform>()->Stretch();
-    return content->AddComponent<Engine::UI::RawImage>();
-}
+// The stage ends nowhere: the frames are only drawn.
+struct NoDelegate final : ZBXPromo::UI::XPromoState::IDelegate {
+    void OnStageSkipped(const std::string&) override {}
+    void OnStageExit(const std::string&) override {}
+    void OnUrlOpened(const std::string&) override {}
+    void OnStageFailed(const std::string&) override {}
+};
 
+// A whole drawn frame of a promotion stage as a show starts it, over the packaged button
+// templates (call to action, skip and close countdowns, sound and information buttons): the
+// stand-in's rewarded clip, or its banner picture.
 void FrameBench(benchmark::State& state, bool video) {
+    using ZBXPromo::UI::XPromoMediaState;
     Engine::HeadlessHost::Reset();
     Engine::RegisterAnimTypes();
     Engine::UI::RegisterUITypes();
     Engine::RegisterCameraTypes();
     Engine::RegisterRenderTypes();
+    Engine::ComponentRegistry::AddStaticRegistration(&ZBXPromo::UI::RegisterPromotionStageTypes);
+    Platform::Resources::SetRoot(POLICE_DEFAULT_RESOURCES_DIR);
     Platform::VideoPlayer::SetAllowedFolders({CREATIVES});
+    XPromoMediaState::SetCachedPathResolver(
+        [](const std::string& url) -> std::optional<std::string> { return CREATIVES + url; });
     Engine::HeadlessHost host(0.1);  // a new video frame every frame
-    auto* raw = MakeLayer();
-    Platform::VideoPlayer* player = nullptr;
-    if (video) {
-        auto target = std::make_shared<Engine::RenderTexture>(512, 512, 16);
-        target->Create();
-        raw->SetTexture(target);
-        player = raw->gameObject().AddComponent<Platform::VideoPlayer>();
-        player->SetPlayOnAwake(false);
-        player->SetTargetTexture(target);
-        player->SetLooping(true);
-        player->SetAspectRatio(Platform::VideoPlayer::AspectRatio::Stretch);
-        player->SetSource(Platform::VideoPlayer::Source::Url);
-        player->SetUrl(CREATIVES + "city_racer.mp4");
-        player->Play();
-    } else {
-        std::ifstream in(CREATIVES + "city_racer.png", std::ios::binary);
-        const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in), {}};
-        auto image = Platform::ImageDecoder::Decode(bytes, {});
-        if (!image) {
-            state.SkipWithError("the test picture does not decode");
-            return;
-        }
-        raw->SetTexture(Engine::Texture::Create(image->width, image->height, image->pixels));
-    }
+    NoDelegate outcomes;
+    std::unique_ptr<XPromoMediaState> stage;
+    // Countdowns longer than the run, so the stage stays up.
+    if (video)
+        stage = std::make_unique<ZBXPromo::UI::XPromoVideoState>(
+            "city_racer/trailer.mp4", 600000, 600000, -1, false, false, "https://example.com",
+            "campaign", "creative");
+    else
+        stage = std::make_unique<ZBXPromo::UI::XPromoImageState>(
+            "city_racer/banner.png", 600000, 600000, -1, false, false, "https://example.com",
+            "campaign", "creative");
+    stage->Initialise(&outcomes);
     auto surface = Engine::RenderSurface::Create(Engine::Screen::width(), Engine::Screen::height());
     if (!surface) {
         state.SkipWithError("no EGL device");
@@ -144,8 +129,10 @@ void FrameBench(benchmark::State& state, bool video) {
         host.Step();
         surface->DrawFrame();
     }
-    if (video && !player->isPlaying()) {
-        state.SkipWithError("the test clip does not play");
+    auto* player =
+        video ? static_cast<ZBXPromo::UI::XPromoVideoState&>(*stage).videoPlayer() : nullptr;
+    if (!stage->root() || (video && (!player || !player->isPlaying()))) {
+        state.SkipWithError("the stage does not show");
         return;
     }
     // Mesa's CPU driver draws behind the call: waiting for the picture
@@ -157,6 +144,8 @@ void FrameBench(benchmark::State& state, bool video) {
         glFinish();
     }
     surface.reset();
+    stage.reset();
+    XPromoMediaState::SetCachedPathResolver(nullptr);
     Engine::HeadlessHost::Reset();
 }
 

@@ -143,14 +143,16 @@ FIGURES = {
                    ratio="realtime_vs_decode", ref=(600.0, "ms", "the GIF's own length")),
         ]),
         (r"BM_Video_FrameWithImageStage", [
-            Figure("a drawn 1080 x 1920 frame of a full-screen promotion layer showing a still "
-                   "picture, as an image stage does"),
+            Figure("a drawn 1080 x 1920 frame of the promotion image stage showing the "
+                   "stand-in's 540 x 960 banner, with its call to action, countdowns, sound and "
+                   "information buttons"),
         ]),
         (r"BM_Video_FrameWithVideoStage", [
-            Figure("the same frame with the layer playing the test MP4 into its 512 x 512 render "
-                   "texture, a new video frame each frame (goal: at most 1.5 times)",
+            Figure("the same frame of the promotion video stage playing the test MP4 into its "
+                   "512 x 512 render texture, a new video frame each frame, with the same buttons "
+                   "(goal: at most 1.5 times)",
                    ratio="computed", ref="row:BM_Video_FrameWithImageStage",
-                   ref_what="the frame with the still picture"),
+                   ref_what="the frame of the image stage"),
         ]),
     ],
     "render_bench": [

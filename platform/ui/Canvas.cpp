@@ -112,6 +112,13 @@ void Canvas::SetSortingLayers(std::vector<std::string> names) {
     SortingLayers() = std::move(names);
 }
 
+void Canvas::AddSortingLayer(std::string name) {
+    UISystem::Instance();
+    auto& layers = SortingLayers();
+    if (std::find(layers.begin(), layers.end(), name) == layers.end())
+        layers.push_back(std::move(name));
+}
+
 int Canvas::SortingLayerIndex(std::string_view name) {
     const auto& layers = SortingLayers();
     auto it = std::find(layers.begin(), layers.end(), name);

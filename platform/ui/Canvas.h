@@ -65,6 +65,8 @@ public:
     // Sorting layers, lowest first; names not listed sort as "Default".
     // A project setting; an engine reset puts back {"Default"}.
     static void SetSortingLayers(std::vector<std::string> names);
+    // Puts a layer above all listed ones, unless it is listed already.
+    static void AddSortingLayer(std::string name);
     static int SortingLayerIndex(std::string_view name);
 
 private:

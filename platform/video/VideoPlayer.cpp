@@ -327,10 +327,71 @@ void VideoPlayer::Fail(std::string why) {
     errorReceived.Invoke(this, m_lastError);
 }
 
+void VideoPlayer::FitFrame(AspectRatio fit, int videoWidth, int videoHeight, int width, int height,
+                           std::vector<std::uint8_t>& rgba) {
+    if (fit == AspectRatio::Stretch || videoWidth <= 0 || videoHeight <= 0 || width <= 0 ||
+        height <= 0 || rgba.size() != static_cast<std::size_t>(width) * height * 4)
+        return;
+    const double sx = static_cast<double>(width) / videoWidth;
+    const double sy = static_cast<double>(height) / videoHeight;
+    double scale = 1.0;
+    switch (fit) {
+        case AspectRatio::NoScaling:
+            break;
+        case AspectRatio::FitVertically:
+            scale = sy;
+            break;
+        case AspectRatio::FitHorizontally:
+            scale = sx;
+            break;
+        case AspectRatio::FitInside:
+            scale = std::min(sx, sy);
+            break;
+        case AspectRatio::FitOutside:
+            scale = std::max(sx, sy);
+            break;
+        case AspectRatio::Stretch:
+            return;
+    }
+    const double shownW = videoWidth * scale, shownH = videoHeight * scale;
+    const double left = (width - shownW) / 2.0, top = (height - shownH) / 2.0;
+    // Where each target column and row reads the stretched frame; -1: outside the clip.
+    auto sources = [](int side, double start, double shown) {
+        std::vector<int> from(static_cast<std::size_t>(side));
+        for (int i = 0; i < side; ++i) {
+            const double f = (i + 0.5 - start) / shown;
+            from[static_cast<std::size_t>(i)] =
+                f < 0.0 || f >= 1.0 ? -1 : std::min(side - 1, static_cast<int>(f * side));
+        }
+        return from;
+    };
+    const std::vector<int> cols = sources(width, left, shownW);
+    const std::vector<int> rows = sources(height, top, shownH);
+    std::vector<std::uint8_t> out(rgba.size());
+    for (int y = 0; y < height; ++y) {
+        std::uint8_t* line = &out[static_cast<std::size_t>(y) * width * 4];
+        const int row = rows[static_cast<std::size_t>(y)];
+        for (int x = 0; x < width; ++x) {
+            std::uint8_t* px = line + static_cast<std::size_t>(x) * 4;
+            const int col = cols[static_cast<std::size_t>(x)];
+            if (row < 0 || col < 0) {
+                px[0] = px[1] = px[2] = 0;
+                px[3] = 255;
+                continue;
+            }
+            const std::uint8_t* in = &rgba[(static_cast<std::size_t>(row) * width + col) * 4];
+            std::copy(in, in + 4, px);
+        }
+    }
+    rgba = std::move(out);
+}
+
 void VideoPlayer::ShowSerial(std::int64_t serial) {
     if (serial == m_shown) return;
     if (!m_decoder->Frame(serial, m_pixels)) return;  // not there in time: the last one stays
     const Engine::RenderTexturePtr& out = m_target ? m_target : m_own;
+    FitFrame(m_aspectRatio, m_decoder->width(), m_decoder->height(), outWidth(), outHeight(),
+             m_pixels);
     if (out) out->Write(std::move(m_pixels));
     m_pixels.clear();
     m_shown = serial;

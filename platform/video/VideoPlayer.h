@@ -39,7 +39,9 @@ namespace Platform {
 class VideoPlayer final : public Engine::Component {
 public:
     enum class RenderMode { RenderTexture = 2, APIOnly = 4 };
-    // Frames are always stretched to the target; the other fits are not drawn.
+    // How the clip lands in the target: scaled by the target's height or width, to fit
+    // inside it (bars) or to cover it (cropped), at its own size, or stretched to the
+    // target's sides. What the clip leaves uncovered is opaque black.
     enum class AspectRatio {
         NoScaling = 0,
         FitVertically,
@@ -62,6 +64,10 @@ public:
     // The decoders, the default folders, the stand-in's script and calls;
     // done by every engine reset once any of them was set.
     static void Reset();
+    // Re-lays a frame decoded stretched over the whole target (width × height RGBA) as the
+    // clip of videoWidth × videoHeight shows under `fit`, centred.
+    static void FitFrame(AspectRatio fit, int videoWidth, int videoHeight, int width, int height,
+                         std::vector<std::uint8_t>& rgba);
 
     bool playOnAwake() const { return m_playOnAwake; }
     void SetPlayOnAwake(bool play);

@@ -113,6 +113,19 @@ private:
     }
 };
 
+namespace {
+
+std::optional<std::uint64_t>& DrawSeed() {
+    static std::optional<std::uint64_t> s_seed;
+    return s_seed;
+}
+
+}  // namespace
+
+void XPromoManager::SetDrawSeed(std::optional<std::uint64_t> seed) {
+    DrawSeed() = seed;
+}
+
 XPromoManager::XPromoManager(ZBCore::Services::IServer* server)
     : XPromoManager(server, Sources()) {}
 
@@ -120,7 +133,8 @@ XPromoManager::XPromoManager(ZBCore::Services::IServer* server, Sources sources)
     : m_backend(server), m_sources(std::move(sources)) {
     m_coreCache = std::make_unique<CoreStageCache>();
     if (!m_sources.uniform) {
-        auto engine = std::make_shared<std::mt19937_64>(std::random_device{}());
+        auto engine =
+            std::make_shared<std::mt19937_64>(DrawSeed().value_or(std::random_device{}()));
         m_sources.uniform = [engine] {
             return std::uniform_real_distribution<double>(0.0, 1.0)(*engine);
         };

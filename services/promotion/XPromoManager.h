@@ -72,6 +72,10 @@ public:
         IStageCache* cache = nullptr;
     };
 
+    // The seed of the draws of managers made from now on, so that a stepped headless run
+    // picks the same campaigns every time; none (the default): the device's entropy.
+    static void SetDrawSeed(std::optional<std::uint64_t> seed);
+
     explicit XPromoManager(ZBCore::Services::IServer* server);
     XPromoManager(ZBCore::Services::IServer* server, Sources sources);
     ~XPromoManager() override;

@@ -2,8 +2,10 @@
 
 #include "core/Events/CoreEvents.h"
 #include "core/Ziroduzi.h"
+#include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
+#include "platform/engine/Time.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
@@ -99,6 +101,8 @@ void XPromoMediaState::CreateUI() {
     auto* canvas = root->AddComponent<Engine::UI::Canvas>();
     canvas->SetOverrideSorting(true);
     canvas->SetSortingOrder(SORTING_ORDER);
+    // The promotion layer sorts above every canvas of the game, whatever their orders.
+    Engine::UI::Canvas::AddSortingLayer(SORTING_LAYER);
     canvas->SetSortingLayerName(SORTING_LAYER);
 
     auto* recorder = root->AddComponent<TouchCounterRecorder>();
@@ -112,6 +116,8 @@ void XPromoMediaState::CreateUI() {
         OnFailed(why);
         return;
     }
+    Platform::Log::Info("XPromo", "{} shows {} from frame {}", RootName(), url(),
+                        Engine::Time::frameCount());
     if (!hasCTA()) CreateCTA(*root);
     if (skipButtonTimer() > 0) CreateSkipButton(*root);
     if (closeButtonTimer() > 0) CreateCloseButton(*root);

@@ -6,8 +6,10 @@
 #include "platform/input/InputEvent.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 #include "platform/ui/UITypes.h"
 #include "platform/video/ScriptedVideoPlayer.h"
@@ -330,6 +332,31 @@ TEST_F(XPromoMediaStageTest, VideoStagePlaysTheCachedClipOnARawImageOnTop) {
     EXPECT_EQ(raw->renderTexture(), vp->targetTexture());
     EXPECT_FALSE(raw->raycastTarget());
     EXPECT_GE(vp->frame(), 0);
+}
+
+// The game's canvases may sort far above 500 on the default layer; the stage's own layer
+// still puts it over them, for touches as for drawing.
+TEST_F(XPromoMediaStageTest, TheStageSortsAboveAGameCanvasOfAHigherOrder) {
+    using Engine::UI::RectTransform;
+    auto* game = Engine::GameObject::CreateWithTransform<RectTransform>("Game Canvas");
+    game->transformAs<RectTransform>()->Stretch();
+    game->AddComponent<Engine::UI::Canvas>()->SetSortingOrder(30000);
+    auto* cover = Engine::GameObject::CreateWithTransform<RectTransform>("Cover", game);
+    cover->transformAs<RectTransform>()->Stretch();
+    cover->AddComponent<Engine::UI::Image>();
+    Frames(1);
+    const Engine::Vector2 middle{540.0f, 960.0f};
+    ASSERT_EQ(&Engine::UI::EventSystem::Raycast(middle)->gameObject(), cover);
+
+    Start<XPromoImageState>("ad.png");
+    Frames(2);
+    ASSERT_NE(media().root(), nullptr);
+    EXPECT_GT(Engine::UI::Canvas::SortingLayerIndex("XPromo"),
+              Engine::UI::Canvas::SortingLayerIndex(Engine::UI::Canvas::DEFAULT_SORTING_LAYER));
+    const auto* hit = Engine::UI::EventSystem::Raycast(middle);
+    ASSERT_NE(hit, nullptr);
+    EXPECT_TRUE(hit->gameObject().transform().IsChildOf(media().root()->transform()))
+        << hit->gameObject().name();
 }
 
 // ---- ends
