@@ -266,6 +266,9 @@ Engine::Routine CrossPromotion::PlayVideo(std::string videoPath) {
         image->SetTexture(m_target);
     }
     if (spinner) spinner->RemoveRequest();
+    Platform::Log::Info(LOG, "location \"{}\" plays {} ({}x{}, {} frames)",
+                        m_adLocation ? m_adLocation->Name() : "", GetCurrentAdAnalyticName(),
+                        watched->width(), watched->height(), watched->frameCount());
     watched->Play();
     while (watched && watched->isPlaying()) {
         if (m_continuedPlay) Fade();
