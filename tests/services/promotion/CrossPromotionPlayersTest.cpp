@@ -378,6 +378,41 @@ INSTANTIATE_TEST_SUITE_P(Cases, MuteTest,
                          ::testing::Values(MuteCase{"Muted", true}, MuteCase{"WithSound", false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- the fade of a looping ambient clip
+
+struct FadeCase {
+    const char* name;
+    float fixedStep;  // seconds
+    float alphaAtFrame3;
+};
+void PrintTo(const FadeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class FadeTest : public CrossPromotionPlayersTest,
+                 public ::testing::WithParamInterface<FadeCase> {};
+
+// The fade lasts 0.5 s of fixed steps, whatever the frame rate: 25 steps of 0.02 s, 5 of 0.1 s.
+TEST_P(FadeTest, CountsFixedStepsToTheNearerEnd) {
+    const FadeCase& c = GetParam();
+    Engine::Time::SetFixedDeltaTime(c.fixedStep);
+    PreCache({"A"});
+    CrossPromotionLocation& location = Start("Ambient", AnswerOf("Ambient", {{"a", "A", -1}}));
+    auto* player = Make(AMBIENT_TEMPLATE)->GetComponent<CrossPromotion>();
+    player->Initialize(&location, {});
+    player->PlayAd({}, {}, true);
+    ASSERT_TRUE(CoreTest::StepUntil(
+        host, [&] { return player->videoPlayer() && player->videoPlayer()->frame() >= 3; }));
+    ASSERT_EQ(player->videoPlayer()->frame(), 3);
+    EXPECT_NEAR(player->image()->color().a, c.alphaAtFrame3, 1e-4);
+    Engine::Time::SetFixedDeltaTime(Engine::Time::DEFAULT_FIXED_DELTA_TIME);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, FadeTest,
+                         ::testing::Values(FadeCase{"FiftyStepsASecond", 0.02f, 3.0f / 25.0f},
+                                           FadeCase{"TenStepsASecond", 0.1f, 3.0f / 5.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 // ---- the pop-up's close button
 
 struct CloseDelayCase {
@@ -495,10 +530,26 @@ INSTANTIATE_TEST_SUITE_P(
 
 // ---- the pop-up's going
 
-TEST_F(CrossPromotionPlayersTest, ADestroyedPopUpCountsAsAShownInterstitialOfItsLocation) {
+struct PopUpGoingCase {
+    const char* name;
+    bool showAds;
+    std::vector<std::string> events;  // named events before it goes
+};
+void PrintTo(const PopUpGoingCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PopUpGoingTest : public CrossPromotionPlayersTest,
+                       public ::testing::WithParamInterface<PopUpGoingCase> {};
+
+// However it goes (destroyed with its scene, or closing itself with nothing to show), the
+// pop-up counts as a shown interstitial of its location.
+TEST_P(PopUpGoingTest, RaisesTheShownEventsWithItsLocationsName) {
+    const PopUpGoingCase& c = GetParam();
     PreCache({"A"});
     CrossPromotionLocation& location =
-        Start("Interstitial", AnswerOf("Interstitial", {{"interstitial_city_racer", "A"}}));
+        Start("Interstitial",
+              AnswerOf("Interstitial", {{"interstitial_city_racer", "A"}}, {}, false, c.showAds));
     std::vector<std::string> heard;
     ZBAds::AdEvents::CrossPromotionAdShown.Subscribe(
         ZBCore::Events::SubscriberId::Key(&heard, 1),
@@ -506,20 +557,29 @@ TEST_F(CrossPromotionPlayersTest, ADestroyedPopUpCountsAsAShownInterstitialOfIts
     ZBAds::AdEvents::AdShown.Subscribe(
         ZBCore::Events::SubscriberId::Key(&heard, 2),
         [&](const std::string& where) { heard.push_back("shown " + where); });
-    auto* object = Make(POPUP_TEMPLATE);
+    Engine::Ref<Engine::GameObject> object = Make(POPUP_TEMPLATE);
     object->GetComponent<CrossPromotionInterstitialPopup>()->Init(&location, "boot");
     Frames(3);
-    EXPECT_THAT(events.lines,
-                ElementsAre("zembra_intersitial_displayed name=interstitial_city_racer "
-                            "location=boot"));
-    EXPECT_THAT(heard, IsEmpty());
-    Engine::GameObject::Destroy(object);
-    host.Step();
+    EXPECT_THAT(events.lines, ElementsAreArray(c.events));
+    if (object) {
+        EXPECT_THAT(heard, IsEmpty());
+        Engine::GameObject::Destroy(object.Get());
+        host.Step();
+    }
     EXPECT_THAT(heard, ElementsAre("cross-promotion shown Interstitial", "shown Interstitial"));
     ZBAds::AdEvents::CrossPromotionAdShown.Unsubscribe(
         ZBCore::Events::SubscriberId::Key(&heard, 1));
     ZBAds::AdEvents::AdShown.Unsubscribe(ZBCore::Events::SubscriberId::Key(&heard, 2));
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, PopUpGoingTest,
+    ::testing::Values(
+        PopUpGoingCase{"DestroyedWhilePlaying",
+                       true,
+                       {"zembra_intersitial_displayed name=interstitial_city_racer location=boot"}},
+        PopUpGoingCase{"NothingToShowClosesItself", false, {}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the banner's outcome
 
