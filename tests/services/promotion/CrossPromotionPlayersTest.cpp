@@ -272,6 +272,73 @@ TEST_F(CrossPromotionPlayersTest, AmbientPlaysTheRotationAndLooksAheadOnEachFirs
     EXPECT_EQ(location.Index(), 0);  // A has a loop to go: the rotation stays on it
 }
 
+// ---- the display's hosts
+
+// The packaged templates, the ambient one chosen by the test.
+struct PackagedTemplates final : CrossPromotionDisplay::IDelegate {
+    std::optional<std::string> GetCrossPromotionInterstitialLocation() const override {
+        return std::nullopt;
+    }
+    std::optional<std::string> GetCrossPromotionBootInterstitialLocation() const override {
+        return std::nullopt;
+    }
+    std::optional<std::string> GetCrossPromotionBannerLocation() const override {
+        return std::nullopt;
+    }
+    Engine::TemplateRef GetPrefabCrossPromotionAmbient() const override { return {ambient}; }
+    Engine::TemplateRef GetPrefabCrossPromotionBanner() const override { return {BANNER_TEMPLATE}; }
+    Engine::TemplateRef GetPrefabCrossPromotionInterstitial() const override {
+        return {POPUP_TEMPLATE};
+    }
+    std::string ambient;
+};
+
+struct AmbientHostCase {
+    const char* name;
+    const char* ambientTemplate;
+    bool shown;
+};
+void PrintTo(const AmbientHostCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AmbientHostTest : public CrossPromotionPlayersTest,
+                        public ::testing::WithParamInterface<AmbientHostCase> {};
+
+TEST_P(AmbientHostTest, BuildsTheTemplateUnderTheContainerAndPlaysTheLocation) {
+    const AmbientHostCase& c = GetParam();
+    PreCache({"A"});
+    CrossPromotionLocation& location = Start("Ambient", AnswerOf("Ambient", {{"a", "A", -1}}));
+    PackagedTemplates templates;
+    templates.ambient = c.ambientTemplate;
+    CrossPromotionDisplay shown;
+    shown.Initialise(&templates, manager.get());
+    shown.SetHosts(ZBCrossPromotion::UI::CrossPromotionHosts::Make());
+    Engine::GameObject* container = Engine::GameObject::Create("Container");
+    m_made.push_back(container);
+
+    EXPECT_EQ(shown.TryShowCrossPromotionAmbient(&container->transform()), c.shown);
+    Frames(5);
+    auto* ambient = container->GetComponentInChildren<CrossPromotionAmbient>(true);
+    if (!c.shown) {
+        // A template without the ambient is removed again.
+        EXPECT_EQ(ambient, nullptr);
+        EXPECT_EQ(container->transform().childCount(), 0);
+        return;
+    }
+    ASSERT_NE(ambient, nullptr);
+    EXPECT_EQ(ambient->analyticsLocation(), "demo_loc");
+    ASSERT_NE(ambient->player(), nullptr);
+    EXPECT_EQ(ambient->player()->location(), &location);
+    EXPECT_NE(ambient->player()->videoPlayer(), nullptr);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AmbientHostTest,
+    ::testing::Values(AmbientHostCase{"AmbientTemplate", AMBIENT_TEMPLATE, true},
+                      AmbientHostCase{"TemplateWithoutTheAmbient", BANNER_TEMPLATE, false}),
+    [](const auto& info) { return std::string(info.param.name); });
+
 // ---- a video that does not prepare in time
 
 struct LateVideoCase {
