@@ -73,6 +73,9 @@ public:
     int GetIntParam(std::string_view param) const;
     bool GetBoolParam(std::string_view param) const;
 
+    // The clocks, reachability and settings this location was made with (the players ask them).
+    const CrossPromotionInputs& Inputs() const { return m_inputs; }
+
     // The fingerprint CheckExpiracy compares: the MD5 of the ad list's JSON.
     std::string Fingerprint() const;
 

@@ -53,6 +53,8 @@ public:
     // The players' download and preparation limit, seconds.
     static std::int64_t MaxWaitTime() { return s_maxWaitTime; }
     static void ResetStatics() { s_maxWaitTime = 0; }
+    // As the settings' limit would set it (tests).
+    static void SetMaxWaitTime(std::int64_t seconds) { s_maxWaitTime = seconds; }
 
     CrossPromotionCache& Cache() { return m_cache; }
     const CrossPromotionInputs& Inputs() const { return m_inputs; }

@@ -3,6 +3,7 @@
 #include "core/ServiceFactories.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "services/promotion/CrossPromotionDisplay.h"
+#include "services/promotion/CrossPromotionHosts.h"
 #include "services/promotion/CrossPromotionInterface.h"
 #include "services/promotion/CrossPromotionManager.h"
 #include "services/promotion/XPromoManager.h"
@@ -30,6 +31,7 @@ using ZBCrossPromotion::CrossPromotion::CrossPromotionManager;
 
 void RegisterNow() {
     CrossPromotionInterface::RegisterType();
+    ZBCrossPromotion::UI::CrossPromotionHosts::RegisterTypes();
     UI::RegisterPromotionStageTypes();
 }
 
@@ -59,6 +61,7 @@ void RegisterPromotionTypes() {
         display->Initialise(std::function<CrossPromotionDisplay::IDelegate*()>(
                                 [ref]() -> CrossPromotionDisplay::IDelegate* { return ref.Get(); }),
                             realManager);
+        display->SetHosts(ZBCrossPromotion::UI::CrossPromotionHosts::Make());
         return display;
     };
 }

@@ -95,6 +95,14 @@ void PrepareContent(const fs::path& content) {
         if (currency["code"] == "coins") currency["gifted_at_registration"] = 1000;
     WriteJson(content / "currencies.json", currencies);
 
+    // No boot promotion pop-up over the offer: the boot location goes.
+    json promotion = ReadJson(content / "cross-promotion.json");
+    json ads = json::array();
+    for (const json& ad : promotion["ads"])
+        if (ad["location_id"] != "xpromo_location_boot") ads.push_back(ad);
+    promotion["ads"] = ads;
+    WriteJson(content / "cross-promotion.json", promotion);
+
     json items = ReadJson(content / "inventory-items.json");
     json item = items["inventory_items"][0];
     item["object_id"] = "item_offer_kit";

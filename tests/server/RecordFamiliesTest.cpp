@@ -328,7 +328,7 @@ TEST_F(RecordFamiliesTest, PromotionAdsComeWithTheirLocations) {
     // The video is a file of the stand-in itself, at the address it serves from.
     EXPECT_THAT(
         ambient.videoUrl.value_or(""),
-        ::testing::MatchesRegex("https?://[^/]+:[0-9]+/files/cross-promotion/city_racer\\.mp4"));
+        ::testing::MatchesRegex("https?://[^/]+:[0-9]+/files/city_racer\\.mp4"));
     EXPECT_EQ(ambient.timer, 8000);
     EXPECT_EQ(ambient.actionUrl, "https://example.com/city-racer");
     EXPECT_EQ(promotion.ads[1]->status, R::CrossPromotionAd::STATUS_EMPTY);

@@ -79,8 +79,8 @@ protected:
         inputs.localDayOfYear = [this] { return day; };
         inputs.realtimeMillisSinceStartup = [this] { return realtimeMs; };
         inputs.internetReachable = [this] { return reachable; };
-        inputs.settings = [] { return std::shared_ptr<ZBGameSettings::GameSettings>(); };
-        inputs.resourceBaseAddress = "https://images.example/";
+        inputs.settings = [this] { return gameSettings; };
+        inputs.resourceBaseAddress = resourceBase;
         return inputs;
     }
 
@@ -165,6 +165,8 @@ protected:
     int day = 100;
     std::int64_t realtimeMs = 0;
     bool reachable = true;
+    std::string resourceBase = "https://images.example/";
+    std::shared_ptr<ZBGameSettings::GameSettings> gameSettings;
     std::vector<std::string> popUps;
     std::unique_ptr<CrossPromotionManager> manager;
     std::unique_ptr<CrossPromotionDisplay> display;
