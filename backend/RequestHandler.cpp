@@ -265,7 +265,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         return faulted;
     }
     answer.status = reply.httpStatus;
-    answer.body = Envelope::Serialize(reply, NowMs());
+    answer.body = Envelope::Serialize(std::move(reply), NowMs());
     return answer;
 }
 
@@ -366,7 +366,7 @@ std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared
     for (const auto& [name, value] : *pairs) {
         if (name != "auth_player_id") continue;
         // A look-up on a reader: the event thread never waits for a write.
-        if (!value.empty() && value.size() <= 128 && m_store.FindPlayer(value)) {
+        if (!value.empty() && value.size() <= 128 && m_store.CreationKey(value)) {
             return m_maxBodyBytes;
         }
         break;
@@ -550,16 +550,16 @@ std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& 
     caller.requestData = dataField->get<std::string>();
     caller.requestHash = hashField->get<std::string>();
 
-    const auto player = m_store.FindPlayer(playerId);
-    if (!player) return Reply::Error(401, "unknown player");
+    const std::optional<std::string> key = m_store.CreationKey(playerId);
+    if (!key) return Reply::Error(401, "unknown player");
     // Over the exact text received; a re-serialised copy could differ by a byte.
-    const std::string expected = Crypto::HmacSha256Base64(player->creationKey, caller.requestData);
+    const std::string expected = Crypto::HmacSha256Base64(*key, caller.requestData);
     if (expected.empty() || !Crypto::SecureEquals(expected, caller.requestHash)) {
         return Reply::Error(401, "invalid signature");
     }
 
     std::string error;
-    const json data = ParseJson(caller.requestData, &error);
+    json data = ParseJson(caller.requestData, &error);
     if (data.is_discarded()) {
         return Reply::Error(400, "malformed request: request_data is not JSON: " + error);
     }
@@ -605,7 +605,7 @@ std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& 
         if (!args->is_object()) {
             return Reply::Error(400, "malformed request: request_data args must be an object");
         }
-        caller.args = *args;
+        caller.args = std::move(*args);
     }
     return caller;
 }

@@ -112,6 +112,8 @@ public:
     std::int64_t ContentStamp(const std::string& family, const std::string& hash);
 
     std::optional<PlayerRow> FindPlayer(const std::string& id);
+    // The player's creation key alone, for checking a signature (nothing else is read).
+    std::optional<std::string> CreationKey(const std::string& id);
     std::optional<PlayerRow> FindPlayerByCreation(const std::string& installId,
                                                   const std::string& fingerprint);
     // Stamps the record and creates the player's bank (with `bankBalances`), inventory and
