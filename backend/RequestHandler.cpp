@@ -120,6 +120,17 @@ std::optional<std::string> RequestIdOf(const json& data) {
     return usable ? text : std::string();
 }
 
+// The special offers' pictures take the stage files' path check, PNG and JPEG only.
+StageFiles::Folder OfferImagesFolder(const std::filesystem::path& root) {
+    StageFiles::Folder folder;
+    folder.root = root;
+    folder.prefix = RequestHandler::OFFER_IMAGES;
+    folder.maxFileBytes = RequestHandler::MAX_OFFER_IMAGE_BYTES;
+    folder.types = {"image/png", "image/jpeg"};
+    folder.missing = "no such picture";
+    return folder;
+}
+
 }  // namespace
 
 struct RequestHandler::Route {
@@ -190,7 +201,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         if (plan.answer) return FaultedAnswer(*plan.answer);
         return StageFiles(m_filesRoot).Serve(call);
     }
-    if (IsOfferImage(call)) return OfferImage(call);
+    if (IsOfferImage(call)) return StageFiles(OfferImagesFolder(m_offerImagesDir)).Serve(call);
 
     const std::vector<std::string> segments = Segments(call.path);
     const Route* route = nullptr;
@@ -309,46 +320,6 @@ RequestHandler::RequestHandler(Store& store, Content& content, FaultSwitches& fa
 
 bool RequestHandler::IsOfferImage(const HttpCall& call) {
     return call.path.rfind(OFFER_IMAGES, 0) == 0;
-}
-
-HttpAnswer RequestHandler::OfferImage(const HttpCall& call) {
-    namespace fs = std::filesystem;
-    const HttpAnswer missing{404, Envelope::OuterError(404, "no such picture")};
-    if (call.method != "GET") return {405, Envelope::OuterError(405, "method not allowed")};
-    const std::string relative = call.path.substr(std::string_view(OFFER_IMAGES).size());
-    // Checked on the decoded path, so "%2e%2e" is a ".." too.
-    if (relative.empty()) return missing;
-    for (unsigned char c : relative) {
-        if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return missing;
-    }
-    for (const std::string& segment : Segments("/" + relative)) {
-        if (segment.empty() || segment == "." || segment == "..") return missing;
-    }
-    if (relative.front() == '/' || relative.find("//") != std::string::npos) return missing;
-    std::string extension = fs::path(relative).extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const char* type = extension == ".png"                           ? "image/png"
-                       : extension == ".jpg" || extension == ".jpeg" ? "image/jpeg"
-                                                                     : nullptr;
-    if (type == nullptr) return missing;
-    std::error_code error;
-    const fs::path root = fs::canonical(m_offerImagesDir, error);
-    if (error) return missing;
-    const fs::path file = fs::canonical(root / relative, error);
-    if (error) return missing;
-    // A link inside the folder may still point out of it.
-    const auto [rootEnd, fileAt] =
-        std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (rootEnd != root.end() || !fs::is_regular_file(file, error)) return missing;
-    const auto size = fs::file_size(file, error);
-    if (error || size > MAX_OFFER_IMAGE_BYTES) return missing;
-    std::ifstream in(file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return missing;
-    HttpAnswer answer{200, std::move(body)};
-    answer.headers.emplace_back("Content-Type", type);
-    return answer;
 }
 
 std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared) {

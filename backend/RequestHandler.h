@@ -71,8 +71,8 @@ public:
     // Admin calls: answered at once, never behind the requests a delay switch holds.
     static bool IsAdmin(const HttpCall& call);
     // "GET offer-images/<path>": the special offers' pictures, unsigned, PNG or JPEG files of
-    // the content folder's "offer-images". A path that is not a plain relative one, names no
-    // picture file, or leads out of that folder (a link included) is 404.
+    // the content folder's "offer-images", under the same path rules as the stage files (a
+    // path that is not a plain relative one, names no picture file, or takes a link is 404).
     static constexpr const char* OFFER_IMAGES = "/offer-images/";
     static constexpr std::size_t MAX_OFFER_IMAGE_BYTES = 4 * 1024 * 1024;
     static bool IsOfferImage(const HttpCall& call);
@@ -91,7 +91,6 @@ private:
     static const std::vector<Route>& Routes();
 
     HttpAnswer Admin(const HttpCall& call);
-    HttpAnswer OfferImage(const HttpCall& call);
     // A player's bank, inventory, journal index and applied journal indices, for tests that
     // check what the service holds after a run.
     HttpAnswer AdminPlayer(const std::string& playerId);
