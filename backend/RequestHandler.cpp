@@ -231,8 +231,31 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         return {status, Envelope::OuterError(
                             status, pathKnown ? "method not allowed" : "unknown endpoint")};
     }
+    return HandleRoute(*route, call, objectId, true);
+}
 
-    const FaultPlan plan = m_faults.Take(call.method, route->endpoint);
+std::optional<HttpAnswer> RequestHandler::HandleAtOnce(const HttpCall& call) {
+    if (call.method != "GET" || call.body.size() > m_maxBodyBytes || !m_store.ReadsBesideWrites()) {
+        return std::nullopt;
+    }
+    const std::string_view path(call.path);
+    const Route* route = nullptr;
+    for (const Route& candidate : Routes()) {
+        if ((candidate.action == Action::BANK || candidate.action == Action::INVENTORY) &&
+            candidate.pattern.size() == 1 && path.size() > 1 && path.front() == '/' &&
+            path.substr(1) == candidate.pattern.front()) {
+            route = &candidate;
+        }
+    }
+    // A switch set a moment later is met by the next call, as if this one came first.
+    if (route == nullptr || m_faults.Any()) return std::nullopt;
+    return HandleRoute(*route, call, std::string(), false);
+}
+
+HttpAnswer RequestHandler::HandleRoute(const Route& routeFound, const HttpCall& call,
+                                       const std::string& objectId, bool faults) {
+    const Route* route = &routeFound;
+    const FaultPlan plan = faults ? m_faults.Take(call.method, route->endpoint) : FaultPlan();
     if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
     if (plan.answer && !plan.answer->after) return FaultedAnswer(*plan.answer);
 

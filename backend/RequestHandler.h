@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -60,6 +61,10 @@ public:
                    std::int64_t replayWindowMs = DEFAULT_REPLAY_WINDOW_MS);
 
     HttpAnswer Handle(const HttpCall& call);
+    // The answer to a signed read of the player's bank or inventory while no fault switch is
+    // set, made on the calling thread: such a read takes a reader connection and never waits
+    // for a write, so it need not be handed to a worker and back. Nullopt for anything else.
+    std::optional<HttpAnswer> HandleAtOnce(const HttpCall& call);
 
     // The body a request may bring, judged from its head before any of the body is read: the
     // full limit for a known player's signed call (its "auth_player_id" in the address names
@@ -91,6 +96,9 @@ private:
     static const std::vector<Route>& Routes();
 
     HttpAnswer Admin(const HttpCall& call);
+    // A backend call after its route is found; switches are looked up only with `faults`.
+    HttpAnswer HandleRoute(const Route& route, const HttpCall& call, const std::string& objectId,
+                           bool faults);
     // A player's bank, inventory, journal index and applied journal indices, for tests that
     // check what the service holds after a run.
     HttpAnswer AdminPlayer(const std::string& playerId);
