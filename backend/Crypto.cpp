@@ -2,9 +2,10 @@
 
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
-#include <openssl/hmac.h>
+#include <openssl/params.h>
 #include <openssl/rand.h>
 
+#include <memory>
 #include <vector>
 
 namespace Backend {
@@ -22,14 +23,43 @@ std::string Hex(const unsigned char* bytes, std::size_t count) {
     return out;
 }
 
+struct MacContextFree {
+    void operator()(EVP_MAC_CTX* ctx) const { EVP_MAC_CTX_free(ctx); }
+};
+
+// One HMAC-SHA256 context a thread, its algorithm looked up once: the one-shot HMAC() looks
+// up both again on every call, under the library's global locks, which costs more than the
+// MAC of a short text.
+EVP_MAC_CTX* ThreadHmacSha256() {
+    thread_local std::unique_ptr<EVP_MAC_CTX, MacContextFree> t_ctx = [] {
+        std::unique_ptr<EVP_MAC_CTX, MacContextFree> ctx;
+        EVP_MAC* mac = EVP_MAC_fetch(nullptr, "HMAC", nullptr);
+        if (mac == nullptr) return ctx;
+        ctx.reset(EVP_MAC_CTX_new(mac));
+        EVP_MAC_free(mac);  // the context keeps its own reference
+        char digest[] = "SHA256";
+        const OSSL_PARAM params[] = {OSSL_PARAM_construct_utf8_string("digest", digest, 0),
+                                     OSSL_PARAM_construct_end()};
+        if (ctx && EVP_MAC_CTX_set_params(ctx.get(), params) != 1) ctx.reset();
+        return ctx;
+    }();
+    return t_ctx.get();
+}
+
 }  // namespace
 
 std::string Crypto::HmacSha256Base64(std::string_view key, std::string_view message) {
+    EVP_MAC_CTX* ctx = ThreadHmacSha256();
     unsigned char mac[EVP_MAX_MD_SIZE];
-    unsigned int macLength = 0;
-    if (HMAC(EVP_sha256(), key.data(), static_cast<int>(key.size()),
-             reinterpret_cast<const unsigned char*>(message.data()), message.size(), mac,
-             &macLength) == nullptr) {
+    std::size_t macLength = 0;
+    // An empty key is still a key: the context wants a pointer to it all the same.
+    static const unsigned char NO_KEY = 0;
+    const auto* keyBytes =
+        key.empty() ? &NO_KEY : reinterpret_cast<const unsigned char*>(key.data());
+    if (ctx == nullptr || EVP_MAC_init(ctx, keyBytes, key.size(), nullptr) != 1 ||
+        EVP_MAC_update(ctx, reinterpret_cast<const unsigned char*>(message.data()),
+                       message.size()) != 1 ||
+        EVP_MAC_final(ctx, mac, &macLength, sizeof mac) != 1) {
         return {};
     }
     return Base64(std::string_view(reinterpret_cast<const char*>(mac), macLength));

@@ -40,6 +40,7 @@ void Database::Open(const std::string& path) {
 }
 
 void Database::Close() {
+    FinalizeKept();
     if (m_db != nullptr) {
         sqlite3_close_v2(m_db);
         m_db = nullptr;
@@ -59,16 +60,56 @@ int Database::Changes() const {
     return sqlite3_changes(m_db);
 }
 
-Statement::Statement(const Database& db, std::string_view sql) : m_db(db.Handle()) {
-    if (m_db == nullptr) throw StoreError("database is not open");
-    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &m_stmt, nullptr) !=
+std::size_t Database::KeptStatements() const {
+    std::size_t count = 0;
+    for (const auto& [sql, kept] : m_kept)
+        count += kept.size();
+    return count;
+}
+
+void Database::FinalizeKept() {
+    for (auto& [sql, kept] : m_kept) {
+        for (sqlite3_stmt* stmt : kept)
+            sqlite3_finalize(stmt);
+    }
+    m_kept.clear();
+}
+
+sqlite3_stmt* Database::Take(std::string_view sql, Kept** home) const {
+    auto at = m_kept.find(sql);
+    if (at == m_kept.end() && m_kept.size() < MAX_KEPT_TEXTS) {
+        at = m_kept.emplace(std::string(sql), Kept()).first;
+    }
+    *home = at != m_kept.end() ? &at->second : nullptr;
+    if (*home != nullptr && !(*home)->empty()) {
+        sqlite3_stmt* stmt = (*home)->back();
+        (*home)->pop_back();
+        return stmt;
+    }
+    sqlite3_stmt* stmt = nullptr;
+    const char* tail = nullptr;
+    if (sqlite3_prepare_v2(m_db, sql.data(), static_cast<int>(sql.size()), &stmt, &tail) !=
         SQLITE_OK) {
         Fail(m_db, "prepare");
     }
+    return stmt;
+}
+
+Statement::Statement(const Database& db, std::string_view sql) : m_db(db.Handle()) {
+    if (m_db == nullptr) throw StoreError("database is not open");
+    m_stmt = db.Take(sql, &m_home);
 }
 
 Statement::~Statement() {
-    sqlite3_finalize(m_stmt);
+    if (m_stmt == nullptr) return;
+    // Reset ends the statement's read of the database, so a kept one holds no snapshot open.
+    sqlite3_reset(m_stmt);
+    sqlite3_clear_bindings(m_stmt);
+    if (m_home != nullptr && m_home->size() < Database::MAX_KEPT_PER_TEXT) {
+        m_home->push_back(m_stmt);
+    } else {
+        sqlite3_finalize(m_stmt);
+    }
 }
 
 Statement& Statement::Bind(int index, std::string_view text) {
@@ -117,13 +158,13 @@ bool Statement::IsNull(int column) const {
 }
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
-    m_db.Exec(mode == WRITE ? "BEGIN IMMEDIATE" : "BEGIN");
+    Statement(m_db, mode == WRITE ? "BEGIN IMMEDIATE" : "BEGIN").Run();
 }
 
 Transaction::~Transaction() {
     if (!m_done) {
         try {
-            m_db.Exec("ROLLBACK");
+            Statement(m_db, "ROLLBACK").Run();
         } catch (const StoreError&) {
             // the connection already rolled back on its own
         }
@@ -131,7 +172,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-    m_db.Exec("COMMIT");
+    Statement(m_db, "COMMIT").Run();
     m_done = true;
 }
 

@@ -27,14 +27,17 @@ nlohmann::json Envelope::Resources() {
             {"helper_objects", nlohmann::json::object()}};
 }
 
-std::string Envelope::Serialize(const Reply& reply, std::int64_t serverTimeMs) {
+std::string Envelope::Serialize(Reply reply, std::int64_t serverTimeMs) {
     if (reply.outerError) return OuterError(reply.code, reply.message);
     if (reply.plain) return "{}";
-    nlohmann::json resources = reply.resources.is_object() ? reply.resources : Resources();
-    const nlohmann::json inner = {{"status", {{"code", reply.code}, {"message", reply.message}}},
-                                  {"resources", std::move(resources)},
-                                  {"time", serverTimeMs}};
-    return DumpJson({{"response", DumpJson(inner)}});
+    // Built by moves: a brace list would copy the whole resources tree.
+    nlohmann::json inner = nlohmann::json::object();
+    inner["status"] = {{"code", reply.code}, {"message", std::move(reply.message)}};
+    inner["resources"] = reply.resources.is_object() ? std::move(reply.resources) : Resources();
+    inner["time"] = serverTimeMs;
+    nlohmann::json outer = nlohmann::json::object();
+    outer["response"] = DumpJson(inner);
+    return DumpJson(outer);
 }
 
 std::string Envelope::OuterError(int status, std::string_view message) {

@@ -42,7 +42,7 @@ public:
 
     // The standard resources: "hits", "order" and "helper_objects", all present.
     static nlohmann::json Resources();
-    static std::string Serialize(const Reply& reply, std::int64_t serverTimeMs);
+    static std::string Serialize(Reply reply, std::int64_t serverTimeMs);
     static std::string OuterError(int status, std::string_view message);
     // A served record: the document keys first, then the record's own.
     static nlohmann::json Document(const std::string& objectId, const std::string& objectType,

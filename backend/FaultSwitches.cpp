@@ -162,6 +162,11 @@ std::vector<Fault> FaultSwitches::List() const {
     return m_faults;
 }
 
+bool FaultSwitches::Any() const {
+    std::lock_guard lock(m_mutex);
+    return !m_faults.empty();
+}
+
 FaultPlan FaultSwitches::Take(const std::string& method, const std::string& endpoint) {
     std::lock_guard lock(m_mutex);
     FaultPlan plan;

@@ -61,6 +61,7 @@ public:
     // switches gets its requests answered now.
     void Clear();
     std::vector<Fault> List() const;
+    bool Any() const;
     // Consumes the one-shot switches it uses. Delays add up; the first switch that replaces
     // or marks the answer wins. A freeze switch is only looked at, not used up: a refused
     // request must not spend it.

@@ -219,11 +219,13 @@ std::size_t HttpServer::RefusedConnections() const {
     return m_refused;
 }
 
-bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick quick) {
+bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick quick,
+                       AtOnce atOnce) {
     Stop();
     m_options = options;
     m_handler = std::move(handler);
     m_quick = std::move(quick);
+    m_atOnce = std::move(atOnce);
     m_stopping = false;
 
     addrinfo hints{};
@@ -702,6 +704,19 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
             answer = ErrorAnswer(500, "internal error");
         }
         return Answer(connection, *request, answer);
+    }
+
+    if (m_atOnce) {
+        std::optional<HttpAnswer> answer;
+        try {
+            answer = m_atOnce(request->call);
+        } catch (const std::exception& error) {
+            m_log.Error(fmt::format("{} {} failed: {}", request->call.method, request->call.path,
+                                    error.what()));
+            answer = ErrorAnswer(500, "internal error");
+        }
+        // Handing a read to a worker and back costs more than the read.
+        if (answer) return Answer(connection, *request, *answer);
     }
 
     // The answer is made on a worker; the connection sleeps until it is in.

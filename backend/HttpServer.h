@@ -83,6 +83,9 @@ class HttpServer {
 public:
     using Handler = std::function<HttpAnswer(const HttpCall&)>;
     using Quick = std::function<bool(const HttpCall&)>;
+    // The answer to a call that can be made on the event thread without waiting (a read),
+    // or nullopt: it goes to a worker as any other.
+    using AtOnce = std::function<std::optional<HttpAnswer>(const HttpCall&)>;
 
     explicit HttpServer(Logger& log);
     ~HttpServer();
@@ -90,7 +93,7 @@ public:
     HttpServer& operator=(const HttpServer&) = delete;
 
     // False, with a log line, when the address cannot be used or TLS does not start.
-    bool Start(const HttpServerOptions& options, Handler handler, Quick quick);
+    bool Start(const HttpServerOptions& options, Handler handler, Quick quick, AtOnce atOnce = {});
     // Returns once every connection is closed and every thread joined: the requests being
     // answered finish first, peers that are still sending are cut off.
     void Stop();
@@ -145,6 +148,7 @@ private:
     HttpServerOptions m_options;
     Handler m_handler;
     Quick m_quick;
+    AtOnce m_atOnce;
     MHD_Daemon* m_daemon = nullptr;
     std::unique_ptr<WorkerPool> m_workers;
     std::atomic<bool> m_stopping{false};

@@ -15,20 +15,20 @@ std::optional<IncomingRequest> IncomingRequest::Parse(const std::string& method,
 
     const std::size_t mark = target.find('?');
     const std::string query = mark == std::string::npos ? std::string() : target.substr(mark + 1);
-    const auto pairs = QueryString::Parse(query);
+    auto pairs = QueryString::Parse(query);
     if (!pairs) {
         error = "the address query has a broken escape";
         return std::nullopt;
     }
 
     if (method == "GET") {
-        for (const auto& [key, value] : *pairs) {
+        for (auto& [key, value] : *pairs) {
             // Pair order carries no meaning, so a repeated key has no single reading.
             if (out.fields.contains(key)) {
                 error = "query key \"" + key + "\" is given twice";
                 return std::nullopt;
             }
-            out.fields[key] = value;
+            out.fields[key] = std::move(value);
         }
         return out;
     }

@@ -120,6 +120,17 @@ std::optional<std::string> RequestIdOf(const json& data) {
     return usable ? text : std::string();
 }
 
+// The special offers' pictures take the stage files' path check, PNG and JPEG only.
+StageFiles::Folder OfferImagesFolder(const std::filesystem::path& root) {
+    StageFiles::Folder folder;
+    folder.root = root;
+    folder.prefix = RequestHandler::OFFER_IMAGES;
+    folder.maxFileBytes = RequestHandler::MAX_OFFER_IMAGE_BYTES;
+    folder.types = {"image/png", "image/jpeg"};
+    folder.missing = "no such picture";
+    return folder;
+}
+
 }  // namespace
 
 struct RequestHandler::Route {
@@ -190,7 +201,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         if (plan.answer) return FaultedAnswer(*plan.answer);
         return StageFiles(m_filesRoot).Serve(call);
     }
-    if (IsOfferImage(call)) return OfferImage(call);
+    if (IsOfferImage(call)) return StageFiles(OfferImagesFolder(m_offerImagesDir)).Serve(call);
 
     const std::vector<std::string> segments = Segments(call.path);
     const Route* route = nullptr;
@@ -220,8 +231,31 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         return {status, Envelope::OuterError(
                             status, pathKnown ? "method not allowed" : "unknown endpoint")};
     }
+    return HandleRoute(*route, call, objectId, true);
+}
 
-    const FaultPlan plan = m_faults.Take(call.method, route->endpoint);
+std::optional<HttpAnswer> RequestHandler::HandleAtOnce(const HttpCall& call) {
+    if (call.method != "GET" || call.body.size() > m_maxBodyBytes || !m_store.ReadsBesideWrites()) {
+        return std::nullopt;
+    }
+    const std::string_view path(call.path);
+    const Route* route = nullptr;
+    for (const Route& candidate : Routes()) {
+        if ((candidate.action == Action::BANK || candidate.action == Action::INVENTORY) &&
+            candidate.pattern.size() == 1 && path.size() > 1 && path.front() == '/' &&
+            path.substr(1) == candidate.pattern.front()) {
+            route = &candidate;
+        }
+    }
+    // A switch set a moment later is met by the next call, as if this one came first.
+    if (route == nullptr || m_faults.Any()) return std::nullopt;
+    return HandleRoute(*route, call, std::string(), false);
+}
+
+HttpAnswer RequestHandler::HandleRoute(const Route& routeFound, const HttpCall& call,
+                                       const std::string& objectId, bool faults) {
+    const Route* route = &routeFound;
+    const FaultPlan plan = faults ? m_faults.Take(call.method, route->endpoint) : FaultPlan();
     if (plan.delayMs > 0) m_faults.Delay(plan.delayMs);
     if (plan.answer && !plan.answer->after) return FaultedAnswer(*plan.answer);
 
@@ -265,7 +299,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         return faulted;
     }
     answer.status = reply.httpStatus;
-    answer.body = Envelope::Serialize(reply, NowMs());
+    answer.body = Envelope::Serialize(std::move(reply), NowMs());
     return answer;
 }
 
@@ -311,46 +345,6 @@ bool RequestHandler::IsOfferImage(const HttpCall& call) {
     return call.path.rfind(OFFER_IMAGES, 0) == 0;
 }
 
-HttpAnswer RequestHandler::OfferImage(const HttpCall& call) {
-    namespace fs = std::filesystem;
-    const HttpAnswer missing{404, Envelope::OuterError(404, "no such picture")};
-    if (call.method != "GET") return {405, Envelope::OuterError(405, "method not allowed")};
-    const std::string relative = call.path.substr(std::string_view(OFFER_IMAGES).size());
-    // Checked on the decoded path, so "%2e%2e" is a ".." too.
-    if (relative.empty()) return missing;
-    for (unsigned char c : relative) {
-        if (c < 0x20 || c == 0x7f || c == '\\' || c == ':') return missing;
-    }
-    for (const std::string& segment : Segments("/" + relative)) {
-        if (segment.empty() || segment == "." || segment == "..") return missing;
-    }
-    if (relative.front() == '/' || relative.find("//") != std::string::npos) return missing;
-    std::string extension = fs::path(relative).extension().string();
-    for (char& c : extension)
-        c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    const char* type = extension == ".png"                           ? "image/png"
-                       : extension == ".jpg" || extension == ".jpeg" ? "image/jpeg"
-                                                                     : nullptr;
-    if (type == nullptr) return missing;
-    std::error_code error;
-    const fs::path root = fs::canonical(m_offerImagesDir, error);
-    if (error) return missing;
-    const fs::path file = fs::canonical(root / relative, error);
-    if (error) return missing;
-    // A link inside the folder may still point out of it.
-    const auto [rootEnd, fileAt] =
-        std::mismatch(root.begin(), root.end(), file.begin(), file.end());
-    if (rootEnd != root.end() || !fs::is_regular_file(file, error)) return missing;
-    const auto size = fs::file_size(file, error);
-    if (error || size > MAX_OFFER_IMAGE_BYTES) return missing;
-    std::ifstream in(file, std::ios::binary);
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in && !in.eof()) return missing;
-    HttpAnswer answer{200, std::move(body)};
-    answer.headers.emplace_back("Content-Type", type);
-    return answer;
-}
-
 std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared) {
     if (declared <= UNKNOWN_CALLER_BODY_BYTES) return UNKNOWN_CALLER_BODY_BYTES;
     if (head.method == "POST" && head.path == "/zembra-uat-events") {
@@ -366,7 +360,7 @@ std::size_t RequestHandler::BodyLimit(const HttpCall& head, std::size_t declared
     for (const auto& [name, value] : *pairs) {
         if (name != "auth_player_id") continue;
         // A look-up on a reader: the event thread never waits for a write.
-        if (!value.empty() && value.size() <= 128 && m_store.FindPlayer(value)) {
+        if (!value.empty() && value.size() <= 128 && m_store.CreationKey(value)) {
             return m_maxBodyBytes;
         }
         break;
@@ -550,16 +544,16 @@ std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& 
     caller.requestData = dataField->get<std::string>();
     caller.requestHash = hashField->get<std::string>();
 
-    const auto player = m_store.FindPlayer(playerId);
-    if (!player) return Reply::Error(401, "unknown player");
+    const std::optional<std::string> key = m_store.CreationKey(playerId);
+    if (!key) return Reply::Error(401, "unknown player");
     // Over the exact text received; a re-serialised copy could differ by a byte.
-    const std::string expected = Crypto::HmacSha256Base64(player->creationKey, caller.requestData);
+    const std::string expected = Crypto::HmacSha256Base64(*key, caller.requestData);
     if (expected.empty() || !Crypto::SecureEquals(expected, caller.requestHash)) {
         return Reply::Error(401, "invalid signature");
     }
 
     std::string error;
-    const json data = ParseJson(caller.requestData, &error);
+    json data = ParseJson(caller.requestData, &error);
     if (data.is_discarded()) {
         return Reply::Error(400, "malformed request: request_data is not JSON: " + error);
     }
@@ -605,7 +599,7 @@ std::variant<Caller, Reply> RequestHandler::Authenticate(const IncomingRequest& 
         if (!args->is_object()) {
             return Reply::Error(400, "malformed request: request_data args must be an object");
         }
-        caller.args = *args;
+        caller.args = std::move(*args);
     }
     return caller;
 }

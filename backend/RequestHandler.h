@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <variant>
@@ -60,6 +61,10 @@ public:
                    std::int64_t replayWindowMs = DEFAULT_REPLAY_WINDOW_MS);
 
     HttpAnswer Handle(const HttpCall& call);
+    // The answer to a signed read of the player's bank or inventory while no fault switch is
+    // set, made on the calling thread: such a read takes a reader connection and never waits
+    // for a write, so it need not be handed to a worker and back. Nullopt for anything else.
+    std::optional<HttpAnswer> HandleAtOnce(const HttpCall& call);
 
     // The body a request may bring, judged from its head before any of the body is read: the
     // full limit for a known player's signed call (its "auth_player_id" in the address names
@@ -71,8 +76,8 @@ public:
     // Admin calls: answered at once, never behind the requests a delay switch holds.
     static bool IsAdmin(const HttpCall& call);
     // "GET offer-images/<path>": the special offers' pictures, unsigned, PNG or JPEG files of
-    // the content folder's "offer-images". A path that is not a plain relative one, names no
-    // picture file, or leads out of that folder (a link included) is 404.
+    // the content folder's "offer-images", under the same path rules as the stage files (a
+    // path that is not a plain relative one, names no picture file, or takes a link is 404).
     static constexpr const char* OFFER_IMAGES = "/offer-images/";
     static constexpr std::size_t MAX_OFFER_IMAGE_BYTES = 4 * 1024 * 1024;
     static bool IsOfferImage(const HttpCall& call);
@@ -91,7 +96,9 @@ private:
     static const std::vector<Route>& Routes();
 
     HttpAnswer Admin(const HttpCall& call);
-    HttpAnswer OfferImage(const HttpCall& call);
+    // A backend call after its route is found; switches are looked up only with `faults`.
+    HttpAnswer HandleRoute(const Route& route, const HttpCall& call, const std::string& objectId,
+                           bool faults);
     // A player's bank, inventory, journal index and applied journal indices, for tests that
     // check what the service holds after a run.
     HttpAnswer AdminPlayer(const std::string& playerId);

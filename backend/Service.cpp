@@ -179,7 +179,8 @@ bool Service::Start(const ServiceOptions& options) {
     };
     const bool started = m_server->Start(
         http, [&handler](const HttpCall& call) { return handler.Handle(call); },
-        [](const HttpCall& call) { return RequestHandler::IsAdmin(call); });
+        [](const HttpCall& call) { return RequestHandler::IsAdmin(call); },
+        [&handler](const HttpCall& call) { return handler.HandleAtOnce(call); });
     if (!started) {
         Shutdown();
         return false;

@@ -21,7 +21,9 @@ bool ContainsEncodedDot(std::string text) {
            text.find("%5c") != std::string::npos || text.find("%00") != std::string::npos;
 }
 
-std::string ContentTypeOf(const std::filesystem::path& file) {
+}  // namespace
+
+std::string StageFiles::ContentTypeOf(const std::filesystem::path& file) {
     std::string ext = file.extension().string();
     std::transform(ext.begin(), ext.end(), ext.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
@@ -33,12 +35,6 @@ std::string ContentTypeOf(const std::filesystem::path& file) {
     return "application/octet-stream";
 }
 
-HttpAnswer NotFound() {
-    return {404, Envelope::OuterError(404, "no such file")};
-}
-
-}  // namespace
-
 bool StageFiles::IsFilesCall(const HttpCall& call) {
     return call.path.rfind(PREFIX, 0) == 0;
 }
@@ -48,13 +44,17 @@ std::string StageFiles::FolderEndpoint(const HttpCall& call) {
     return std::string(ENDPOINT) + "/" + rest.substr(0, rest.find('/'));
 }
 
+bool StageFiles::Serves(const HttpCall& call) const {
+    return call.path.rfind(m_folder.prefix, 0) == 0;
+}
+
 std::optional<std::filesystem::path> StageFiles::Resolve(const HttpCall& call) const {
     namespace fs = std::filesystem;
-    if (!IsFilesCall(call)) return std::nullopt;
+    if (!Serves(call)) return std::nullopt;
     // The address as sent: an encoded dot or separator is refused before decoding hides it.
     const std::string rawPath = call.target.substr(0, call.target.find('?'));
     if (ContainsEncodedDot(rawPath)) return std::nullopt;
-    const std::string rest = call.path.substr(std::string_view(PREFIX).size());
+    const std::string rest = call.path.substr(m_folder.prefix.size());
     if (rest.empty()) return std::nullopt;
     std::vector<std::string> segments;
     std::size_t start = 0;
@@ -70,7 +70,7 @@ std::optional<std::filesystem::path> StageFiles::Resolve(const HttpCall& call) c
         }
     }
     std::error_code error;
-    fs::path current = m_root;
+    fs::path current = m_folder.root;
     if (fs::is_symlink(fs::symlink_status(current, error))) return std::nullopt;
     for (const std::string& segment : segments) {
         current /= segment;
@@ -79,17 +79,23 @@ std::optional<std::filesystem::path> StageFiles::Resolve(const HttpCall& call) c
     }
     if (!fs::is_regular_file(fs::symlink_status(current, error)) || error) return std::nullopt;
     const auto size = fs::file_size(current, error);
-    if (error || size > MAX_FILE_BYTES) return std::nullopt;
+    if (error || size > m_folder.maxFileBytes) return std::nullopt;
+    if (!m_folder.types.empty() && std::find(m_folder.types.begin(), m_folder.types.end(),
+                                             ContentTypeOf(current)) == m_folder.types.end()) {
+        return std::nullopt;
+    }
     return current;
 }
 
 HttpAnswer StageFiles::Serve(const HttpCall& call) const {
     if (call.method != "GET") return {405, Envelope::OuterError(405, "method not allowed")};
+    const HttpAnswer missing{404, Envelope::OuterError(404, m_folder.missing)};
     const auto file = Resolve(call);
-    if (!file) return NotFound();
+    if (!file) return missing;
     std::ifstream in(*file, std::ios::binary);
-    if (!in) return NotFound();
+    if (!in) return missing;
     std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    if (in.bad()) return missing;
     HttpAnswer answer{200, std::move(body)};
     answer.headers.emplace_back("Content-Type", ContentTypeOf(*file));
     return answer;

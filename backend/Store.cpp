@@ -288,6 +288,14 @@ std::optional<PlayerRow> Store::FindPlayer(const std::string& id) {
     return ReadPlayer(st);
 }
 
+std::optional<std::string> Store::CreationKey(const std::string& id) {
+    Reader reader(*this);
+    Statement st(reader.Db(), "SELECT creation_key FROM players WHERE id = ?1");
+    st.Bind(1, id);
+    if (!st.Step()) return std::nullopt;
+    return st.Text(0);
+}
+
 std::optional<PlayerRow> Store::FindPlayerByCreation(const std::string& installId,
                                                      const std::string& fingerprint) {
     Reader reader(*this);

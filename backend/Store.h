@@ -111,7 +111,13 @@ public:
     // Stamp of a content family: kept while its text (hash) stays the same, new on a change.
     std::int64_t ContentStamp(const std::string& family, const std::string& hash);
 
+    // Whether reads have connections of their own (a database file), so they never wait
+    // for a write; an in-memory store reads on the writer, under its lock.
+    bool ReadsBesideWrites() const { return !m_path.empty(); }
+
     std::optional<PlayerRow> FindPlayer(const std::string& id);
+    // The player's creation key alone, for checking a signature (nothing else is read).
+    std::optional<std::string> CreationKey(const std::string& id);
     std::optional<PlayerRow> FindPlayerByCreation(const std::string& installId,
                                                   const std::string& fingerprint);
     // Stamps the record and creates the player's bank (with `bankBalances`), inventory and

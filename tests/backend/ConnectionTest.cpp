@@ -147,7 +147,8 @@ TEST_P(FloodTest, OthersAndAdminCallsAreAnsweredBesideIt) {
     Backend::Service service;
     ASSERT_TRUE(service.Start(options));
 
-    SlowPeers flood(service.Port(), 60, SLOW_HEAD, "abc", 500ms, 3 * BOUND, c.sources);
+    SlowPeers flood(service.Port(), 60, SLOW_HEAD, "abc", 500ms, 3 * BOUND, c.sources,
+                    c.floodSource);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= 8; }));
     // The flood's slots are past their grace: an admin call may close one of them.
     std::this_thread::sleep_for(options.connections.evictionGrace + 100ms);

@@ -4,6 +4,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <thread>
+#include <vector>
+
 namespace BackendTest {
 namespace {
 
@@ -46,6 +50,34 @@ TEST(CryptoTest, HmacMatchesAKnownVectorAndComparesByContent) {
     const std::string a = Backend::Crypto::RandomHex(32);
     EXPECT_EQ(a.size(), 64u);
     EXPECT_NE(a, Backend::Crypto::RandomHex(32));
+}
+
+// The MAC context is kept for each thread and reused: every call must take its own key,
+// an empty one too, in any order and on any thread.
+TEST(CryptoTest, EachCallTakesItsOwnKeyOnAnyThread) {
+    struct Vector {
+        std::string key;
+        const char* message;
+        const char* mac;
+    };
+    const std::vector<Vector> vectors = {
+        {"", "", "thNnmggU2ex3L5XXeMNfxf8Wl8STcVZTxscSFEKSxa0="},
+        {std::string(20, '\x0b'), "Hi There", "sDRMYdjbOFNcqK/OrwvxK4gdwgDJgz2nJuk3bC4yz/c="},
+        {"Jefe", "what do ya want for nothing?", "W9zBRr9gdU5qBCQmCJV1x1oAPwidJzmDnexYuWTsOEM="},
+        // Longer than the hash's block: the key is hashed first.
+        {std::string(100, 'k'), "long key", "WQPu3v4Luj8VtlhxXkHXHxhIc5vd8Z5JfpaN9XI9zVY="},
+    };
+    const auto check = [&] {
+        for (int round = 0; round < 2; ++round) {
+            for (const Vector& v : vectors) {
+                SCOPED_TRACE(v.mac);
+                EXPECT_EQ(Backend::Crypto::HmacSha256Base64(v.key, v.message), v.mac);
+            }
+        }
+    };
+    check();
+    std::thread other(check);
+    other.join();
 }
 
 }  // namespace

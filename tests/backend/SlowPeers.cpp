@@ -14,7 +14,7 @@ namespace BackendTest {
 
 SlowPeers::SlowPeers(int port, std::size_t count, std::string opening, std::string drip,
                      std::chrono::milliseconds interval, std::chrono::seconds lifetime,
-                     unsigned sources)
+                     unsigned sources, const std::string& source)
     : m_drip(std::move(drip)),
       m_interval(interval),
       m_end(std::chrono::steady_clock::now() + lifetime) {
@@ -29,11 +29,20 @@ SlowPeers::SlowPeers(int port, std::size_t count, std::string opening, std::stri
         timeval timeout{};
         timeout.tv_sec = 2;
         setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+        sockaddr_in from{};
+        from.sin_family = AF_INET;
+        bool bound = true;
         if (sources > 1) {
-            sockaddr_in source{};
-            source.sin_family = AF_INET;
-            source.sin_addr.s_addr = htonl(0x7f000101u + static_cast<std::uint32_t>(i % sources));
-            ::bind(sock, reinterpret_cast<const sockaddr*>(&source), sizeof source);
+            from.sin_addr.s_addr = htonl(0x7f000101u + static_cast<std::uint32_t>(i % sources));
+            ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from);
+        } else if (!source.empty()) {
+            // A source that cannot be taken opens nothing, rather than flooding from elsewhere.
+            bound = inet_pton(AF_INET, source.c_str(), &from.sin_addr) == 1 &&
+                    ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0;
+        }
+        if (!bound) {
+            ::close(sock);
+            break;
         }
         if (::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) {
             ::close(sock);

@@ -14,13 +14,14 @@ namespace BackendTest {
 // Connections that never finish their request: each sends `opening`, then one byte of `drip`
 // (nothing when it is empty) per `interval` for at most `lifetime`, from one thread for all of
 // them. A peer the server answers or closes is noticed at the next interval and left alone.
-// They come from `sources` loopback addresses in turn (127.0.1.1, 127.0.1.2, ...; 1: from
-// 127.0.0.1), as peers from many machines would.
+// They come from `sources` loopback addresses in turn (127.0.1.1, 127.0.1.2, ...), as peers
+// from many machines would; with one, from `source` (empty: 127.0.0.1).
 class SlowPeers {
 public:
     SlowPeers(int port, std::size_t count, std::string opening, std::string drip,
               std::chrono::milliseconds interval = std::chrono::milliseconds(500),
-              std::chrono::seconds lifetime = std::chrono::seconds(30), unsigned sources = 1);
+              std::chrono::seconds lifetime = std::chrono::seconds(30), unsigned sources = 1,
+              const std::string& source = {});
     ~SlowPeers();
     SlowPeers(const SlowPeers&) = delete;
     SlowPeers& operator=(const SlowPeers&) = delete;

@@ -102,4 +102,51 @@ TEST(StageFilesCallTest, OnlyTheFilesFolderAndGetAreServed) {
     EXPECT_EQ(StageFiles("/nowhere").Serve(call).status, 405);
 }
 
+// A folder of its own: its prefix, size limit and types, and its own 404 message.
+TEST(StageFilesFolderTest, ServesOnlyItsTypesUpToItsLimit) {
+    TestSupport::TempDir dir{"stage-folder"};
+    const fs::path root = dir.Path() / "pictures";
+    fs::create_directories(root);
+    std::ofstream(root / "small.png", std::ios::binary) << "PNG";
+    std::ofstream(root / "photo.JPG", std::ios::binary) << "JPG";
+    std::ofstream(root / "large.png", std::ios::binary) << "PNG PNG";
+    std::ofstream(root / "notes.txt", std::ios::binary) << "txt";
+    StageFiles::Folder folder;
+    folder.root = root;
+    folder.prefix = "/pictures/";
+    folder.maxFileBytes = 4;
+    folder.types = {"image/png", "image/jpeg"};
+    folder.missing = "no such picture";
+    const StageFiles pictures(folder);
+
+    struct Case {
+        const char* path;
+        int status;
+        const char* type;
+    };
+    const Case cases[] = {
+        {"/pictures/small.png", 200, "image/png"},
+        {"/pictures/photo.JPG", 200, "image/jpeg"},
+        {"/pictures/large.png", 404, nullptr},
+        {"/pictures/notes.txt", 404, nullptr},
+        {"/pictures/%2e%2e/pictures/small.png", 404, nullptr},
+        {"/files/small.png", 404, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        HttpCall call;
+        call.method = "GET";
+        call.path = c.path;
+        call.target = c.path;
+        const auto answer = pictures.Serve(call);
+        EXPECT_EQ(answer.status, c.status);
+        if (c.type != nullptr) {
+            ASSERT_EQ(answer.headers.size(), 1u);
+            EXPECT_EQ(answer.headers[0].second, c.type);
+        } else {
+            EXPECT_NE(answer.body.find("no such picture"), std::string::npos) << answer.body;
+        }
+    }
+}
+
 }  // namespace
