@@ -9,6 +9,7 @@
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/ScreenShot.h"
 #include "core/UI/PopUpBase.h"
 #include "core/Ziroduzi.h"
 #include "game/levelend/LevelCompleteScreen.h"
@@ -111,13 +112,7 @@ TEST_P(AdPopUpsShotTest, DrawnFinishedOverTheLevelComplete) {
         for (int i = 0; i < 60; ++i)
             Engine::Runtime::Frame(1.0 / 60.0);
 
-        auto surface =
-            Engine::RenderSurface::Create(Engine::Screen::width(), Engine::Screen::height());
-        ASSERT_NE(surface, nullptr);
-        ASSERT_TRUE(surface->DrawFrame());
-        const auto pixels = surface->CopyPixels();
-        ASSERT_TRUE(Engine::WritePng(shot, Engine::Screen::width(), Engine::Screen::height(),
-                                     pixels.data()));
+        ASSERT_TRUE(DrawScreenTo(shot));
         drawn = true;
     };
     ASSERT_EQ(App::Run(options), 0);

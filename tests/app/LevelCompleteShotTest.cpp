@@ -7,6 +7,7 @@
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/ScreenShot.h"
 #include "core/Ziroduzi.h"
 #include "game/levelend/LevelCompleteScreen.h"
 #include "game/levelend/VideoEarningsButtons.h"
@@ -78,13 +79,7 @@ TEST_F(LevelCompleteShotTest, ShowsTheAmountTheOfferAndCollect) {
         offerShown = panel.doubleButton().IsShown() || panel.tripleButton().IsShown();
         collectShown = panel.collectButton().IsShown();
 
-        const int width = Engine::Screen::width();
-        const int height = Engine::Screen::height();
-        auto surface = Engine::RenderSurface::Create(width, height);
-        ASSERT_NE(surface, nullptr);
-        ASSERT_TRUE(surface->DrawFrame());
-        const auto pixels = surface->CopyPixels();
-        ASSERT_TRUE(Engine::WritePng(shot, width, height, pixels.data()));
+        ASSERT_TRUE(DrawScreenTo(shot));
         drawn = true;
     };
     ASSERT_EQ(App::Run(options), 0);

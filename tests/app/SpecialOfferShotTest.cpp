@@ -11,6 +11,7 @@
 #include "app/BackendProcess.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/ScreenShot.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Paths.h"
@@ -144,13 +145,7 @@ TEST_F(SpecialOfferShotTest, ThePackagedOfferWithItsPictureAndPrices) {
         const Engine::UI::Image* image = popup->m_mainImage.Get();
         pictureGiven = image && image->sprite() && image->sprite()->path.empty();
 
-        auto surface =
-            Engine::RenderSurface::Create(Engine::Screen::width(), Engine::Screen::height());
-        ASSERT_NE(surface, nullptr);
-        ASSERT_TRUE(surface->DrawFrame());
-        const auto pixels = surface->CopyPixels();
-        ASSERT_TRUE(Engine::WritePng(shot, Engine::Screen::width(), Engine::Screen::height(),
-                                     pixels.data()));
+        ASSERT_TRUE(DrawScreenTo(shot));
         drawn = true;
     };
     ASSERT_EQ(App::Run(options), 0);

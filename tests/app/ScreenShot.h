@@ -1,0 +1,26 @@
+#pragma once
+
+// The in-process picture tests' last step: draw what the screen shows now and keep it as a PNG.
+
+#include "platform/engine/Screen.h"
+#include "platform/render/RenderSurface.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+namespace AppTest {
+
+inline ::testing::AssertionResult DrawScreenTo(const std::filesystem::path& file) {
+    const int width = Engine::Screen::width();
+    const int height = Engine::Screen::height();
+    auto surface = Engine::RenderSurface::Create(width, height);
+    if (!surface) return ::testing::AssertionFailure() << "no render surface";
+    if (!surface->DrawFrame()) return ::testing::AssertionFailure() << "the frame did not draw";
+    const auto pixels = surface->CopyPixels();
+    if (!Engine::WritePng(file, width, height, pixels.data()))
+        return ::testing::AssertionFailure() << "cannot write " << file;
+    return ::testing::AssertionSuccess();
+}
+
+}  // namespace AppTest
