@@ -70,10 +70,10 @@ TEST_F(PromotionVideoRunTest, ShowsTheClipStageAsAFinishedAdThatMoves) {
         ASSERT_TRUE(pictures[i]) << "no readable PNG at " << shot;
         const Platform::Image& p = *pictures[i];
         EXPECT_GT(DistinctColours(p), 200u) << "a blank or flat picture at frame " << at[i];
-        // The call to action across the bottom, and the skip countdown's light dial at the top
-        // left (its button comes after 5 s, when the stage is over).
+        // The call to action across the bottom, and the skip countdown's white ring and count
+        // on its disc at the top left (its button comes after 5 s, when the stage is over).
         EXPECT_GT(Count(p, Box{130, 790, 410, 840}, CtaGreen), 1500) << "no call to action";
-        EXPECT_GT(Count(p, Box{30, 5, 80, 30},
+        EXPECT_GT(Count(p, Box{20, 20, 86, 86},
                         [](const Rgb& c) { return c.r > 200 && c.g > 200 && c.b > 200; }),
                   100)
             << "no skip countdown";
