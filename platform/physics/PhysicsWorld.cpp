@@ -34,6 +34,9 @@ constexpr float TOUCH_SLOP = 1e-3f;
 constexpr float MIN_EXTENT = 1e-4f;
 // The radius of the ball that tells whether a ray starts inside something.
 constexpr float RAY_START_PROBE = 1e-4f;
+// How far ahead of a moving object the broad phase's boxes reach, in half
+// sizes of the object.
+constexpr btScalar BROADPHASE_PREDICTION = 1.0f;
 // Rays are finite in Bullet.
 constexpr float LONGEST_CAST = 1e6f;
 // Hulls of more points than this are reduced to their corners.
@@ -175,6 +178,12 @@ struct alignas(64) BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in the compound's order
     btTransform lastPose = btTransform::getIdentity();
+    // Out of Bullet's world (not `added`), a kinematic body's Bullet object is
+    // read only once it joins: its poses wait here until then (`parked`), so
+    // the syncs and steps over a thousand traffic cars never touch it. The
+    // pose at the last step's end is the one its first velocity is measured from.
+    btTransform stepPose = btTransform::getIdentity();
+    bool parked = false;
     Vector3 lastVelocity;  // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
 
@@ -418,6 +427,21 @@ Party PartyOf(const ColliderEntry& e) {
     return p;
 }
 
+// Bullet recomputes every object's bounds at each step. The objects that are
+// not bodies (triggers, colliders without a body) move only through the
+// sync, which recomputes their bounds whenever their pose changes, so the
+// step recomputes only the bodies', which the step itself moves: with a
+// thousand cars that pass was a second walk over every trigger.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (m_forceUpdateAllAabbs || body->isActive()) updateSingleAabb(body);
+        }
+    }
+};
+
 struct ContactEvent {
     bool enter;
     bool trigger;
@@ -431,7 +455,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::uint64_t nextId = 1;
@@ -467,6 +491,11 @@ struct PhysicsWorld::Impl {
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // A moving object's box in the broad phase's tree reaches a half size
+        // ahead along its motion, so a car moving less than that a step keeps
+        // its tree leaf for several steps instead of a re-insert every step.
+        // Only which pairs are looked at changes, never what touches.
+        broadphase.setVelocityPrediction(BROADPHASE_PREDICTION);
         world.setGravity(btVector3(0, PhysicsWorld::DEFAULT_GRAVITY_Y, 0));
     }
 
@@ -593,10 +622,12 @@ struct PhysicsWorld::Impl {
             // Its own gravity (the body's switch), kept when it joins the world.
             b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             b.lastPose = ObjectPose(rb.transform());
+            b.stepPose = b.lastPose;
             b.body->setWorldTransform(b.lastPose);
             b.body->setInterpolationWorldTransform(b.lastPose);
         }
         if (!b.inWorld || kinematic != b.kinematic || mass != b.mass) {
+            Unpark(b);
             // Out until the compound is made again below, with the new mass properties.
             if (b.added) world.removeRigidBody(b.body.get());
             b.added = false;
@@ -614,12 +645,17 @@ struct PhysicsWorld::Impl {
         const std::uint64_t stamp = b.transform->changeStamp();
         if (stamp != b.poseStamp) {
             const btTransform pose = ObjectPose(*b.transform);
-            if (!SamePose(pose, b.lastPose)) {
+            if (!SamePose(pose, b.lastPose) && kinematic && b.inWorld && !b.added) {
+                b.lastPose = pose;
+                b.parked = true;
+            } else if (!SamePose(pose, b.lastPose)) {
                 b.body->setWorldTransform(pose);
                 if (!kinematic) {
                     b.body->setInterpolationWorldTransform(pose);
                     b.body->activate(true);
                 }
+                // A body without mass is static to Bullet, whose step leaves its bounds alone.
+                if (b.added && b.body->isStaticObject()) world.updateSingleAabb(b.body.get());
                 b.lastPose = pose;
             }
             b.poseStamp = stamp;
@@ -706,7 +742,16 @@ struct PhysicsWorld::Impl {
         e.poseStamp = stamp;
     }
 
+    // Gives a parked body's Bullet object the poses it waited for.
+    static void Unpark(BodyEntry& b) {
+        if (!b.parked) return;
+        b.body->setWorldTransform(b.lastPose);
+        b.body->setInterpolationWorldTransform(b.stepPose);
+        b.parked = false;
+    }
+
     void RebuildCompound(BodyEntry& b) {
+        Unpark(b);
         // Keep the compound in the colliders' order, so hits and contacts are deterministic.
         std::sort(b.children.begin(), b.children.end(),
                   [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
@@ -766,10 +811,21 @@ struct PhysicsWorld::Impl {
         if (i + PARTS_AHEAD < list.size()) {
             const Entry& e = *list[i + PARTS_AHEAD];
             __builtin_prefetch(e.transform);
-            if constexpr (std::is_same_v<Entry, BodyEntry>)
+            if constexpr (std::is_same_v<Entry, BodyEntry>) {
                 __builtin_prefetch(e.rigidbody);
-            else
+            } else {
                 __builtin_prefetch(e.collider);
+                // Its own Bullet object and shape, and then its broad-phase box.
+                __builtin_prefetch(e.object.get());
+                __builtin_prefetch(e.shape.get());
+            }
+        }
+        if constexpr (std::is_same_v<Entry, ColliderEntry>) {
+            constexpr std::size_t PROXY_AHEAD = 2;
+            if (i + PROXY_AHEAD < list.size()) {
+                const Entry& e = *list[i + PROXY_AHEAD];
+                if (e.inWorld && e.object) __builtin_prefetch(e.object->getBroadphaseHandle());
+            }
         }
     }
 
@@ -856,8 +912,10 @@ struct PhysicsWorld::Impl {
             if (!b->ref) continue;
             // What the step would have kept of a kinematic body outside it (the
             // pose its next velocity is measured from), for when it joins.
-            if (b->inWorld && !b->added)
-                b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
+            if (b->inWorld && !b->added) {
+                b->stepPose = b->lastPose;
+                b->parked = true;
+            }
             if (!b->dynamic()) continue;
             Rigidbody& rb = *b->rigidbody;
             const btTransform& pose = b->body->getWorldTransform();
