@@ -178,13 +178,17 @@ struct alignas(64) BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in the compound's order
     btTransform lastPose = btTransform::getIdentity();
-    // Out of Bullet's world (not `added`), a kinematic body's Bullet object is
-    // read only once it joins: its poses wait here until then (`parked`), so
-    // the syncs and steps over a thousand traffic cars never touch it. The
-    // pose at the last step's end is the one its first velocity is measured from.
-    btTransform stepPose = btTransform::getIdentity();
+    // Out of Bullet's world (set up but not `added`), a body's Bullet object
+    // is read only once it joins or changes: until then its poses wait here,
+    // so the syncs and steps over a thousand traffic cars never touch it. It
+    // joins with the pose at the last step's end as the one its first
+    // velocity is measured from, as if each step had kept it.
     bool parked = false;
-    Vector3 lastVelocity;  // as last given to or read from Bullet
+    bool parkedMoved = false;        // lastPose is newer than the Bullet object's
+    std::uint64_t parkedAtStep = 0;  // the steps done when it was parked
+    std::uint64_t movedAtStep = 0;   // the steps done at its last move since
+    btTransform stepPose = btTransform::getIdentity();  // see Unpark
+    Vector3 lastVelocity;                               // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
 
     bool dynamic() const { return inWorld && !kinematic; }
@@ -488,6 +492,7 @@ struct PhysicsWorld::Impl {
     // few cars that moved in between.
     bool onlyPoses = false;
     std::uint64_t editsSeen = 0;
+    std::uint64_t stepsDone = 0;  // when a parked body last moved, against the steps
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
@@ -622,7 +627,6 @@ struct PhysicsWorld::Impl {
             // Its own gravity (the body's switch), kept when it joins the world.
             b.body->setFlags(b.body->getFlags() | BT_DISABLE_WORLD_GRAVITY);
             b.lastPose = ObjectPose(rb.transform());
-            b.stepPose = b.lastPose;
             b.body->setWorldTransform(b.lastPose);
             b.body->setInterpolationWorldTransform(b.lastPose);
         }
@@ -645,9 +649,12 @@ struct PhysicsWorld::Impl {
         const std::uint64_t stamp = b.transform->changeStamp();
         if (stamp != b.poseStamp) {
             const btTransform pose = ObjectPose(*b.transform);
-            if (!SamePose(pose, b.lastPose) && kinematic && b.inWorld && !b.added) {
+            if (!SamePose(pose, b.lastPose) && b.parked) {
+                // The first move since a step: the pose that step ended with.
+                if (b.movedAtStep != stepsDone && b.parkedMoved) b.stepPose = b.lastPose;
+                b.movedAtStep = stepsDone;
+                b.parkedMoved = true;
                 b.lastPose = pose;
-                b.parked = true;
             } else if (!SamePose(pose, b.lastPose)) {
                 b.body->setWorldTransform(pose);
                 if (!kinematic) {
@@ -742,11 +749,25 @@ struct PhysicsWorld::Impl {
         e.poseStamp = stamp;
     }
 
-    // Gives a parked body's Bullet object the poses it waited for.
-    static void Unpark(BodyEntry& b) {
+    // A body set up outside Bullet's world waits with its Bullet object as it is.
+    void Park(BodyEntry& b) {
+        b.parked = true;
+        b.parkedMoved = false;
+        b.parkedAtStep = b.movedAtStep = stepsDone;
+        b.stepPose = b.body->getWorldTransform();
+    }
+
+    // Gives a parked body's Bullet object what each sync and step would have:
+    // its latest pose, and as the step's kept pose the one it had when the
+    // last step ended (stepPose while unmoved or moved since that step).
+    void Unpark(BodyEntry& b) {
         if (!b.parked) return;
-        b.body->setWorldTransform(b.lastPose);
-        b.body->setInterpolationWorldTransform(b.stepPose);
+        if (stepsDone != b.parkedAtStep) {
+            const bool movedSince = b.movedAtStep == stepsDone && b.parkedMoved;
+            b.body->setInterpolationWorldTransform(movedSince || !b.parkedMoved ? b.stepPose
+                                                                                : b.lastPose);
+        }
+        if (b.parkedMoved) b.body->setWorldTransform(b.lastPose);
         b.parked = false;
     }
 
@@ -784,6 +805,7 @@ struct PhysicsWorld::Impl {
             b.body->activate(true);
         b.inWorld = true;
         b.shapeDirty = false;
+        if (!b.added) Park(b);
     }
 
     void Sync() {
@@ -908,14 +930,12 @@ struct PhysicsWorld::Impl {
     }
 
     void WriteBack() {
+        ++stepsDone;
+        // Only poses moved since the last sync: every body is kinematic, and
+        // the step moved none of them.
+        if (onlyPoses) return;
         for (auto& b : bodies) {
             if (!b->ref) continue;
-            // What the step would have kept of a kinematic body outside it (the
-            // pose its next velocity is measured from), for when it joins.
-            if (b->inWorld && !b->added) {
-                b->stepPose = b->lastPose;
-                b->parked = true;
-            }
             if (!b->dynamic()) continue;
             Rigidbody& rb = *b->rigidbody;
             const btTransform& pose = b->body->getWorldTransform();
