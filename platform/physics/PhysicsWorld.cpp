@@ -170,7 +170,8 @@ struct alignas(64) BodyEntry {
     // the broad phase.
     bool added = false;
     bool kinematic = false;
-    bool queued = false;  // as on ColliderEntry
+    bool queued = false;           // as on ColliderEntry
+    std::uint64_t syncedPass = 0;  // the last whole sync that placed it
 
     std::uint64_t id = 0;
     ObjectOwner owner;
@@ -492,6 +493,7 @@ struct PhysicsWorld::Impl {
     // few cars that moved in between.
     bool onlyPoses = false;
     std::uint64_t editsSeen = 0;
+    std::uint64_t syncPasses = 0;
     std::uint64_t stepsDone = 0;  // when a parked body last moved, against the steps
 
     Impl() {
@@ -851,19 +853,31 @@ struct PhysicsWorld::Impl {
         }
     }
 
+    // One walk over bodies and colliders together, in the order they joined
+    // (both lists are in that order): a car's body and its colliders sit on
+    // one transform, read once while it is in the cache, not once per list.
+    // A solid collider is placed in its body's frame, so its body goes first.
     void SyncAll() {
         bool quiet = true;
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            PrefetchAhead(bodies, i);
-            BodyEntry& b = *bodies[i];
-            if (!b.ref) continue;
+        const std::uint64_t pass = ++syncPasses;
+        const auto syncBody = [&](BodyEntry& b) {
+            if (b.syncedPass == pass) return;
+            b.syncedPass = pass;
+            if (!b.ref) return;
             SyncBody(b);
             quiet = quiet && Quiet(b);
-        }
-        for (std::size_t i = 0; i < colliders.size(); ++i) {
-            PrefetchAhead(colliders, i);
-            ColliderEntry& c = *colliders[i];
+        };
+        std::size_t i = 0, j = 0;
+        while (i < bodies.size() || j < colliders.size()) {
+            if (j == colliders.size() || (i < bodies.size() && bodies[i]->id < colliders[j]->id)) {
+                PrefetchAhead(bodies, i);
+                syncBody(*bodies[i++]);
+                continue;
+            }
+            PrefetchAhead(colliders, j);
+            ColliderEntry& c = *colliders[j++];
             if (!c.ref) continue;
+            if (c.body) syncBody(*c.body);
             SyncCollider(c);
             quiet = quiet && Quiet(c);
         }
