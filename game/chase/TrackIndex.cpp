@@ -8,8 +8,8 @@
 #include <limits>
 
 bool TrackIndex::Before(const Entry& a, const Entry& b) {
-    const float pa = a.car->Position();
-    const float pb = b.car->Position();
+    const float pa = a.position;
+    const float pb = b.position;
     if (pa < pb) return true;
     if (pb < pa) return false;
     // Equal, or a NaN: NaN goes last, then creation order.
@@ -39,7 +39,7 @@ bool TrackIndex::Holds(const Car& car) const {
 }
 
 void TrackIndex::Add(Car& car, std::uint32_t order) {
-    const Entry entry{&car, order};
+    const Entry entry{&car, car.Position(), order};
     const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry, Before);
     const std::size_t slot = static_cast<std::size_t>(at - m_entries.begin());
     m_entries.insert(at, entry);
@@ -50,6 +50,7 @@ void TrackIndex::Add(Car& car, std::uint32_t order) {
 void TrackIndex::Moved(Car& car) {
     if (!Holds(car)) return;
     auto slot = static_cast<std::size_t>(car.m_indexSlot);
+    m_entries[slot].position = car.Position();
     while (slot > 0 && Before(m_entries[slot], m_entries[slot - 1])) {
         Swap(slot, slot - 1);
         --slot;
@@ -84,7 +85,7 @@ float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly,
     const auto visit = [&](std::size_t slot, bool& erased) {
         erased = false;
         const Entry e = m_entries[slot];
-        const float d = e.car->Position() - position;
+        const float d = e.position - position;
         const float a = towardsEnd ? d : -d;
         if (std::isnan(a) || (closest && a > best) || !(a < NONE && a > 0.0f && a <= best))
             return false;
@@ -105,21 +106,17 @@ float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly,
 
     bool erased = false;
     if (towardsEnd) {
-        auto i =
-            static_cast<std::size_t>(std::partition_point(m_entries.begin(), m_entries.end(),
-                                                          [position](const Entry& e) {
-                                                              return e.car->Position() <= position;
-                                                          }) -
-                                     m_entries.begin());
+        auto i = static_cast<std::size_t>(
+            std::partition_point(m_entries.begin(), m_entries.end(),
+                                 [position](const Entry& e) { return e.position <= position; }) -
+            m_entries.begin());
         while (i < m_entries.size() && visit(i, erased))
             if (!erased) ++i;
     } else {
-        auto i =
-            static_cast<std::size_t>(std::partition_point(m_entries.begin(), m_entries.end(),
-                                                          [position](const Entry& e) {
-                                                              return e.car->Position() < position;
-                                                          }) -
-                                     m_entries.begin());
+        auto i = static_cast<std::size_t>(
+            std::partition_point(m_entries.begin(), m_entries.end(),
+                                 [position](const Entry& e) { return e.position < position; }) -
+            m_entries.begin());
         while (i > 0 && visit(i - 1, erased))
             --i;
     }

@@ -35,8 +35,12 @@ public:
     float ClosestAhead(float position, bool towardsEnd, bool activeOnly, Car*& closest);
 
 private:
+    // The position is the car's own, copied in at every move: the searches
+    // and the reordering read the list alone, not a car each (a cache miss
+    // each with a thousand cars on a road).
     struct Entry {
         Car* car;
+        float position;
         std::uint32_t order;
     };
     static bool Before(const Entry& a, const Entry& b);

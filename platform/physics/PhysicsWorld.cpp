@@ -34,6 +34,9 @@ constexpr float TOUCH_SLOP = 1e-3f;
 constexpr float MIN_EXTENT = 1e-4f;
 // The radius of the ball that tells whether a ray starts inside something.
 constexpr float RAY_START_PROBE = 1e-4f;
+// How far ahead of a moving object the broad phase's boxes reach, in half
+// sizes of the object.
+constexpr btScalar BROADPHASE_PREDICTION = 1.0f;
 // Rays are finite in Bullet.
 constexpr float LONGEST_CAST = 1e6f;
 // Hulls of more points than this are reduced to their corners.
@@ -167,7 +170,8 @@ struct alignas(64) BodyEntry {
     // the broad phase.
     bool added = false;
     bool kinematic = false;
-    bool queued = false;  // as on ColliderEntry
+    bool queued = false;           // as on ColliderEntry
+    std::uint64_t syncedPass = 0;  // the last whole sync that placed it
 
     std::uint64_t id = 0;
     ObjectOwner owner;
@@ -175,7 +179,17 @@ struct alignas(64) BodyEntry {
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in the compound's order
     btTransform lastPose = btTransform::getIdentity();
-    Vector3 lastVelocity;  // as last given to or read from Bullet
+    // Out of Bullet's world (set up but not `added`), a body's Bullet object
+    // is read only once it joins or changes: until then its poses wait here,
+    // so the syncs and steps over a thousand traffic cars never touch it. It
+    // joins with the pose at the last step's end as the one its first
+    // velocity is measured from, as if each step had kept it.
+    bool parked = false;
+    bool parkedMoved = false;        // lastPose is newer than the Bullet object's
+    std::uint64_t parkedAtStep = 0;  // the steps done when it was parked
+    std::uint64_t movedAtStep = 0;   // the steps done at its last move since
+    btTransform stepPose = btTransform::getIdentity();  // see Unpark
+    Vector3 lastVelocity;                               // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
 
     bool dynamic() const { return inWorld && !kinematic; }
@@ -418,6 +432,21 @@ Party PartyOf(const ColliderEntry& e) {
     return p;
 }
 
+// Bullet recomputes every object's bounds at each step. The objects that are
+// not bodies (triggers, colliders without a body) move only through the
+// sync, which recomputes their bounds whenever their pose changes, so the
+// step recomputes only the bodies', which the step itself moves: with a
+// thousand cars that pass was a second walk over every trigger.
+struct DynamicsWorld final : btDiscreteDynamicsWorld {
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void updateAabbs() override {
+        for (int i = 0; i < m_nonStaticRigidBodies.size(); ++i) {
+            btRigidBody* body = m_nonStaticRigidBodies[i];
+            if (m_forceUpdateAllAabbs || body->isActive()) updateSingleAabb(body);
+        }
+    }
+};
+
 struct ContactEvent {
     bool enter;
     bool trigger;
@@ -431,7 +460,7 @@ struct PhysicsWorld::Impl {
     btCollisionDispatcher dispatcher{&configuration};
     btDbvtBroadphase broadphase;
     btSequentialImpulseConstraintSolver solver;
-    btDiscreteDynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
+    DynamicsWorld world{&dispatcher, &broadphase, &solver, &configuration};
     PairFilter filter;
 
     std::uint64_t nextId = 1;
@@ -464,9 +493,16 @@ struct PhysicsWorld::Impl {
     // few cars that moved in between.
     bool onlyPoses = false;
     std::uint64_t editsSeen = 0;
+    std::uint64_t syncPasses = 0;
+    std::uint64_t stepsDone = 0;  // when a parked body last moved, against the steps
 
     Impl() {
         world.getPairCache()->setOverlapFilterCallback(&filter);
+        // A moving object's box in the broad phase's tree reaches a half size
+        // ahead along its motion, so a car moving less than that a step keeps
+        // its tree leaf for several steps instead of a re-insert every step.
+        // Only which pairs are looked at changes, never what touches.
+        broadphase.setVelocityPrediction(BROADPHASE_PREDICTION);
         world.setGravity(btVector3(0, PhysicsWorld::DEFAULT_GRAVITY_Y, 0));
     }
 
@@ -597,6 +633,7 @@ struct PhysicsWorld::Impl {
             b.body->setInterpolationWorldTransform(b.lastPose);
         }
         if (!b.inWorld || kinematic != b.kinematic || mass != b.mass) {
+            Unpark(b);
             // Out until the compound is made again below, with the new mass properties.
             if (b.added) world.removeRigidBody(b.body.get());
             b.added = false;
@@ -614,12 +651,20 @@ struct PhysicsWorld::Impl {
         const std::uint64_t stamp = b.transform->changeStamp();
         if (stamp != b.poseStamp) {
             const btTransform pose = ObjectPose(*b.transform);
-            if (!SamePose(pose, b.lastPose)) {
+            if (!SamePose(pose, b.lastPose) && b.parked) {
+                // The first move since a step: the pose that step ended with.
+                if (b.movedAtStep != stepsDone && b.parkedMoved) b.stepPose = b.lastPose;
+                b.movedAtStep = stepsDone;
+                b.parkedMoved = true;
+                b.lastPose = pose;
+            } else if (!SamePose(pose, b.lastPose)) {
                 b.body->setWorldTransform(pose);
                 if (!kinematic) {
                     b.body->setInterpolationWorldTransform(pose);
                     b.body->activate(true);
                 }
+                // A body without mass is static to Bullet, whose step leaves its bounds alone.
+                if (b.added && b.body->isStaticObject()) world.updateSingleAabb(b.body.get());
                 b.lastPose = pose;
             }
             b.poseStamp = stamp;
@@ -706,7 +751,30 @@ struct PhysicsWorld::Impl {
         e.poseStamp = stamp;
     }
 
+    // A body set up outside Bullet's world waits with its Bullet object as it is.
+    void Park(BodyEntry& b) {
+        b.parked = true;
+        b.parkedMoved = false;
+        b.parkedAtStep = b.movedAtStep = stepsDone;
+        b.stepPose = b.body->getWorldTransform();
+    }
+
+    // Gives a parked body's Bullet object what each sync and step would have:
+    // its latest pose, and as the step's kept pose the one it had when the
+    // last step ended (stepPose while unmoved or moved since that step).
+    void Unpark(BodyEntry& b) {
+        if (!b.parked) return;
+        if (stepsDone != b.parkedAtStep) {
+            const bool movedSince = b.movedAtStep == stepsDone && b.parkedMoved;
+            b.body->setInterpolationWorldTransform(movedSince || !b.parkedMoved ? b.stepPose
+                                                                                : b.lastPose);
+        }
+        if (b.parkedMoved) b.body->setWorldTransform(b.lastPose);
+        b.parked = false;
+    }
+
     void RebuildCompound(BodyEntry& b) {
+        Unpark(b);
         // Keep the compound in the colliders' order, so hits and contacts are deterministic.
         std::sort(b.children.begin(), b.children.end(),
                   [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
@@ -739,6 +807,7 @@ struct PhysicsWorld::Impl {
             b.body->activate(true);
         b.inWorld = true;
         b.shapeDirty = false;
+        if (!b.added) Park(b);
     }
 
     void Sync() {
@@ -766,26 +835,49 @@ struct PhysicsWorld::Impl {
         if (i + PARTS_AHEAD < list.size()) {
             const Entry& e = *list[i + PARTS_AHEAD];
             __builtin_prefetch(e.transform);
-            if constexpr (std::is_same_v<Entry, BodyEntry>)
+            if constexpr (std::is_same_v<Entry, BodyEntry>) {
                 __builtin_prefetch(e.rigidbody);
-            else
+            } else {
                 __builtin_prefetch(e.collider);
+                // Its own Bullet object and shape, and then its broad-phase box.
+                __builtin_prefetch(e.object.get());
+                __builtin_prefetch(e.shape.get());
+            }
+        }
+        if constexpr (std::is_same_v<Entry, ColliderEntry>) {
+            constexpr std::size_t PROXY_AHEAD = 2;
+            if (i + PROXY_AHEAD < list.size()) {
+                const Entry& e = *list[i + PROXY_AHEAD];
+                if (e.inWorld && e.object) __builtin_prefetch(e.object->getBroadphaseHandle());
+            }
         }
     }
 
+    // One walk over bodies and colliders together, in the order they joined
+    // (both lists are in that order): a car's body and its colliders sit on
+    // one transform, read once while it is in the cache, not once per list.
+    // A solid collider is placed in its body's frame, so its body goes first.
     void SyncAll() {
         bool quiet = true;
-        for (std::size_t i = 0; i < bodies.size(); ++i) {
-            PrefetchAhead(bodies, i);
-            BodyEntry& b = *bodies[i];
-            if (!b.ref) continue;
+        const std::uint64_t pass = ++syncPasses;
+        const auto syncBody = [&](BodyEntry& b) {
+            if (b.syncedPass == pass) return;
+            b.syncedPass = pass;
+            if (!b.ref) return;
             SyncBody(b);
             quiet = quiet && Quiet(b);
-        }
-        for (std::size_t i = 0; i < colliders.size(); ++i) {
-            PrefetchAhead(colliders, i);
-            ColliderEntry& c = *colliders[i];
+        };
+        std::size_t i = 0, j = 0;
+        while (i < bodies.size() || j < colliders.size()) {
+            if (j == colliders.size() || (i < bodies.size() && bodies[i]->id < colliders[j]->id)) {
+                PrefetchAhead(bodies, i);
+                syncBody(*bodies[i++]);
+                continue;
+            }
+            PrefetchAhead(colliders, j);
+            ColliderEntry& c = *colliders[j++];
             if (!c.ref) continue;
+            if (c.body) syncBody(*c.body);
             SyncCollider(c);
             quiet = quiet && Quiet(c);
         }
@@ -852,12 +944,12 @@ struct PhysicsWorld::Impl {
     }
 
     void WriteBack() {
+        ++stepsDone;
+        // Only poses moved since the last sync: every body is kinematic, and
+        // the step moved none of them.
+        if (onlyPoses) return;
         for (auto& b : bodies) {
             if (!b->ref) continue;
-            // What the step would have kept of a kinematic body outside it (the
-            // pose its next velocity is measured from), for when it joins.
-            if (b->inWorld && !b->added)
-                b->body->setInterpolationWorldTransform(b->body->getWorldTransform());
             if (!b->dynamic()) continue;
             Rigidbody& rb = *b->rigidbody;
             const btTransform& pose = b->body->getWorldTransform();

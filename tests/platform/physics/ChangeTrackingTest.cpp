@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <ostream>
+#include <string>
 
 using Engine::BoxCollider;
 using Engine::GameObject;
@@ -162,6 +163,62 @@ TEST_F(PhysicsFixture, AKinematicBodyThatTurnsSolidPushesAtItsOwnSpeed) {
     EXPECT_GT(crateBody->velocity().z, 1.0f);
     EXPECT_LT(crateBody->velocity().z, 200.0f);
 }
+
+// While it is out of Bullet's world, the body's poses wait for it to join;
+// it must join with the pose the last step ended with as the one its speed
+// is measured from, however many syncs moved it since, and with no speed
+// when it did not move since that step.
+struct JoinCase {
+    const char* name;
+    bool castBetween;  // a sync at z = -1.5 after the last step, before it turns solid
+    bool stillAtJoin;  // it reached z = -0.9 before the last step, and stays there
+};
+
+void PrintTo(const JoinCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ParkedJoinTest : public PhysicsFixture, public ::testing::WithParamInterface<JoinCase> {
+protected:
+    // The crate's speed once the pusher, a trigger until then, turns solid against it.
+    float CrateSpeedAfterJoin(const JoinCase& c) {
+        GameObject* pusher = Box("Pusher", Vector3(0, 0, -100), Vector3::one(), true);
+        pusher->AddComponent<Rigidbody>()->SetKinematic(true);
+        Steps(1);
+        for (float z = -99.0f; z <= -2.0f; z += 1.0f) {
+            pusher->transform().SetPosition(Vector3(0, 0, z));
+            Steps(1);
+        }
+        GameObject* crate = Box("Crate", Vector3(0, 0, 0));
+        auto* crateBody = crate->AddComponent<Rigidbody>();
+        crateBody->SetUseGravity(false);
+        if (c.stillAtJoin) pusher->transform().SetPosition(Vector3(0, 0, -0.9f));
+        Steps(1);
+        if (c.castBetween) {
+            pusher->transform().SetPosition(Vector3(0, 0, -1.5f));
+            CastDistance(QueryTriggerInteraction::Collide);
+        }
+        pusher->GetComponent<BoxCollider>()->SetTrigger(false);
+        pusher->transform().SetPosition(Vector3(0, 0, -0.9f));
+        Steps(1);
+        return crateBody->velocity().z;
+    }
+};
+
+TEST_P(ParkedJoinTest, JoinsWithTheSpeedSinceTheLastStep) {
+    const JoinCase& c = GetParam();
+    const float speed = CrateSpeedAfterJoin(c);
+    if (c.stillAtJoin)
+        EXPECT_LT(speed, 1.0f);
+    else  // 1.1 m from the last step's z = -2 in one 0.02 s step, not 0.6 m from -1.5
+        EXPECT_NEAR(speed, 55.0f, 0.5f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, ParkedJoinTest,
+                         ::testing::Values(JoinCase{"MovedInTheJoiningSync", false, false},
+                                           JoinCase{"MovedByASyncBeforeToo", true, false},
+                                           JoinCase{"StillSinceTheLastStep", false, true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 
