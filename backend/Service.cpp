@@ -206,6 +206,10 @@ std::size_t Service::RefusedConnections() const {
     return m_server ? m_server->RefusedConnections() : 0;
 }
 
+std::size_t Service::EvictedConnections() const {
+    return m_server ? m_server->EvictedConnections() : 0;
+}
+
 std::size_t Service::BufferedBodyBytes() const {
     return m_server ? m_server->BufferedBodyBytes() : 0;
 }

@@ -71,6 +71,8 @@ public:
     // tools); 0 while stopped.
     std::size_t OpenConnections() const;
     std::size_t RefusedConnections() const;
+    // Unfinished heads closed to make room for a newcomer.
+    std::size_t EvictedConnections() const;
     // Bytes of request bodies held now, by their declared lengths; 0 while stopped.
     std::size_t BufferedBodyBytes() const;
 

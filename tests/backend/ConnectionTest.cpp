@@ -152,9 +152,10 @@ TEST_P(FloodTest, OthersAndAdminCallsAreAnsweredBesideIt) {
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= 8; }));
     // The flood's slots are past their grace: an admin call may close one of them.
     std::this_thread::sleep_for(options.connections.evictionGrace + 100ms);
-    const std::size_t settled = service.OpenConnections();
     for (int i = 0; i < 5; ++i) {
         SCOPED_TRACE(i);
+        const std::size_t openBefore = service.OpenConnections();
+        const std::size_t evictedBefore = service.EvictedConnections();
         EXPECT_EQ(StatusOf(Exchange(service.Port(), "127.0.0.77", PLAIN_GET)), 401);
         // From this machine the flood shares the admin's reserve: its late connects must not
         // close an admin call whose head is not read yet.
@@ -170,10 +171,14 @@ TEST_P(FloodTest, OthersAndAdminCallsAreAnsweredBesideIt) {
         ::close(admin);
         for (const int sock : late)
             if (sock >= 0) ::close(sock);
-        // Until the service has seen these closes their reserve slots are still taken, and
-        // the next admin call would find the reserve full of young heads.
-        EXPECT_TRUE(WaitFor([&] { return service.OpenConnections() <= settled; }))
-            << service.OpenConnections() << " open, " << settled << " before";
+        // Until the service has seen this round's closes their reserve slots are still taken,
+        // and the next admin call would find the reserve full of young heads.
+        const auto settled = [&] {
+            const std::size_t evicted = service.EvictedConnections() - evictedBefore;
+            return service.OpenConnections() + evicted <= openBefore;
+        };
+        EXPECT_TRUE(WaitFor(settled))
+            << service.OpenConnections() << " open, " << openBefore << " before the round";
     }
     // The late sockets' closes reach the service a moment after ours.
     EXPECT_TRUE(WaitFor([&] { return service.OpenConnections() <= 32u + 2u + 1u; }))
