@@ -13,6 +13,7 @@
 #include "backend/Service.h"
 #include "core/CoreTypes.h"
 #include "core/Utils/WaitForThreadedTask.h"
+#include "core/WebResources/WebResourcesManager.h"
 #include "game/GameTypes.h"
 #include "game/tools/ContentValidator.h"
 #include "gameplay/common/GameplayTypes.h"
@@ -45,7 +46,6 @@
 #include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
 #include "server/ClientABTestSystem.h"
-#include "core/WebResources/WebResourcesManager.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
 #include "services/ads/AdsTypes.h"
@@ -322,12 +322,14 @@ int Run(const RunOptions& options) {
     }
 
     std::optional<Engine::HeadlessHost> headless;
-    if (!window) headless.emplace(options.dt);
-    // Headless, promotion pages play out in the scripted web view: a cached page finishes
-    // loading, so its stage runs its timers instead of failing for want of a page.
-    if (!window) Platform::ScriptedWebView::Install();
-    // And they pick the same promotion campaigns every time.
-    if (!window) ZBXPromo::XPromoAds::XPromoManager::SetDrawSeed(options.autoplaySeed);
+    if (!window) {
+        headless.emplace(options.dt);
+        // Promotion pages play out in the scripted web view: a cached page finishes loading,
+        // so its stage runs its timers instead of failing for want of a page.
+        Platform::ScriptedWebView::Install();
+        // And the same promotion campaigns are drawn every time.
+        ZBXPromo::XPromoAds::XPromoManager::SetDrawSeed(options.autoplaySeed);
+    }
     Engine::Host& host = window ? static_cast<Engine::Host&>(*window) : *headless;
     // A window shows real web pages, pumped before each frame.
     WebPages webPages;
@@ -506,7 +508,8 @@ int Main(int argc, char** argv) {
     cli.add_option("--autoplay", run.autoplay,
                    "Play N levels as a player would, headless and as fast as it goes, then quit")
         ->check(CLI::PositiveNumber);
-    cli.add_option("--seed", run.autoplaySeed, "The bot's seed (with --autoplay), and headless the promotion draws' seed")
+    cli.add_option("--seed", run.autoplaySeed,
+                   "The bot's seed (with --autoplay), and headless the promotion draws' seed")
         ->capture_default_str();
     cli.add_flag("--mixed", run.autoplayMixed,
                  "With --autoplay: fail one seeded stage a level, then continue or restart it");

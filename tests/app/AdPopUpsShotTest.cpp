@@ -90,11 +90,7 @@ TEST_P(AdPopUpsShotTest, DrawnFinishedOverTheLevelComplete) {
     const AdPopUpShot& c = GetParam();
     const fs::path shot = m_dir.Path() / c.file;
     bool drawn = false;
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = (m_dir.Path() / "data").string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960", "country=US"};
+    App::RunOptions options = PictureRun(m_dir.Path() / "data");
     options.afterFrames = [&] {
         auto* core = ZBCore::Ziroduzi::Core();
         ASSERT_NE(core, nullptr);

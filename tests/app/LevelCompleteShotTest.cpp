@@ -57,11 +57,7 @@ TEST_F(LevelCompleteShotTest, ShowsTheAmountTheOfferAndCollect) {
     const std::filesystem::path shot = m_dir.Path() / "level-complete.png";
     bool drawn = false;
     bool offerShown = false, collectShown = false;
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = (m_dir.Path() / "data").string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960", "country=US"};
+    App::RunOptions options = PictureRun(m_dir.Path() / "data");
     options.afterFrames = [&] {
         auto* core = ZBCore::Ziroduzi::Core();
         ASSERT_NE(core, nullptr);

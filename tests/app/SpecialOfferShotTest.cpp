@@ -113,12 +113,10 @@ TEST_F(SpecialOfferShotTest, ThePackagedOfferWithItsPictureAndPrices) {
     bool drawn = false;
     std::string offerId, title, buy, oldPrice, oldDescriptor;
     bool pictureGiven = false;
-    App::RunOptions options;
+    App::RunOptions options = PictureRun(data);
     options.frames = 300;
     options.backend = backend.Url();
     options.backendHoldScale = 0.01;
-    options.dataDir = data.string();
-    options.deviceSettings = {"screenWidth=540", "screenHeight=960", "country=US"};
     options.afterFrames = [&] {
         // The start screen asks when it starts, which may be before the catalogue and the
         // picture have come: then ask again each frame, as its next start would, for at most

@@ -225,7 +225,7 @@ TEST_F(WebKitWebViewTest, ReloadedPageGetsTheScriptsAgain) {
 
 struct RefusedLoad {
     std::string name;
-    // The address, from the test's folder (placeholder "DIR").
+    // The address; "DIR" in it stands for the test's folder.
     std::string url;
 };
 
