@@ -257,7 +257,10 @@ float SplineArcLength::ParameterAt(float distance) const {
     for (int step = 0; step < INVERT_STEPS; ++step) {
         const float speed = Derivative(u).magnitude();
         if (!(speed > 1e-6f)) break;
-        u = Mathf::Clamp(u - (PieceLength(u0, u) - wanted) / speed, u0, u1);
+        const float next = Mathf::Clamp(u - (PieceLength(u0, u) - wanted) / speed, u0, u1);
+        // A step that moves nothing would be repeated as it is: the answer is the same.
+        if (next == u) break;
+        u = next;
     }
     return u;
 }

@@ -19,7 +19,22 @@ void PhysicsCollider::OnTransformParentChanged() {
 
 Bounds PhysicsCollider::bounds() const {
     if (!IsAlive()) return {};
-    return shape().WorldBounds(transform());
+    const Transform& t = transform();
+    const std::uint64_t stamp = t.changeStamp();
+    const std::uint64_t edits = Collider::edits();
+    if (m_boundsOf == &t && m_boundsStamp == stamp && m_boundsEdits == edits) return m_bounds;
+    const ColliderShape s = shape();
+    const Bounds b = s.WorldBounds(t);
+    // A mesh can be edited in place, with no setting changed: never kept.
+    if (s.kind == ColliderShape::Kind::ConvexMesh) {
+        m_boundsOf = nullptr;
+        return b;
+    }
+    m_bounds = b;
+    m_boundsOf = &t;
+    m_boundsStamp = stamp;
+    m_boundsEdits = edits;
+    return b;
 }
 
 }  // namespace Engine

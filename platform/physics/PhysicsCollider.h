@@ -3,6 +3,8 @@
 #include "platform/engine/Collider.h"
 #include "platform/physics/ColliderShape.h"
 
+#include <cstdint>
+
 namespace Engine {
 
 // Base of the colliders that have a shape (box, sphere, capsule, mesh):
@@ -16,10 +18,19 @@ public:
     void OnDisable() override;
     void OnTransformParentChanged() override;
 
+    // Kept until the pose (its transform or one above) or a collider setting
+    // changes: a thousand traffic cars ask for the player's box every step.
     Bounds bounds() const override;
 
     // The shape as it stands now.
     virtual ColliderShape shape() const = 0;
+
+private:
+    mutable Bounds m_bounds;
+    // What the kept box was worked out for; a copy's transform is another.
+    mutable const Transform* m_boundsOf = nullptr;
+    mutable std::uint64_t m_boundsStamp = 0;
+    mutable std::uint64_t m_boundsEdits = 0;
 };
 
 }  // namespace Engine

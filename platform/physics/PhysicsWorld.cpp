@@ -133,6 +133,9 @@ struct ObjectOwner {
 // What every sync reads of an entry comes first, on cache lines of its own:
 // with a thousand cars the sync walks are bound by memory, not by maths.
 struct alignas(64) ColliderEntry {
+    // The sync's merge of the two lists compares ids before anything else:
+    // on the first line, which the walk asks for ahead (it was on the third).
+    std::uint64_t id = 0;
     PhysicsCollider* collider = nullptr;
     const Transform* transform = nullptr;  // its object's, for life: one hop less a sync
     Ref<Collider> ref;
@@ -149,7 +152,6 @@ struct alignas(64) ColliderEntry {
     bool queued = false;  // waits in the next sync's list of what to look at
     ColliderShape built;
 
-    std::uint64_t id = 0;
     ObjectOwner owner;
     Vector3 builtScale;
     std::unique_ptr<btCollisionObject> object;

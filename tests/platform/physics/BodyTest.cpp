@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <string>
 
 using Engine::Bounds;
 using Engine::GameObject;
@@ -223,6 +224,87 @@ TEST_P(BoundsTest, HoldTheShapeInWorldSpace) {
     ExpectNear(b.center, c.center, 1e-4f);
     ExpectNear(b.extents, c.extents, 1e-4f);
 }
+
+// A box read once keeps its answer until something it stands on changes:
+// each change below, made after a first read, must show in the next one.
+struct BoundsChange {
+    const char* name;
+    // Makes the change; returns the collider to read (a copy may be another).
+    Engine::BoxCollider* (*change)(GameObject& parent, GameObject& child,
+                                   Engine::BoxCollider& box);
+};
+
+void PrintTo(const BoundsChange& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class KeptBoundsTest : public PhysicsFixture, public ::testing::WithParamInterface<BoundsChange> {};
+
+TEST_P(KeptBoundsTest, FollowEveryChange) {
+    GameObject* parent = GameObject::Create("Parent");
+    parent->transform().SetPosition(Vector3(10, 0, 0));
+    GameObject* child = GameObject::Create("Child");
+    child->transform().SetParent(&parent->transform(), false);
+    auto* box = child->AddComponent<Engine::BoxCollider>();
+    box->SetSize(Vector3(2, 2, 4));
+    const Bounds before = box->bounds();
+    ExpectNear(before.center, Vector3(10, 0, 0), 1e-5f);
+    Engine::BoxCollider* read = GetParam().change(*parent, *child, *box);
+    const Bounds now = read->bounds();
+    const Bounds fresh = read->shape().WorldBounds(read->transform());
+    ExpectNear(now.center, fresh.center, 1e-5f);
+    ExpectNear(now.extents, fresh.extents, 1e-5f);
+    // The change moved or resized the box: an answer kept from before is wrong.
+    EXPECT_FALSE(now.center == before.center && now.extents == before.extents);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, KeptBoundsTest,
+    ::testing::Values(
+        BoundsChange{"ItsObjectMoves",
+                     [](GameObject&, GameObject& c, Engine::BoxCollider& b) {
+                         c.transform().SetLocalPosition(Vector3(0, 3, 0));
+                         return &b;
+                     }},
+        BoundsChange{"ItsParentMoves",
+                     [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
+                         p.transform().SetPosition(Vector3(-4, 0, 0));
+                         return &b;
+                     }},
+        BoundsChange{"ItsParentTurns",
+                     [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
+                         p.transform().SetRotation(Quaternion::Euler(Vector3(0, 90, 0)));
+                         return &b;
+                     }},
+        BoundsChange{"ItsParentScales",
+                     [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
+                         p.transform().SetLocalScale(Vector3(3, 3, 3));
+                         return &b;
+                     }},
+        BoundsChange{"ItMovesToAnotherParent",
+                     [](GameObject&, GameObject& c, Engine::BoxCollider& b) {
+                         GameObject* other = GameObject::Create("Other");
+                         other->transform().SetPosition(Vector3(0, 0, 50));
+                         c.transform().SetParent(&other->transform(), false);
+                         return &b;
+                     }},
+        BoundsChange{"ItsSizeIsSet",
+                     [](GameObject&, GameObject&, Engine::BoxCollider& b) {
+                         b.SetSize(Vector3(6, 2, 4));
+                         return &b;
+                     }},
+        BoundsChange{"ItsCenterIsSet",
+                     [](GameObject&, GameObject&, Engine::BoxCollider& b) {
+                         b.SetCenter(Vector3(0, 0, 5));
+                         return &b;
+                     }},
+        BoundsChange{"ACopyStandsElsewhere",
+                     [](GameObject&, GameObject& c, Engine::BoxCollider&) {
+                         GameObject* copy = GameObject::Instantiate(c, Vector3(0, 20, 0),
+                                                                    Quaternion::identity());
+                         return copy->GetComponent<Engine::BoxCollider>();
+                     }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 Engine::Collider* OffsetBox(GameObject& g) {
     auto* box = g.AddComponent<Engine::BoxCollider>();
