@@ -1,5 +1,6 @@
 #include "app/PoliceApp.h"
 
+#include "PackagedPaths.h"
 #include "app/AppTypes.h"
 #include "app/AutoplayBot.h"
 #include "app/InputBridge.h"

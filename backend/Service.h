@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "backend/FaultSwitches.h"
 #include "backend/HttpServer.h"
 #include "backend/Logger.h"

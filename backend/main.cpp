@@ -1,4 +1,5 @@
 // police-backend: the stand-in backend service, run on its own.
+#include "PackagedPaths.h"
 #include "backend/LogFile.h"
 #include "backend/Service.h"
 

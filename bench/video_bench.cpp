@@ -3,6 +3,7 @@
 // Then a whole drawn frame of the promotion video stage playing the test MP4
 // into its 512 x 512 render texture against one of the image stage showing a
 // picture, both with their buttons (goal: at most 1.5 times).
+#include "PackagedPaths.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/device/Log.h"

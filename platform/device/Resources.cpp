@@ -1,5 +1,6 @@
 #include "platform/device/Resources.h"
 
+#include "PackagedPaths.h"
 #include "platform/device/Log.h"
 
 #include <nlohmann/json.hpp>

@@ -2,6 +2,8 @@
 // impression to the embedded stand-in, which keeps one row a show; a bad script stops the run
 // before anything starts; no log line names an ad-unit id or a network key.
 
+#include "AppTestPaths.h"
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 

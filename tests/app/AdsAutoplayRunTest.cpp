@@ -2,6 +2,7 @@
 // come from the first second: every interstitial request the game makes ends once, the run
 // finishes, and the ads manager stays one object through every scene change.
 
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 

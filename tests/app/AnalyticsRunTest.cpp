@@ -3,6 +3,7 @@
 // delayed before it is handled and `police` killed. Every record the game logged (its
 // --analytics-log) must reach the stand-in exactly once.
 
+#include "AppTestPaths.h"
 #include "app/AppTestSupport.h"
 #include "app/BackendProcess.h"
 #include "app/SqliteQuery.h"

@@ -3,6 +3,7 @@
 // Running the `police` program from a test and reading what it printed and
 // the pictures it saved.
 
+#include "AppTestPaths.h"
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"

@@ -5,6 +5,7 @@
 // steps every time, a mixed run fails, continues and restarts and still
 // finishes, and a level whose chase cannot end fails the run, naming it.
 
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 

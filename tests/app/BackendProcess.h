@@ -3,6 +3,8 @@
 // `police-backend` in a process of its own, for runs of `police` against it: its address, its
 // fault switches (set over HTTP, as a tester would), its request log and its players.
 
+#include "AppTestPaths.h"
+
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>

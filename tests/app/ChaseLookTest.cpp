@@ -2,6 +2,7 @@
 // their origin, cars facing +z, colours on the side the script put them).
 // How the first chase draws them is FirstChaseRunTest's.
 
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"

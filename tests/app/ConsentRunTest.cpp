@@ -5,6 +5,8 @@
 
 #include "AppTestSupport.h"
 #include "BackendProcess.h"
+#include "AppTestPaths.h"
+#include "PackagedPaths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "AppTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "app/PoliceApp.h"
 #include "game/tools/ContentValidator.h"
 #include "platform/device/Log.h"

@@ -6,6 +6,7 @@
 
 #include "AppTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "support/TempDir.h"
 
 #include <gmock/gmock.h>

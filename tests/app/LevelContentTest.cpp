@@ -7,6 +7,7 @@
 // panel telling the story's line. And the order in which a first start
 // without a backend plays them.
 
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"

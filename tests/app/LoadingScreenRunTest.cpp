@@ -3,6 +3,7 @@
 // file says; without a backend the wait runs out on its frame (1/30 s frames), on the first
 // boot after 2.5 s and on a later boot after the cached document's own time-out.
 
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 

@@ -1,3 +1,4 @@
+#include "PackagedPaths.h"
 #include "app/PoliceApp.h"
 #include "platform/anim/Animator.h"
 #include "platform/camera/Camera.h"

@@ -1,4 +1,6 @@
 #include "LifecycleLogger.h"
+#include "AppTestPaths.h"
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "app/Interrupts.h"
 #include "app/PoliceApp.h"

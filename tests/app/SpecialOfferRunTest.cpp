@@ -4,6 +4,7 @@
 // offer; the second ends on the offer over the start screen, its picture served by the
 // stand-in; the third buys it; the fourth, the product owned, shows none.
 
+#include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "app/BackendProcess.h"
 #include "support/TempDir.h"

@@ -1,3 +1,4 @@
+#include "AppTestPaths.h"
 #include "app/AppTestSupport.h"
 #include "platform/device/ImageDecoder.h"
 #include "support/TempDir.h"

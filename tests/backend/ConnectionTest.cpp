@@ -1,6 +1,7 @@
 // What one peer can hold of the service's connections and memory, and how the service ends a
 // connection: caps per address, room made for newcomers, the body budget, lingering closes,
 // keep-alive, the listening socket and TLS versions.
+#include "PackagedPaths.h"
 #include "tests/backend/BackendTestClient.h"
 #include "tests/backend/SlowPeers.h"
 

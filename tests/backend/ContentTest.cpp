@@ -1,3 +1,4 @@
+#include "PackagedPaths.h"
 #include "backend/Content.h"
 #include "backend/Envelope.h"
 #include "tests/backend/BackendTestClient.h"

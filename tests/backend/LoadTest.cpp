@@ -1,4 +1,5 @@
 // The service under peers that hold connections open, send floods or never finish.
+#include "PackagedPaths.h"
 #include "tests/backend/BackendTestClient.h"
 #include "tests/backend/SlowPeers.h"
 

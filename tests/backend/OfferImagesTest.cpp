@@ -1,6 +1,7 @@
 // The special offers' pictures: unsigned GETs of the content folder's "offer-images" files,
 // and nothing outside that folder.
 
+#include "PackagedPaths.h"
 #include "tests/backend/BackendTestClient.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+#include "PackagedPaths.h"
 #include "backend/RequestHandler.h"
 #include "tests/backend/BackendTestClient.h"
 

@@ -1,3 +1,4 @@
+#include "PackagedPaths.h"
 #include "tests/backend/BackendTestClient.h"
 
 #include <gtest/gtest.h>

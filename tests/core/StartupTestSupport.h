@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "core/CoreTypes.h"
 #include "core/Debug/AssertDialog.h"
 #include "core/Debugger.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "gameplay/common/GameplayTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"

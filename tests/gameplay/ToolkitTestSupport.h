@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "core/Analytics/CurrencyTransactionSchema.h"
 #include "core/Analytics/GameLevelProgressSchema.h"
 #include "core/Analytics/PlayerInteractionSchema.h"
@@ -14,10 +15,10 @@
 #include "core/UI/PopUpBase.h"
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Ziroduzi.h"
-#include "gameplay/economy/ExperienceManager.h"
 #include "gameplay/common/GameBinding.h"
-#include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/common/GameplayTypes.h"
+#include "gameplay/economy/ExperienceManager.h"
+#include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/OfflineEarningsPopUp.h"
 #include "gameplay/economy/Ranking.h"
 #include "gameplay/economy/ResourcesManager.h"

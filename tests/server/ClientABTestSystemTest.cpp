@@ -2,6 +2,7 @@
 
 #include "tests/server/TestRecords.h"
 
+#include "PackagedPaths.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Log.h"

@@ -5,6 +5,7 @@
 #include "tests/core/UI/UITestSupport.h"
 #include "tests/server/ServerTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/CoreTypes.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Events/UIEvents.h"

@@ -6,6 +6,7 @@
 #include "tests/core/UI/UITestSupport.h"
 #include "tests/server/PlayerTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/CoreTypes.h"
 #include "core/UI/CoreUI.h"
 #include "core/UI/PopUpBase.h"

@@ -1,5 +1,6 @@
 #include "tests/server/TestRecords.h"
 
+#include "PackagedPaths.h"
 #include "server/CacheSearchCriteria.h"
 #include "server/JSON.h"
 #include "server/ResponseObjectHandler.h"

@@ -3,6 +3,7 @@
 // Fresh registries for every settings test, with the settings record type registered, and
 // readers of the served settings documents.
 
+#include "PackagedPaths.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/HeadlessHost.h"

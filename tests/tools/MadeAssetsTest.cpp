@@ -3,6 +3,7 @@
 // the scripts leave nothing to chance (no dates, no unseeded noise, no
 // order taken from the file system).
 
+#include "PackagedPaths.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

@@ -3,6 +3,7 @@
 
 #include "tools/PackagedCache.h"
 
+#include "PackagedPaths.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelOrder.h"
 #include "platform/device/Log.h"

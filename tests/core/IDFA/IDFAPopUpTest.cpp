@@ -2,6 +2,7 @@
 
 #include "../RecordingServices.h"
 #include "../UI/UITestSupport.h"
+#include "PackagedPaths.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Ziroduzi.h"
 #include "platform/engine/Transform.h"

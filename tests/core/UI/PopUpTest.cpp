@@ -1,5 +1,6 @@
 #include "UITestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/UI/PopUpForceConnection.h"
 #include "core/UI/PopUpInfo.h"
 #include "core/UI/PopUpSettings.h"

@@ -2,6 +2,7 @@
 
 #include "game/flow/GameFlowTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Haptics/HapticsBase.h"
 #include "core/Haptics/HapticsManager.h"
 #include "core/Ziroduzi.h"

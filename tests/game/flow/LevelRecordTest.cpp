@@ -1,6 +1,7 @@
 #include "game/flow/Level.h"
 #include "game/flow/LevelOrder.h"
 
+#include "PackagedPaths.h"
 #include "server/JSON.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/ServerCache.h"

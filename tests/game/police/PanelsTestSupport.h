@@ -3,6 +3,7 @@
 #include "game/chase/ChaseTestSupport.h"
 #include "game/flow/GameFlowTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Haptics/HapticsManager.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Services/IAdsManager.h"

@@ -2,6 +2,7 @@
 
 #include "game/flow/GameFlowTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
 #include "game/flow/GameManager.h"

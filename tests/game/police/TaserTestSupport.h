@@ -2,6 +2,7 @@
 
 #include "game/chase/ChaseTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Haptics/HapticsManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/Layers.h"

@@ -1,5 +1,6 @@
 #include "game/police/TimelineExtensions.h"
 
+#include "PackagedPaths.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"

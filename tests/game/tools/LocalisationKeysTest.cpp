@@ -3,6 +3,7 @@
 // lookup can walk, and the level texts complete for every case, stage and
 // story.
 
+#include "PackagedPaths.h"
 #include "game/tools/LocalisationKeys.h"
 
 #include <gtest/gtest.h>

@@ -5,6 +5,7 @@
 
 #include "gameplay/GameplayTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Ziroduzi.h"
 #include "game/tools/PeripheryTypes.h"

@@ -1,6 +1,7 @@
 #include "../GameplayTestSupport.h"
 #include "../ToolkitTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/GameCore/GameCoreInterface.h"
 #include "core/GameCore/ZBLoadEvents.h"
 #include "core/GameCore/ZBLoadManager.h"

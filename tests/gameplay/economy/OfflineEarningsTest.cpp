@@ -1,5 +1,6 @@
 #include "../ToolkitTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Zembra.h"
 #include "gameplay/common/GameBinding.h"
 #include "gameplay/economy/OfflineEarningsPopUp.h"

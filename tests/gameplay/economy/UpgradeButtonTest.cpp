@@ -1,6 +1,7 @@
 #include "../GameplayTestSupport.h"
 #include "../ToolkitTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Audio/AudioInterface.h"
 #include "core/Audio/AudioSoundList.h"
 #include "core/Localisation/TextManager.h"

@@ -2,6 +2,7 @@
 // the start offset, resets and kept positions, orientation, the scenario
 // callbacks one frame later, and unloading by scenario.
 #include "../GameplayTestSupport.h"
+#include "PackagedPaths.h"
 #include "gameplay/flow/SceneHandler.h"
 #include "gameplay/flow/SceneHelper.h"
 #include "gameplay/flow/SceneRoot.h"

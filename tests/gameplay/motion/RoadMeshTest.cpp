@@ -1,5 +1,6 @@
 #include "../GameplayTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "gameplay/motion/RoadMesh.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/device/Log.h"

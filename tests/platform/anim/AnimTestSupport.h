@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/Component.h"

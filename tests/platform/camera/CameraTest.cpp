@@ -1,3 +1,4 @@
+#include "PackagedPaths.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/camera/GeometryUtility.h"

@@ -1,6 +1,7 @@
 #include "platform/device/DeviceProfile.h"
 
 #include "DeviceTestSupport.h"
+#include "PackagedPaths.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

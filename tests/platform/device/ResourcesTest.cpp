@@ -1,5 +1,6 @@
 #include "platform/device/Resources.h"
 
+#include "PackagedPaths.h"
 #include "tests/platform/device/DeviceTestSupport.h"
 
 #include <nlohmann/json.hpp>

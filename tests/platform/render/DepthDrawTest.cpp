@@ -1,5 +1,6 @@
 #include "RenderTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/Mesh.h"
 #include "platform/render/MeshFilter.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraTypes.h"

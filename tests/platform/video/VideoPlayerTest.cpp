@@ -1,5 +1,6 @@
 #include "VideoTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "PackagedPaths.h"
+
 namespace VideoTest {
 
 // The committed test creatives (scripts/make-test-creatives).

@@ -1,6 +1,7 @@
 // The WebKitGTK web view on real pages, under a virtual X display (the ctest runs the program
 // through xvfb-run). Without a display GTK cannot start and every test is skipped with the
 // reason; a test never passes without its page.
+#include "PackagedPaths.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/device/WebKitWebView.h"
 

@@ -6,6 +6,7 @@
 
 #include "core/StartupTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Analytics/AdSchema.h"
 #include "core/Analytics/AnalyticParameterTypes.h"
 #include "core/Events/AdEvents.h"

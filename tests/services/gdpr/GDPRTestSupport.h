@@ -2,6 +2,7 @@
 
 #include "core/StartupTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Analytics/PlayerPopupSchema.h"
 #include "core/Localisation/TextManager.h"
 #include "core/SaveData/SaveDataManager.h"

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "PackagedPaths.h"
 #include "core/Analytics/PlayerPopupSchema.h"
 #include "core/CoreTypes.h"
 #include "core/Events/CoreEvents.h"

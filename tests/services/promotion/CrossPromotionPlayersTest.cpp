@@ -4,6 +4,7 @@
 
 #include "CrossPromotionTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/CoreHttpSupport.h"
 #include "core/Events/AdEvents.h"
 #include "core/Services/IAnalytics.h"

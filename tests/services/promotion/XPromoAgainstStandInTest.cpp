@@ -4,6 +4,7 @@
 
 #include "services/promotion/XPromoManager.h"
 
+#include "PackagedPaths.h"
 #include "XPromoTestSupport.h"
 #include "core/Utils/Encryption.h"
 #include "core/WebResources/WebResourcesManager.h"

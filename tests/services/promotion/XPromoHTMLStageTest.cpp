@@ -1,5 +1,6 @@
 #include "XPromoTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Utils/Base64.h"
 #include "platform/device/Paths.h"

@@ -1,5 +1,6 @@
 #include "XPromoTestSupport.h"
 
+#include "PackagedPaths.h"
 #include "core/Events/CoreEvents.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/input/Input.h"
