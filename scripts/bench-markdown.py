@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
 """Turns Google Benchmark JSON files (one per bench program, run with
---benchmark_repetitions=N) into the README's tables: one table per program, one row per
+--benchmark_repetitions=N) into the tables of docs/benchmarks.md: one table per program, one row per
 figure, with the minimum, median and maximum over the N runs.
 
 A figure that is a ratio to a baseline measured in the same run shows that ratio first, then
