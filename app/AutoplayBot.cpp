@@ -38,6 +38,7 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UISystem.h"
+#include "services/gdpr/PopUpGDPR.h"
 #include "services/promotion/BaseTimerCount.h"
 #include "services/promotion/CloseCounterController.h"
 #include "services/promotion/SkipCounterController.h"
@@ -574,7 +575,38 @@ bool AutoplayBot::ActOnPromotionPage() {
     return true;
 }
 
+bool AutoplayBot::ActOnConsent() {
+    ZBGDPR::PopUpGDPR* popup = nullptr;
+    for (ZBGDPR::PopUpGDPR* shown : OnCanvases<ZBGDPR::PopUpGDPR>())
+        if (shown->gameObject().activeInHierarchy()) popup = shown;
+    if (!popup) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    const std::vector<Engine::UI::Button*> buttons =
+        popup->gameObject().GetComponentsInChildren<Engine::UI::Button>();
+    // As most players do: tick the box, agree, then close how to take it back.
+    std::optional<Vector2> at;
+    const char* step = nullptr;
+    if (popup->answered()) {
+        at = PressPointAmong(buttons, "OnClosedPopUpPressed");
+        step = "consent: closed";
+    } else if (const Engine::GameObject* tick = popup->m_tick.Get();
+               tick && !tick->activeSelf()) {
+        at = PressPointAmong(buttons, "OnTickPressed");
+        step = "consent: ticked";
+    } else if (Engine::UI::Button* agree = popup->m_ok.Get(); agree && agree->IsInteractable()) {
+        at = PressPointOf(agree->gameObject());
+        step = "consent: agreed";
+    }
+    // Nothing to press yet (the pop-up comes in): wait for it, pressing nothing under it.
+    if (!at) return true;
+    if (!Ready(step)) return true;
+    Say(step);
+    Tap(*at);
+    return true;
+}
+
 bool AutoplayBot::ActOnPopUps() {
+    if (ActOnConsent()) return true;
     if (m_holdingAccelerate || m_dragging) return false;
     // The progress reward: claimed when a video can pay (the ads are off), else declined.
     if (const auto at = PressPoint(DebugSettingsManager::AdsEnabled() ? "OnNoThanksPressed"
