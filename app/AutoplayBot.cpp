@@ -41,6 +41,7 @@
 #include "services/gdpr/PopUpGDPR.h"
 #include "services/promotion/BaseTimerCount.h"
 #include "services/promotion/CloseCounterController.h"
+#include "services/promotion/CrossPromotionInterstitialPopup.h"
 #include "services/promotion/SkipCounterController.h"
 
 #include <fmt/format.h>
@@ -473,6 +474,8 @@ void AutoplayBot::Watch() {
     for (const auto* counter : OnCanvases<ZBXPromo::UI::BaseTimerCount>())
         key += fmt::format("|p{:.0f}", std::ceil(counter->timeRemaining()));
     if (ShownPromotionPage()) key += fmt::format("|page{:.0f}", std::floor(m_now - m_pageSince));
+    for (const auto* popup : OnCanvases<ZBCrossPromotion::UI::CrossPromotionInterstitialPopup>())
+        key += fmt::format("|pop{:.0f}", std::ceil(popup->closeButtonTimer()));
     if (key != m_lastKey) {
         m_lastKey = key;
         m_lastChange = m_now;
@@ -527,6 +530,7 @@ bool AutoplayBot::Act() {
 
 bool AutoplayBot::ActOnPromotion() {
     if (ActOnPromotionPage()) return true;
+    if (ActOnPromotionPopUp()) return true;
     if (OnCanvases<ZBXPromo::UI::BaseTimerCount>().empty()) return false;
     if (m_holdingAccelerate || m_dragging) ReleaseFinger();
     // Close ends the promotion; skip goes on to its next stage.
@@ -543,6 +547,23 @@ bool AutoplayBot::ActOnPromotion() {
         return true;
     }
     // Counting down: wait for a button.
+    return true;
+}
+
+bool AutoplayBot::ActOnPromotionPopUp() {
+    using ZBCrossPromotion::UI::CrossPromotionInterstitialPopup;
+    const CrossPromotionInterstitialPopup* popup = nullptr;
+    for (const CrossPromotionInterstitialPopup* shown : OnCanvases<CrossPromotionInterstitialPopup>())
+        if (shown->gameObject().activeInHierarchy()) popup = shown;
+    if (!popup) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    // Its close shows once the count is over; until then nothing under it is pressed.
+    const auto at = PressPointAmong(
+        popup->gameObject().GetComponentsInChildren<Engine::UI::Button>(), "PressedX");
+    if (!at) return true;
+    if (!Ready("promotion pop-up close")) return true;
+    Say("promotion pop-up closed");
+    Tap(*at);
     return true;
 }
 

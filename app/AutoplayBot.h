@@ -80,6 +80,8 @@ private:
     // A promotion page (the scripted web view): its close or skip used once the page
     // was told they show.
     bool ActOnPromotionPage();
+    // A promotion pop-up (the boot cross-promotion among them): closed once its close shows.
+    bool ActOnPromotionPopUp();
     bool ActOnCharacterSelect();
     bool ActOnStartScreen();
     bool ActOnChase();
