@@ -553,7 +553,8 @@ bool AutoplayBot::ActOnPromotion() {
 bool AutoplayBot::ActOnPromotionPopUp() {
     using ZBCrossPromotion::UI::CrossPromotionInterstitialPopup;
     const CrossPromotionInterstitialPopup* popup = nullptr;
-    for (const CrossPromotionInterstitialPopup* shown : OnCanvases<CrossPromotionInterstitialPopup>())
+    for (const CrossPromotionInterstitialPopup* shown :
+         OnCanvases<CrossPromotionInterstitialPopup>())
         if (shown->gameObject().activeInHierarchy()) popup = shown;
     if (!popup) return false;
     if (m_holdingAccelerate || m_dragging) ReleaseFinger();
@@ -610,8 +611,7 @@ bool AutoplayBot::ActOnConsent() {
     if (popup->answered()) {
         at = PressPointAmong(buttons, "OnClosedPopUpPressed");
         step = "consent: closed";
-    } else if (const Engine::GameObject* tick = popup->m_tick.Get();
-               tick && !tick->activeSelf()) {
+    } else if (const Engine::GameObject* tick = popup->m_tick.Get(); tick && !tick->activeSelf()) {
         at = PressPointAmong(buttons, "OnTickPressed");
         step = "consent: ticked";
     } else if (Engine::UI::Button* agree = popup->m_ok.Get(); agree && agree->IsInteractable()) {
