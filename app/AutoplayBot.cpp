@@ -38,8 +38,10 @@
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UISystem.h"
+#include "services/gdpr/PopUpGDPR.h"
 #include "services/promotion/BaseTimerCount.h"
 #include "services/promotion/CloseCounterController.h"
+#include "services/promotion/CrossPromotionInterstitialPopup.h"
 #include "services/promotion/SkipCounterController.h"
 
 #include <fmt/format.h>
@@ -472,6 +474,8 @@ void AutoplayBot::Watch() {
     for (const auto* counter : OnCanvases<ZBXPromo::UI::BaseTimerCount>())
         key += fmt::format("|p{:.0f}", std::ceil(counter->timeRemaining()));
     if (ShownPromotionPage()) key += fmt::format("|page{:.0f}", std::floor(m_now - m_pageSince));
+    for (const auto* popup : OnCanvases<ZBCrossPromotion::UI::CrossPromotionInterstitialPopup>())
+        key += fmt::format("|pop{:.0f}", std::ceil(popup->closeButtonTimer()));
     if (key != m_lastKey) {
         m_lastKey = key;
         m_lastChange = m_now;
@@ -526,6 +530,7 @@ bool AutoplayBot::Act() {
 
 bool AutoplayBot::ActOnPromotion() {
     if (ActOnPromotionPage()) return true;
+    if (ActOnPromotionPopUp()) return true;
     if (OnCanvases<ZBXPromo::UI::BaseTimerCount>().empty()) return false;
     if (m_holdingAccelerate || m_dragging) ReleaseFinger();
     // Close ends the promotion; skip goes on to its next stage.
@@ -542,6 +547,24 @@ bool AutoplayBot::ActOnPromotion() {
         return true;
     }
     // Counting down: wait for a button.
+    return true;
+}
+
+bool AutoplayBot::ActOnPromotionPopUp() {
+    using ZBCrossPromotion::UI::CrossPromotionInterstitialPopup;
+    const CrossPromotionInterstitialPopup* popup = nullptr;
+    for (const CrossPromotionInterstitialPopup* shown :
+         OnCanvases<CrossPromotionInterstitialPopup>())
+        if (shown->gameObject().activeInHierarchy()) popup = shown;
+    if (!popup) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    // Its close shows once the count is over; until then nothing under it is pressed.
+    const auto at = PressPointAmong(
+        popup->gameObject().GetComponentsInChildren<Engine::UI::Button>(), "PressedX");
+    if (!at) return true;
+    if (!Ready("promotion pop-up close")) return true;
+    Say("promotion pop-up closed");
+    Tap(*at);
     return true;
 }
 
@@ -574,7 +597,37 @@ bool AutoplayBot::ActOnPromotionPage() {
     return true;
 }
 
+bool AutoplayBot::ActOnConsent() {
+    ZBGDPR::PopUpGDPR* popup = nullptr;
+    for (ZBGDPR::PopUpGDPR* shown : OnCanvases<ZBGDPR::PopUpGDPR>())
+        if (shown->gameObject().activeInHierarchy()) popup = shown;
+    if (!popup) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    const std::vector<Engine::UI::Button*> buttons =
+        popup->gameObject().GetComponentsInChildren<Engine::UI::Button>();
+    // As most players do: tick the box, agree, then close how to take it back.
+    std::optional<Vector2> at;
+    const char* step = nullptr;
+    if (popup->answered()) {
+        at = PressPointAmong(buttons, "OnClosedPopUpPressed");
+        step = "consent: closed";
+    } else if (const Engine::GameObject* tick = popup->m_tick.Get(); tick && !tick->activeSelf()) {
+        at = PressPointAmong(buttons, "OnTickPressed");
+        step = "consent: ticked";
+    } else if (Engine::UI::Button* agree = popup->m_ok.Get(); agree && agree->IsInteractable()) {
+        at = PressPointOf(agree->gameObject());
+        step = "consent: agreed";
+    }
+    // Nothing to press yet (the pop-up comes in): wait for it, pressing nothing under it.
+    if (!at) return true;
+    if (!Ready(step)) return true;
+    Say(step);
+    Tap(*at);
+    return true;
+}
+
 bool AutoplayBot::ActOnPopUps() {
+    if (ActOnConsent()) return true;
     if (m_holdingAccelerate || m_dragging) return false;
     // The progress reward: claimed when a video can pay (the ads are off), else declined.
     if (const auto at = PressPoint(DebugSettingsManager::AdsEnabled() ? "OnNoThanksPressed"

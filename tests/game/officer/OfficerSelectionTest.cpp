@@ -30,6 +30,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/SpriteSheet.h"
 
 #include <gmock/gmock.h>
@@ -109,19 +113,35 @@ protected:
         return t && t->gameObject().activeInHierarchy();
     }
 
-    // A finger down and up on the officer's chest, as the main camera shows it.
-    void Tap(const char* path) {
+    // The officer's chest on the screen, as the main camera shows it.
+    Engine::Vector2 ChestOf(const char* path) const {
         Engine::Camera* camera = Engine::Camera::main();
-        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(camera, nullptr);
+        if (!camera) return {-1.0f, -1.0f};
         const Engine::Vector3 chest =
             Part(path)->transform().position() + Engine::Vector3(0.0f, 1.1f, 0.0f);
         const Engine::Vector3 screen = camera->WorldToScreenPoint(chest);
-        const Engine::Vector2 point(screen.x, screen.y);
+        return {screen.x, screen.y};
+    }
+    // A finger down and up at the point, seen by the input and by the UI's event system in
+    // the same frames, as the app routes a touch.
+    void TapAt(Engine::Vector2 point) {
         Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchDown, 0, point});
+        Engine::UI::EventSystem::QueuePointerDown(point);
         host.Step();
         Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchUp, 0, point});
+        Engine::UI::EventSystem::QueuePointerUp(point);
         host.Step();
         Seconds(0.25f);  // past the moves' cross-fade
+    }
+    void Tap(const char* path) { TapAt(ChestOf(path)); }
+    // The select screen's button that calls `method`, or null.
+    static Engine::UI::Button* ScreenButton(const char* method) {
+        for (Engine::UI::Button* button :
+             SelectScreen()->gameObject().GetComponentsInChildren<Engine::UI::Button>())
+            for (const Engine::PersistentCall& call : button->persistentCalls().calls)
+                if (call.method == method) return button;
+        return nullptr;
     }
 
     void Seconds(float seconds) {
@@ -253,6 +273,58 @@ TEST_F(OfficerFixture, TapsBesideTheOfficersSelectNobody) {
     EXPECT_FALSE(Pick(MALE_PICK).isSelected());
     EXPECT_FALSE(Pick(FEMALE_PICK).isSelected());
 }
+
+// A tap on an officer after other presses on the screen: the UI takes the frame's press only
+// after the officer has looked at it.
+
+struct TapAfterCase {
+    const char* name;
+    const char* pressedFirst;  // the screen button pressed before, or null
+    bool coveredByAButton;     // a button lies over the whole screen, so over the officer
+    bool picked;
+};
+void PrintTo(const TapAfterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TapAfterTest : public OfficerFixture, public ::testing::WithParamInterface<TapAfterCase> {};
+
+TEST_P(TapAfterTest, TheFirstTapOnTheOfficerCountsUnlessAButtonTakesIt) {
+    const TapAfterCase& c = GetParam();
+    Boot();
+    ASSERT_NE(SelectScreen(), nullptr);
+    if (c.pressedFirst) {
+        Engine::UI::Button* arrow = ScreenButton(c.pressedFirst);
+        ASSERT_NE(arrow, nullptr) << c.pressedFirst;
+        TapAt(Engine::UI::EventSystem::CenterOf(arrow->gameObject()));
+        ASSERT_EQ(skinToneEvents, 1) << "the arrow was pressed";
+        ASSERT_EQ(Engine::UI::EventSystem::currentSelectedGameObject(), &arrow->gameObject());
+    }
+    if (c.coveredByAButton) {
+        auto* cover = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
+            "Cover", &SelectScreen()->gameObject());
+        auto* rect = cover->transformAs<Engine::UI::RectTransform>();
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        rect->SetSizeDelta({0, 0});
+        cover->AddComponent<Engine::UI::Image>();
+        cover->AddComponent<Engine::UI::Button>();
+        host.Step();
+    }
+    Tap(FEMALE_PICK);
+    EXPECT_EQ(Pick(FEMALE_PICK).isSelected(), c.picked);
+    EXPECT_EQ(ContinueShown(), c.picked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, TapAfterTest,
+    ::testing::Values(TapAfterCase{"Nothing", nullptr, false, true},
+                      TapAfterCase{"TheNextSkinArrow", "Button_NextSkin", false, true},
+                      TapAfterCase{"ThePreviousSkinArrow", "Button_PrevSkin", false, true},
+                      TapAfterCase{"AButtonOverTheOfficer", nullptr, true, false},
+                      TapAfterCase{"AnArrowThenAButtonOverTheOfficer", "Button_NextSkin", true,
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The skin tone.
 
