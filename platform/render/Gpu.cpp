@@ -411,8 +411,8 @@ const GpuMesh* Gpu::MeshFor(const Mesh& mesh) {
     return g.ranges.empty() ? nullptr : &g;
 }
 
-void Gpu::StreamWorld(const std::vector<WorldVertex>& vertices,
-                      const std::vector<std::uint32_t>& indices) {
+void Gpu::StreamWorld(std::span<const WorldVertex> vertices,
+                      std::span<const std::uint32_t> indices) {
     glBindVertexArray(m_streamVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),
