@@ -8,6 +8,7 @@
 #include "app/MarketScript.h"
 #include "app/PrefsDump.h"
 #include "app/ReviewCanvas.h"
+#include "app/SoundLog.h"
 #include "app/StatusLine.h"
 #include "app/WebPages.h"
 #include "backend/Logger.h"
@@ -23,6 +24,7 @@
 #include "platform/analytics/SdkCallLog.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Device.h"
@@ -186,6 +188,7 @@ void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
     Engine::RegisterAnimTypes();
+    Engine::RegisterAudioTypes();
     Engine::UI::RegisterUITypes();
     Engine::RegisterCameraTypes();
     Engine::RegisterRenderTypes();
@@ -298,6 +301,10 @@ int Run(const RunOptions& options) {
         !ZBAnalytics::Analytics::AnalyticsExportLog::Open(options.analyticsLog)) {
         return EXIT_NOT_FOUND;
     }
+    if (!SoundLog::Open(options.soundLog)) {
+        ZBAnalytics::Analytics::AnalyticsExportLog::Close();
+        return EXIT_NOT_FOUND;
+    }
 
     RegisterComponents();
     Engine::SceneManager::LoadScene(
@@ -408,6 +415,7 @@ int Run(const RunOptions& options) {
     bot.reset();
     host.Shutdown();
     ZBAnalytics::Analytics::AnalyticsExportLog::Close();
+    SoundLog::Close();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Existing()) {
         render->SaveEveryNthFrame({}, 0);
         picturesOk = render->FinishWrites() && picturesOk;
@@ -460,6 +468,8 @@ int Main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--analytics-log", run.analyticsLog,
                    "Append every exported typed analytics record to FILE, one JSON line each");
+    cli.add_option("--sound-log", run.soundLog,
+                   "Write a line to FILE for every clip started: time, clip, what started it");
     cli.add_option("--backend-deadline", run.backendDeadline,
                    "Seconds a backend call may take before it fails")
         ->check(CLI::Range(0.1, 600.0))

@@ -44,6 +44,8 @@ struct RunOptions {
     double backendDeadline = 15;
     // Every exported typed analytics record as one JSON line, appended when logged; "" for none.
     std::string analyticsLog;
+    // A line for every clip started (SoundLog.h); "" for none.
+    std::string soundLog;
     std::string openingScene = "Boot";
     // A missing opening scene ends the run before it starts (one named on the
     // command line) rather than being logged while the run goes on.

@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Engine::UI {
@@ -116,6 +118,9 @@ void Down(const Vector2& screenPoint, int pointerId) {
     Presses()[pointerId] = Press{data};
     // The button pressed becomes the selected object; anything else clears it.
     Selected() = SelectableOf(target);
+    // Sounds the handlers start are the press's.
+    std::optional<AudioSystem::StartedBy> by;
+    if (target) by.emplace("press " + AudioSystem::ObjectPath(*target));
     SendTo<IPointerDownHandler>(HandlerObject<IPointerDownHandler>(over),
                                 [&data](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
@@ -128,6 +133,8 @@ void Up(const Vector2& screenPoint, int pointerId) {
     Presses().erase(it);
     data.position = screenPoint;
     GameObject* pressed = data.pointerPress.Get();
+    std::optional<AudioSystem::StartedBy> by;
+    if (pressed) by.emplace("press " + AudioSystem::ObjectPath(*pressed));
     SendTo<IPointerUpHandler>(pressed, [&data](IPointerUpHandler& h) { h.OnPointerUp(data); });
     // Where it was released, on the same layout as the press: an up handler's
     // changes show from the next layout on.

@@ -138,6 +138,9 @@ TEST_P(AutoSoundTest, PlaysForAnUntaggedButtonOnlyWithSoundEffectsOn) {
     Engine::UI::EventSystem::QueuePointerDown(at);
     host.Step();
     EXPECT_EQ(AutoSounds(), c.sound ? 1 : 0);
+    if (c.sound) {
+        EXPECT_EQ(Engine::AudioSystem::Events().back().cause, "press CoreCanvas/Play");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -17,6 +17,7 @@
 #include "game/flow/LevelData.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/RenderTypes.h"
@@ -208,6 +209,7 @@ protected:
         RegisterGameTypes();
         // The packaged levels carry render data (a lighting asset's sky material).
         Engine::RegisterRenderTypes();
+        Engine::RegisterAudioTypes();
         RegisterServices();
     }
     void TearDown() override {

@@ -1,0 +1,187 @@
+// What a played level sounds like, read from its sound log (`police
+// --sound-log FILE`): each clip started, with the simulated time and what
+// started it; the clips of a level (the buttons, the siren, the taser, the
+// fail panel, the level's end and its coins); and every button the bot
+// presses heard once, as the press's own sound.
+
+#include "app/AppTestSupport.h"
+#include "app/InProcessReset.h"
+#include "app/PoliceApp.h"
+#include "game/flow/GameplayEvents.h"
+#include "platform/audio/AudioSystem.h"
+#include "platform/engine/GameObject.h"
+#include "platform/engine/Time.h"
+#include "platform/input/Input.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Graphic.h"
+#include "support/TempDir.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <ostream>
+#include <regex>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace AppTest;
+namespace fs = std::filesystem;
+
+struct SoundLine {
+    double time = 0;
+    std::string clip;
+    std::string cause;
+};
+
+// The log's lines; one that is not "seconds clip cause" fails the test.
+std::vector<SoundLine> ReadSoundLog(const fs::path& file) {
+    static const std::regex line(R"(^(\d+\.\d{3}) (\S+) (\S.*)$)");
+    std::vector<SoundLine> lines;
+    std::ifstream in(file);
+    for (std::string text; std::getline(in, text);) {
+        std::smatch m;
+        if (!std::regex_match(text, m, line)) {
+            ADD_FAILURE() << "not a sound line: '" << text << "'";
+            continue;
+        }
+        lines.push_back({std::stod(m[1].str()), m[2].str(), m[3].str()});
+    }
+    return lines;
+}
+
+struct LevelCase {
+    const char* name;
+    const char* arguments;
+    std::vector<std::string> clips;  // each started at least once
+};
+void PrintTo(const LevelCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundLogRunTest : public ::testing::TestWithParam<LevelCase> {
+protected:
+    TestSupport::TempDir m_dir{"police-sound-log"};
+};
+
+TEST_P(SoundLogRunTest, ALevelStartsItsClipsEachWithWhatStartedIt) {
+    const LevelCase& c = GetParam();
+    const fs::path log = m_dir.Path() / "sound.log";
+    const ProcessResult r =
+        RunPolice(std::string("--autoplay ") + c.arguments + " --data-dir " +
+                  (m_dir.Path() / "data").string() + " --sound-log " + log.string());
+    ASSERT_EQ(r.exitCode, 0) << r.output;
+    const std::vector<SoundLine> lines = ReadSoundLog(log);
+    EXPECT_GE(lines.size(), 10u);
+    std::set<std::string> clips;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        clips.insert(lines[i].clip);
+        if (i > 0) {
+            EXPECT_GE(lines[i].time, lines[i - 1].time) << "line " << i + 1;
+        }
+    }
+    for (const std::string& clip : c.clips)
+        EXPECT_TRUE(clips.count(clip)) << "no " << clip;
+    // The siren starts with the drive, the zap with the shot.
+    for (const SoundLine& line : lines) {
+        if (line.clip == "Siren") {
+            EXPECT_EQ(line.cause.rfind("AcceleratorDown ", 0), 0u) << line.cause;
+        }
+        if (line.clip == "TaserZap") {
+            EXPECT_EQ(line.cause.rfind("TaserFired ", 0), 0u) << line.cause;
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runs, SoundLogRunTest,
+    ::testing::Values(
+        LevelCase{"OneLevel", "1", {"Click", "Siren", "TaserZap", "Whoosh", "Success", "Coin"}},
+        LevelCase{"AStageFailedFirst", "1 --mixed", {"Click", "Siren", "Fail", "Success"}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// The object a press at that point goes to (the event system's rule: the
+// nearest with a down handler, else with a click handler), when it is a
+// button that acts.
+Engine::GameObject* ButtonPressedAt(const Engine::Vector2& at) {
+    Engine::UI::Graphic* hit = Engine::UI::EventSystem::Raycast(at);
+    if (!hit) return nullptr;
+    auto nearest = [hit](auto wanted) -> Engine::GameObject* {
+        for (Engine::Transform* t = &hit->transform(); t; t = t->parent()) {
+            Engine::GameObject& g = t->gameObject();
+            for (std::size_t i = 0; i < g.componentCount(); ++i) {
+                Engine::Component* c = g.GetComponentAt(i);
+                if (c && c->isActiveAndEnabled() && wanted(c)) return &g;
+            }
+        }
+        return nullptr;
+    };
+    Engine::GameObject* taker = nearest([](Engine::Component* c) {
+        return dynamic_cast<Engine::UI::IPointerDownHandler*>(c) != nullptr;
+    });
+    if (!taker)
+        taker = nearest([](Engine::Component* c) {
+            return dynamic_cast<Engine::UI::IPointerClickHandler*>(c) != nullptr;
+        });
+    auto* button = taker ? taker->GetComponent<Engine::UI::Button>() : nullptr;
+    return button && button->IsInteractable() ? taker : nullptr;
+}
+
+class SoundPressRunTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ResetInProcessApp();
+        GameplayEvents::Reset();
+    }
+    void TearDown() override {
+        Engine::Input::RemoveFrameListener(this);
+        GameplayEvents::Reset();
+        ResetInProcessApp();
+    }
+
+    TestSupport::TempDir m_dir{"police-sound-presses"};
+};
+
+TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
+    struct Press {
+        double time;
+        std::string button;
+    };
+    std::vector<Press> presses;
+    // Where each finger lands, seen as the frame takes it in.
+    Engine::Input::AddFrameListener(this, [&presses] {
+        for (const Engine::Touch& touch : Engine::Input::touches()) {
+            if (touch.phase != Engine::TouchPhase::Began) continue;
+            if (Engine::GameObject* button = ButtonPressedAt(touch.position))
+                presses.push_back({Engine::Time::unscaledTimeAsDouble(),
+                                   Engine::AudioSystem::ObjectPath(*button)});
+        }
+    });
+    App::RunOptions options;
+    options.autoplay = 1;
+    options.dataDir = (m_dir.Path() / "data").string();
+    options.soundLog = (m_dir.Path() / "sound.log").string();
+    ASSERT_EQ(App::Run(options), 0);
+
+    // PLAY, the accelerator, a choice, TASER, FIRE and collect at least.
+    EXPECT_GE(presses.size(), 6u);
+    const std::vector<SoundLine> lines = ReadSoundLog(options.soundLog);
+    std::size_t pressSounds = 0;
+    for (const SoundLine& line : lines)
+        pressSounds += line.cause.rfind("press ", 0) == 0;
+    for (const Press& press : presses) {
+        const auto heard = std::count_if(lines.begin(), lines.end(), [&](const SoundLine& l) {
+            return l.cause == "press " + press.button && std::fabs(l.time - press.time) < 0.001;
+        });
+        EXPECT_EQ(heard, 1) << press.button << " pressed at " << press.time << " s";
+    }
+    EXPECT_EQ(pressSounds, presses.size()) << "a press sound for what the bot did not press";
+}
+
+}  // namespace
