@@ -36,7 +36,8 @@ std::string UtcStamp() {
         1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char text[32];
+    // Room for every field at its widest int, so nothing is ever cut.
+    char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(ms));

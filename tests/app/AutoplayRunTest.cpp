@@ -188,11 +188,13 @@ TEST_P(AutoplayOneRunTest, FinishesOrNamesWhereItStopped) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     for (const char* text : c.shown)
         EXPECT_NE(r.output.find(text), std::string::npos) << "no '" << text << "' in\n" << r.output;
-    if (!brokenScene.empty())
+    if (!brokenScene.empty()) {
         EXPECT_NE(r.output.find("police: autoplay failed: level 2/3 chase: "), std::string::npos)
             << r.output;
-    if (!brokenScene.empty())
+    }
+    if (!brokenScene.empty()) {
         EXPECT_NE(r.output.find("scene " + brokenScene + ")"), std::string::npos) << r.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,9 +19,9 @@ struct LineCase {
     bool read;
     Kind kind = Kind::Print;
     std::int64_t frame = 0;
-    std::string code;
+    std::string code{};
     std::int32_t amount = 0;
-    std::string description;
+    std::string description{};
 };
 void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;

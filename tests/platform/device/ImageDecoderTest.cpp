@@ -292,12 +292,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Hand-built 8 x 8 grey JPEGs, one segment at a time: a single block whose DC difference and AC
 // run are both the one code of a one-code table, so any table decodes the same data.
+// GCC 12 sees the insert after a four-byte list as writing past it (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 Bytes Segment(std::uint8_t marker, const Bytes& body) {
     Bytes out = {0xff, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
                  static_cast<std::uint8_t>(body.size() + 2)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Bytes Frame(bool progressive) {
     Bytes quant = {0x00};
