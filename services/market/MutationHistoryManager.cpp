@@ -610,15 +610,16 @@ void MutationHistoryManager::OnUploadError(const JsonTable& error,
     const std::vector<Mutation> pending = GetPendingMutations();
     auto refused = std::find_if(pending.begin(), pending.end(),
                                 [&](const Mutation& m) { return m.mutationIndex == first; });
-    if (refused == pending.end()) return;
-    if (m_uploadAccepted) {
-        // The backend takes other records: this one it never will.
-        SetAside(*refused, status);
-    } else {
-        // Not yet known whether the fault is the record's: the next upload goes without it,
-        // and once one is taken the backend's index passes it (ClearQueue sets it aside).
+    if (refused != pending.end() && !m_uploadAccepted) {
+        // Not yet known whether the fault is the record's: later uploads (the timer's, or the
+        // next change's) go without it, and once one is taken the backend's index passes it
+        // (ClearQueue sets it aside). Waiting keeps a backend that refuses everything from
+        // being asked again and again.
         m_refused.insert(first);
+        return;
     }
+    // The backend takes other records: this one it never will.
+    if (refused != pending.end()) SetAside(*refused, status);
     RequestSendToServer(true);
 }
 

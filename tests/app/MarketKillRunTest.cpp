@@ -131,7 +131,9 @@ TEST_P(MarketKillRunTest, EveryChangeIsAppliedOnceAcrossKills) {
     const std::string base = "--log --data-dir " + Quoted(data) + " " + QUICK;
     ASSERT_EQ(RunPolice("--frames 60 --backend " + m_backend.Url() + " " + base).exitCode, 0);
 
-    if (!c.fault.empty()) ASSERT_EQ(m_backend.Admin("POST", "/_admin/faults", c.fault), 200);
+    if (!c.fault.empty()) {
+        ASSERT_EQ(m_backend.Admin("POST", "/_admin/faults", c.fault), 200);
+    }
     std::uniform_int_distribution<int> killAfterMs(300, 2500);
     for (int kill = 0; kill < 3; ++kill) {
         const int ms = killAfterMs(random);
