@@ -540,7 +540,8 @@ void MutationHistoryManager::RequestSendToServer(bool force) {
     m_canSendToServer = false;
     if (m_lastMutationIndexSent + 1 >= m_currentMutationIndex) return;
     std::vector<Mutation> batch = GetPendingMutations();
-    std::erase_if(batch, [this](const Mutation& m) { return m_refused.count(m.mutationIndex) > 0; });
+    std::erase_if(batch,
+                  [this](const Mutation& m) { return m_refused.count(m.mutationIndex) > 0; });
     if (batch.empty()) return;
     // Nothing goes out that the disk does not hold yet: a kill would lose it after the
     // backend applied it, and the index would be handed out again.
@@ -575,8 +576,7 @@ void MutationHistoryManager::RequestSendToServer(bool force) {
                                                    PartialOnlineData::INVENTORY_OBJECT_TYPE});
     ++m_uploadsInFlight;
     PartialOnlineData::SendPartialOnlineData(
-        options,
-        m_guard.Guard([this, indices = std::move(indices)](const JsonTable& error) {
+        options, m_guard.Guard([this, indices = std::move(indices)](const JsonTable& error) {
             OnUploadError(error, indices);
         }),
         m_guard.Guard([this, highestInBatch, moreWaiting](ZBServer::ResponseObjectHandler& answer) {
@@ -610,15 +610,16 @@ void MutationHistoryManager::OnUploadError(const JsonTable& error,
     const std::vector<Mutation> pending = GetPendingMutations();
     auto refused = std::find_if(pending.begin(), pending.end(),
                                 [&](const Mutation& m) { return m.mutationIndex == first; });
-    if (refused == pending.end()) return;
-    if (m_uploadAccepted) {
-        // The backend takes other records: this one it never will.
-        SetAside(*refused, status);
-    } else {
-        // Not yet known whether the fault is the record's: the next upload goes without it,
-        // and once one is taken the backend's index passes it (ClearQueue sets it aside).
+    if (refused != pending.end() && !m_uploadAccepted) {
+        // Not yet known whether the fault is the record's: later uploads (the timer's, or the
+        // next change's) go without it, and once one is taken the backend's index passes it
+        // (ClearQueue sets it aside). Waiting keeps a backend that refuses everything from
+        // being asked again and again.
         m_refused.insert(first);
+        return;
     }
+    // The backend takes other records: this one it never will.
+    if (refused != pending.end()) SetAside(*refused, status);
     RequestSendToServer(true);
 }
 
@@ -681,8 +682,7 @@ void MutationHistoryManager::AcknowledgeFromCache() {
     }
     if (!newest) return;
     // Only indices this journal handed out: what lies past them the next answer sorts out.
-    const std::int32_t index =
-        std::min(newest->currentMutationIndex, m_currentMutationIndex - 1);
+    const std::int32_t index = std::min(newest->currentMutationIndex, m_currentMutationIndex - 1);
     if (index <= m_lastMutationIndexSent) return;
     Platform::Log::Info(LOG,
                         "journal: the backend cache holds an acknowledgement of {} (saved: {}); "

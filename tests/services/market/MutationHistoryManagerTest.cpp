@@ -403,19 +403,22 @@ TEST_F(RefusalTest, ALoneRefusedRecordHoldsBackNoLaterChange) {
     EXPECT_EQ(OnDisk().count(std::string(MutationHistoryManager::REFUSED) + "1"), 1u);
 }
 
-TEST_F(RefusalTest, WhenTheBackendRefusesEveryRecordNoneIsSetAside) {
+TEST_F(RefusalTest, ABackendRefusingEveryRecordIsAskedOnTheTimerAndNothingIsSetAside) {
     Seed(4, 0, {Coins(1, 1), Coins(2, 2), Coins(3, 4)});
     CollectErrors();
     auto journal = Start();
     AnswerUploads({1, 2, 3});
+    // One record refused alone per round of the timer, until all were: then all again.
+    for (int round = 0; round < 3; ++round) {
+        m_real += MutationHistoryManager::RETRY_INTERVAL;
+        journal->Update();
+        AnswerUploads({1, 2, 3});
+    }
+    EXPECT_THAT(m_server.UploadIndices(),
+                ElementsAre(ElementsAre(1, 2, 3), ElementsAre(1), ElementsAre(2, 3), ElementsAre(2),
+                            ElementsAre(3), ElementsAre(1, 2, 3), ElementsAre(1)));
     EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(journal->GetBankMutation("coins"), 7);
-    // The retry timer tries them all again.
-    const std::size_t sent = m_server.Uploads().size();
-    m_real += MutationHistoryManager::RETRY_INTERVAL;
-    journal->Update();
-    ASSERT_EQ(m_server.Uploads().size(), sent + 1);
-    EXPECT_THAT(m_server.Uploads().back()->Indices(), ElementsAre(1, 2, 3));
     for (const auto& [key, value] : OnDisk())
         EXPECT_NE(key.rfind(MutationHistoryManager::REFUSED, 0), 0u) << key;
 }
