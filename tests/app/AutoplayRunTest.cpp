@@ -3,7 +3,8 @@
 // same touches a player makes. A run completes its levels and pays their
 // earnings, the next run goes on from the saved level, a seed gives the same
 // steps every time, a mixed run fails, continues and restarts and still
-// finishes, and a level whose chase cannot end fails the run, naming it.
+// finishes, consent is answered where it is asked, a boot promotion is
+// closed, and a level whose chase cannot end fails the run, naming it.
 
 #include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
@@ -149,6 +150,19 @@ TEST_F(AutoplayRunTest, ThreeLevelsPayTheirEarningsAndTheNextRunGoesOn) {
         << second.output;
 }
 
+TEST_F(AutoplayRunTest, FiveRunsOnOneFolderGetPastTheBootPromotion) {
+    for (int run = 1; run <= 5; ++run) {
+        const ProcessResult r = Autoplay("1" + DataDir("data"));
+        ASSERT_EQ(r.exitCode, 0) << "run " << run << ":\n" << r.output;
+        EXPECT_NE(r.output.find("autoplay: 1 of 1 levels completed\n"), std::string::npos)
+            << r.output;
+        // The stand-in's boot cross-promotion comes up on a folder's third boot.
+        if (run == 3)
+            EXPECT_NE(r.output.find("level 1/1 start: promotion pop-up closed"), std::string::npos)
+                << r.output;
+    }
+}
+
 TEST_F(AutoplayRunTest, TheSameSeedPlaysTheSameSteps) {
     // Side by side, so each run's answers and disk work race the other's.
     auto a = std::async(std::launch::async, [&] { return Autoplay("2 --seed 3" + DataDir("a")); });
@@ -195,6 +209,10 @@ TEST_P(AutoplayOneRunTest, FinishesOrNamesWhereItStopped) {
     if (!brokenScene.empty()) {
         EXPECT_NE(r.output.find("scene " + brokenScene + ")"), std::string::npos) << r.output;
     }
+    // Where consent is asked, it is answered before anything under it is pressed.
+    if (const std::size_t closed = r.output.find("consent: closed"); closed != std::string::npos) {
+        EXPECT_LT(closed, r.output.find("tapped officer")) << r.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -212,6 +230,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The packaged ads stand-in fails every rewarded video: the taser's too, so the
         // stage is passed by its choice instead.
         OneRun{"AdsOn", "1 --ads on", 0, {"taser taken", "autoplay: 1 of 1 levels completed\n"}},
+        // Regions where consent is asked: the bot ticks, agrees and closes the pop-up (GB is
+        // also a window's default region).
+        OneRun{"ConsentInGermany",
+               "3 --device country=DE",
+               0,
+               {"level 1/3 select: consent: ticked", "consent: agreed", "consent: closed",
+                "autoplay: 3 of 3 levels completed\n"}},
+        OneRun{"ConsentInBritain",
+               "1 --device country=GB",
+               0,
+               {"consent: agreed", "consent: closed", "autoplay: 1 of 1 levels completed\n"}},
         // Level 1 plays; level 2's chase never ends and runs out of its budget.
         OneRun{"SecondChaseWithoutEnd",
                "3 --level-budget 60",

@@ -496,6 +496,56 @@ TEST_F(OfficerFixture, TheHomeOfficerLooksAgainWhenACosmeticIsEquipped) {
     EXPECT_FALSE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
 }
 
+// The police scenes' cop (its template, as levels 2 and 3 place it) wears the saved officer.
+
+struct CopCase {
+    const char* name;
+    const char* gender;
+    int skinTone;
+    bool female;
+    const char* femaleSkin;  // what the female body's skin wears, when it shows
+};
+void PrintTo(const CopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PoliceCopTest : public OfficerFixture, public ::testing::WithParamInterface<CopCase> {};
+
+TEST_P(PoliceCopTest, WearsTheSavedOfficersBodyAndSkinTone) {
+    const CopCase& c = GetParam();
+    Zembra::SetString(BucketGameplay::GENDER, c.gender);
+    Zembra::SetInt(BucketGameplay::SKIN_TONE, c.skinTone);
+    Engine::GameObject* cop = Engine::Templates::Instantiate("Prefabs/Police/Cop");
+    ASSERT_NE(cop, nullptr);
+    host.Step();
+    auto shown = [cop](const char* path) {
+        Engine::Transform* part = cop->transform().Find(path);
+        return part && part->gameObject().activeInHierarchy();
+    };
+    EXPECT_EQ(shown("Body"), !c.female);
+    EXPECT_EQ(shown("Body/ArmRight"), !c.female);
+    for (const char* part : {"BodyFemale/Skin", "BodyFemale/Uniform", "BodyFemale/Hair",
+                             "BodyFemale/ArmLeft", "BodyFemale/ArmRight"})
+        EXPECT_EQ(shown(part), c.female) << part;
+    if (c.female) {
+        auto* skin = cop->transform()
+                         .Find("BodyFemale/Skin")
+                         ->gameObject()
+                         .GetComponent<Engine::SkinnedMeshRenderer>();
+        ASSERT_NE(skin, nullptr);
+        ASSERT_NE(skin->sharedMaterial(), nullptr);
+        EXPECT_EQ(skin->sharedMaterial()->name(), c.femaleSkin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, PoliceCopTest,
+                         ::testing::Values(CopCase{"Male", "MALE", 0, false, ""},
+                                           CopCase{"NoneSavedIsMale", "", 1, false, ""},
+                                           CopCase{"Female", "FEMALE", 0, true, "OfficerSkinLight"},
+                                           CopCase{"FemaleDarkSkin", "FEMALE", 2, true,
+                                                   "OfficerSkinDark"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OfficerFixture, ForcedOffPartsStayOffWhenShownAgain) {
     Zembra::SetString(BucketGameplay::GENDER, "MALE");
     Boot();
