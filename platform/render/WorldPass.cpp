@@ -92,8 +92,14 @@ struct Blended {
 
 class CameraPass {
 public:
-    CameraPass(DrawTarget& target, const Camera& camera)
-        : m_t(target), m_gpu(target.gpu), m_w(target.gpu.world()), m_p(camera.projection()) {
+    // `list` is emptied and filled anew.
+    CameraPass(DrawTarget& target, const Camera& camera, WorldDrawList& list)
+        : m_t(target),
+          m_gpu(target.gpu),
+          m_w(target.gpu.world()),
+          m_p(camera.projection()),
+          m_list(list) {
+        m_list.Clear();
         m_view.position = m_p.position;
         m_view.rotation = m_p.rotation;
         m_view.orthographic = m_p.orthographic;
@@ -256,14 +262,15 @@ private:
     Gpu& m_gpu;
     const WorldProgram& m_w;
     Camera::Projection m_p;
+    WorldDrawList& m_list;
     WorldView m_view;
-    WorldDrawList m_list;
     std::vector<Blended> m_later;
 };
 
 }  // namespace
 
 void DrawWorld(DrawTarget& t) {
+    static WorldDrawList list;  // main thread; its memory is kept from frame to frame
     const std::vector<Camera*> cameras = Camera::allCameras();
     for (const Camera* camera : cameras) {
         const Rect viewport = camera->pixelRect();
@@ -287,7 +294,7 @@ void DrawWorld(DrawTarget& t) {
         glDepthMask(GL_TRUE);
         if (clear) glClear(clear);
 
-        CameraPass pass(t, *camera);
+        CameraPass pass(t, *camera, list);
         pass.Begin();
         const GeometryUtility::FrustumPlanes planes =
             GeometryUtility::CalculateFrustumPlanes(*camera);
@@ -311,6 +318,7 @@ void DrawWorld(DrawTarget& t) {
         pass.Transparent();
         ++t.stats.cameras;
     }
+    list.Clear();  // holds no mesh or texture past the frame
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);
