@@ -286,6 +286,9 @@ int Run(const RunOptions& options) {
     } else {
         Platform::Log::Info("app", "no backend: the game runs offline");
         ZBServer::ServerBuildSettings::SetBaseURIs("");
+        // Offline means no network at all: no address from a cache or a build setting is
+        // looked up or called.
+        Platform::HttpClient::SetOffline(true);
     }
     // The typed analytics' test endpoint is the stand-in's too.
     ZBServer::ServerBuildSettings::SetAnalyticsQAURI(ZBServer::ServerBuildSettings::TestBaseURI());
@@ -425,6 +428,7 @@ int Run(const RunOptions& options) {
     const bool saved = Platform::Prefs::Save();
     // Transfers still running end here, before the backend they may talk to.
     Platform::HttpClient::Shutdown();
+    Platform::HttpClient::SetOffline(false);
     if (backend) backend->Stop();
     ZBServer::ClientABTestSystem::SetForceABTestMode(false);
     if (!saved) {

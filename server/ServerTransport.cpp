@@ -436,8 +436,9 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
 
     if (!rovik) {
         if (CheckStatusCodeSuccess(httpStatus)) {
-            ResponseObjectHandler empty(*m_cache);
-            FinishItem(item, empty);
+            ResponseObjectHandler answer(*m_cache);
+            answer.SetRawText(response.Text());
+            FinishItem(item, answer);
         } else {
             JsonTable error;
             error.Set("code", JsonValue(static_cast<std::int32_t>(httpStatus)));

@@ -132,6 +132,16 @@ void WebResourcesManager::CacheResource(const std::string& url, const std::strin
         if (del) del->GetWebResourceCacheFinished(resourceId, true);
         return;
     }
+    if (m_baseAddress.empty()) {
+        // Offline: no host to ask, and a bare url must never be looked up as a name.
+        if (!m_saidNoHost) {
+            Platform::Log::Info(LOG, "no content host: {} and later downloads are not made",
+                                WithoutQuery(url));
+            m_saidNoHost = true;
+        }
+        if (del) del->GetWebResourceCacheFinished(resourceId, false);
+        return;
+    }
     Utils::CoroutineHelper* runner = Utils::CoroutineHelper::Instance();
     if (!runner) {  // quitting
         if (del) del->GetWebResourceCacheFinished(resourceId, false);

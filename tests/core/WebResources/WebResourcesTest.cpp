@@ -114,6 +114,31 @@ TEST_F(WebResourcesTest, AResourceIsDownloadedOnceThenServedFromDiskAfterARestar
     EXPECT_EQ(m_manager->GetCachedResource("videos/clip.mp4"), file.string());
 }
 
+// Offline (no content host): what is cached still serves; nothing else is asked of anyone,
+// and the manager a run makes starts with the run's host, never one of the build's.
+TEST_F(WebResourcesTest, WithoutAContentHostOnlyTheCacheServes) {
+    Recorder recorder;
+    m_manager->CacheResource("videos/clip.mp4", "clip", &recorder);
+    ASSERT_TRUE(WaitForReports(recorder, 1));
+
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress({});
+    m_manager = std::make_unique<WebResourcesManager>();
+    m_manager->Initialise();
+    EXPECT_EQ(m_manager->contentDeliveryBaseAddress(), "");
+    m_manager->CacheResource("videos/clip.mp4", "cached", &recorder);
+    m_manager->CacheResource("videos/other.mp4", "other", &recorder);
+    EXPECT_THAT(recorder.reports,
+                ElementsAre(Pair("clip", true), Pair("cached", true), Pair("other", false)));
+    host.RunFrames(5);
+    EXPECT_EQ(Hits(), 1);
+    EXPECT_EQ(Platform::HttpClient::InFlight(), 0u);
+    EXPECT_TRUE(m_manager->downloadingResources().empty());
+
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress(m_server->Url("/files/"));
+    EXPECT_EQ(WebResourcesManager().contentDeliveryBaseAddress(), m_server->Url("/files/"));
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress({});
+}
+
 TEST_F(WebResourcesTest, AHostileUrlStaysInsideTheCacheFolder) {
     const std::string url = "a/..%2F..%2Fx.m/../../evil?q=.sh";
     Recorder recorder;
