@@ -1,6 +1,7 @@
 #include "app/MarketScript.h"
 
 #include "core/Ziroduzi.h"
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/device/Prefs.h"
 #include "server/Requests/InventoryItem.h"
@@ -11,7 +12,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -99,14 +99,13 @@ MarketScript MarketScript::Parse(std::string_view text, std::string_view origin)
 }
 
 std::optional<MarketScript> MarketScript::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text =
+        Platform::AtomicFile::Read(path, Platform::FileCaps::SCRIPT);
+    if (!text) {
         Platform::Log::Error("app", "market script {} cannot be read", path.string());
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.filename().string());
+    return Parse(*text, path.filename().string());
 }
 
 void MarketScript::Pump(std::int64_t frame) {

@@ -2,10 +2,13 @@
 
 #include "platform/device/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -56,9 +59,16 @@ void Append(std::string_view kind, std::string_view text) {
         older += ".1";
         std::filesystem::rename(back.file, older, error);
     }
-    std::ofstream out(back.file, std::ios::app | std::ios::binary);
-    out << line;
-    out.flush();
+    // Owner-only: what a crash reporter sends is the player's.
+    const int fd = ::open(back.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 }  // namespace
 

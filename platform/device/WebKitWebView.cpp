@@ -1,6 +1,8 @@
 #include "platform/device/WebKitWebView.h"
 
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
+#include "platform/device/Paths.h"
 #include "platform/device/Screen.h"
 #include "platform/device/UrlOpener.h"
 
@@ -15,7 +17,6 @@
 #include <cmath>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
 
 // WebKit's C view type shares its name with our class: inside namespace Platform the
@@ -115,8 +116,6 @@ namespace {
 
 constexpr const char* LOG = "WebView";
 constexpr const char* PAGE_HOST = "creative";
-// A page's files are read whole into memory; creatives are far smaller.
-constexpr std::uintmax_t MAX_SERVED_FILE_BYTES = 64u * 1024u * 1024u;
 
 bool s_started = false;
 std::string s_startError;
@@ -449,18 +448,17 @@ void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
     if (ours && !root.empty() && !path.empty() && path.find('\0') == std::string::npos)
         real = RealPath(root + path);
     std::error_code error;
-    if (real.empty() || !Inside(real, root) || !std::filesystem::is_regular_file(real, error) ||
-        std::filesystem::file_size(real, error) > MAX_SERVED_FILE_BYTES) {
+    if (real.empty() || !Inside(real, root) || !std::filesystem::is_regular_file(real, error)) {
         Log::Warning(LOG, "refused a file outside the page's folder: {}", Shown(uri ? uri : ""));
         FinishNotFound(request, "not in the page's folder");
         return;
     }
-    std::ifstream in(real, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    const std::optional<std::string> read = AtomicFile::Read(real, FileCaps::WEB_PAGE_FILE);
+    if (!read) {
         FinishNotFound(request, "the file could not be read");
         return;
     }
+    const std::string& bytes = *read;
     const auto size = static_cast<gint64>(bytes.size());
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
@@ -533,8 +531,7 @@ void WebKitWebView::Install(PlacementSource source) {
 }
 
 void WebKitWebView::SetAllowedFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    Paths::CreateFolders(folder);
     s_allowedFolder = RealPath(folder);
     if (s_allowedFolder.empty())
         Log::Warning(LOG, "the page folder {} cannot be used: no page will load", folder);

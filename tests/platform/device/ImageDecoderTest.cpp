@@ -197,7 +197,8 @@ Bytes PngInflatingFarPastItsSize() {
     const Bytes header = PngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
     std::vector<unsigned char> zeros(8u << 20, 0);
     int size = 0;
-    unsigned char* stream = stbi_zlib_compress(zeros.data(), static_cast<int>(zeros.size()), &size, 5);
+    unsigned char* stream =
+        stbi_zlib_compress(zeros.data(), static_cast<int>(zeros.size()), &size, 5);
     const Bytes data = PngChunk("IDAT", Bytes(stream, stream + size));
     std::free(stream);
     const Bytes end = PngChunk("IEND", {});
@@ -278,11 +279,11 @@ INSTANTIATE_TEST_SUITE_P(
                     "over the limits"},
         RefusalCase{"png data chunk announcing 2 GB", PngAnnouncingAHugeChunk(), DEFAULTS,
                     "chunk IDAT at byte 33 announces 2147483647 bytes where"},
-        RefusalCase{"png ending in a cut chunk header announcing 2 GB",
-                    PngEndingInACutHugeChunk(), DEFAULTS,
-                    "announces 2147483647 bytes where 0 remain"},
-        RefusalCase{"png without its end chunk", Truncated(Png(16, 8, 4), Png(16, 8, 4).size() - 12),
-                    DEFAULTS, "before its end chunk"},
+        RefusalCase{"png ending in a cut chunk header announcing 2 GB", PngEndingInACutHugeChunk(),
+                    DEFAULTS, "announces 2147483647 bytes where 0 remain"},
+        RefusalCase{"png without its end chunk",
+                    Truncated(Png(16, 8, 4), Png(16, 8, 4).size() - 12), DEFAULTS,
+                    "before its end chunk"},
         RefusalCase{"png inflating far past its size", PngInflatingFarPastItsSize(), DEFAULTS,
                     "would take more than"},
         RefusalCase{"jpeg huffman table of 272 codes before the frame",
