@@ -4,6 +4,7 @@
 #include "platform/device/Log.h"
 #include "platform/device/Screen.h"
 #include "platform/device/WebView.h"
+#include "platform/engine/Application.h"
 #include "platform/render/WindowHost.h"
 
 #if POLICE_WEBKIT
@@ -45,6 +46,10 @@ bool WebPages::UseWindow(const Engine::WindowHost& window) {
         return Platform::WebKitWebView::Placement{state->x, state->y, state->scale};
     };
     Platform::WebKitWebView::Install(placement);
+    Platform::WebKitWebView::SetWindowClosedHandler([] {
+        Platform::Log::Info("app", "a page's window closed: the game pauses, then quits");
+        Engine::Application::Quit();
+    });
     m_installed = true;
     return true;
 #else
@@ -59,7 +64,11 @@ void WebPages::ForgetWindow() {
 }
 
 WebPages::~WebPages() {
-    if (m_installed) Platform::WebView::SetFactory(nullptr);
+    if (!m_installed) return;
+    Platform::WebView::SetFactory(nullptr);
+#if POLICE_WEBKIT
+    Platform::WebKitWebView::SetWindowClosedHandler({});
+#endif
 }
 
 void WebPages::Pump(std::int64_t) {

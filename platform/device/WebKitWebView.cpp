@@ -123,6 +123,7 @@ std::string s_startError;
 bool s_pumping = false;
 std::string s_allowedFolder;
 std::vector<WebKitWebView::Impl*> s_live;
+std::function<void()> s_windowClosed;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -328,6 +329,27 @@ gboolean OnContextMenu(WkView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResu
     return TRUE;  // a phone's view has none
 }
 
+// The page lies over the game: to the player its window is the game's, and closing it
+// closes the game.
+void TellWindowClosed() {
+    if (auto handler = s_windowClosed) handler();
+}
+
+gboolean OnWindowDeleteAsked(GtkWidget*, GdkEvent*, gpointer) {
+    Log::Info(LOG, "the page's window was asked to close");
+    TellWindowClosed();
+    return TRUE;  // the view stays until its owner drops it
+}
+
+// Destroyed from outside (GTK destroys a toplevel whose X window went): the view is gone.
+void OnWindowDestroyed(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    Log::Info(LOG, "the page's window was destroyed");
+    impl->window = nullptr;
+    impl->shown = false;
+    TellWindowClosed();
+}
+
 }  // namespace
 
 void WebKitWebView::Impl::Create() {
@@ -370,8 +392,8 @@ void WebKitWebView::Impl::Create() {
     s_wk.gtk_window_set_decorated(reinterpret_cast<GtkWindow*>(window), FALSE);
     s_wk.gtk_window_set_skip_taskbar_hint(reinterpret_cast<GtkWindow*>(window), TRUE);
     s_wk.gtk_window_set_keep_above(reinterpret_cast<GtkWindow*>(window), TRUE);
-    // The game quits when its own window closes; this one goes with its owner.
-    g_signal_connect(window, "delete-event", G_CALLBACK(s_wk.gtk_true), nullptr);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnWindowDeleteAsked), this);
+    g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), this);
     s_wk.gtk_container_add(reinterpret_cast<GtkContainer*>(window),
                            reinterpret_cast<GtkWidget*>(view));
     s_wk.gtk_widget_show(reinterpret_cast<GtkWidget*>(view));
@@ -384,7 +406,10 @@ void WebKitWebView::Impl::Destroy() {
         g_signal_handlers_disconnect_by_data(view, this);
         s_wk.webkit_web_view_stop_loading(view);
     }
-    if (window) s_wk.gtk_widget_destroy(window);
+    if (window) {
+        g_signal_handlers_disconnect_by_data(window, this);
+        s_wk.gtk_widget_destroy(window);
+    }
     if (view) g_object_unref(view);
     if (content) g_object_unref(content);
     if (context) g_object_unref(context);
@@ -397,6 +422,7 @@ void WebKitWebView::Impl::Destroy() {
 }
 
 void WebKitWebView::Impl::Place() {
+    if (!window) return;
     if (placementSource) placement = placementSource();
     const float scale = placement.scale > 0.0f ? placement.scale : 1.0f;
     const int x = placement.x + static_cast<int>(std::lround(frame.x * scale));
@@ -532,6 +558,10 @@ void WebKitWebView::Install(PlacementSource source) {
     });
 }
 
+void WebKitWebView::SetWindowClosedHandler(std::function<void()> handler) {
+    s_windowClosed = std::move(handler);
+}
+
 void WebKitWebView::SetAllowedFolder(const std::string& folder) {
     std::error_code error;
     std::filesystem::create_directories(folder, error);
@@ -632,6 +662,7 @@ void WebKitWebView::Reload() {
 
 void WebKitWebView::Show(bool, float) {
     // Fades need a compositing window manager; the page simply appears.
+    if (!m_impl->window) return;
     m_impl->shown = true;
     s_wk.gtk_widget_show_all(m_impl->window);
     s_wk.gtk_window_present(reinterpret_cast<GtkWindow*>(m_impl->window));
@@ -639,7 +670,7 @@ void WebKitWebView::Show(bool, float) {
 
 void WebKitWebView::Hide(bool, float) {
     m_impl->shown = false;
-    s_wk.gtk_widget_hide(m_impl->window);
+    if (m_impl->window) s_wk.gtk_widget_hide(m_impl->window);
 }
 
 void WebKitWebView::ShowToolbar(ToolbarPosition, bool) {
