@@ -5,6 +5,7 @@
 #include "platform/device/Screen.h"
 #include "platform/device/WebView.h"
 #include "platform/engine/Application.h"
+#include "platform/input/InputEvent.h"
 #include "platform/render/WindowHost.h"
 
 #if POLICE_WEBKIT
@@ -69,6 +70,20 @@ WebPages::~WebPages() {
 #if POLICE_WEBKIT
     Platform::WebKitWebView::SetWindowClosedHandler({});
 #endif
+}
+
+bool WebPages::Covering() const {
+#if POLICE_WEBKIT
+    return m_installed && Platform::WebKitWebView::AnyShown();
+#else
+    return false;
+#endif
+}
+
+bool WebPages::PassesUnderPage(const Engine::InputEvent& event, bool pageShown) {
+    using Kind = Engine::InputEvent::Kind;
+    if (!pageShown) return true;
+    return event.kind == Kind::TouchUp || event.kind == Kind::MouseUp || event.kind == Kind::KeyUp;
 }
 
 void WebPages::Pump(std::int64_t) {

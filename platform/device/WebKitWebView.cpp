@@ -558,6 +558,11 @@ void WebKitWebView::Install(PlacementSource source) {
     });
 }
 
+bool WebKitWebView::AnyShown() {
+    return std::any_of(s_live.begin(), s_live.end(),
+                       [](const Impl* impl) { return impl->shown && impl->window; });
+}
+
 void WebKitWebView::SetWindowClosedHandler(std::function<void()> handler) {
     s_windowClosed = std::move(handler);
 }

@@ -253,6 +253,19 @@ INSTANTIATE_TEST_SUITE_P(
                       ButtonSizeCase{"SmallScreenWhole", 360, 640, 1.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST_F(WebKitWebViewTest, AViewCoversTheGameWhileShownAndUntilItGoes) {
+    EXPECT_FALSE(WebKitWebView::AnyShown());
+    WebKitWebView& view = MakeView();
+    EXPECT_FALSE(WebKitWebView::AnyShown()) << "made, not shown";
+    view.Show(false, 0.0f);
+    EXPECT_TRUE(WebKitWebView::AnyShown());
+    view.Hide(false, 0.0f);
+    EXPECT_FALSE(WebKitWebView::AnyShown());
+    view.Show(false, 0.0f);
+    m_view.reset();
+    EXPECT_FALSE(WebKitWebView::AnyShown()) << "destroyed while shown";
+}
+
 TEST_F(WebKitWebViewTest, ReloadedPageGetsTheScriptsAgain) {
     const fs::path page = m_cache / "page.html";
     WriteFile(page,
