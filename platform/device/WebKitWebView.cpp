@@ -122,6 +122,7 @@ std::string s_startError;
 bool s_pumping = false;
 std::string s_allowedFolder;
 std::vector<WebKitWebView::Impl*> s_live;
+std::function<void()> s_windowClosed;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -327,6 +328,27 @@ gboolean OnContextMenu(WkView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResu
     return TRUE;  // a phone's view has none
 }
 
+// The page lies over the game: to the player its window is the game's, and closing it
+// closes the game.
+void TellWindowClosed() {
+    if (auto handler = s_windowClosed) handler();
+}
+
+gboolean OnWindowDeleteAsked(GtkWidget*, GdkEvent*, gpointer) {
+    Log::Info(LOG, "the page's window was asked to close");
+    TellWindowClosed();
+    return TRUE;  // the view stays until its owner drops it
+}
+
+// Destroyed from outside (GTK destroys a toplevel whose X window went): the view is gone.
+void OnWindowDestroyed(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    Log::Info(LOG, "the page's window was destroyed");
+    impl->window = nullptr;
+    impl->shown = false;
+    TellWindowClosed();
+}
+
 }  // namespace
 
 void WebKitWebView::Impl::Create() {
@@ -369,8 +391,8 @@ void WebKitWebView::Impl::Create() {
     s_wk.gtk_window_set_decorated(reinterpret_cast<GtkWindow*>(window), FALSE);
     s_wk.gtk_window_set_skip_taskbar_hint(reinterpret_cast<GtkWindow*>(window), TRUE);
     s_wk.gtk_window_set_keep_above(reinterpret_cast<GtkWindow*>(window), TRUE);
-    // The game quits when its own window closes; this one goes with its owner.
-    g_signal_connect(window, "delete-event", G_CALLBACK(s_wk.gtk_true), nullptr);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnWindowDeleteAsked), this);
+    g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), this);
     s_wk.gtk_container_add(reinterpret_cast<GtkContainer*>(window),
                            reinterpret_cast<GtkWidget*>(view));
     s_wk.gtk_widget_show(reinterpret_cast<GtkWidget*>(view));
@@ -383,7 +405,10 @@ void WebKitWebView::Impl::Destroy() {
         g_signal_handlers_disconnect_by_data(view, this);
         s_wk.webkit_web_view_stop_loading(view);
     }
-    if (window) s_wk.gtk_widget_destroy(window);
+    if (window) {
+        g_signal_handlers_disconnect_by_data(window, this);
+        s_wk.gtk_widget_destroy(window);
+    }
     if (view) g_object_unref(view);
     if (content) g_object_unref(content);
     if (context) g_object_unref(context);
@@ -396,6 +421,7 @@ void WebKitWebView::Impl::Destroy() {
 }
 
 void WebKitWebView::Impl::Place() {
+    if (!window) return;
     if (placementSource) placement = placementSource();
     const float scale = placement.scale > 0.0f ? placement.scale : 1.0f;
     const int x = placement.x + static_cast<int>(std::lround(frame.x * scale));
@@ -530,6 +556,15 @@ void WebKitWebView::Install(PlacementSource source) {
     });
 }
 
+bool WebKitWebView::AnyShown() {
+    return std::any_of(s_live.begin(), s_live.end(),
+                       [](const Impl* impl) { return impl->shown && impl->window; });
+}
+
+void WebKitWebView::SetWindowClosedHandler(std::function<void()> handler) {
+    s_windowClosed = std::move(handler);
+}
+
 void WebKitWebView::SetAllowedFolder(const std::string& folder) {
     Paths::CreateFolders(folder);
     s_allowedFolder = RealPath(folder);
@@ -629,6 +664,7 @@ void WebKitWebView::Reload() {
 
 void WebKitWebView::Show(bool, float) {
     // Fades need a compositing window manager; the page simply appears.
+    if (!m_impl->window) return;
     m_impl->shown = true;
     s_wk.gtk_widget_show_all(m_impl->window);
     s_wk.gtk_window_present(reinterpret_cast<GtkWindow*>(m_impl->window));
@@ -636,7 +672,7 @@ void WebKitWebView::Show(bool, float) {
 
 void WebKitWebView::Hide(bool, float) {
     m_impl->shown = false;
-    s_wk.gtk_widget_hide(m_impl->window);
+    if (m_impl->window) s_wk.gtk_widget_hide(m_impl->window);
 }
 
 void WebKitWebView::ShowToolbar(ToolbarPosition, bool) {

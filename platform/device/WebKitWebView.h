@@ -44,6 +44,11 @@ public:
     // Makes WebView::Create give these views, placed by `source`. GTK starts with the first
     // one; where it cannot, Create says why once and gives the recorded stand-in.
     static void Install(PlacementSource source);
+    // Called when a page's window is asked to close or is destroyed from outside: it lies
+    // over the game's window, so to the player it is that window. Empty: nothing is done.
+    static void SetWindowClosedHandler(std::function<void()> handler);
+    // A page's window is up over the game's now.
+    static bool AnyShown();
     // Pages load only from files inside this folder (links resolved); none before it is set.
     static void SetAllowedFolder(const std::string& folder);
     // Runs GTK's and WebKit's pending work, then hands every view's notices to its owner.

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
@@ -206,6 +207,63 @@ TEST_F(WebKitWebViewTest, PagePixelsAreScreenPixelsWhateverTheWindowsScale) {
     ASSERT_TRUE(WaitFor([&] { return m_heard.Count(m_heard.messages, "mouse_down") > 0; }));
     EXPECT_EQ(m_heard.messages.front().args,
               (std::map<std::string, std::string>{{"key", "120"}, {"anotherKey", "300"}}));
+}
+
+// The bridge's close, skip and information buttons on the desktop: at least 44 window pixels
+// each way, on a phone-sized screen shown at half its size as on one shown whole.
+struct ButtonSizeCase {
+    const char* name;
+    int width, height;
+    float scale;
+};
+void PrintTo(const ButtonSizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BridgeButtonSizeTest : public WebKitWebViewTest,
+                             public ::testing::WithParamInterface<ButtonSizeCase> {};
+
+TEST_P(BridgeButtonSizeTest, ButtonsAreAFingersSizeOnTheWindow) {
+    const ButtonSizeCase& c = GetParam();
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page, "<html><head><title>t</title></head><body style='margin:0'></body></html>");
+    WebKitWebView& view =
+        MakeView([scale = c.scale] { return WebKitWebView::Placement{0, 0, scale}; });
+    view.SetFrame({0, 0, c.width, c.height});
+    view.AddUserScript(ReadFile(RESOURCES / "ZembraHTMLInject.txt"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    Run("setTimeInitial(5); setCloseTimeRemaining(0); initCloseTimer();"
+        "setSkipTimeInitial(5); setSkipTimeRemaining(0); initSkipTimer(); initInfoButton(); 0");
+    for (const char* id : {"zembra-close", "zembra-skip", "zembra-info"}) {
+        const std::string size =
+            Run(std::string("(function () { var r = document.getElementById('") + id +
+                "').getBoundingClientRect(); return Math.min(r.width, r.height); })()");
+        EXPECT_GE(std::stod(size) * c.scale, 44.0) << id << ": " << size << " page pixels";
+    }
+    // The skip button sits below the close, apart from it.
+    const std::string gap = Run(
+        "document.getElementById('zembra-skip').getBoundingClientRect().top - "
+        "document.getElementById('zembra-close').getBoundingClientRect().bottom");
+    EXPECT_GT(std::stod(gap), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Screens, BridgeButtonSizeTest,
+    ::testing::Values(ButtonSizeCase{"LargeScreenAtHalfSize", 1080, 1920, 0.5f},
+                      ButtonSizeCase{"SmallScreenWhole", 360, 640, 1.0f}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebKitWebViewTest, AViewCoversTheGameWhileShownAndUntilItGoes) {
+    EXPECT_FALSE(WebKitWebView::AnyShown());
+    WebKitWebView& view = MakeView();
+    EXPECT_FALSE(WebKitWebView::AnyShown()) << "made, not shown";
+    view.Show(false, 0.0f);
+    EXPECT_TRUE(WebKitWebView::AnyShown());
+    view.Hide(false, 0.0f);
+    EXPECT_FALSE(WebKitWebView::AnyShown());
+    view.Show(false, 0.0f);
+    m_view.reset();
+    EXPECT_FALSE(WebKitWebView::AnyShown()) << "destroyed while shown";
 }
 
 TEST_F(WebKitWebViewTest, ReloadedPageGetsTheScriptsAgain) {
