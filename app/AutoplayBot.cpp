@@ -4,6 +4,7 @@
 #include "core/UI/Screen.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
+#include "core/Ziroduzi.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
@@ -15,6 +16,7 @@
 #include "game/police/ChoiceButton.h"
 #include "game/police/ChoicePanel.h"
 #include "game/police/TaserCameraController.h"
+#include "game/police/TaserReticule.h"
 #include "game/police/WastedStoryPanel.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/StartScreen.h"
@@ -31,7 +33,6 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
-#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
@@ -476,6 +477,9 @@ void AutoplayBot::Watch() {
     if (ShownPromotionPage()) key += fmt::format("|page{:.0f}", std::floor(m_now - m_pageSince));
     for (const auto* popup : OnCanvases<ZBCrossPromotion::UI::CrossPromotionInterstitialPopup>())
         key += fmt::format("|pop{:.0f}", std::ceil(popup->closeButtonTimer()));
+    // So is an ad on screen: the game waits behind it (the level's budget still runs).
+    if (auto* ads = ZBCore::Ziroduzi::Ads(); ads && ads->IsAdShowing())
+        key += fmt::format("|ad{:.0f}", std::floor(m_now));
     if (key != m_lastKey) {
         m_lastKey = key;
         m_lastChange = m_now;
@@ -809,11 +813,8 @@ bool AutoplayBot::ActOnTaser() {
     }
     Engine::Collider* target = TaserTarget();
     if (!target) return false;
-    const Engine::Transform& view = aim->transform();
-    Engine::RaycastHit hit;
-    const std::uint32_t mask = Engine::LayerMask::GetMask({Layers::TASER_TARGET});
-    if (Engine::Physics::Raycast(view.position(), view.forward(), hit,
-                                 Engine::Physics::INFINITE_DISTANCE, mask)) {
+    // On target as the reticule shows it, which is what the shot hits.
+    if (TaserReticule::OnTarget()) {
         if (m_dragging) {
             ReleaseFinger();
             return true;
