@@ -41,9 +41,6 @@ public:
     // Scenes set it; tests build it in code.
     void SetAnimator(Engine::Animator* animator);
 
-    // Scaled seconds walked so far (the duration once the walk is over).
-    float walkedTime() const { return m_walkTimer; }
-
 private:
     Engine::Routine WalkToCopCar();
     void Play(const char* state);
