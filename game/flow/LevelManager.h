@@ -71,6 +71,7 @@ public:
 
 protected:
     void Init() override;
+    void OnDestroy() override;
 
 private:
     // The packaged levels that may be played, in editor order.
