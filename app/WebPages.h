@@ -8,7 +8,7 @@
 namespace Engine {
 class WindowHost;
 struct InputEvent;
-}
+}  // namespace Engine
 
 namespace App {
 

@@ -66,8 +66,9 @@ TEST_F(LevelCompleteShotTest, ShowsTheLevelsEarningsItsPassedStagesTheOfferAndCo
     bool offerShown = false, collectShown = false;
     std::string earnings;
     std::size_t stages = 0;
-    App::RunOptions options = SavedRun(
-        m_dir.Path() / "data", {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})"}});
+    App::RunOptions options =
+        SavedRun(m_dir.Path() / "data",
+                 {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})"}});
     options.afterFrames = [&] {
         stages = LevelManager::Instance()->currentLevelData()->decisionsList.size();
         for (std::size_t stage = 0; stage < stages; ++stage) {

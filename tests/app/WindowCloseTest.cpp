@@ -186,9 +186,9 @@ protected:
 TEST_P(WindowCloseTest, ClosingTheWindowEndsTheRunWithinTwoSeconds) {
     const CloseCase& c = GetParam();
     const fs::path data = Folder(c.page);
-    std::vector<std::string> args = {POLICE_BINARY,     "--window",  "--log",
+    std::vector<std::string> args = {POLICE_BINARY,     "--window",    "--log",
                                      "--data-dir",      data.string(), "--device",
-                                     "screenWidth=540", "--device",  "screenHeight=960",
+                                     "screenWidth=540", "--device",    "screenHeight=960",
                                      "--device",        "country=US"};
     if (c.page) {
         for (const std::string& a :
@@ -218,8 +218,7 @@ TEST_P(WindowCloseTest, ClosingTheWindowEndsTheRunWithinTwoSeconds) {
     ASSERT_TRUE(code) << "still running 2 s after its window was closed\n" << police.output();
     EXPECT_EQ(*code, 0) << police.output();
     EXPECT_LT(seconds, 2.0);
-    EXPECT_NE(police.output().find("window closed: the game pauses, then quits"),
-              std::string::npos)
+    EXPECT_NE(police.output().find("window closed: the game pauses, then quits"), std::string::npos)
         << police.output();
     EXPECT_NE(police.output().find("Bootstrap: application quitting"), std::string::npos)
         << police.output();

@@ -351,8 +351,8 @@ TEST_F(UIDrawTest, SlicedEdgesShrunkOneWayShowTheStrokeAsTheCornersDo) {
         for (int x = 0; x < SIDE; ++x) {
             const auto onStroke = [](int v) { return v >= FROM && v < TO; };
             const bool inside = x >= FROM && x < SIDE - FROM && y >= FROM && y < SIDE - FROM;
-            if (inside && (onStroke(x) || onStroke(SIDE - 1 - x) || onStroke(y) ||
-                           onStroke(SIDE - 1 - y)))
+            if (inside &&
+                (onStroke(x) || onStroke(SIDE - 1 - x) || onStroke(y) || onStroke(SIDE - 1 - y)))
                 std::fill_n(px.begin() + (y * SIDE + x) * 4, 4, std::uint8_t{255});
         }
     }

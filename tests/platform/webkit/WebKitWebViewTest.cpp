@@ -227,8 +227,9 @@ TEST_P(BridgeButtonSizeTest, ButtonsAreAFingersSizeOnTheWindow) {
     const ButtonSizeCase& c = GetParam();
     const fs::path page = m_cache / "page.html";
     WriteFile(page, "<html><head><title>t</title></head><body style='margin:0'></body></html>");
-    WebKitWebView& view =
-        MakeView([scale = c.scale] { return WebKitWebView::Placement{0, 0, scale}; });
+    WebKitWebView& view = MakeView([scale = c.scale] {
+        return WebKitWebView::Placement{0, 0, scale};
+    });
     view.SetFrame({0, 0, c.width, c.height});
     view.AddUserScript(ReadFile(RESOURCES / "ZembraHTMLInject.txt"));
     ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
@@ -241,17 +242,17 @@ TEST_P(BridgeButtonSizeTest, ButtonsAreAFingersSizeOnTheWindow) {
         EXPECT_GE(std::stod(size) * c.scale, 44.0) << id << ": " << size << " page pixels";
     }
     // The skip button sits below the close, apart from it.
-    const std::string gap = Run(
-        "document.getElementById('zembra-skip').getBoundingClientRect().top - "
-        "document.getElementById('zembra-close').getBoundingClientRect().bottom");
+    const std::string gap =
+        Run("document.getElementById('zembra-skip').getBoundingClientRect().top - "
+            "document.getElementById('zembra-close').getBoundingClientRect().bottom");
     EXPECT_GT(std::stod(gap), 0.0);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Screens, BridgeButtonSizeTest,
-    ::testing::Values(ButtonSizeCase{"LargeScreenAtHalfSize", 1080, 1920, 0.5f},
-                      ButtonSizeCase{"SmallScreenWhole", 360, 640, 1.0f}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Screens, BridgeButtonSizeTest,
+                         ::testing::Values(ButtonSizeCase{"LargeScreenAtHalfSize", 1080, 1920,
+                                                          0.5f},
+                                           ButtonSizeCase{"SmallScreenWhole", 360, 640, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(WebKitWebViewTest, AViewCoversTheGameWhileShownAndUntilItGoes) {
     EXPECT_FALSE(WebKitWebView::AnyShown());
