@@ -49,7 +49,7 @@ void LevelManager::Init() {
 }
 
 // The hubs outlive the app that made this manager: a later raise must not reach it.
-void LevelManager::OnDestroy() {
+void LevelManager::OnBehaviourDestroy() {
     GameplayEvents::LevelComplete.Unsubscribe(this, &LevelManager::StageComplete);
     ZBServer::ServerEvents::NewPlayer.Unsubscribe(this, &LevelManager::HandleNewPlayer);
 }
