@@ -15,9 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <filesystem>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 // WebKit's C view type shares its name with our class: inside namespace Platform the
 // unqualified name is ours, so the C one is used through this alias.
@@ -45,9 +48,12 @@ using WkView = WebKitWebView;
     X(gtk_window_set_skip_taskbar_hint)                              \
     X(gtk_window_set_title)                                          \
     X(jsc_value_to_string)                                           \
+    X(soup_message_headers_append)                                   \
+    X(soup_message_headers_new)                                      \
     X(webkit_get_major_version)                                      \
     X(webkit_get_micro_version)                                      \
     X(webkit_get_minor_version)                                      \
+    X(webkit_javascript_result_get_js_value)                         \
     X(webkit_navigation_action_get_request)                          \
     X(webkit_navigation_policy_decision_get_navigation_action)       \
     X(webkit_network_error_quark)                                    \
@@ -68,10 +74,18 @@ using WkView = WebKitWebView;
     X(webkit_uri_scheme_request_get_uri)                             \
     X(webkit_uri_scheme_response_new)                                \
     X(webkit_uri_scheme_response_set_content_type)                   \
+    X(webkit_uri_scheme_response_set_http_headers)                   \
     X(webkit_uri_scheme_response_set_status)                         \
+    X(webkit_user_content_filter_store_new)                          \
+    X(webkit_user_content_filter_store_save)                         \
+    X(webkit_user_content_filter_store_save_finish)                  \
+    X(webkit_user_content_filter_unref)                              \
+    X(webkit_user_content_manager_add_filter)                        \
     X(webkit_user_content_manager_add_script)                        \
     X(webkit_user_content_manager_new)                               \
+    X(webkit_user_content_manager_register_script_message_handler_in_world) \
     X(webkit_user_script_new)                                        \
+    X(webkit_user_script_new_for_world)                              \
     X(webkit_user_script_unref)                                      \
     X(webkit_web_context_new_ephemeral)                              \
     X(webkit_web_context_register_uri_scheme)                        \
@@ -116,6 +130,39 @@ namespace {
 
 constexpr const char* LOG = "WebView";
 constexpr const char* PAGE_HOST = "creative";
+
+// WebKit itself refuses every request of a page but its own folder's files and the two message
+// schemes, before anything leaves: a content rule list (all loads, sockets included) and a
+// content security policy on every served file (which also covers data: scripts, which
+// content rules never see).
+constexpr const char* REQUEST_RULES = R"([
+  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^zembra-page://creative/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^zembra:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^mraid:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^about:blank"}, "action": {"type": "ignore-previous-rules"}}
+])";
+constexpr const char* PAGE_POLICY =
+    "default-src 'none'; "
+    "script-src zembra-page: 'unsafe-inline' 'unsafe-eval'; "
+    "style-src zembra-page: 'unsafe-inline'; "
+    "img-src zembra-page: data: blob:; "
+    "media-src zembra-page: data: blob:; "
+    "font-src zembra-page: data:; "
+    "connect-src zembra-page: zembra: mraid:; "
+    "frame-src zembra-page: zembra: mraid:; "
+    "worker-src 'none'; object-src 'none'; manifest-src 'none'; "
+    "form-action 'none'; base-uri 'none'";
+// The page's refusals come back from a world of the view's own, out of the page's reach.
+constexpr const char* GUARD_WORLD = "police-guard";
+constexpr const char* REFUSAL_HANDLER = "pageRefusal";
+constexpr const char* REFUSAL_LISTENER =
+    "document.addEventListener('securitypolicyviolation', function (e) {"
+    "  try { window.webkit.messageHandlers.pageRefusal.postMessage("
+    "    String(e.effectiveDirective) + ' ' + String(e.blockedURI)); } catch (x) {}"
+    "}, true);";
+
+WebKitUserContentFilter* s_requestRules = nullptr;
 
 bool s_started = false;
 std::string s_startError;
@@ -216,7 +263,16 @@ struct WebKitWebView::Impl : std::enable_shared_from_this<WebKitWebView::Impl> {
     bool loadFailed = false;
     bool finished = false;
     bool shown = false;
+    // One line a page for what it was refused: a hostile page may try thousands.
+    bool refusalLogged = false;
     std::deque<Notice> notices;
+
+    void Refused(std::string_view what, std::string_view url) {
+        if (refusalLogged) return;
+        refusalLogged = true;
+        Log::Warning(LOG, "refused the page's requests outside its folder (first: {} {}); no more "
+                     "are logged for this page", what, Shown(url));
+    }
 
     void Queue(Notice::Kind kind, std::string url = {}, std::string text = {},
                Message message = {}) {
@@ -277,7 +333,7 @@ gboolean OnDecidePolicy(WkView*, WebKitPolicyDecision* decision, WebKitPolicyDec
         s_wk.webkit_uri_request_get_uri(s_wk.webkit_navigation_action_get_request(action));
     const std::string target = uri ? uri : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        Log::Warning(LOG, "refused a new window the page asked for: {}", Shown(target));
+        impl->Refused("new window", target);
         s_wk.webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -349,6 +405,69 @@ void OnWindowDestroyed(GtkWidget*, gpointer data) {
     TellWindowClosed();
 }
 
+void OnPageRefusal(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    std::string text;
+    if (JSCValue* value = result ? s_wk.webkit_javascript_result_get_js_value(result) : nullptr) {
+        if (gchar* chars = s_wk.jsc_value_to_string(value)) {
+            text = chars;
+            g_free(chars);
+        }
+    }
+    const auto space = text.find(' ');
+    impl->Refused(text.substr(0, space), space == std::string::npos ? "" : text.substr(space + 1));
+}
+
+// Compiles the request rules once for every view; false with the reason when WebKit cannot.
+bool CompileRequestRules(std::string* error) {
+    if (s_requestRules) return true;
+    const std::string folder = (Paths::TemporaryCachePath() / "webkit-request-rules").string();
+    Paths::CreateFolders(folder);
+    WebKitUserContentFilterStore* store = s_wk.webkit_user_content_filter_store_new(folder.c_str());
+    struct Result {
+        bool done = false;
+        WebKitUserContentFilter* filter = nullptr;
+        std::string error;
+        ~Result() {
+            if (filter) s_wk.webkit_user_content_filter_unref(filter);
+        }
+    };
+    auto result = std::make_shared<Result>();
+    GBytes* source = g_bytes_new_static(REQUEST_RULES, std::strlen(REQUEST_RULES));
+    s_wk.webkit_user_content_filter_store_save(
+        store, "page-folder-only", source, nullptr,
+        [](GObject* object, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Result>> held(
+                static_cast<std::shared_ptr<Result>*>(data));
+            Result& r = **held;
+            GError* failure = nullptr;
+            r.filter = s_wk.webkit_user_content_filter_store_save_finish(
+                reinterpret_cast<WebKitUserContentFilterStore*>(object), async, &failure);
+            if (failure) {
+                r.error = failure->message;
+                g_error_free(failure);
+            }
+            r.done = true;
+        },
+        new std::shared_ptr<Result>(result));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!result->done && std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (!result->done) g_usleep(1000);
+    }
+    g_bytes_unref(source);
+    g_object_unref(store);
+    if (!result->filter) {
+        if (error)
+            *error = "the request rules could not be compiled: " +
+                     (result->done ? result->error : std::string("it took too long"));
+        return false;
+    }
+    s_requestRules = std::exchange(result->filter, nullptr);
+    return true;
+}
+
 }  // namespace
 
 void WebKitWebView::Impl::Create() {
@@ -363,6 +482,16 @@ void WebKitWebView::Impl::Create() {
     s_wk.webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, OnPageScheme, new Token(weak),
                                                 DeleteToken);
     content = s_wk.webkit_user_content_manager_new();
+    s_wk.webkit_user_content_manager_add_filter(content, s_requestRules);
+    g_signal_connect(content, "script-message-received::pageRefusal", G_CALLBACK(OnPageRefusal),
+                     this);
+    s_wk.webkit_user_content_manager_register_script_message_handler_in_world(
+        content, REFUSAL_HANDLER, GUARD_WORLD);
+    WebKitUserScript* listener = s_wk.webkit_user_script_new_for_world(
+        REFUSAL_LISTENER, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, GUARD_WORLD, nullptr, nullptr);
+    s_wk.webkit_user_content_manager_add_script(content, listener);
+    s_wk.webkit_user_script_unref(listener);
     view =
         reinterpret_cast<WkView*>(g_object_new(s_wk.webkit_web_view_get_type(), "web-context",
                                                context, "user-content-manager", content, nullptr));
@@ -410,7 +539,10 @@ void WebKitWebView::Impl::Destroy() {
         s_wk.gtk_widget_destroy(window);
     }
     if (view) g_object_unref(view);
-    if (content) g_object_unref(content);
+    if (content) {
+        g_signal_handlers_disconnect_by_data(content, this);
+        g_object_unref(content);
+    }
     if (context) g_object_unref(context);
     if (cancellable) g_object_unref(cancellable);
     window = nullptr;
@@ -455,7 +587,7 @@ bool WebKitWebView::Impl::Navigation(const std::string& uri) {
         auto ask = owner->onShouldStartLoad;
         return !ask || ask(pageUrl);
     }
-    Log::Warning(LOG, "refused a navigation the page asked for: {}", Shown(uri));
+    Refused("navigation", uri);
     return false;
 }
 
@@ -475,7 +607,7 @@ void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
         real = RealPath(root + path);
     std::error_code error;
     if (real.empty() || !Inside(real, root) || !std::filesystem::is_regular_file(real, error)) {
-        Log::Warning(LOG, "refused a file outside the page's folder: {}", Shown(uri ? uri : ""));
+        Refused("file", uri ? uri : "");
         FinishNotFound(request, "not in the page's folder");
         return;
     }
@@ -490,6 +622,9 @@ void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
     WebKitURISchemeResponse* response = s_wk.webkit_uri_scheme_response_new(stream, size);
     s_wk.webkit_uri_scheme_response_set_content_type(response, MimeTypeOf(real));
+    SoupMessageHeaders* headers = s_wk.soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    s_wk.soup_message_headers_append(headers, "Content-Security-Policy", PAGE_POLICY);
+    s_wk.webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     s_wk.webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
@@ -532,14 +667,18 @@ bool WebKitWebView::Start(std::string* error) {
         // The game reads and writes numbers in the C locale: GTK must not change it.
         s_wk.gtk_disable_setlocale();
         s_wk.gdk_set_allowed_backends("x11,*");
-        if (s_wk.gtk_init_check(nullptr, nullptr)) {
+        if (!s_wk.gtk_init_check(nullptr, nullptr)) {
+            s_startError = "GTK could not open the display";
+        } else if (std::string why; !CompileRequestRules(&why)) {
+            // No page is shown that could reach out.
+            s_startError = why;
+        } else {
             s_started = true;
             Log::Info(LOG, "GTK started for web pages (WebKitGTK {}.{}.{})",
                       s_wk.webkit_get_major_version(), s_wk.webkit_get_minor_version(),
                       s_wk.webkit_get_micro_version());
             return true;
         }
-        s_startError = "GTK could not open the display";
     }
     if (error) *error = s_startError;
     return false;
@@ -650,6 +789,7 @@ void WebKitWebView::Load(const std::string& url) {
     impl.served = fmt::format("{}://{}/{}", PAGE_SCHEME, PAGE_HOST, name);
     g_free(name);
     impl.finished = false;
+    impl.refusalLogged = false;
     impl.ownLoadPending = true;
     s_wk.webkit_web_view_load_uri(impl.view, impl.served.c_str());
 }
@@ -658,6 +798,7 @@ void WebKitWebView::Reload() {
     Impl& impl = *m_impl;
     if (impl.served.empty()) return;
     impl.finished = false;
+    impl.refusalLogged = false;
     impl.ownLoadPending = true;
     s_wk.webkit_web_view_load_uri(impl.view, impl.served.c_str());
 }

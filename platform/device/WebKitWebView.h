@@ -20,7 +20,9 @@ namespace Platform {
 // address in the page reaches nothing. File access from pages is off. The page may navigate
 // only to itself and to the two message schemes (whose messages come back through
 // onMessage / onMraidMessage and never load); every other navigation is refused and opened
-// nowhere. An http(s) address given to Load is not shown in the view: it goes to the device's
+// nowhere. Every other request of the page (images, scripts, styles, fonts, media, fetch, XHR,
+// sockets, data: scripts) is refused by WebKit before it leaves, and the first refusal of each
+// page is logged. An http(s) address given to Load is not shown in the view: it goes to the device's
 // URL opener, and the view then asks its owner to close, as a phone's browser returning.
 //
 // Built only when WebKitGTK is there (POLICE_WEBKIT is then defined to 1).
