@@ -371,6 +371,7 @@ void AutoplayBot::ResetLevelState() {
     m_trafficSeen.clear();
     m_levelCompleted = false;
     m_collected = false;
+    m_rewardClaimTried = false;
     m_failDone = false;
     m_lastStageSaid = -1;
     m_taserFired = false;
@@ -641,12 +642,18 @@ bool AutoplayBot::ActOnConsent() {
 bool AutoplayBot::ActOnPopUps() {
     if (ActOnConsent()) return true;
     if (m_holdingAccelerate || m_dragging) return false;
-    // The progress reward: claimed when a video can pay (the ads are off), else declined.
-    if (const auto at = PressPoint(DebugSettingsManager::AdsEnabled() ? "OnNoThanksPressed"
-                                                                      : "OnRewardVideoClicked")) {
+    // The progress reward: claimed once; when that video did not pay, declined.
+    if (!m_rewardClaimTried) {
+        if (const auto at = PressPoint("OnRewardVideoClicked")) {
+            if (!Ready("reward")) return true;
+            Say("progress reward claimed");
+            m_rewardClaimTried = true;
+            Tap(*at);
+            return true;
+        }
+    } else if (const auto at = PressPoint("OnNoThanksPressed")) {
         if (!Ready("reward")) return true;
-        Say(DebugSettingsManager::AdsEnabled() ? "progress reward: no thanks"
-                                               : "progress reward claimed");
+        Say("progress reward: no thanks");
         Tap(*at);
         return true;
     }

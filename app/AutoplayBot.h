@@ -140,6 +140,7 @@ private:
     bool m_crashCameraSaid = false;
     bool m_levelCompleted = false;  // the story ended: the level-complete screen came
     bool m_collected = false;
+    bool m_rewardClaimTried = false;  // the progress reward's video was asked for this level
     int m_failStage = -1;  // mixed: the stage failed first
     bool m_failRestart = false;
     bool m_failDone = false;

@@ -8,6 +8,9 @@
 
 #include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
+#include "core/Utils/Compression.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -118,6 +121,19 @@ std::string MakeSecondChaseWithoutEnd(const fs::path& root) {
     return broken;
 }
 
+// The cosmetic unlock record a run left in the data folder (the gameplay submodule bucket).
+nlohmann::json CosmeticRecord(const fs::path& data) {
+    Platform::Paths::SetDataDir(data);
+    const nlohmann::json envelope = nlohmann::json::parse(
+        Platform::Prefs::GetString("BUCKET_GAMEPLAYSUBMODULE"), nullptr, false);
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+    if (!envelope.is_object()) return nullptr;
+    const auto plain =
+        ZBCore::Utils::Compression::DecompressStringGZip(envelope.value("data", std::string()));
+    return nlohmann::json::parse(plain.value_or(""), nullptr, false);
+}
+
 class AutoplayRunTest : public ::testing::Test {
 protected:
     std::string DataDir(const std::string& name) const {
@@ -138,6 +154,14 @@ TEST_F(AutoplayRunTest, ThreeLevelsPayTheirEarningsAndTheNextRunGoesOn) {
     EXPECT_NE(first.output.find("autoplay: coins earned 306, bank 306\n"), std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("x real time\n"), std::string::npos);
+    // The second level fills the first cosmetic of the unlock order; claimed, it is worn.
+    EXPECT_NE(first.output.find("progress reward claimed"), std::string::npos) << first.output;
+    const nlohmann::json cosmetics = CosmeticRecord(m_dir.Path() / "data");
+    ASSERT_TRUE(cosmetics.is_object()) << "no cosmetic record saved";
+    EXPECT_EQ(cosmetics.value("current_cosmetic", ""), "officer_2") << cosmetics.dump();
+    EXPECT_NE(cosmetics.value("unlocked_items", nlohmann::json()).dump().find("officer_2"),
+              std::string::npos)
+        << cosmetics.dump();
     EXPECT_NE(first.output.find("autoplay: peak resident memory "), std::string::npos);
 
     const ProcessResult second = Autoplay("1" + DataDir("data"));

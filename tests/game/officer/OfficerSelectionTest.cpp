@@ -19,6 +19,7 @@
 #include "game/officer/CosmeticItem.h"
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/rewards/UnlockManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraTypes.h"
@@ -589,8 +590,8 @@ TEST_P(IconTest, ItemsTakeTheBodysPicturesInOrder) {
     ASSERT_EQ(assigner.cosmetics().size(), c.expected.size());
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
         const auto want = Engine::UI::SpriteSheet::Find(std::string("Sprites/UI#") + c.expected[i]);
-        EXPECT_EQ(assigner.cosmetics()[i].icon, want) << "item " << i + 1 << " icon";
-        EXPECT_EQ(assigner.cosmetics()[i].displayImage, want) << "item " << i + 1 << " picture";
+        EXPECT_EQ(assigner.cosmetics()[i]->icon, want) << "item " << i + 1 << " icon";
+        EXPECT_EQ(assigner.cosmetics()[i]->displayImage, want) << "item " << i + 1 << " picture";
     }
 }
 
@@ -607,5 +608,34 @@ INSTANTIATE_TEST_SUITE_P(
                                {"star", "siren", "lock"}},
                       IconCase{"NoChoiceCountsAsMale", "", {true, false}, {"key", "badge"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Items named by their file are the catalogue's own: the pictures the assigner
+// gives land on the items the cosmetic manager hands out (the progress pop-up
+// shows them). An inline entry is an item of its own; a file of another type
+// is no item and uses up no picture.
+TEST_F(OfficerFixture, IconsLandOnTheCataloguesSharedItems) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    auto& manager = GameplayTest::Build<ZBGameplay::CosmeticManager>("Cosmetics", R"({
+        "m_defaultCosmetic": "Cosmetics/officer_1",
+        "m_cosmetics": ["Cosmetics/officer_1", "Cosmetics/officer_2", {"clientID": "inline"}]})");
+    auto& assigner = GameplayTest::Build<CosmeticImageAssigner>("Icons", R"({
+        "m_maleImages": ["Sprites/UI#badge", "Sprites/UI#star", "Sprites/UI#coin"],
+        "m_cosmetic": ["Cosmetics/officer_1", "Levels/level_1", "Cosmetics/officer_2",
+                       {"clientID": "inline"}]})");
+    host.Step();
+    const auto sprite = [](const char* name) {
+        return Engine::UI::SpriteSheet::Find(std::string("Sprites/UI#") + name);
+    };
+    ASSERT_EQ(assigner.cosmetics().size(), 4u);
+    EXPECT_EQ(assigner.cosmetics()[1], nullptr);
+    EXPECT_EQ(manager.defaultCosmetic().get(), assigner.cosmetics()[0].get());
+    EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2").get(), assigner.cosmetics()[2].get());
+    EXPECT_EQ(manager.defaultCosmetic()->displayImage, sprite("badge"));
+    EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2")->displayImage, sprite("star"));
+    EXPECT_EQ(assigner.cosmetics()[3]->displayImage, sprite("coin"));
+    EXPECT_NE(manager.GetCosmeticFromClientID("inline")->displayImage, sprite("coin"));
+    // The file's type decides the kind: the game's items carry their icon.
+    ASSERT_NE(dynamic_cast<ProjectCosmeticData*>(manager.defaultCosmetic().get()), nullptr);
+}
 
 }  // namespace
