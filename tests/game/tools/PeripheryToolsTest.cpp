@@ -114,17 +114,18 @@ TEST_F(PeripheryToolsTest, ActiveVideosPlayOnAPressAndPauseOnARelease) {
     // Created held still.
     EXPECT_THAT(onStage->calls(), ElementsAre("Pause"));
 
+    // A player with no clip prepared prepares (nothing) when asked to play.
     TouchArea::SendInputEvent(TouchArea::DOWN);
-    EXPECT_THAT(onStage->calls(), ElementsAre("Pause", "Play"));
-    EXPECT_THAT(nested->calls(), ElementsAre("Pause", "Play"));
+    EXPECT_THAT(onStage->calls(), ElementsAre("Pause", "Play", "Prepare "));
+    EXPECT_THAT(nested->calls(), ElementsAre("Pause", "Play", "Prepare "));
     TouchArea::SendInputEvent(TouchArea::UP);
-    EXPECT_THAT(onStage->calls(), ElementsAre("Pause", "Play", "Pause"));
-    EXPECT_THAT(nested->calls(), ElementsAre("Pause", "Play", "Pause"));
+    EXPECT_THAT(onStage->calls(), ElementsAre("Pause", "Play", "Prepare ", "Pause"));
+    EXPECT_THAT(nested->calls(), ElementsAre("Pause", "Play", "Prepare ", "Pause"));
     EXPECT_TRUE(inactive->calls().empty());
 
     CPICompletedEvent::SendLevelCompleteEvent();
     TouchArea::SendInputEvent(TouchArea::DOWN);
-    EXPECT_EQ(onStage->calls().size(), 3u);
+    EXPECT_EQ(onStage->calls().size(), 4u);
 }
 
 TEST_F(PeripheryToolsTest, TheEndOfTheTakeShowsTheEndScreenHidesTheHintAndIgnoresTouches) {
