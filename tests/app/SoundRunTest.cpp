@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,18 +40,29 @@ struct SoundLine {
     std::string cause;
 };
 
+// "12.350": whole seconds, a point and three decimals.
+bool IsTime(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == 0 || point == std::string::npos || text.size() != point + 4) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
 // The log's lines; one that is not "seconds clip cause" fails the test.
 std::vector<SoundLine> ReadSoundLog(const fs::path& file) {
-    static const std::regex line(R"(^(\d+\.\d{3}) (\S+) (\S.*)$)");
     std::vector<SoundLine> lines;
     std::ifstream in(file);
     for (std::string text; std::getline(in, text);) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line)) {
+        const std::size_t first = text.find(' ');
+        const std::size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        if (second == std::string::npos || second == first + 1 || second + 1 >= text.size() ||
+            !IsTime(text.substr(0, first)) || text[second + 1] == ' ') {
             ADD_FAILURE() << "not a sound line: '" << text << "'";
             continue;
         }
-        lines.push_back({std::stod(m[1].str()), m[2].str(), m[3].str()});
+        lines.push_back({std::stod(text.substr(0, first)),
+                         text.substr(first + 1, second - first - 1), text.substr(second + 1)});
     }
     return lines;
 }
