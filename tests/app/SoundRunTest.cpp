@@ -160,18 +160,31 @@ protected:
 };
 
 TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
+    // A finger on a button, from the frame it lands to the frame it leaves
+    // (a button's own sound comes with the click, at the release).
     struct Press {
-        double time;
         std::string button;
+        double down;
+        double up;
+        int finger;
+        bool held;
     };
     std::vector<Press> presses;
-    // Where each finger lands, seen as the frame takes it in.
     Engine::Input::AddFrameListener(this, [&presses] {
+        const double now = Engine::Time::unscaledTimeAsDouble();
         for (const Engine::Touch& touch : Engine::Input::touches()) {
-            if (touch.phase != Engine::TouchPhase::Began) continue;
-            if (Engine::GameObject* button = ButtonPressedAt(touch.position))
-                presses.push_back({Engine::Time::unscaledTimeAsDouble(),
-                                   Engine::AudioSystem::ObjectPath(*button)});
+            if (touch.phase == Engine::TouchPhase::Began) {
+                if (Engine::GameObject* button = ButtonPressedAt(touch.position))
+                    presses.push_back(
+                        {Engine::AudioSystem::ObjectPath(*button), now, now, touch.fingerId, true});
+            } else if (touch.phase == Engine::TouchPhase::Ended ||
+                       touch.phase == Engine::TouchPhase::Canceled) {
+                for (Press& press : presses)
+                    if (press.held && press.finger == touch.fingerId) {
+                        press.up = now;
+                        press.held = false;
+                    }
+            }
         }
     });
     App::RunOptions options;
@@ -186,11 +199,13 @@ TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
     std::size_t pressSounds = 0;
     for (const SoundLine& line : lines)
         pressSounds += line.cause.rfind("press ", 0) == 0;
+    constexpr double LOGGED = 0.0006;  // the log's millisecond rounding
     for (const Press& press : presses) {
         const auto heard = std::count_if(lines.begin(), lines.end(), [&](const SoundLine& l) {
-            return l.cause == "press " + press.button && std::fabs(l.time - press.time) < 0.001;
+            return l.cause == "press " + press.button && l.time > press.down - LOGGED &&
+                   l.time < press.up + LOGGED;
         });
-        EXPECT_EQ(heard, 1) << press.button << " pressed at " << press.time << " s";
+        EXPECT_EQ(heard, 1) << press.button << " pressed at " << press.down << " s";
     }
     EXPECT_EQ(pressSounds, presses.size()) << "a press sound for what the bot did not press";
 }
