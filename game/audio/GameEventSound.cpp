@@ -62,23 +62,32 @@ void GameEventSound::OnCreate() {
             if (std::find(EVENTS.begin(), EVENTS.end(), name) == EVENTS.end())
                 Platform::Log::Warning("game", "GameEventSound on '{}': no event '{}'",
                                        Engine::AudioSystem::ObjectPath(gameObject()), name);
+    // Only the hubs of the events it names.
     const auto plain = PlainEvents();
     for (std::size_t i = 0; i < plain.size(); ++i) {
         const std::string_view name = plain[i].name;
-        plain[i].hub->Subscribe(SubscriberId::Key(this, i), [this, name] { Hear(name); });
+        if (Named(name))
+            plain[i].hub->Subscribe(SubscriberId::Key(this, i), [this, name] { Hear(name); });
     }
-    GameplayEvents::AcceleratorIsDownEvent.Subscribe(SubscriberId::Key(this, ACCELERATOR_TAG),
-                                                     [this](bool down) {
-                                                         if (down) Hear("AcceleratorDown");
-                                                     });
-    // The balance as it stands, so only a rise from here on counts.
-    if (ZBGameplay::SimpleBank::Exist())
-        m_lastMoney = ZBGameplay::SimpleBank::Instance()->Money();
-    else
-        m_lastMoney = Zembra::GetLong(ZBGameplay::SimpleBank::KEY_MONEY, 0);
-    ZBGameplay::SimpleBank::MoneyValueChanged.Subscribe(
-        SubscriberId::Key(this, MONEY_TAG),
-        [this](std::int64_t money) { MoneyValueChanged(money); });
+    if (Named("AcceleratorDown"))
+        GameplayEvents::AcceleratorIsDownEvent.Subscribe(SubscriberId::Key(this, ACCELERATOR_TAG),
+                                                         [this](bool down) {
+                                                             if (down) Hear("AcceleratorDown");
+                                                         });
+    if (Named("MoneyAdded")) {
+        // The balance as it stands, so only a rise from here on counts.
+        if (ZBGameplay::SimpleBank::Exist())
+            m_lastMoney = ZBGameplay::SimpleBank::Instance()->Money();
+        else
+            m_lastMoney = Zembra::GetLong(ZBGameplay::SimpleBank::KEY_MONEY, 0);
+        ZBGameplay::SimpleBank::MoneyValueChanged.Subscribe(
+            SubscriberId::Key(this, MONEY_TAG),
+            [this](std::int64_t money) { MoneyValueChanged(money); });
+    }
+}
+
+bool GameEventSound::Named(std::string_view event) const {
+    return Names(m_playOn, event) || Names(m_stopOn, event);
 }
 
 void GameEventSound::OnDestroy() {

@@ -27,8 +27,8 @@ class AudioSource;
 // LevelComplete, TaserFired, TaserHitTarget, MoneyAdded (the bank's balance
 // went up). A name it does not know is logged when it is created.
 //
-// Life cycle, as Engine::Component: it hears the events from its creation to
-// its destruction, and plays only while enabled. What it starts is started
+// Life cycle, as Engine::Component: it hears the events it names from its
+// creation to its destruction, and plays only while enabled. What it starts is started
 // by "<event> <object path>".
 class GameEventSound final : public Engine::Component {
 public:
@@ -48,6 +48,7 @@ public:
     bool m_keepPlaying = false;
 
 private:
+    bool Named(std::string_view event) const;
     void MoneyValueChanged(std::int64_t money);
 
     std::optional<std::int64_t> m_lastMoney;

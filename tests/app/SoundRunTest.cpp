@@ -20,11 +20,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <ostream>
-#include <regex>
 #include <set>
 #include <string>
 #include <vector>
@@ -40,18 +40,29 @@ struct SoundLine {
     std::string cause;
 };
 
+// "12.350": whole seconds, a point and three decimals.
+bool IsTime(const std::string& text) {
+    const std::size_t point = text.find('.');
+    if (point == 0 || point == std::string::npos || text.size() != point + 4) return false;
+    return std::all_of(text.begin(), text.end(), [](char c) {
+        return c == '.' || std::isdigit(static_cast<unsigned char>(c));
+    });
+}
+
 // The log's lines; one that is not "seconds clip cause" fails the test.
 std::vector<SoundLine> ReadSoundLog(const fs::path& file) {
-    static const std::regex line(R"(^(\d+\.\d{3}) (\S+) (\S.*)$)");
     std::vector<SoundLine> lines;
     std::ifstream in(file);
     for (std::string text; std::getline(in, text);) {
-        std::smatch m;
-        if (!std::regex_match(text, m, line)) {
+        const std::size_t first = text.find(' ');
+        const std::size_t second = first == std::string::npos ? first : text.find(' ', first + 1);
+        if (second == std::string::npos || second == first + 1 || second + 1 >= text.size() ||
+            !IsTime(text.substr(0, first)) || text[second + 1] == ' ') {
             ADD_FAILURE() << "not a sound line: '" << text << "'";
             continue;
         }
-        lines.push_back({std::stod(m[1].str()), m[2].str(), m[3].str()});
+        lines.push_back({std::stod(text.substr(0, first)),
+                         text.substr(first + 1, second - first - 1), text.substr(second + 1)});
     }
     return lines;
 }
@@ -149,18 +160,31 @@ protected:
 };
 
 TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
+    // A finger on a button, from the frame it lands to the frame it leaves
+    // (a button's own sound comes with the click, at the release).
     struct Press {
-        double time;
         std::string button;
+        double down;
+        double up;
+        int finger;
+        bool held;
     };
     std::vector<Press> presses;
-    // Where each finger lands, seen as the frame takes it in.
     Engine::Input::AddFrameListener(this, [&presses] {
+        const double now = Engine::Time::unscaledTimeAsDouble();
         for (const Engine::Touch& touch : Engine::Input::touches()) {
-            if (touch.phase != Engine::TouchPhase::Began) continue;
-            if (Engine::GameObject* button = ButtonPressedAt(touch.position))
-                presses.push_back({Engine::Time::unscaledTimeAsDouble(),
-                                   Engine::AudioSystem::ObjectPath(*button)});
+            if (touch.phase == Engine::TouchPhase::Began) {
+                if (Engine::GameObject* button = ButtonPressedAt(touch.position))
+                    presses.push_back(
+                        {Engine::AudioSystem::ObjectPath(*button), now, now, touch.fingerId, true});
+            } else if (touch.phase == Engine::TouchPhase::Ended ||
+                       touch.phase == Engine::TouchPhase::Canceled) {
+                for (Press& press : presses)
+                    if (press.held && press.finger == touch.fingerId) {
+                        press.up = now;
+                        press.held = false;
+                    }
+            }
         }
     });
     App::RunOptions options;
@@ -175,11 +199,13 @@ TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
     std::size_t pressSounds = 0;
     for (const SoundLine& line : lines)
         pressSounds += line.cause.rfind("press ", 0) == 0;
+    constexpr double LOGGED = 0.0006;  // the log's millisecond rounding
     for (const Press& press : presses) {
         const auto heard = std::count_if(lines.begin(), lines.end(), [&](const SoundLine& l) {
-            return l.cause == "press " + press.button && std::fabs(l.time - press.time) < 0.001;
+            return l.cause == "press " + press.button && l.time > press.down - LOGGED &&
+                   l.time < press.up + LOGGED;
         });
-        EXPECT_EQ(heard, 1) << press.button << " pressed at " << press.time << " s";
+        EXPECT_EQ(heard, 1) << press.button << " pressed at " << press.down << " s";
     }
     EXPECT_EQ(pressSounds, presses.size()) << "a press sound for what the bot did not press";
 }

@@ -1,7 +1,7 @@
 // Each packaged chase's car is heard as it drives: its siren wails from the
 // first press of the accelerator (once, however often the player presses),
-// the crash has its own sound and silences the siren, and nothing sounds
-// while the car waits at the start.
+// the crash has its own sound and silences the siren, a helicopter skip
+// sounds it again, and nothing sounds while the car waits at the start.
 
 #include "ChaseTestSupport.h"
 
@@ -93,6 +93,11 @@ TEST_P(ChaseSoundsTest, TheSirenWailsFromTheFirstPressUntilTheCrashWhichHasItsOw
     EXPECT_EQ(CarSounds(),
               (std::vector<std::string>{
                   "stop Siren", "play Crash PlayerCrashed ChaseLevel/PoliceCar/CrashSound"}));
+    // Skipped by helicopter after the crash, the car goes on with its siren.
+    GameplayEvents::SendStartedSkipDrivingMinigameEvent();
+    EXPECT_EQ(CarSounds(),
+              (std::vector<std::string>{
+                  "play Siren StartedSkipDrivingMinigame ChaseLevel/PoliceCar/Sirens/Siren"}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Levels, ChaseSoundsTest,
