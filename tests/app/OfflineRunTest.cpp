@@ -43,7 +43,9 @@ TEST(OfflineRunTest, AFolderThatPlayedOnlineOpensNoNetworkSocketOffline) {
 
     const fs::path trace = dir.Path() / "offline.strace";
     const ProcessResult offline = RunPolice(
-        "strace -f -qq -e signal=none -e trace=socket,connect -o '" + trace.string() + "'",
+        // LeakSanitizer cannot run under ptrace: leaks are the other runs' to find.
+        "env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e signal=none -e trace=socket,connect -o '" +
+            trace.string() + "'",
         "--frames 900 --log --backend off --data-dir '" + data.string() + "'");
     ASSERT_EQ(offline.exitCode, 0) << offline.output;
     // The boot pop-up's promotion is there to be shown offline too.

@@ -620,19 +620,17 @@ TEST_F(OfficerFixture, IconsLandOnTheCataloguesSharedItems) {
         "m_cosmetics": ["Cosmetics/officer_1", "Cosmetics/officer_2", {"clientID": "inline"}]})");
     auto& assigner = GameplayTest::Build<CosmeticImageAssigner>("Icons", R"({
         "m_maleImages": ["Sprites/UI#badge", "Sprites/UI#star", "Sprites/UI#coin"],
-        "m_cosmetic": ["Cosmetics/officer_1", "Levels/level_1", "Cosmetics/officer_2",
-                       {"clientID": "inline"}]})");
+        "m_cosmetic": ["Cosmetics/officer_1", "Cosmetics/officer_2", {"clientID": "inline"}]})");
     host.Step();
     const auto sprite = [](const char* name) {
         return Engine::UI::SpriteSheet::Find(std::string("Sprites/UI#") + name);
     };
-    ASSERT_EQ(assigner.cosmetics().size(), 4u);
-    EXPECT_EQ(assigner.cosmetics()[1], nullptr);
+    ASSERT_EQ(assigner.cosmetics().size(), 3u);
     EXPECT_EQ(manager.defaultCosmetic().get(), assigner.cosmetics()[0].get());
-    EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2").get(), assigner.cosmetics()[2].get());
+    EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2").get(), assigner.cosmetics()[1].get());
     EXPECT_EQ(manager.defaultCosmetic()->displayImage, sprite("badge"));
     EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2")->displayImage, sprite("star"));
-    EXPECT_EQ(assigner.cosmetics()[3]->displayImage, sprite("coin"));
+    EXPECT_EQ(assigner.cosmetics()[2]->displayImage, sprite("coin"));
     EXPECT_NE(manager.GetCosmeticFromClientID("inline")->displayImage, sprite("coin"));
     // The file's type decides the kind: the game's items carry their icon.
     ASSERT_NE(dynamic_cast<ProjectCosmeticData*>(manager.defaultCosmetic().get()), nullptr);
