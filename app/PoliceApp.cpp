@@ -40,6 +40,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/GLContext.h"
@@ -294,6 +295,9 @@ int Run(const RunOptions& options) {
     } else {
         Platform::Log::Info("app", "no backend: the game runs offline");
         ZBServer::ServerBuildSettings::SetBaseURIs("");
+        // Offline means no network at all: no address from a cache or a build setting is
+        // looked up or called.
+        Platform::HttpClient::SetOffline(true);
     }
     // The typed analytics' test endpoint is the stand-in's too.
     ZBServer::ServerBuildSettings::SetAnalyticsQAURI(ZBServer::ServerBuildSettings::TestBaseURI());
@@ -346,7 +350,13 @@ int Run(const RunOptions& options) {
     // A window shows real web pages, pumped before each frame.
     WebPages webPages;
     const bool webPagesPumped = window && webPages.UseWindow(*window);
-    if (webPagesPumped) host.AddEventSource(webPages);
+    if (webPagesPumped) {
+        host.AddEventSource(webPages);
+        window->SetInputSink([&webPages](const Engine::InputEvent& event) {
+            if (WebPages::PassesUnderPage(event, webPages.Covering()))
+                Engine::Input::QueueEvent(event);
+        });
+    }
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
@@ -414,7 +424,10 @@ int Run(const RunOptions& options) {
     if (marketScript) host.RemoveEventSource(*marketScript);
     Engine::InputScript::SetNoticeHandler(nullptr);
     if (bot) host.RemoveEventSource(*bot);
-    if (webPagesPumped) host.RemoveEventSource(webPages);
+    if (webPagesPumped) {
+        host.RemoveEventSource(webPages);
+        window->SetInputSink({});
+    }
     webPages.ForgetWindow();
     bot.reset();
     host.Shutdown();
@@ -428,6 +441,7 @@ int Run(const RunOptions& options) {
     const bool saved = Platform::Prefs::Save();
     // Transfers still running end here, before the backend they may talk to.
     Platform::HttpClient::Shutdown();
+    Platform::HttpClient::SetOffline(false);
     if (backend) backend->Stop();
     ZBServer::ClientABTestSystem::SetForceABTestMode(false);
     if (!saved) {

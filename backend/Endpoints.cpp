@@ -641,8 +641,11 @@ Reply Endpoints::TypedEvents(const std::string& body) {
                         "twice",
                         records.size()));
     }
+    // The receipt: how many records of the body are kept (a repeat counts them again), so an
+    // uploader can tell a taken batch from any other success.
     Reply reply;
     reply.plain = true;
+    reply.resources = {{"received", records.size()}};
     return reply;
 }
 

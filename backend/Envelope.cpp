@@ -29,7 +29,7 @@ nlohmann::json Envelope::Resources() {
 
 std::string Envelope::Serialize(Reply reply, std::int64_t serverTimeMs) {
     if (reply.outerError) return OuterError(reply.code, reply.message);
-    if (reply.plain) return "{}";
+    if (reply.plain) return reply.resources.is_object() ? DumpJson(reply.resources) : "{}";
     // Built by moves: a brace list would copy the whole resources tree.
     nlohmann::json inner = nlohmann::json::object();
     inner["status"] = {{"code", reply.code}, {"message", std::move(reply.message)}};

@@ -12,7 +12,7 @@ namespace Backend {
 struct Reply {
     int httpStatus = 200;
     bool outerError = false;  // {"message", "status"} instead of the response envelope
-    bool plain = false;       // no envelope at all (the typed-event upload)
+    bool plain = false;       // no envelope: `resources` as the whole body (the typed-event upload)
     int code = 200;           // inner status code
     std::string message = "OK";
     nlohmann::json resources;

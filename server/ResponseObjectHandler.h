@@ -131,6 +131,10 @@ public:
     // backend answer (nothing was sent).
     bool IsFromCache() const { return m_fromCache; }
     void SetFromCache(bool fromCache) { m_fromCache = fromCache; }
+    // The body of an answer from an address of the caller's own (`urlOverride`), as received:
+    // such an answer has no records, and only its caller knows what the body means.
+    const std::string& GetRawText() const { return m_rawText; }
+    void SetRawText(std::string text) { m_rawText = std::move(text); }
     void SetObjectsAsImportant(bool important);
     const std::optional<std::string>& DeletedDependantObjectID() const {
         return m_deletedDependantObjectID;
@@ -198,6 +202,7 @@ private:
     bool m_writeToDisk = false;
     bool m_important = false;
     bool m_fromCache = false;
+    std::string m_rawText;
     std::optional<std::vector<std::string>> m_serializableHitObjectIDs;
     std::optional<std::vector<std::string>> m_serializableHelperObjectIDs;
 };

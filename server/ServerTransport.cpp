@@ -151,6 +151,12 @@ bool Server::ShouldFreezeRequests(const JsonValue* extraData) {
     }
     m_authDetails.freezeRequests = freeze;
     if (freeze) ArmFreezeRecheck();
+    if (m_freezeUnconfirmed) {
+        m_freezeUnconfirmed = false;
+        Log(freeze ? "Server: the saved freeze stands; the requests held for it are refused"
+                   : "Server: the saved freeze has lifted; the requests held for it go");
+        if (freeze) RefuseHeldForFreeze();
+    }
     return freeze;
 }
 
@@ -430,8 +436,9 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
 
     if (!rovik) {
         if (CheckStatusCodeSuccess(httpStatus)) {
-            ResponseObjectHandler empty(*m_cache);
-            FinishItem(item, empty);
+            ResponseObjectHandler answer(*m_cache);
+            answer.SetRawText(response.Text());
+            FinishItem(item, answer);
         } else {
             JsonTable error;
             error.Set("code", JsonValue(static_cast<std::int32_t>(httpStatus)));

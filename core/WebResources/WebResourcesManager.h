@@ -14,7 +14,8 @@ namespace ZBCore::WebResources {
 
 // The cache of files downloaded from the content-delivery host (promotion
 // videos, images, pages), kept in the persistent data folder so they can be
-// shown without a network. A resource is named by its url relative to the
+// shown without a network. The host is a setting of the run (the backend's
+// files); without one, nothing is downloaded. A resource is named by its url relative to the
 // content-delivery base address; its file is the upper-case MD5 of the url,
 // ".", and its format (the extension). The list file remembers, per url, when
 // it was downloaded or last used and its format; it is rewritten whole after
@@ -35,8 +36,6 @@ public:
     static constexpr const char* CACHED_RESOURCES_NAME = "WebResourcesCachedData";
     static constexpr const char* DEFAULT_FORMAT = "bin";
     static constexpr std::size_t MAX_FORMAT_LENGTH = 10;
-    // The build's content-delivery host; every url is put after it.
-    static constexpr const char* CONTENT_DELIVERY_BASE_ADDRESS = "https://cdn.example.com/police/";
 
     struct CacheData {
         std::string url;
@@ -96,15 +95,15 @@ public:
     void DeleteFromDisk(const std::string& url);
 
     // Another content-delivery host (a loopback server in tests); an
-    // absolute address ending in "/".
+    // absolute address ending in "/", or empty for none.
     void SetContentDeliveryBaseAddress(std::string baseAddress) {
         m_baseAddress = std::move(baseAddress);
     }
-    // The host managers made from now on start with (the application's
-    // backend); empty puts the build's back. Main thread only.
+    // The host managers made from now on start with: the configured
+    // backend's files, or empty when there is no backend (nothing is
+    // downloaded then; what is cached still serves). Main thread only.
     static void SetDefaultContentDeliveryBaseAddress(std::string baseAddress) {
-        DefaultBaseAddress() =
-            baseAddress.empty() ? CONTENT_DELIVERY_BASE_ADDRESS : std::move(baseAddress);
+        DefaultBaseAddress() = std::move(baseAddress);
     }
     static const std::string& DefaultContentDeliveryBaseAddress() { return DefaultBaseAddress(); }
 
@@ -122,7 +121,7 @@ private:
                const std::vector<std::uint8_t>& body);
     void ForgetRoutines();
     static std::string& DefaultBaseAddress() {
-        static std::string s_address = CONTENT_DELIVERY_BASE_ADDRESS;
+        static std::string s_address;
         return s_address;
     }
 
@@ -131,6 +130,7 @@ private:
     std::int64_t m_expireTimeSeconds = MIN_EXPIRE_TIME_SECONDS;
     std::string m_baseAddress = DefaultBaseAddress();
     std::vector<Engine::RoutineHandle> m_routines;
+    bool m_saidNoHost = false;
 };
 
 }  // namespace ZBCore::WebResources

@@ -152,6 +152,7 @@ struct HttpRequest::Transfer::Client {
     std::vector<std::shared_ptr<HttpRequest>> ended;   // done, completion not yet run
     std::filesystem::path caFile;
     double pollWait = 0;  // seconds
+    bool offline = false;
     bool polling = false;
     unsigned generation = 0;  // counts shutdowns, so a completion's Shutdown stops the rest
 
@@ -161,7 +162,14 @@ struct HttpRequest::Transfer::Client {
     ~Client() { Shutdown(); }
 
     CURLM* Multi() {
-        if (!multi) multi = curl_multi_init();
+        if (multi) return multi;
+        multi = curl_multi_init();
+        // Without a cap, a burst opens a connection per exchange and a server that limits an
+        // address refuses the rest; kept connections are used again from the multi's pool.
+        if (multi && curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                                       HttpClient::MAX_HOST_CONNECTIONS) != CURLM_OK) {
+            Log::Warning(CATEGORY, "libcurl refused the cap on connections to one host");
+        }
         return multi;
     }
 
@@ -465,6 +473,11 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
         state.End(*request);
         return;
     }
+    if (state.offline) {
+        HttpRequest::Transfer::Fail(*request, OFFLINE);
+        state.End(*request);
+        return;
+    }
     auto transfer = std::make_unique<HttpRequest::Transfer>();
     transfer->request = request.get();
     transfer->easy = curl_easy_init();
@@ -565,11 +578,20 @@ void HttpClient::Shutdown() {
     Transfers().Shutdown();
 }
 
+void HttpClient::SetOffline(bool offline) {
+    Transfers().offline = offline;
+}
+
+bool HttpClient::IsOffline() {
+    return Transfers().offline;
+}
+
 void HttpClient::Reset() {
     auto& state = Transfers();
     state.Shutdown();
     state.caFile.clear();
     state.pollWait = 0;
+    state.offline = false;
 }
 
 }  // namespace Platform

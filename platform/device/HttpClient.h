@@ -134,8 +134,17 @@ private:
 // a bare name ("users") is refused before anything is looked up. Redirects are
 // followed (to http and https only) unless the request says not to; signals
 // are never used (CURLOPT_NOSIGNAL).
+//
+// At most MAX_HOST_CONNECTIONS connections are open to one host at a time: an
+// exchange beyond them waits inside libcurl for one to come free, and a
+// connection an answer left open serves the next exchange to its host. Offline
+// (SetOffline), every exchange fails at once as one with no connection, before
+// any name is looked up or socket opened.
 class HttpClient {
 public:
+    // Well under what one server grants one address (the stand-in backend: 256).
+    static constexpr long MAX_HOST_CONNECTIONS = 16;
+    static constexpr const char* OFFLINE = "offline";
     static constexpr long CONNECT_TIMEOUT_SECONDS = 30;
     // A transfer that moves less than one byte a second for this long fails.
     static constexpr long STALL_SECONDS = 60;
@@ -162,7 +171,12 @@ public:
     // Ends every exchange in flight (error "shut down") without running any
     // completion, and frees the transfers. The client can be used again after.
     static void Shutdown();
-    // Shutdown, the default CA file and the poll wait forgotten.
+    // Offline: every exchange sent from now on fails at once with the error OFFLINE and
+    // status 0; the network is never touched.
+    static void SetOffline(bool offline);
+    static bool IsOffline();
+
+    // Shutdown, the default CA file, the poll wait and the offline switch forgotten.
     static void Reset();
 };
 

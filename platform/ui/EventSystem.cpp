@@ -92,6 +92,18 @@ Graphic* RaycastLaidOut(const Vector2& screenPoint) {
     return nullptr;
 }
 
+// The object a press whose handler is `target` selects: an interactable button, else none.
+GameObject* SelectableOf(GameObject* target) {
+    if (!target) return nullptr;
+    const auto* button = target->GetComponent<Button>();
+    return button && button->IsInteractable() ? target : nullptr;
+}
+
+GameObject* PressTarget(GameObject* over) {
+    GameObject* target = HandlerObject<IPointerDownHandler>(over);
+    return target ? target : HandlerObject<IPointerClickHandler>(over);
+}
+
 void Down(const Vector2& screenPoint, int pointerId) {
     detail::World::Scope scope;
     Graphic* hit = RaycastLaidOut(screenPoint);
@@ -101,16 +113,11 @@ void Down(const Vector2& screenPoint, int pointerId) {
     data.position = screenPoint;
     data.pressPosition = screenPoint;
     data.pointerCurrentRaycast = over;
-    GameObject* target = HandlerObject<IPointerDownHandler>(over);
-    if (!target) target = HandlerObject<IPointerClickHandler>(over);
+    GameObject* target = PressTarget(over);
     data.pointerPress = target;
     Presses()[pointerId] = Press{data};
     // The button pressed becomes the selected object; anything else clears it.
-    GameObject* selectable = nullptr;
-    if (target) {
-        if (auto* b = target->GetComponent<Button>(); b && b->IsInteractable()) selectable = target;
-    }
-    Selected() = selectable;
+    Selected() = SelectableOf(target);
     // Sounds the handlers start are the press's.
     std::optional<AudioSystem::StartedBy> by;
     if (target) by.emplace("press " + AudioSystem::ObjectPath(*target));
@@ -184,6 +191,11 @@ bool EventSystem::IsPointerDown(int pointerId) {
 
 GameObject* EventSystem::currentSelectedGameObject() {
     return Selected().Get();
+}
+
+GameObject* EventSystem::SelectableAt(const Vector2& screenPoint) {
+    Graphic* hit = Raycast(screenPoint);
+    return SelectableOf(PressTarget(hit ? &hit->gameObject() : nullptr));
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {

@@ -12,8 +12,11 @@ void AdsRequests::MopubILDROptions::UpdateArgs(JsonTable& args) const {
 
 std::string AdsRequests::MopubILRD(const MopubILDROptions& options, ErrorCallback errorCallback,
                                    FinishedCallback successCallback) {
-    return AddRequest(MakeRequest("POST", MOPUB_IMPRESSIONS, options), options,
-                      std::move(errorCallback), std::move(successCallback), {});
+    auto request = MakeRequest("POST", MOPUB_IMPRESSIONS, options);
+    // Kept in the cache file until it is answered: an impression shown offline goes later.
+    request->retryRequestFromDisk = true;
+    return AddRequest(std::move(request), options, std::move(errorCallback),
+                      std::move(successCallback), {});
 }
 
 }  // namespace ZBServer::Requests

@@ -9,6 +9,7 @@
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "server/Request.h"
+#include "server/ResponseObjectHandler.h"
 #include "server/Server.h"
 #include "server/ServerBuildSettings.h"
 #include "services/analytics/AnalyticsExportLog.h"
@@ -86,7 +87,7 @@ FirehoseProvider::FirehoseProvider(const std::filesystem::path& storeFile)
     m_object = object;
     // What an earlier run left goes first, as it was stored.
     for (const auto& batch : m_localStorage.StoredBatches()) {
-        m_batches[batch.id] = Pending{batch.body};
+        m_batches[batch.id] = Pending{batch.body, batch.records};
     }
     Tick();
 }
@@ -122,8 +123,24 @@ std::size_t FirehoseProvider::CachedCount() const {
     return m_localStorage.IsOpen() ? m_localStorage.WaitingRecords() : m_eventCache.size();
 }
 
+bool FirehoseProvider::IsLive() {
+    ZBCore::Ziroduzi::ServerAccess* server = ZBCore::Ziroduzi::Server();
+    return server && server->GetIsLiveEnvironment();
+}
+
 void FirehoseProvider::LogEventInternal(BaseSchema& record) {
     m_lastRecordStored = false;
+    // A record belongs to the environment it was made in: one made outside the live one is
+    // never uploaded, and one made in it still is after a switch away later in the run.
+    if (!IsLive()) {
+        if (!m_saidNotLive) {
+            Platform::Log::Info(LOG,
+                                "not the live backend environment: typed records are not "
+                                "kept");
+            m_saidNotLive = true;
+        }
+        return;
+    }
     const JsonTable table = record.GetDataHastable();
     const std::optional<std::string> json = ZBCore::Utils::JsonSerializer::JsonEncode(table);
     if (!json) {
@@ -136,11 +153,12 @@ void FirehoseProvider::LogEventInternal(BaseSchema& record) {
                                record.EventName(), json->size(), MAX_RECORD_BYTES);
         return;
     }
-    AnalyticsExportLog::Write(*json);
     if (m_localStorage.IsOpen()) {
         m_lastRecordStored = m_localStorage.AddRecord(*json);
     }
     if (!m_lastRecordStored) m_eventCache.push_back(*json);
+    // Only once it is kept: the log lists records that exist.
+    AnalyticsExportLog::Write(*json);
     if (m_suspendHasBegun) return;
     const Settings& settings = CurrentSettings();
     if (!settings.present || CachedCount() >= static_cast<std::size_t>(std::max(
@@ -176,26 +194,21 @@ std::vector<AnalyticProviderLocalStorage::Batch> FirehoseProvider::CutMemoryBatc
 }
 
 void FirehoseProvider::FlushCache() {
-    const bool hasWaiting = CachedCount() > 0;
-    if (hasWaiting) {
-        ZBCore::Ziroduzi::ServerAccess* server = ZBCore::Ziroduzi::Server();
-        if (server && server->GetIsLiveEnvironment()) {
-            const std::string playerId = PlayerId();
-            auto batches = m_localStorage.CutBatches(playerId);
-            auto memory = CutMemoryBatches(playerId);
-            batches.insert(batches.end(), memory.begin(), memory.end());
-            SendEventsToHTTP(std::move(batches));
-        } else {
-            m_localStorage.DiscardWaitingRecords();
-            m_eventCache.clear();
-        }
+    // Only records made in the live environment are kept: what waits goes, wherever the
+    // backend client has moved since.
+    if (CachedCount() > 0 && ZBCore::Ziroduzi::Server()) {
+        const std::string playerId = PlayerId();
+        auto batches = m_localStorage.CutBatches(playerId);
+        auto memory = CutMemoryBatches(playerId);
+        batches.insert(batches.end(), memory.begin(), memory.end());
+        SendEventsToHTTP(std::move(batches));
     }
     Tick();
 }
 
 void FirehoseProvider::SendEventsToHTTP(std::vector<AnalyticProviderLocalStorage::Batch> batches) {
     for (auto& batch : batches)
-        m_batches[batch.id] = Pending{std::move(batch.body)};
+        m_batches[batch.id] = Pending{std::move(batch.body), batch.records};
 }
 
 void FirehoseProvider::Tick() {
@@ -213,7 +226,7 @@ void FirehoseProvider::Tick() {
     // Stored order first: the map is ordered by batch id, and memory batches (negative) last.
     std::vector<std::int64_t> due;
     for (const auto& [id, pending] : m_batches) {
-        if (!pending.queued && pending.notBefore <= now) due.push_back(id);
+        if (!pending.queued && !pending.laterRun && pending.notBefore <= now) due.push_back(id);
     }
     std::stable_partition(due.begin(), due.end(), [](std::int64_t id) { return id > 0; });
     for (std::int64_t id : due)
@@ -242,14 +255,37 @@ void FirehoseProvider::AddEventToServer(const std::string& url, std::int64_t bat
         [self, batchId](const JsonTable& error) {
             if (auto provider = self.lock()) (*provider)->EventErrorCallback(batchId, error);
         },
-        [self, batchId](ZBServer::ResponseObjectHandler&) {
-            if (auto provider = self.lock()) (*provider)->EventSuccessCallback(batchId);
+        [self, batchId](ZBServer::ResponseObjectHandler& answer) {
+            if (auto provider = self.lock()) (*provider)->EventSuccessCallback(batchId, answer);
         },
         {}, 0, -1.0f);
 }
 
-void FirehoseProvider::EventSuccessCallback(std::int64_t batchId) {
-    Forget(batchId);
+std::optional<std::int64_t> FirehoseProvider::ReceivedCount(std::string_view body) {
+    bool success = false;
+    const JsonValue value = ZBCore::Utils::JsonSerializer::JsonDecode(body, success);
+    const JsonTable* table = success ? value.AsTable() : nullptr;
+    const JsonValue* received = table ? table->Find(RECEIPT_KEY) : nullptr;
+    if (!received || !received->IsInteger()) return std::nullopt;
+    return received->GetLong(-1);
+}
+
+void FirehoseProvider::EventSuccessCallback(std::int64_t batchId,
+                                            const ZBServer::ResponseObjectHandler& answer) {
+    auto found = m_batches.find(batchId);
+    if (found == m_batches.end()) return;
+    // A success status alone proves nothing (a proxy, a captive portal, a body cut short):
+    // the batch goes only when the answer counts its records.
+    const std::optional<std::int64_t> received = ReceivedCount(answer.GetRawText());
+    if (received && *received == static_cast<std::int64_t>(found->second.records)) {
+        Forget(batchId);
+        return;
+    }
+    Platform::Log::Warning(LOG,
+                           "analytics batch of {} records answered without a receipt for them; "
+                           "kept for a later run",
+                           found->second.records);
+    KeepForLaterRun(found->second);
 }
 
 bool FirehoseProvider::IsRetryable(int code) {
@@ -266,13 +302,17 @@ void FirehoseProvider::EventErrorCallback(std::int64_t batchId, const JsonTable&
     Platform::CrashReporter::LogException("EventErrorCallback");
     auto found = m_batches.find(batchId);
     if (found == m_batches.end()) return;
+    Pending& pending = found->second;
     if (!IsRetryable(code)) {
-        Platform::Log::Warning(LOG, "analytics batch of {} bytes refused with {}: dropped",
-                               found->second.body.size(), code);
-        Forget(batchId);
+        // Nothing this run can mend (a refusal, a redirect, a client stopped for the run): the
+        // store keeps it, and the next start sends it again as stored.
+        Platform::Log::Warning(LOG,
+                               "analytics batch of {} records refused with {}; kept for a "
+                               "later run",
+                               pending.records, code);
+        KeepForLaterRun(pending);
         return;
     }
-    Pending& pending = found->second;
     const double delay = std::min(ZBServer::Server::RETRY_BACKOFF_SECONDS *
                                       std::pow(2.0, std::min(pending.retries, 30)),
                                   ZBServer::Server::RETRY_BACKOFF_MAX_SECONDS) *
@@ -280,6 +320,11 @@ void FirehoseProvider::EventErrorCallback(std::int64_t batchId, const JsonTable&
     ++pending.retries;
     pending.queued = false;
     pending.notBefore = Now() + delay;
+}
+
+void FirehoseProvider::KeepForLaterRun(Pending& pending) {
+    pending.queued = false;
+    pending.laterRun = true;
 }
 
 void FirehoseProvider::Forget(std::int64_t batchId) {

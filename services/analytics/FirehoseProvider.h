@@ -12,10 +12,15 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace Engine {
 class GameObject;
+}
+
+namespace ZBServer {
+class ResponseObjectHandler;
 }
 
 namespace ZBAnalytics::Analytics {
@@ -24,19 +29,24 @@ namespace ZBAnalytics::Analytics {
 // a flush (countToSend records cached, a pause, a quit) cuts the waiting records into batches
 // and POSTs each body, the records' compact JSON objects back to back, through the backend
 // client's queue to the ingestion endpoint ("firehoseSettings" `apiEndPoint`, else the built-in
-// test endpoint). A batch leaves the store only when it is answered with success, or refused
-// with a status no retry can mend; after no answer (status 0), 408, 429, a 5xx or a time-out it
-// is sent again as stored, after the queue's growing forced-retry back-off. Batches left from
-// an earlier run go first, at start-up.
+// test endpoint). A batch leaves the store only on a success status whose body is the receipt
+// {"received": N} with N its own record count. After no answer (status 0), 408, 429, a 5xx or a
+// time-out it is sent again as stored, after the queue's growing forced-retry back-off; after
+// any other answer (a success without the receipt, a redirect, a refusal, a client stopped for
+// the run) it stays in the store for the next start. Batches left from an earlier run go first,
+// at start-up; a repeat is the same body, so the receiving end can tell it.
 //
-// Outside the backend's live environment flushed records are discarded, as no upload is meant
-// for them. A record whose JSON is over MAX_RECORD_BYTES would get its whole batch refused: it
-// is dropped when logged, with a log line. Main thread.
+// A record made outside the backend's live environment is not kept, as no upload is meant for
+// it; one made in it is sent even when the client has left the live environment since. A record
+// whose JSON is over MAX_RECORD_BYTES would get its whole batch refused: it is dropped when
+// logged, with a log line. Main thread.
 class FirehoseProvider final : public BaseProvider {
 public:
     static constexpr const char* QA_API_END_POINT_PATH = "zembra-uat-events";
     static constexpr std::size_t MAX_RECORD_BYTES = 64u * 1024u;
     static constexpr const char* OBJECT_NAME = "FirehoseProvider";
+    // The receipt's member: the count of records the endpoint took from the body.
+    static constexpr const char* RECEIPT_KEY = "received";
     // Seconds on a monotonic clock, any origin.
     using Clock = std::function<double()>;
 
@@ -82,15 +92,22 @@ private:
 
     struct Pending {
         std::string body;
+        std::size_t records = 0;
         bool queued = false;
+        // Not sent again in this run; the store keeps it for the next.
+        bool laterRun = false;
         int retries = 0;
         double notBefore = 0;
     };
 
     void SendEventsToHTTP(std::vector<AnalyticProviderLocalStorage::Batch> batches);
     void AddEventToServer(const std::string& url, std::int64_t batchId);
-    void EventSuccessCallback(std::int64_t batchId);
+    void EventSuccessCallback(std::int64_t batchId, const ZBServer::ResponseObjectHandler& answer);
     void EventErrorCallback(std::int64_t batchId, const JsonTable& error);
+    static void KeepForLaterRun(Pending& pending);
+    // The receipt's count in an answer body, if it is one.
+    static std::optional<std::int64_t> ReceivedCount(std::string_view body);
+    static bool IsLive();
     void Forget(std::int64_t batchId);
     std::vector<AnalyticProviderLocalStorage::Batch> CutMemoryBatches(const std::string& playerId);
 
@@ -106,6 +123,7 @@ private:
     bool m_suspendHasBegun = false;
     bool m_lastRecordStored = false;
     bool m_saidNoEndpoint = false;
+    bool m_saidNotLive = false;
     std::optional<Settings> m_settings;
     Engine::Ref<Engine::GameObject> m_object;
     // Answers that come after the provider went find it gone.

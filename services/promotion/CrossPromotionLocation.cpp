@@ -191,6 +191,8 @@ std::optional<std::string> CrossPromotionLocation::GetVideoPath() const {
 
 std::optional<std::string> CrossPromotionLocation::GetImage() const {
     if (!m_currentAd || Text(m_currentAd->backupImageUrl).empty()) return std::nullopt;
+    // Without a content host a bare path would be looked up as a host name.
+    if (m_inputs.resourceBaseAddress.empty()) return std::nullopt;
     return m_inputs.resourceBaseAddress + *m_currentAd->backupImageUrl;
 }
 

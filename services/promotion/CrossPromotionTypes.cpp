@@ -30,8 +30,9 @@ CrossPromotionInputs CrossPromotionInputs::Defaults() {
         auto* access = ZBCore::Ziroduzi::GameSettings();
         return access ? access->GetGameSettings() : nullptr;
     };
+    // The run's content host, the same the web-resource cache downloads from; none offline.
     inputs.resourceBaseAddress =
-        ZBCore::WebResources::WebResourcesManager::CONTENT_DELIVERY_BASE_ADDRESS;
+        ZBCore::WebResources::WebResourcesManager::DefaultContentDeliveryBaseAddress();
     return inputs;
 }
 

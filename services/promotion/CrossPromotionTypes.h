@@ -31,7 +31,7 @@ struct CrossPromotionInputs {
     std::function<std::int64_t()> realtimeMillisSinceStartup;
     std::function<bool()> internetReachable;
     std::function<std::shared_ptr<ZBGameSettings::GameSettings>()> settings;
-    // Prefix of the backup images' paths, ending in "/".
+    // Prefix of the backup images' paths, ending in "/"; empty: no content host (no image).
     std::string resourceBaseAddress;
 
     // The real clocks, the device's reachability, the settings access and the web-resource

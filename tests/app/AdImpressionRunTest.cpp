@@ -138,6 +138,35 @@ TEST_F(AdImpressionRunTest, EachMediatedShowLeavesOneImpressionWithItsOwnId) {
     EXPECT_EQ(ids.size(), rows.size()) << "each show has an id of its own";
 }
 
+// Shows made with no backend (`--backend off`, after a run online made the player) wait in the
+// backend client's cache file; the next run online uploads each of them once.
+TEST_F(AdImpressionRunTest, ImpressionsShownOfflineReachTheBackendLater) {
+    const std::string common =
+        "--log --ad-script " + m_script.string() + " --data-dir " + m_data.string();
+    const ProcessResult online = RunPolice("--autoplay 1 " + common);
+    ASSERT_EQ(online.exitCode, 0) << online.output;
+    const auto database = m_data / "backend" / "police-backend.sqlite";
+    const std::size_t before = Impressions(database).size();
+    ASSERT_EQ(static_cast<int>(before), Count(online.output, "scripted ad shown"));
+
+    const ProcessResult offline = RunPolice("--autoplay 2 --backend off " + common);
+    ASSERT_EQ(offline.exitCode, 0) << offline.output;
+    const int offlineShows = Count(offline.output, "scripted ad shown");
+    ASSERT_GT(offlineShows, 0) << "no mediated ad showed offline";
+    EXPECT_EQ(Impressions(database).size(), before);
+
+    const ProcessResult later = RunPolice("--frames 300 " + common);
+    ASSERT_EQ(later.exitCode, 0) << later.output;
+    const auto rows = Impressions(database);
+    EXPECT_EQ(static_cast<int>(rows.size()),
+              static_cast<int>(before) + offlineShows + Count(later.output, "scripted ad shown"))
+        << later.output;
+    std::set<std::string> ids;
+    for (const Row& row : rows)
+        ids.insert(row.uniqueId);
+    EXPECT_EQ(ids.size(), rows.size()) << "an impression stored twice";
+}
+
 struct BadScriptRun {
     const char* name;
     const char* text;  // null: no file at all

@@ -185,7 +185,7 @@ const LookCase CASES[] = {
      {{"clear middle", 0, 0, {128, 128, 128}},
       {"play", -170, -660, {31, 95, 191}},
       {"shop", -440, -600, {245, 183, 0}},
-      {"top bar", 250, 815, {34, 45, 70}}}},
+      {"top bar", 250, 815, {20, 33, 61}}}},
     // The car shows through between the header and the sheet; the open tab
     // is the head lights' (nothing affordable), its dearer item a video.
     {"Prefabs/Screens/UpgradeScreen",

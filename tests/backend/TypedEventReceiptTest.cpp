@@ -19,16 +19,24 @@ protected:
 };
 
 // An uploader re-sends a batch whose answer it never saw: the repeat is answered as the first
-// was and its records are stored once; another body is new, even with the same records in it.
+// was, with the receipt for its records, and they are stored once; another body is new, even
+// with the same records in it.
 TEST_F(TypedEventReceiptTest, ARepeatedBodyIsStoredOnce) {
     const std::string body = R"({"event_info_type":"a", "n":1}{"event_info_type":"b", "n":2})";
-    EXPECT_EQ(Post(body).status, 200);
-    EXPECT_EQ(Post(body).status, 200);
+    const nlohmann::json receipt = {{"received", 2}};
+    const HttpResult first = Post(body);
+    EXPECT_EQ(first.status, 200);
+    EXPECT_EQ(first.Body(), receipt);
+    const HttpResult again = Post(body);
+    EXPECT_EQ(again.status, 200);
+    EXPECT_EQ(again.Body(), receipt);
     EXPECT_EQ(m_service.Data().TypedEvents().size(), 2u);
-    EXPECT_EQ(Post(R"({"event_info_type":"a", "n":1})").status, 200);
+    EXPECT_EQ(Post(R"({"event_info_type":"a", "n":1})").Body(), nlohmann::json({{"received", 1}}));
     EXPECT_EQ(m_service.Data().TypedEvents().size(), 3u);
-    // A refused body stores nothing.
-    EXPECT_EQ(Post("{\"a\":1} junk").status, 400);
+    // A refused body stores nothing, and its answer is no receipt.
+    const HttpResult refused = Post("{\"a\":1} junk");
+    EXPECT_EQ(refused.status, 400);
+    EXPECT_FALSE(refused.Body().contains("received"));
     EXPECT_EQ(m_service.Data().TypedEvents().size(), 3u);
 }
 

@@ -46,23 +46,28 @@ struct CallbackLog {
         int code = 0;      // error code
         std::string status;
         int hits = 0;
+        std::string rawText;  // the body of an answer from an override address
     };
     std::vector<Entry> entries;
 
     Server::ErrorCallback Error(const std::string& tag) {
         return [this, tag](const JsonTable& error) {
-            entries.push_back(Entry{"error:" + tag, error.GetInt("code", -9999),
-                                    std::string(error.GetString("status")), 0});
+            entries.push_back(Entry{"error:" + tag,
+                                    error.GetInt("code", -9999),
+                                    std::string(error.GetString("status")),
+                                    0,
+                                    {}});
         };
     }
     Server::FinishedCallback Finished(const std::string& tag) {
         return [this, tag](ResponseObjectHandler& answer) {
-            entries.push_back(Entry{"finished:" + tag, 0, {}, answer.GetNumHits()});
+            entries.push_back(
+                Entry{"finished:" + tag, 0, {}, answer.GetNumHits(), answer.GetRawText()});
         };
     }
     Server::CacheCallback Cache(const std::string& tag) {
         return [this, tag](ResponseObjectHandler& answer) {
-            entries.push_back(Entry{"cache:" + tag, 0, {}, answer.GetNumHits()});
+            entries.push_back(Entry{"cache:" + tag, 0, {}, answer.GetNumHits(), {}});
         };
     }
     std::vector<std::string> What() const {

@@ -358,6 +358,7 @@ TEST_F(FixedAnswerTest, AnOverrideAddressGetsTheRawBodyAndPlainStatuses) {
     ASSERT_TRUE(RunUntil([&] { return Answered("ok"); }));
     ASSERT_THAT(m_callbacks.What(), ElementsAre("finished:ok"));
     EXPECT_EQ(m_callbacks.entries[0].hits, 0);
+    EXPECT_EQ(m_callbacks.entries[0].rawText, "anything");
     EXPECT_THAT(m_bodies, ElementsAre(R"({"events": [1, 2]})"));
 
     Answer(500, "");

@@ -14,6 +14,7 @@
 #include "server/Requests/ServerAnalytics.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/ServerCache.h"
+#include "server/ServerEvents.h"
 #include "server/ServerObjectFactory.h"
 
 #include <gmock/gmock.h>
@@ -46,13 +47,14 @@ struct QueueingServer final : ZBCore::Services::IServer {
     }
     void WriteOutCache(bool) override {}
     bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return "p"; }
+    std::string GetAuthPlayerId() const override { return playerId; }
     std::string GetAuthInstallId() const override { return "i"; }
     std::string GetAuthGameEditionId() const override { return "android"; }
     void DoOnApplicationPause(bool) override {}
     void DoOnApplicationQuit() override {}
 
     std::vector<Queued> queued;
+    std::string playerId = "p";
 };
 
 std::string Encode(const JsonValue& value) {
@@ -190,7 +192,8 @@ TEST_F(SmallRequestFamiliesTest, TheImpressionUploadPassesTheSdksTextUnchanged) 
     EXPECT_EQ(queued.request->method, "POST");
     EXPECT_EQ(queued.request->endpoint, "mopub-impressions");
     EXPECT_FALSE(queued.request->cacheToDisk);
-    EXPECT_FALSE(queued.request->retryRequestFromDisk);
+    // Kept in the cache file while it waits, so an impression shown offline goes later.
+    EXPECT_TRUE(queued.request->retryRequestFromDisk);
     EXPECT_FALSE(queued.cache);
     EXPECT_EQ(queued.cacheTimeout, 0);
     ASSERT_NE(Arg("ildr_response"), nullptr);
@@ -199,6 +202,26 @@ TEST_F(SmallRequestFamiliesTest, TheImpressionUploadPassesTheSdksTextUnchanged) 
     EXPECT_EQ(Arg("client_unique_id")->AsString(), "ad-42");
     EXPECT_TRUE(Arg("vendor_id")->IsString());
     EXPECT_GT(Arg("device_time_ms")->AsInt64(), 0);
+}
+
+// Before the installation has a player the backend client would refuse the upload: the
+// impressions wait, in order and bounded, and go when the player is made.
+TEST_F(SmallRequestFamiliesTest, AnImpressionBeforeThePlayerWaitsForIt) {
+    m_server.playerId.clear();
+    R::AdsServer server;
+    for (std::size_t i = 0; i < R::AdsServer::MAX_WAITING_FOR_PLAYER + 2; ++i)
+        server.SendMopubILRD("{}", "ad-" + std::to_string(i));
+    EXPECT_TRUE(m_server.queued.empty());
+    EXPECT_EQ(server.WaitingForPlayer(), R::AdsServer::MAX_WAITING_FOR_PLAYER);
+    m_server.playerId = "p";
+    ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
+    ASSERT_EQ(m_server.queued.size(), R::AdsServer::MAX_WAITING_FOR_PLAYER);
+    EXPECT_EQ(
+        m_server.queued.front().request->requestData.args.Find("client_unique_id")->AsString(),
+        "ad-2");
+    EXPECT_EQ(server.WaitingForPlayer(), 0u);
+    ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
+    EXPECT_EQ(m_server.queued.size(), R::AdsServer::MAX_WAITING_FOR_PLAYER);
 }
 
 TEST_F(SmallRequestFamiliesTest, AnAnalyticsUploadCarriesTheForceFlagOnlyWhenSet) {

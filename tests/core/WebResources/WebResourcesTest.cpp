@@ -114,6 +114,31 @@ TEST_F(WebResourcesTest, AResourceIsDownloadedOnceThenServedFromDiskAfterARestar
     EXPECT_EQ(m_manager->GetCachedResource("videos/clip.mp4"), file.string());
 }
 
+// Offline (no content host): what is cached still serves; nothing else is asked of anyone,
+// and the manager a run makes starts with the run's host, never one of the build's.
+TEST_F(WebResourcesTest, WithoutAContentHostOnlyTheCacheServes) {
+    Recorder recorder;
+    m_manager->CacheResource("videos/clip.mp4", "clip", &recorder);
+    ASSERT_TRUE(WaitForReports(recorder, 1));
+
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress({});
+    m_manager = std::make_unique<WebResourcesManager>();
+    m_manager->Initialise();
+    EXPECT_EQ(m_manager->contentDeliveryBaseAddress(), "");
+    m_manager->CacheResource("videos/clip.mp4", "cached", &recorder);
+    m_manager->CacheResource("videos/other.mp4", "other", &recorder);
+    EXPECT_THAT(recorder.reports,
+                ElementsAre(Pair("clip", true), Pair("cached", true), Pair("other", false)));
+    host.RunFrames(5);
+    EXPECT_EQ(Hits(), 1);
+    EXPECT_EQ(Platform::HttpClient::InFlight(), 0u);
+    EXPECT_TRUE(m_manager->downloadingResources().empty());
+
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress(m_server->Url("/files/"));
+    EXPECT_EQ(WebResourcesManager().contentDeliveryBaseAddress(), m_server->Url("/files/"));
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress({});
+}
+
 TEST_F(WebResourcesTest, AHostileUrlStaysInsideTheCacheFolder) {
     const std::string url = "a/..%2F..%2Fx.m/../../evil?q=.sh";
     Recorder recorder;
@@ -252,7 +277,8 @@ TEST_F(WebResourcesTest, UseRefreshesTheTimeStampAndOnlyTheCoreAccessLookUpDoesN
 
 struct DamagedListCase {
     const char* name;
-    const char* text;
+    std::string text;
+    const char* logged = "damaged";
 };
 
 void PrintTo(const DamagedListCase& c, std::ostream* os) {
@@ -265,14 +291,14 @@ class DamagedListTest : public WebResourcesTest,
 TEST_P(DamagedListTest, ItIsDeletedAndTheCacheStartsEmptyKeepingTheFiles) {
     fs::create_directories(WebResourcesManager::CACHED_RESOURCES_PATH());
     Platform::AtomicFile::Write(FileOf("kept.png", "png"), std::string_view("picture"));
-    Platform::AtomicFile::Write(WebResourcesManager::CACHED_DATA_LIST_PATH(),
-                                std::string_view(GetParam().text));
+    Platform::AtomicFile::Write(WebResourcesManager::CACHED_DATA_LIST_PATH(), GetParam().text);
     Platform::LogCapture log;
     m_manager = MakeManager();
     EXPECT_TRUE(m_manager->cachedResources().empty());
     EXPECT_FALSE(fs::exists(WebResourcesManager::CACHED_DATA_LIST_PATH()));
     EXPECT_TRUE(fs::exists(FileOf("kept.png", "png")));
     EXPECT_TRUE(log.Contains("damaged"));
+    EXPECT_TRUE(log.Contains(GetParam().logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -282,7 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedListCase{"no_list", R"({"other":1})"},
         DamagedListCase{"entry_without_url", R"({"resources":[{"timeStamp":1,"format":"png"}]})"},
         DamagedListCase{"format_that_leaves_the_folder",
-                        R"({"resources":[{"url":"u","timeStamp":1,"format":"../../x"}]})"}));
+                        R"({"resources":[{"url":"u","timeStamp":1,"format":"../../x"}]})"},
+        // Sound, but past what a list of this cache ever needs: not read at all.
+        DamagedListCase{"over_its_cap",
+                        R"({"resources":[]})" + std::string(Platform::FileCaps::MiB, ' '),
+                        "over the cap of 1048576 bytes for a download-cache list"}));
 
 TEST_F(WebResourcesTest, AManagerThatGoesStopsItsDownloadsWithoutReporting) {
     Recorder recorder;

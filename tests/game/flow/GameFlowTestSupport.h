@@ -58,10 +58,11 @@ public:
     void EnableBannerAds(bool enabled) override { bannersOn = enabled; }
     void SetBannerSizeToRegular() override {}
     void SetBannerSizeToRectangular() override {}
-    bool IsAdShowing() const override { return false; }
+    bool IsAdShowing() const override { return showing; }
 
     Journal* journal = nullptr;
     bool bannersOn = false;
+    bool showing = false;  // what IsAdShowing answers
 };
 
 // Ads that end interstitials at once and keep each rewarded video running

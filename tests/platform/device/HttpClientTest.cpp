@@ -6,9 +6,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
+#include <mutex>
 #include <ostream>
+#include <set>
 #include <thread>
+#include <vector>
 
 namespace DeviceTest {
 namespace {
@@ -162,6 +166,65 @@ TEST_F(HttpClientTest, ExchangesOneAfterAnotherReuseTheKeptConnection) {
     }
     EXPECT_EQ(ports[1], ports[0]);
     EXPECT_EQ(ports[2], ports[0]);
+}
+
+// A burst to one host: at most MAX_HOST_CONNECTIONS connections at once, used again for the
+// rest, and every exchange answered (a server that limits an address would refuse the rest).
+TEST_F(HttpClientTest, ABurstToOneHostKeepsToTheConnectionCapAndReusesThem) {
+    std::mutex mutex;
+    std::set<std::string> ports;
+    int open = 0;
+    int most = 0;
+    auto server = std::make_unique<httplib::Server>();
+    // More threads than the cap, so only the client can hold the connections to it.
+    server->new_task_queue = [] { return new httplib::ThreadPool(64); };
+    server->set_keep_alive_max_count(1000);
+    server->Get("/slow", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            ports.insert(std::to_string(req.remote_port));
+            most = std::max(most, ++open);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        {
+            std::lock_guard lock(mutex);
+            --open;
+        }
+        res.set_content("ok", "text/plain");
+    });
+    LoopbackServer peer(std::move(server));
+    constexpr int BURST = 120;
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (int i = 0; i < BURST; ++i)
+        requests.push_back(HttpClient::Send("GET", peer.Url("/slow?n=" + std::to_string(i))));
+    ASSERT_TRUE(PollUntil([&] {
+        return std::all_of(requests.begin(), requests.end(),
+                           [](const auto& r) { return r->isDone(); });
+    }));
+    for (const auto& request : requests)
+        EXPECT_EQ(request->responseCode(), 200) << request->error();
+    std::lock_guard lock(mutex);
+    EXPECT_LE(most, HttpClient::MAX_HOST_CONNECTIONS);
+    EXPECT_GT(most, 1) << "the exchanges went one at a time";
+    EXPECT_LE(ports.size(), static_cast<std::size_t>(HttpClient::MAX_HOST_CONNECTIONS));
+}
+
+// Offline: an exchange fails at once as one with no connection, and the host hears nothing.
+TEST_F(HttpClientTest, OfflineNothingIsSent) {
+    HttpClient::SetOffline(true);
+    int completions = 0;
+    auto request =
+        HttpClient::Send("GET", m_server->Url("/hello"), [&](HttpRequest&) { ++completions; });
+    Finish(request);
+    HttpClient::Poll();
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(request->error(), HttpClient::OFFLINE);
+    EXPECT_EQ(request->responseCode(), 0);
+    EXPECT_EQ(m_hellos.load(), 0);
+    HttpClient::SetOffline(false);
+    auto online = Get("/hello");
+    Finish(online);
+    EXPECT_EQ(online->responseCode(), 200);
 }
 
 TEST_F(HttpClientTest, AnHttpErrorStatusIsACompletedExchangeNotATransportError) {

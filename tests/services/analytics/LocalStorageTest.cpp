@@ -7,6 +7,7 @@
 #include "server/Server.h"
 #include "server/ServerCache.h"
 #include "services/analytics/AnalyticProviderLocalStorage.h"
+#include "services/analytics/AnalyticsExportLog.h"
 
 #include <fstream>
 #include <ostream>
@@ -172,18 +173,37 @@ TEST_F(LocalStorageTest, DamagedFileIsSetAsideAndANewOneStarts) {
     EXPECT_EQ(LogLinesWith("could not be read"), 1u);
 }
 
-// How an upload's answer decides a batch's fate.
+// How an upload's answer decides a batch's fate: gone only on a receipt for its records; sent
+// again in the run after what a retry can mend; otherwise kept for the next start.
+enum class Fate { DELETED, SENT_AGAIN, NEXT_RUN };
+
 struct AnswerCase {
     const char* name;
-    std::optional<int> code;  // none: success
-    bool sentAgain;
+    std::optional<int> code;  // none: a success status with `body`
+    const char* body;
+    Fate fate;
 };
 
 void PrintTo(const AnswerCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class AnswerTest : public AnalyticsFixture, public ::testing::WithParamInterface<AnswerCase> {};
+class AnswerTest : public AnalyticsFixture, public ::testing::WithParamInterface<AnswerCase> {
+protected:
+    // Answers the last request sent.
+    void Answer(const AnswerCase& c) {
+        if (!c.code) {
+            ZBServer::ServerCache cache;
+            ZBServer::ResponseObjectHandler response(cache);
+            response.SetRawText(c.body);
+            Requests().back().finished(response);
+        } else {
+            JsonTable error;
+            if (*c.code != -2) error.Set("code", JsonValue(*c.code));
+            Requests().back().error(error);
+        }
+    }
+};
 
 TEST_P(AnswerTest, Batch) {
     const AnswerCase& c = GetParam();
@@ -194,14 +214,8 @@ TEST_P(AnswerTest, Batch) {
     ASSERT_EQ(Requests().size(), 1u);
     const std::string body = Requests()[0].request->requestData.argsString;
     auto& firehose = *manager.Firehose();
-    if (!c.code) {
-        ZBServer::ServerCache cache;
-        ZBServer::ResponseObjectHandler response(cache);
-        Requests()[0].finished(response);
-    } else {
-        JsonTable error;
-        if (*c.code != -2) error.Set("code", JsonValue(*c.code));
-        Requests()[0].error(error);
+    Answer(c);
+    if (c.code) {
         EXPECT_EQ(LogLinesWith("EventErrorCallback"), 3u);  // the error and the reporter's two
         ASSERT_FALSE(Platform::CrashReporter::Entries().empty());
         EXPECT_EQ(Platform::CrashReporter::Entries().front().text.rfind(
@@ -215,40 +229,90 @@ TEST_P(AnswerTest, Batch) {
     EXPECT_EQ(Requests().size(), 1u);
     m_nowMs += 1;
     firehose.Tick();
-    ASSERT_EQ(Requests().size(), c.sentAgain ? 2u : 1u);
-    if (c.sentAgain) {
-        EXPECT_EQ(Requests()[1].request->requestData.argsString, body);
-        EXPECT_EQ(firehose.LocalStorage().RecordCount(), 1u);
-        // The second failure waits twice as long.
-        JsonTable error;
-        error.Set("code", JsonValue(*c.code));
-        Requests()[1].error(error);
-        m_nowMs += 1999;
-        firehose.Tick();
-        EXPECT_EQ(Requests().size(), 2u);
-        m_nowMs += 1;
-        firehose.Tick();
-        EXPECT_EQ(Requests().size(), 3u);
-    } else {
-        EXPECT_EQ(firehose.LocalStorage().RecordCount(), 0u);
-        EXPECT_EQ(firehose.UnansweredBatches(), 0u);
+    switch (c.fate) {
+        case Fate::SENT_AGAIN: {
+            ASSERT_EQ(Requests().size(), 2u);
+            EXPECT_EQ(Requests()[1].request->requestData.argsString, body);
+            EXPECT_EQ(firehose.LocalStorage().RecordCount(), 1u);
+            // The second failure waits twice as long.
+            Answer(c);
+            m_nowMs += 1999;
+            firehose.Tick();
+            EXPECT_EQ(Requests().size(), 2u);
+            m_nowMs += 1;
+            firehose.Tick();
+            EXPECT_EQ(Requests().size(), 3u);
+            break;
+        }
+        case Fate::DELETED:
+            EXPECT_EQ(Requests().size(), 1u);
+            EXPECT_EQ(firehose.LocalStorage().RecordCount(), 0u);
+            EXPECT_EQ(firehose.UnansweredBatches(), 0u);
+            Relaunch();
+            EXPECT_EQ(Requests().size(), 1u);
+            break;
+        case Fate::NEXT_RUN:
+            m_nowMs += 3600 * 1000;
+            firehose.Tick();
+            EXPECT_EQ(Requests().size(), 1u) << "sent again in the run";
+            EXPECT_EQ(firehose.LocalStorage().RecordCount(), 1u);
+            EXPECT_EQ(LogLinesWith("kept for a later run"), 1u);
+            Relaunch();
+            ASSERT_EQ(Requests().size(), 2u);
+            EXPECT_EQ(Requests()[1].request->requestData.argsString, body);
+            break;
     }
 }
 
 const AnswerCase ANSWERS[] = {
-    {"SuccessDeletes", std::nullopt, false},
-    {"NoAnswerIsSentAgain", 0, true},
-    {"RequestTimeoutIsSentAgain", 408, true},
-    {"TooManyRequestsIsSentAgain", 429, true},
-    {"ServerErrorIsSentAgain", 503, true},
-    {"DeadlineIsSentAgain", ZBServer::Server::REQUEST_TIMEOUT, true},
-    {"BadRequestIsDropped", 400, false},
-    {"NotFoundIsDropped", 404, false},
-    {"NoCodeIsDropped", -2, false},
+    {"ReceiptDeletes", std::nullopt, R"({"received": 1})", Fate::DELETED},
+    {"EmptySuccessIsKept", std::nullopt, "", Fate::NEXT_RUN},
+    {"MalformedSuccessIsKept", std::nullopt, "<html>ok</html>", Fate::NEXT_RUN},
+    {"SuccessWithoutReceiptIsKept", std::nullopt, "{}", Fate::NEXT_RUN},
+    {"ReceiptForOtherRecordsIsKept", std::nullopt, R"({"received": 2})", Fate::NEXT_RUN},
+    {"ReceiptAsTextIsKept", std::nullopt, R"({"received": "1"})", Fate::NEXT_RUN},
+    {"NoAnswerIsSentAgain", 0, "", Fate::SENT_AGAIN},
+    {"RequestTimeoutIsSentAgain", 408, "", Fate::SENT_AGAIN},
+    {"TooManyRequestsIsSentAgain", 429, "", Fate::SENT_AGAIN},
+    {"ServerErrorIsSentAgain", 503, "", Fate::SENT_AGAIN},
+    {"DeadlineIsSentAgain", ZBServer::Server::REQUEST_TIMEOUT, "", Fate::SENT_AGAIN},
+    {"RedirectIsKept", 302, "", Fate::NEXT_RUN},
+    {"AcceptedIsKept", 202, "", Fate::NEXT_RUN},
+    {"BadRequestIsKept", 400, "", Fate::NEXT_RUN},
+    {"WrongEnvironmentIsKept", 421, "", Fate::NEXT_RUN},
+    {"LockedIsKept", 423, "", Fate::NEXT_RUN},
+    {"UpgradeRequiredIsKept", 426, "", Fate::NEXT_RUN},
+    {"NoCodeIsKept", -2, "", Fate::NEXT_RUN},
 };
 
 INSTANTIATE_TEST_SUITE_P(Upload, AnswerTest, ::testing::ValuesIn(ANSWERS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Records made in the live environment still go after the client has left it; records made
+// outside it are not kept, and the export log lists only what was kept.
+TEST_F(LocalStorageTest, RecordsBelongToTheEnvironmentTheyWereMadeIn) {
+    m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
+    const std::filesystem::path exported = m_dir.Path() / "exported.jsonl";
+    ASSERT_TRUE(ZBAnalytics::Analytics::AnalyticsExportLog::Open(exported));
+    m_settings.Firehose(10);
+    AnalyticsManager& manager = Launch();
+    manager.AddInstantEvent(std::make_shared<AdBannerSchema>("live-1"));
+    manager.AddInstantEvent(std::make_shared<AdBannerSchema>("live-2"));
+    m_facade.server.live = false;  // a redirect moved the client to a test environment
+    manager.AddInstantEvent(std::make_shared<AdBannerSchema>("test-1"));
+    manager.FlushSession();
+    ZBAnalytics::Analytics::AnalyticsExportLog::Close();
+    ASSERT_EQ(Requests().size(), 1u);
+    std::vector<std::string> sent;
+    for (const auto& o : Objects(Requests()[0].request->requestData.argsString))
+        sent.push_back(o.value("app_ad_context", ""));
+    EXPECT_EQ(sent, (std::vector<std::string>{"live-1", "live-2"}));
+    std::vector<std::string> logged;
+    std::ifstream in(exported);
+    for (std::string line; std::getline(in, line);)
+        logged.push_back(nlohmann::json::parse(line).value("app_ad_context", ""));
+    EXPECT_EQ(logged, sent);
+}
 
 // Batches a run left go first at the next start, as stored.
 TEST_F(LocalStorageTest, LeftBatchesGoFirstAtStart) {

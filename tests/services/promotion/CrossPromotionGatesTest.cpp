@@ -4,6 +4,7 @@
 #include "CrossPromotionTestSupport.h"
 
 #include "core/SaveData/Buckets/BucketCrossPromotion.h"
+#include "core/WebResources/WebResourcesManager.h"
 
 #include <gmock/gmock.h>
 
@@ -259,6 +260,23 @@ TEST_F(PromotionFixture, WithoutTheLocationNothingCoolsAndNothingOpens) {
 }
 
 // ---- the location's values
+
+// The backup image comes from the run's content host (the backend's files), and with none
+// (offline) there is no image rather than an address of a host the build names.
+TEST_F(PromotionFixture, BackupImageComesFromTheRunsContentHostOrNowhere) {
+    using ZBCore::WebResources::WebResourcesManager;
+    struct Restore {
+        ~Restore() { WebResourcesManager::SetDefaultContentDeliveryBaseAddress({}); }
+    } restore;
+    resourceBase.clear();
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress("http://127.0.0.1:9/files/");
+    Boot(Answer({{CrossPromotionTypes::INTERSTITIAL}}));
+    EXPECT_EQ(Location(CrossPromotionTypes::INTERSTITIAL)->GetImage(),
+              "http://127.0.0.1:9/files/promo/a_Interstitial_0.png");
+    WebResourcesManager::SetDefaultContentDeliveryBaseAddress({});
+    Boot(Answer({{CrossPromotionTypes::INTERSTITIAL}}));
+    EXPECT_EQ(Location(CrossPromotionTypes::INTERSTITIAL)->GetImage(), std::nullopt);
+}
 
 TEST_F(PromotionFixture, BackupImageDelayAndMissingSettingsFallBack) {
     Boot(Answer({{CrossPromotionTypes::INTERSTITIAL, {{"delayBeforeClose", 2500}}}}));
