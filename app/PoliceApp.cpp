@@ -225,6 +225,14 @@ int Run(const RunOptions& options) {
         }
         adScript = std::move(*loaded);
     }
+    // So does a sound log that cannot be written.
+    if (!SoundLog::Open(options.soundLog)) {
+        std::cerr << "police: cannot write the sound log " << options.soundLog << '\n';
+        return EXIT_NOT_FOUND;
+    }
+    struct SoundLogScope {
+        ~SoundLogScope() { SoundLog::Close(); }
+    } soundLogScope;
     const auto adSdk = std::make_shared<Platform::Ads::ScriptedAdMediationSdk>(std::move(adScript));
     Platform::Ads::AdMediationSdk::SetCurrent(adSdk);
     Platform::Ads::AdMediationSdkPoll::Install();
@@ -303,10 +311,6 @@ int Run(const RunOptions& options) {
         offerHost.empty() ? std::string() : offerHost + "offer-images/");
     if (!options.analyticsLog.empty() &&
         !ZBAnalytics::Analytics::AnalyticsExportLog::Open(options.analyticsLog)) {
-        return EXIT_NOT_FOUND;
-    }
-    if (!SoundLog::Open(options.soundLog)) {
-        ZBAnalytics::Analytics::AnalyticsExportLog::Close();
         return EXIT_NOT_FOUND;
     }
 
@@ -428,7 +432,6 @@ int Run(const RunOptions& options) {
     bot.reset();
     host.Shutdown();
     ZBAnalytics::Analytics::AnalyticsExportLog::Close();
-    SoundLog::Close();
     if (Engine::RenderSystem* render = Engine::RenderSystem::Existing()) {
         render->SaveEveryNthFrame({}, 0);
         picturesOk = render->FinishWrites() && picturesOk;

@@ -51,10 +51,6 @@ void GameEventSound::RegisterType() {
         .Field("m_keepPlaying", &GameEventSound::m_keepPlaying);
 }
 
-std::span<const std::string_view> GameEventSound::EventNames() {
-    return EVENTS;
-}
-
 void GameEventSound::OnCreate() {
     if (!m_audioSource) m_audioSource = GetComponent<Engine::AudioSource>();
     for (const auto* names : {&m_playOn, &m_stopOn})

@@ -5,7 +5,6 @@
 
 #include <cstdint>
 #include <optional>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,19 +21,18 @@ class AudioSource;
 //
 //   {"type": "GameEventSound", "fields": {"m_playOn": ["PlayerCrashed"]}}
 //
-// Events (EVENT_NAMES): AcceleratorDown (the accelerate button pressed),
+// Events: AcceleratorDown (the accelerate button pressed),
 // PlayerCrashed, StartedSkipDrivingMinigame, PlayerReachedEndOfLevel,
 // LevelComplete, TaserFired, TaserHitTarget, MoneyAdded (the bank's balance
 // went up). A name it does not know is logged when it is created.
 //
 // Life cycle, as Engine::Component: it hears the events it names from its
-// creation to its destruction, and plays only while enabled. What it starts is started
-// by "<event> <object path>".
+// creation to its destruction, and plays only while enabled. What it starts
+// is started by "<event> <object path>".
 class GameEventSound final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "GameEventSound";
     static void RegisterType();
-    static std::span<const std::string_view> EventNames();
 
     void OnCreate() override;
     void OnDestroy() override;

@@ -35,6 +35,9 @@ float AudioSource::EffectiveGain() const {
 }
 
 void AudioSource::OnCreate() {
+    // A file's values keep to what the setters allow.
+    SetVolume(m_volume);
+    SetPitch(m_pitch);
     AudioSystem::Add(*this);
 }
 

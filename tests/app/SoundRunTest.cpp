@@ -117,6 +117,17 @@ INSTANTIATE_TEST_SUITE_P(
         LevelCase{"AStageFailedFirst", "1 --mixed", {"Click", "Siren", "Fail", "Success"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
+TEST(SoundLogFileTest, ALogThatCannotBeWrittenEndsTheRunBeforeItStarts) {
+    TestSupport::TempDir dir{"police-sound-log-missing"};
+    const fs::path log = dir.Path() / "no-such-folder" / "sound.log";
+    const ProcessResult r = RunPolice("--frames 5 --backend off --data-dir " +
+                                      (dir.Path() / "data").string() + " --sound-log " +
+                                      log.string());
+    EXPECT_EQ(r.exitCode, App::EXIT_NOT_FOUND) << r.output;
+    EXPECT_NE(r.output.find("cannot write the sound log"), std::string::npos) << r.output;
+    EXPECT_FALSE(fs::exists(dir.Path() / "data")) << "nothing was started";
+}
+
 // The object a press at that point goes to (the event system's rule: the
 // nearest with a down handler, else with a click handler), when it is a
 // button that acts.
