@@ -5,72 +5,11 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <cstddef>
-#include <deque>
 #include <exception>
 #include <system_error>
 #include <thread>
 
 namespace ZBCore::Utils {
-
-namespace {
-
-// Worker threads kept for the process: starting a thread for every task cost more than most
-// tasks (a burst of answers decodes two bodies each). A task that finds no idle worker gets a
-// new one, up to MAX_THREADS; past that it waits its turn. Workers are detached and the pool is
-// never destroyed, so a task still running at exit holds nothing up.
-class Workers {
-public:
-    static constexpr std::size_t MAX_THREADS = 64;
-
-    static Workers& Instance() {
-        static Workers* workers = new Workers();
-        return *workers;
-    }
-
-    // False when no thread could be had for it (nothing was queued then).
-    bool Post(std::function<void()> job) {
-        std::unique_lock lock(m_mutex);
-        m_jobs.push_back(std::move(job));
-        if (m_jobs.size() > m_idle && m_threads < MAX_THREADS) {
-            try {
-                std::thread([this] { Run(); }).detach();
-                ++m_threads;
-            } catch (const std::system_error&) {
-                if (m_threads == 0) {
-                    m_jobs.pop_back();
-                    return false;
-                }
-            }
-        }
-        lock.unlock();
-        m_wake.notify_one();
-        return true;
-    }
-
-private:
-    void Run() {
-        std::unique_lock lock(m_mutex);
-        for (;;) {
-            ++m_idle;
-            m_wake.wait(lock, [this] { return !m_jobs.empty(); });
-            --m_idle;
-            std::function<void()> job = std::move(m_jobs.front());
-            m_jobs.pop_front();
-            lock.unlock();
-            job();
-            lock.lock();
-        }
-    }
-
-    std::mutex m_mutex;
-    std::condition_variable m_wake;
-    std::deque<std::function<void()>> m_jobs;
-    std::size_t m_idle = 0;
-    std::size_t m_threads = 0;
-};
-
-}  // namespace
 
 void WaitForThreadedTask::SetFrameWait(double seconds) {
     s_frameWait.store(std::isfinite(seconds) ? std::max(seconds, 0.0) : 0.0);
@@ -108,9 +47,12 @@ WaitForThreadedTask::WaitForThreadedTask(std::function<void()> task, ThreadPrior
         }
         state->MarkReturned();
     };
-    if (!Workers::Instance().Post([run, task] { run(task); })) {
+    try {
+        std::thread(run, task).detach();
+    } catch (const std::system_error& e) {
         // No thread to be had: the work still has to happen, so it runs here.
-        Debugger::Warning("No worker thread, running the task inline", SharedSystems::CORE);
+        Debugger::Warning(std::string("No worker thread, running the task inline: ") + e.what(),
+                          SharedSystems::CORE);
         run(task);
     }
 }

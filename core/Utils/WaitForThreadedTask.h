@@ -10,16 +10,16 @@
 
 namespace ZBCore::Utils {
 
-// Runs a task on a worker thread (one kept for the process, or a new one when none is idle); an
-// engine-timed routine that awaits it goes on in the first frame after the task has returned:
+// Runs a task on a worker thread of its own; an engine-timed routine that awaits it goes on in
+// the first frame after the task has returned:
 //
 //     WaitForThreadedTask decode([&body, &bytes] { body = Decode(bytes); });
 //     co_await decode;
 //
 // Await a named instance, not a temporary: g++ 12 destroys temporaries of a co_await
 // expression twice, which releases whatever the task's lambda captured one time too many.
-// The task must not touch engine objects. The worker shares only the running flag with the
-// routine, so a routine stopped while it waits frees nothing the task still needs; whatever the
+// The task must not touch engine objects. The thread is detached and shares only the running
+// flag, so a routine stopped while it waits frees nothing the task still needs; whatever the
 // task itself refers to must outlive it. An exception escaping the task is logged.
 class WaitForThreadedTask {
 public:

@@ -9,11 +9,9 @@
 #include <chrono>
 #include <condition_variable>
 #include <fstream>
-#include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <thread>
-#include <vector>
 
 namespace {
 
@@ -148,30 +146,6 @@ TEST_F(WaitForThreadedTaskTest, WithAFrameWaitTheAwaitingFrameHoldsForTheTaskUpT
     host.Step();  // held until the task returned, then resumed in the same frame
     opener.join();
     EXPECT_EQ(notes, (std::vector<std::string>{"started", "resumed with 42"}));
-}
-
-// Tasks that are all under way at once each get a thread: eight that wait for one another
-// all return (a fixed handful of workers would leave them waiting for ever).
-TEST_F(WaitForThreadedTaskTest, TasksUnderWayAtOnceEachGetAThread) {
-    constexpr int TASKS = 8;
-    std::mutex mutex;
-    std::condition_variable arrived;
-    int count = 0;
-    int metAll = 0;
-    std::vector<std::unique_ptr<WaitForThreadedTask>> waits;
-    for (int i = 0; i < TASKS; ++i) {
-        waits.push_back(std::make_unique<WaitForThreadedTask>([&] {
-            std::unique_lock lock(mutex);
-            ++count;
-            arrived.notify_all();
-            if (arrived.wait_for(lock, std::chrono::seconds(5), [&] { return count == TASKS; }))
-                ++metAll;
-        }));
-    }
-    for (const auto& wait : waits)
-        WaitUntilFinished(*wait);
-    std::lock_guard lock(mutex);
-    EXPECT_EQ(metAll, TASKS);
 }
 
 TEST_F(WaitForThreadedTaskTest, ThrowingTaskIsLoggedAndStillEndsTheWait) {
