@@ -4,10 +4,13 @@
 // A queue round queues 1,000 requests (distinct arguments, so none joins another), runs one
 // queue pass (all are sent at once, as the 0.5 s tick would) and steps frames as fast as they
 // go until every finished callback has run: signing, the HTTP layer and its per-frame
-// dispatch, the two worker-thread decodes per answer, the response handler and the cache.
+// dispatch, the two decodes per answer (a large body on a worker thread), the response handler
+// and the cache.
 // The baselines send the very same signed addresses the queue sent: "multi" all at once
-// through one libcurl multi handle (the queue's concurrency), "loop" one after another with
-// curl_easy_perform. Every answer closes its connection, so no baseline reuses one.
+// through one libcurl multi handle with the client's cap on connections to one host (the
+// queue's concurrency; without a cap the stand-in refuses what is past its 256 connections an
+// address), "loop" one after another with curl_easy_perform on one handle. The stand-in keeps
+// its connections, so every way uses its connections again.
 //
 // Transport/Ratios reports each way's best round of ROUNDS as requests per second and the
 // queue's time over each baseline's (queue_vs_multi, queue_vs_loop; 1 would mean the queue
@@ -49,7 +52,7 @@ using Clock = std::chrono::steady_clock;
 using namespace ZBServer::Requests;
 
 constexpr int REQUESTS = 1000;
-constexpr int ROUNDS = 3;
+constexpr int ROUNDS = 5;
 
 struct Bank : ServerRecord<Bank, ServerObjectDocument> {
     static void AddMappings(ZBServer::KeyMapBuilder<Bank>& map) {
@@ -159,10 +162,13 @@ public:
         return seconds;
     }
 
-    // The same addresses, all at once through one multi handle.
-    double MultiRound() const {
+    // The same addresses, all at once through one multi handle; the answers with status 200
+    // in `answered`.
+    double MultiRound(std::size_t& answered) const {
         const auto start = Clock::now();
         CURLM* multi = curl_multi_init();
+        curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                          Platform::HttpClient::MAX_HOST_CONNECTIONS);
         std::vector<std::string> bodies(m_urls.size());
         std::vector<CURL*> handles;
         for (std::size_t i = 0; i < m_urls.size(); ++i) {
@@ -174,23 +180,30 @@ public:
             curl_multi_perform(multi, &running);
             if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
+        const double seconds = Seconds(start);
+        answered = 0;
         for (CURL* easy : handles) {
+            long status = 0;
+            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
+            answered += status == 200;
             curl_multi_remove_handle(multi, easy);
             curl_easy_cleanup(easy);
         }
         curl_multi_cleanup(multi);
-        return Seconds(start);
+        return seconds;
     }
 
-    // The same addresses, one after another.
+    // The same addresses, one after another on one handle.
     double LoopRound() const {
         const auto start = Clock::now();
+        std::string body;
+        CURL* easy = MakeEasy({}, &body);
         for (const std::string& url : m_urls) {
-            std::string body;
-            CURL* easy = MakeEasy(url, &body);
+            body.clear();
+            curl_easy_setopt(easy, CURLOPT_URL, url.c_str());
             curl_easy_perform(easy);
-            curl_easy_cleanup(easy);
         }
+        curl_easy_cleanup(easy);
         return Seconds(start);
     }
 
@@ -225,7 +238,12 @@ void BM_TransportRatios(benchmark::State& state) {
                 state.SkipWithError("not every request was answered");
                 return;
             }
-            multi = std::min(multi, bench.MultiRound());
+            std::size_t answered = 0;
+            multi = std::min(multi, bench.MultiRound(answered));
+            if (answered != static_cast<std::size_t>(REQUESTS)) {
+                state.SkipWithError("not every baseline request was answered");
+                return;
+            }
             loop = std::min(loop, bench.LoopRound());
         }
     }

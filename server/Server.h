@@ -10,6 +10,7 @@
 #include "server/ServerInterface.h"
 #include "server/ServerObjectFactory.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -31,7 +32,8 @@ namespace ZBServer {
 // the cache callbacks and the request is still sent; a request whose key is queued and still
 // active joins that entry. Every 0.5 s of real time (unscaled) the tick sends the entries that
 // are due, each with the signed payload of its environment; answers come back through the HTTP
-// dispatcher, are decoded on worker threads and reach the callbacks on the main thread.
+// dispatcher, are decoded (a large one on a worker thread) and reach the callbacks on the main
+// thread.
 // Special statuses pause the queue (202 for 30 s, 428 and 503 with a growing back-off, 423 and
 // 426 for the rest of the run), switch environment (421) or retry; an entry that got no answer
 // is sent again after a growing back-off. A hold stops new sends only: an answer already on its
@@ -54,7 +56,8 @@ namespace ZBServer {
 // still stands; only then are they refused or sent.
 //
 // Time-outs, holds and back-offs run on the wall clock (SetClock in tests), never on the
-// headless host's sum of steps. Main thread only; only response decoding runs on workers.
+// headless host's sum of steps. Main thread only; only the decoding of large answers runs on
+// workers.
 //
 // Life cycle: constructed, then Initialise once (environment, authentication details, record
 // types, the tick, the cache); lives for the process. Destroying it stops its routines.
@@ -85,6 +88,10 @@ public:
     static constexpr double TOO_MANY_HOLD_SECONDS = 30;
     static constexpr double TOO_MANY_HOLD_MAX_SECONDS = 3600;
     static constexpr int NOTHING = 0;
+    // An answer body up to this size is decoded on the spot: that takes microseconds, less
+    // than handing it to a worker and waiting a frame for it. Larger ones (the settings, the
+    // catalogue) go to a worker thread, so they never stall a frame.
+    static constexpr std::size_t INLINE_DECODE_BYTES = 16 * 1024;
 
     // Codes of the client's own error tables.
     static constexpr int MAX_RETRIES = 2;

@@ -35,6 +35,13 @@ bool Unreserved(unsigned char c) {
     return std::isalnum(c) || c == '-' || c == '_' || c == '.' || c == '~';
 }
 
+void AppendPercent(std::string& out, unsigned char byte) {
+    static constexpr char HEX[] = "0123456789ABCDEF";
+    out.push_back('%');
+    out.push_back(HEX[byte >> 4]);
+    out.push_back(HEX[byte & 0x0F]);
+}
+
 // Form escaping of a query value: unreserved characters stay, a space is "+", every other byte
 // is "%XX".
 std::string FormEscape(std::string_view text) {
@@ -47,7 +54,7 @@ std::string FormEscape(std::string_view text) {
         } else if (c == ' ') {
             out.push_back('+');
         } else {
-            out += fmt::format("%{:02X}", u);
+            AppendPercent(out, u);
         }
     }
     return out;
@@ -61,7 +68,7 @@ std::string PathEscape(std::string_view text) {
         if (Unreserved(u)) {
             out.push_back(c);
         } else {
-            out += fmt::format("%{:02X}", u);
+            AppendPercent(out, u);
         }
     }
     return out;
@@ -450,9 +457,13 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
     auto outer = std::make_shared<Decoded>();
     {
         auto text = std::make_shared<std::string>(response.Text());
-        ZBCore::Utils::WaitForThreadedTask decode(
-            [text, outer] { outer->value = JSON::JsonDecode(*text, outer->success); });
-        co_await decode;
+        if (text->size() <= INLINE_DECODE_BYTES) {
+            outer->value = JSON::JsonDecode(*text, outer->success);
+        } else {
+            ZBCore::Utils::WaitForThreadedTask decode(
+                [text, outer] { outer->value = JSON::JsonDecode(*text, outer->success); });
+            co_await decode;
+        }
     }
     const JsonTable* envelope = outer->success ? outer->value.AsTable() : nullptr;
     if (!envelope) {
@@ -473,9 +484,13 @@ Engine::Routine Server::ProcessResponseRecieved(std::shared_ptr<HTTP::Request> h
     if (const JsonValue* responseText = envelope->Find("response");
         responseText && responseText->IsString()) {
         auto text = std::make_shared<std::string>(responseText->AsString());
-        ZBCore::Utils::WaitForThreadedTask decode(
-            [text, inner] { inner->value = JSON::JsonDecode(*text, inner->success); });
-        co_await decode;
+        if (text->size() <= INLINE_DECODE_BYTES) {
+            inner->value = JSON::JsonDecode(*text, inner->success);
+        } else {
+            ZBCore::Utils::WaitForThreadedTask decode(
+                [text, inner] { inner->value = JSON::JsonDecode(*text, inner->success); });
+            co_await decode;
+        }
     }
     JsonTable* reply = inner->success ? inner->value.AsTable() : nullptr;
     JsonTable* status = reply ? reply->GetTable("status") : nullptr;

@@ -154,6 +154,7 @@ struct HttpRequest::Transfer::Client {
     double pollWait = 0;  // seconds
     bool offline = false;
     bool polling = false;
+    bool changed = false;     // a transfer added or taken out since the last step
     unsigned generation = 0;  // counts shutdowns, so a completion's Shutdown stops the rest
 
     // libcurl (and the TLS library under it) is set up before this object is
@@ -174,8 +175,23 @@ struct HttpRequest::Transfer::Client {
     }
 
     void Detach(HttpRequest& request) {
-        if (request.m_transfer && multi) curl_multi_remove_handle(multi, request.m_transfer->easy);
+        if (request.m_transfer && multi) {
+            curl_multi_remove_handle(multi, request.m_transfer->easy);
+            changed = true;  // a transfer waiting for its connection may go now
+        }
         request.m_transfer.reset();
+    }
+
+    // Whether a transfer step has anything to do: a transfer added or taken out, a socket
+    // ready, or a libcurl timer due. A step with nothing to do still asks each transfer's
+    // socket on its own, which a loop of frames would pay on every frame.
+    bool StepDue() {
+        if (changed) return true;
+        long ms = -1;
+        if (curl_multi_timeout(multi, &ms) != CURLM_OK || ms == 0) return true;
+        int ready = 0;
+        if (curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK) return true;
+        return ready > 0;
     }
 
     void Shutdown() {
@@ -490,6 +506,7 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
         return;
     }
     request->m_transfer = std::move(transfer);
+    state.changed = true;
     Log::Info(CATEGORY, "started {} {}", request->method(), WithoutQuery(request->url()));
 }
 
@@ -510,8 +527,10 @@ void HttpClient::Poll() {
         ~PollingScope() { polling = false; }
     } scope{state.polling};
 
-    if (state.multi && !state.active.empty()) {
+    // A stepped run always steps: its wait below needs the count of transfers running.
+    if (state.multi && !state.active.empty() && (state.pollWait > 0 || state.StepDue())) {
         int running = 0;
+        state.changed = false;
         CURLMcode rc = curl_multi_perform(state.multi, &running);
         state.TakeFinished();
         // A stepped run holds the frame until every exchange in flight is done, each for at most

@@ -344,6 +344,18 @@ TEST_F(FixedAnswerTest, AnAnswerFromBeforeTheClockSteppedBackIsNotFreshForNoTime
     EXPECT_EQ(m_callbacks.What().back(), "finished:again");
 }
 
+// An answer too large to decode on the spot goes to a worker and arrives whole, like a small one.
+TEST_F(FixedAnswerTest, ALargeAnswerIsDecodedOnAWorkerAndArrivesWhole) {
+    const std::string filler(Server::INLINE_DECODE_BYTES * 2, 'x');
+    Answer(200, Envelope(R"({"status": {"code": 200, "message": "OK"}, "resources": {"hits": {},)"
+                         R"( "order": [], "filler": ")" +
+                         filler + R"("}, "time": 1})"));
+    MakeServer();
+    Queue(Get("bank"), "large");
+    ASSERT_TRUE(RunUntil([&] { return Answered("large"); }));
+    EXPECT_THAT(m_callbacks.What(), ElementsAre("finished:large"));
+}
+
 // An override address gets the raw body and plain status handling.
 TEST_F(FixedAnswerTest, AnOverrideAddressGetsTheRawBodyAndPlainStatuses) {
     MakeServer(false);
