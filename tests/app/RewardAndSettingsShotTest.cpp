@@ -113,9 +113,7 @@ TEST_F(RewardAndSettingsShotTest, LevelOnesProgressRewardFillsHalfWayTowardTheFi
     EXPECT_FALSE(NearColour(PixelAt(*picture, 400, 550), {245, 183, 0}, 40)) << "the empty half";
 }
 
-// Off until the start screen's gear opens the pop-up in the running game (today the tap opens
-// nothing).
-TEST_F(RewardAndSettingsShotTest, DISABLED_ATapOnTheStartScreensSettingsButtonOpensTheSettings) {
+TEST_F(RewardAndSettingsShotTest, ATapOnTheStartScreensSettingsButtonOpensTheSettings) {
     if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
     const std::filesystem::path shot = m_dir.Path() / "settings.png";
     bool opened = false, publishShown = false;
@@ -123,7 +121,12 @@ TEST_F(RewardAndSettingsShotTest, DISABLED_ATapOnTheStartScreensSettingsButtonOp
         SavedRun(m_dir.Path() / "settings", {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})"}});
     options.afterFrames = [&] {
         ASSERT_TRUE(RunUntil(StartScreenShown, 900)) << "the start screen never came up";
-        Frames(60);
+        // Taps reach the screen once the loading screen has gone, as a player's do.
+        ASSERT_TRUE(RunUntil(
+            [] { return Engine::GameObject::FindObjectsOfType<ZBGameCore::ZBLoadScreen>().empty(); },
+            900))
+            << "the loading screen never went";
+        Frames(30);
         auto* button = Shown<ZBUserInterface::SettingsButton>();
         ASSERT_NE(button, nullptr) << "no settings button on the start screen";
         ASSERT_EQ(Shown<ZBUserInterface::PopUpSettings>(), nullptr);
