@@ -4,6 +4,7 @@
 #include "core/UI/Screen.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
+#include "core/Ziroduzi.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
@@ -15,6 +16,7 @@
 #include "game/police/ChoiceButton.h"
 #include "game/police/ChoicePanel.h"
 #include "game/police/TaserCameraController.h"
+#include "game/police/TaserReticule.h"
 #include "game/police/WastedStoryPanel.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/StartScreen.h"
@@ -31,15 +33,16 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
-#include "platform/physics/Physics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
 #include "platform/ui/UISystem.h"
+#include "services/gdpr/PopUpGDPR.h"
 #include "services/promotion/BaseTimerCount.h"
 #include "services/promotion/CloseCounterController.h"
+#include "services/promotion/CrossPromotionInterstitialPopup.h"
 #include "services/promotion/SkipCounterController.h"
 
 #include <fmt/format.h>
@@ -360,6 +363,7 @@ void AutoplayBot::ResetLevelState() {
     m_skipped = false;
     m_levelCompleted = false;
     m_collected = false;
+    m_rewardClaimTried = false;
     m_failDone = false;
     m_lastStageSaid = -1;
     m_taserFired = false;
@@ -472,6 +476,11 @@ void AutoplayBot::Watch() {
     for (const auto* counter : OnCanvases<ZBXPromo::UI::BaseTimerCount>())
         key += fmt::format("|p{:.0f}", std::ceil(counter->timeRemaining()));
     if (ShownPromotionPage()) key += fmt::format("|page{:.0f}", std::floor(m_now - m_pageSince));
+    for (const auto* popup : OnCanvases<ZBCrossPromotion::UI::CrossPromotionInterstitialPopup>())
+        key += fmt::format("|pop{:.0f}", std::ceil(popup->closeButtonTimer()));
+    // So is an ad on screen: the game waits behind it (the level's budget still runs).
+    if (auto* ads = ZBCore::Ziroduzi::Ads(); ads && ads->IsAdShowing())
+        key += fmt::format("|ad{:.0f}", std::floor(m_now));
     if (key != m_lastKey) {
         m_lastKey = key;
         m_lastChange = m_now;
@@ -526,6 +535,7 @@ bool AutoplayBot::Act() {
 
 bool AutoplayBot::ActOnPromotion() {
     if (ActOnPromotionPage()) return true;
+    if (ActOnPromotionPopUp()) return true;
     if (OnCanvases<ZBXPromo::UI::BaseTimerCount>().empty()) return false;
     if (m_holdingAccelerate || m_dragging) ReleaseFinger();
     // Close ends the promotion; skip goes on to its next stage.
@@ -542,6 +552,24 @@ bool AutoplayBot::ActOnPromotion() {
         return true;
     }
     // Counting down: wait for a button.
+    return true;
+}
+
+bool AutoplayBot::ActOnPromotionPopUp() {
+    using ZBCrossPromotion::UI::CrossPromotionInterstitialPopup;
+    const CrossPromotionInterstitialPopup* popup = nullptr;
+    for (const CrossPromotionInterstitialPopup* shown :
+         OnCanvases<CrossPromotionInterstitialPopup>())
+        if (shown->gameObject().activeInHierarchy()) popup = shown;
+    if (!popup) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    // Its close shows once the count is over; until then nothing under it is pressed.
+    const auto at = PressPointAmong(
+        popup->gameObject().GetComponentsInChildren<Engine::UI::Button>(), "PressedX");
+    if (!at) return true;
+    if (!Ready("promotion pop-up close")) return true;
+    Say("promotion pop-up closed");
+    Tap(*at);
     return true;
 }
 
@@ -574,14 +602,50 @@ bool AutoplayBot::ActOnPromotionPage() {
     return true;
 }
 
+bool AutoplayBot::ActOnConsent() {
+    ZBGDPR::PopUpGDPR* popup = nullptr;
+    for (ZBGDPR::PopUpGDPR* shown : OnCanvases<ZBGDPR::PopUpGDPR>())
+        if (shown->gameObject().activeInHierarchy()) popup = shown;
+    if (!popup) return false;
+    if (m_holdingAccelerate || m_dragging) ReleaseFinger();
+    const std::vector<Engine::UI::Button*> buttons =
+        popup->gameObject().GetComponentsInChildren<Engine::UI::Button>();
+    // As most players do: tick the box, agree, then close how to take it back.
+    std::optional<Vector2> at;
+    const char* step = nullptr;
+    if (popup->answered()) {
+        at = PressPointAmong(buttons, "OnClosedPopUpPressed");
+        step = "consent: closed";
+    } else if (const Engine::GameObject* tick = popup->m_tick.Get(); tick && !tick->activeSelf()) {
+        at = PressPointAmong(buttons, "OnTickPressed");
+        step = "consent: ticked";
+    } else if (Engine::UI::Button* agree = popup->m_ok.Get(); agree && agree->IsInteractable()) {
+        at = PressPointOf(agree->gameObject());
+        step = "consent: agreed";
+    }
+    // Nothing to press yet (the pop-up comes in): wait for it, pressing nothing under it.
+    if (!at) return true;
+    if (!Ready(step)) return true;
+    Say(step);
+    Tap(*at);
+    return true;
+}
+
 bool AutoplayBot::ActOnPopUps() {
+    if (ActOnConsent()) return true;
     if (m_holdingAccelerate || m_dragging) return false;
-    // The progress reward: claimed when a video can pay (the ads are off), else declined.
-    if (const auto at = PressPoint(DebugSettingsManager::AdsEnabled() ? "OnNoThanksPressed"
-                                                                      : "OnRewardVideoClicked")) {
+    // The progress reward: claimed once; when that video did not pay, declined.
+    if (!m_rewardClaimTried) {
+        if (const auto at = PressPoint("OnRewardVideoClicked")) {
+            if (!Ready("reward")) return true;
+            Say("progress reward claimed");
+            m_rewardClaimTried = true;
+            Tap(*at);
+            return true;
+        }
+    } else if (const auto at = PressPoint("OnNoThanksPressed")) {
         if (!Ready("reward")) return true;
-        Say(DebugSettingsManager::AdsEnabled() ? "progress reward: no thanks"
-                                               : "progress reward claimed");
+        Say("progress reward: no thanks");
         Tap(*at);
         return true;
     }
@@ -756,11 +820,8 @@ bool AutoplayBot::ActOnTaser() {
     }
     Engine::Collider* target = TaserTarget();
     if (!target) return false;
-    const Engine::Transform& view = aim->transform();
-    Engine::RaycastHit hit;
-    const std::uint32_t mask = Engine::LayerMask::GetMask({Layers::TASER_TARGET});
-    if (Engine::Physics::Raycast(view.position(), view.forward(), hit,
-                                 Engine::Physics::INFINITE_DISTANCE, mask)) {
+    // On target as the reticule shows it, which is what the shot hits.
+    if (TaserReticule::OnTarget()) {
         if (m_dragging) {
             ReleaseFinger();
             return true;

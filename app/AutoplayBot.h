@@ -73,11 +73,15 @@ private:
     void ReleaseFinger();
     bool Act();
     bool ActOnPopUps();
+    // The consent pop-up: ticked, agreed, and its revoke view closed.
+    bool ActOnConsent();
     // A promotion over the game: its close (or skip) pressed once it shows.
     bool ActOnPromotion();
     // A promotion page (the scripted web view): its close or skip used once the page
     // was told they show.
     bool ActOnPromotionPage();
+    // A promotion pop-up (the boot cross-promotion among them): closed once its close shows.
+    bool ActOnPromotionPopUp();
     bool ActOnCharacterSelect();
     bool ActOnStartScreen();
     bool ActOnChase();
@@ -126,6 +130,7 @@ private:
     bool m_skipped = false;
     bool m_levelCompleted = false;  // the story ended: the level-complete screen came
     bool m_collected = false;
+    bool m_rewardClaimTried = false;  // the progress reward's video was asked for this level
     int m_failStage = -1;  // mixed: the stage failed first
     bool m_failRestart = false;
     bool m_failDone = false;

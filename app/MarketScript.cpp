@@ -1,16 +1,17 @@
 #include "app/MarketScript.h"
 
 #include "core/Ziroduzi.h"
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/device/Prefs.h"
 #include "server/Requests/InventoryItem.h"
+#include "server/Requests/ProductExtensions.h"
 #include "services/market/MutationHistoryManager.h"
 
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -66,6 +67,10 @@ MarketScript MarketScript::Parse(std::string_view text, std::string_view origin)
         if (ok && words[1] == "print") {
             parsed.kind = Line::Kind::Print;
             ok = words.size() == 2;
+        } else if (ok && words[1] == "buy") {
+            parsed.kind = Line::Kind::Buy;
+            ok = words.size() == 3;
+            if (ok) parsed.code = std::string(words[2]);
         } else if (ok && (words[1] == "bank" || words[1] == "item")) {
             parsed.kind = words[1] == "bank" ? Line::Kind::Bank : Line::Kind::Item;
             const std::size_t most = parsed.kind == Line::Kind::Bank ? 5 : 4;
@@ -85,6 +90,7 @@ MarketScript MarketScript::Parse(std::string_view text, std::string_view origin)
         }
         if (parsed.kind == Line::Kind::Bank) script.m_currencies.insert(parsed.code);
         if (parsed.kind == Line::Kind::Item) script.m_items.insert(parsed.code);
+        if (parsed.kind == Line::Kind::Buy) script.m_products.insert(parsed.code);
         script.m_lines.push_back(std::move(parsed));
     }
     std::stable_sort(script.m_lines.begin(), script.m_lines.end(),
@@ -93,17 +99,17 @@ MarketScript MarketScript::Parse(std::string_view text, std::string_view origin)
 }
 
 std::optional<MarketScript> MarketScript::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text =
+        Platform::AtomicFile::Read(path, Platform::FileCaps::SCRIPT);
+    if (!text) {
         Platform::Log::Error("app", "market script {} cannot be read", path.string());
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    return Parse(text.str(), path.filename().string());
+    return Parse(*text, path.filename().string());
 }
 
 void MarketScript::Pump(std::int64_t frame) {
+    using Market = ZBCore::Services::IMarketManager;
     auto* market = ZBCore::Ziroduzi::Market();
     if (!market) return;  // the store starts in a later frame
     if (!m_resumed) {
@@ -113,7 +119,23 @@ void MarketScript::Pump(std::int64_t frame) {
     }
     const int done = Platform::Prefs::GetInt(DONE_KEY, 0);
     while (m_next < m_lines.size() && m_lines[m_next].frame <= frame) {
-        const Line& line = m_lines[m_next++];
+        const Line& line = m_lines[m_next];
+        Market::ProductPtr product;
+        if (line.kind == Line::Kind::Buy && m_changesSeen + 1 > done) {
+            product = market->GetProductWithCode(line.code);
+            if (!product) {
+                // The catalogue may come in a later frame (or run); the lines after wait too.
+                if (!m_waitingSaid)
+                    Platform::Log::Warning("app",
+                                           "market script line {}: waiting for product {} in the "
+                                           "catalogue",
+                                           line.lineNumber, line.code);
+                m_waitingSaid = true;
+                return;
+            }
+        }
+        m_waitingSaid = false;
+        ++m_next;
         if (line.kind == Line::Kind::Print) {
             (m_out ? *m_out : std::cout) << "market: " << Report() << std::endl;
             continue;
@@ -121,6 +143,16 @@ void MarketScript::Pump(std::int64_t frame) {
         if (++m_changesSeen <= done) continue;
         // Saved by the journal in the same step as the change it counts.
         Platform::Prefs::SetInt(DONE_KEY, m_changesSeen);
+        if (line.kind == Line::Kind::Buy) {
+            // The done count above goes to the disk in the purchase's own save.
+            market->BuyProduct(product, [number = line.lineNumber, code = line.code](
+                                            const auto& bought, auto result) {
+                if (!bought)
+                    Platform::Log::Warning("app", "market script line {}: {} not bought ({})",
+                                           number, code, static_cast<int>(result));
+            });
+            continue;
+        }
         if (line.kind == Line::Kind::Bank) {
             market->DoCurrencyTransaction(
                 line.code, line.amount,
@@ -139,12 +171,24 @@ void MarketScript::Pump(std::int64_t frame) {
 
 std::string MarketScript::Report() const {
     using ZBMarket::MutationHistoryManager;
+    using ZBServer::Requests::ProductExtensions;
     auto* market = ZBCore::Ziroduzi::Market();
     nlohmann::json balances = nlohmann::json::object();
     nlohmann::json counts = nlohmann::json::object();
-    for (const std::string& code : m_currencies)
+    std::set<std::string> currencies = m_currencies;
+    std::set<std::string> items = m_items;
+    for (const std::string& code : m_products) {
+        auto product = market ? market->GetProductWithCode(code) : nullptr;
+        if (!product) continue;
+        if (std::string currency = ProductExtensions::GetCostCurrency(product.get());
+            !currency.empty())
+            currencies.insert(std::move(currency));
+        for (std::string& item : ProductExtensions::GetInventoryItemCodes(product.get()))
+            items.insert(std::move(item));
+    }
+    for (const std::string& code : currencies)
         balances[code] = market ? market->GetBalanceForCurrency(code) : 0;
-    for (const std::string& code : m_items) {
+    for (const std::string& code : items) {
         auto item = market ? market->Deprecated().GetInventoryItemWithCode(code) : nullptr;
         if (!item) {
             item = std::make_shared<ZBServer::Requests::InventoryItem>();

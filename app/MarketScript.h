@@ -18,9 +18,14 @@ namespace App {
 //
 //   FRAME bank CODE AMOUNT [DESCRIPTION]   a balance change (the description may have spaces)
 //   FRAME item CODE COUNT                  an item count change
+//   FRAME buy PRODUCT                      buys the catalogue's product with soft currency
+//                                          (its cost and its items in one step); until the
+//                                          catalogue holds it, this line and the ones after
+//                                          it wait (logged once)
 //   FRAME print                            one line "market: {...}" on the output: the
 //                                          balances and counts of the codes the script names
-//                                          and the journal's waiting records
+//                                          (with the cost currency and items of the products
+//                                          it buys) and the journal's waiting records
 //
 // A run that is stopped and started again on the same saves goes on where the last one
 // stopped: how many changes were made is saved with the change itself (the journal saves
@@ -32,7 +37,7 @@ public:
     static constexpr const char* DONE_KEY = "market_script_changes_done";
 
     struct Line {
-        enum class Kind { Bank, Item, Print };
+        enum class Kind { Bank, Item, Buy, Print };
         std::int64_t frame = 0;
         Kind kind = Kind::Print;
         std::string code;
@@ -61,9 +66,11 @@ private:
     std::vector<Line> m_lines;
     std::set<std::string> m_currencies;
     std::set<std::string> m_items;
+    std::set<std::string> m_products;
     std::size_t m_next = 0;
     int m_skipped = 0;
     bool m_resumed = false;
+    bool m_waitingSaid = false;
     int m_changesSeen = 0;
     std::ostream* m_out = nullptr;
 };

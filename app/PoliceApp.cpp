@@ -8,6 +8,7 @@
 #include "app/MarketScript.h"
 #include "app/PrefsDump.h"
 #include "app/ReviewCanvas.h"
+#include "app/SoundLog.h"
 #include "app/StatusLine.h"
 #include "app/WebPages.h"
 #include "backend/Logger.h"
@@ -23,6 +24,7 @@
 #include "platform/analytics/SdkCallLog.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Device.h"
@@ -38,6 +40,7 @@
 #include "platform/engine/SceneManager.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
+#include "platform/input/Input.h"
 #include "platform/input/InputScript.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/render/GLContext.h"
@@ -186,6 +189,7 @@ void RegisterComponents() {
     // Each layer's registration function, lowest first.
     Engine::RegisterEngineTypes();
     Engine::RegisterAnimTypes();
+    Engine::RegisterAudioTypes();
     Engine::UI::RegisterUITypes();
     Engine::RegisterCameraTypes();
     Engine::RegisterRenderTypes();
@@ -221,6 +225,14 @@ int Run(const RunOptions& options) {
         }
         adScript = std::move(*loaded);
     }
+    // So does a sound log that cannot be written.
+    if (!SoundLog::Open(options.soundLog)) {
+        std::cerr << "police: cannot write the sound log " << options.soundLog << '\n';
+        return EXIT_NOT_FOUND;
+    }
+    struct SoundLogScope {
+        ~SoundLogScope() { SoundLog::Close(); }
+    } soundLogScope;
     const auto adSdk = std::make_shared<Platform::Ads::ScriptedAdMediationSdk>(std::move(adScript));
     Platform::Ads::AdMediationSdk::SetCurrent(adSdk);
     Platform::Ads::AdMediationSdkPoll::Install();
@@ -338,7 +350,13 @@ int Run(const RunOptions& options) {
     // A window shows real web pages, pumped before each frame.
     WebPages webPages;
     const bool webPagesPumped = window && webPages.UseWindow(*window);
-    if (webPagesPumped) host.AddEventSource(webPages);
+    if (webPagesPumped) {
+        host.AddEventSource(webPages);
+        window->SetInputSink([&webPages](const Engine::InputEvent& event) {
+            if (WebPages::PassesUnderPage(event, webPages.Covering()))
+                Engine::Input::QueueEvent(event);
+        });
+    }
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
     if (!options.inputScript.empty()) script = Engine::InputScript::Load(options.inputScript);
@@ -406,7 +424,10 @@ int Run(const RunOptions& options) {
     if (marketScript) host.RemoveEventSource(*marketScript);
     Engine::InputScript::SetNoticeHandler(nullptr);
     if (bot) host.RemoveEventSource(*bot);
-    if (webPagesPumped) host.RemoveEventSource(webPages);
+    if (webPagesPumped) {
+        host.RemoveEventSource(webPages);
+        window->SetInputSink({});
+    }
     webPages.ForgetWindow();
     bot.reset();
     host.Shutdown();
@@ -464,6 +485,8 @@ int Main(int argc, char** argv) {
         ->capture_default_str();
     cli.add_option("--analytics-log", run.analyticsLog,
                    "Append every exported typed analytics record to FILE, one JSON line each");
+    cli.add_option("--sound-log", run.soundLog,
+                   "Write a line to FILE for every clip started: time, clip, what started it");
     cli.add_option("--backend-deadline", run.backendDeadline,
                    "Seconds a backend call may take before it fails")
         ->check(CLI::Range(0.1, 600.0))

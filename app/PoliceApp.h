@@ -44,6 +44,8 @@ struct RunOptions {
     double backendDeadline = 15;
     // Every exported typed analytics record as one JSON line, appended when logged; "" for none.
     std::string analyticsLog;
+    // A line for every clip started (SoundLog.h); "" for none.
+    std::string soundLog;
     std::string openingScene = "Boot";
     // A missing opening scene ends the run before it starts (one named on the
     // command line) rather than being logged while the run goes on.
@@ -100,7 +102,8 @@ int Main(int argc, char** argv);
 // 0, EXIT_SAVE_FAILED when that save failed, EXIT_NO_WINDOW when the window
 // asked for cannot open, EXIT_SCREENSHOT_FAILED when a picture was not saved,
 // EXIT_NOT_FOUND (before anything starts) when the resource folder, the
-// template to review or a required opening scene is not there.
+// template to review or a required opening scene is not there, or a log
+// file asked for cannot be written.
 int Run(const RunOptions& options);
 
 // Registers the types packaged files may name and the services the start-up

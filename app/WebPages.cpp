@@ -4,6 +4,8 @@
 #include "platform/device/Log.h"
 #include "platform/device/Screen.h"
 #include "platform/device/WebView.h"
+#include "platform/engine/Application.h"
+#include "platform/input/InputEvent.h"
 #include "platform/render/WindowHost.h"
 
 #if POLICE_WEBKIT
@@ -45,6 +47,10 @@ bool WebPages::UseWindow(const Engine::WindowHost& window) {
         return Platform::WebKitWebView::Placement{state->x, state->y, state->scale};
     };
     Platform::WebKitWebView::Install(placement);
+    Platform::WebKitWebView::SetWindowClosedHandler([] {
+        Platform::Log::Info("app", "a page's window closed: the game pauses, then quits");
+        Engine::Application::Quit();
+    });
     m_installed = true;
     return true;
 #else
@@ -59,7 +65,25 @@ void WebPages::ForgetWindow() {
 }
 
 WebPages::~WebPages() {
-    if (m_installed) Platform::WebView::SetFactory(nullptr);
+    if (!m_installed) return;
+    Platform::WebView::SetFactory(nullptr);
+#if POLICE_WEBKIT
+    Platform::WebKitWebView::SetWindowClosedHandler({});
+#endif
+}
+
+bool WebPages::Covering() const {
+#if POLICE_WEBKIT
+    return m_installed && Platform::WebKitWebView::AnyShown();
+#else
+    return false;
+#endif
+}
+
+bool WebPages::PassesUnderPage(const Engine::InputEvent& event, bool pageShown) {
+    using Kind = Engine::InputEvent::Kind;
+    if (!pageShown) return true;
+    return event.kind == Kind::TouchUp || event.kind == Kind::MouseUp || event.kind == Kind::KeyUp;
 }
 
 void WebPages::Pump(std::int64_t) {

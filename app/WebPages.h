@@ -7,7 +7,8 @@
 
 namespace Engine {
 class WindowHost;
-}
+struct InputEvent;
+}  // namespace Engine
 
 namespace App {
 
@@ -24,6 +25,12 @@ public:
     ~WebPages() override;
 
     void Pump(std::int64_t frame) override;
+
+    // A page's window is up over the game's window now.
+    bool Covering() const;
+    // While a page lies over the game, what the game's window hears is no tap on the game (the
+    // page takes the player's taps): only releases go on, so a press begun before it lets go.
+    static bool PassesUnderPage(const Engine::InputEvent& event, bool pageShown);
 
 private:
     struct Window;

@@ -35,7 +35,7 @@ struct Fault {
     // STATUS, EMPTY_BODY, MALFORMED_BODY, DROP_CONNECTION, REDIRECT: the call is applied
     // first and only its answer is replaced, as when the answer is lost on the way.
     bool after = false;
-    std::string location;  // REDIRECT: an http or https address
+    std::string location{};  // REDIRECT: an http or https address
 
     nlohmann::json ToJson() const;
     // Nullopt (and `error` set) for an unknown kind or an out-of-range value.

@@ -109,6 +109,17 @@ HttpAnswer ErrorAnswer(int status, const char* message) {
     return {status, Envelope::OuterError(status, message)};
 }
 
+// What `handler` answers the call; a handler that throws is logged and answers 500.
+template <class Handler>
+auto Guarded(Logger& log, const Handler& handler, const HttpCall& call) -> decltype(handler(call)) {
+    try {
+        return handler(call);
+    } catch (const std::exception& error) {
+        log.Error(fmt::format("{} {} failed: {}", call.method, call.path, error.what()));
+        return ErrorAnswer(500, "internal error");
+    }
+}
+
 // A header name with a space or tab before its colon: the library keeps it as another name,
 // so "Transfer-Encoding : chunked" would pass for no transfer coding at all.
 MHD_Result FindSpacedName(void* cls, MHD_ValueKind /*kind*/, const char* key,
@@ -695,27 +706,12 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
         return Answer(connection, *request, ErrorAnswer(503, "the service is stopping"), true);
     }
     if (m_quick && m_quick(request->call)) {
-        HttpAnswer answer;
-        try {
-            answer = m_handler(request->call);
-        } catch (const std::exception& error) {
-            m_log.Error(fmt::format("{} {} failed: {}", request->call.method, request->call.path,
-                                    error.what()));
-            answer = ErrorAnswer(500, "internal error");
-        }
-        return Answer(connection, *request, answer);
+        return Answer(connection, *request, Guarded(m_log, m_handler, request->call));
     }
 
     if (m_atOnce) {
-        std::optional<HttpAnswer> answer;
-        try {
-            answer = m_atOnce(request->call);
-        } catch (const std::exception& error) {
-            m_log.Error(fmt::format("{} {} failed: {}", request->call.method, request->call.path,
-                                    error.what()));
-            answer = ErrorAnswer(500, "internal error");
-        }
         // Handing a read to a worker and back costs more than the read.
+        const std::optional<HttpAnswer> answer = Guarded(m_log, m_atOnce, request->call);
         if (answer) return Answer(connection, *request, *answer);
     }
 
@@ -723,15 +719,7 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
     request->phase.store(WORKING, std::memory_order_relaxed);
     MHD_suspend_connection(connection);
     const bool queued = m_workers->enqueue([this, connection, request] {
-        HttpAnswer answer;
-        try {
-            answer = m_handler(request->call);
-        } catch (const std::exception& error) {
-            m_log.Error(fmt::format("{} {} failed: {}", request->call.method, request->call.path,
-                                    error.what()));
-            answer = ErrorAnswer(500, "internal error");
-        }
-        request->answer = std::move(answer);
+        request->answer = Guarded(m_log, m_handler, request->call);
         request->phase.store(ANSWERED, std::memory_order_release);
         // Past this the request may be gone: the library answers and completes it.
         MHD_resume_connection(connection);

@@ -30,7 +30,7 @@ public:
         std::string prefix = PREFIX;  // begins and ends with "/"
         std::uintmax_t maxFileBytes = MAX_FILE_BYTES;
         // Content types served ("image/png"); empty: any file.
-        std::vector<std::string> types;
+        std::vector<std::string> types{};
         std::string missing = "no such file";  // the 404's message
     };
 

@@ -43,6 +43,15 @@ PlayerRow ReadPlayer(const Statement& st) {
     return row;
 }
 
+// Every row the statement gives, each made by `read`.
+template <class Read>
+auto Rows(Statement& st, Read read) -> std::vector<decltype(read(st))> {
+    std::vector<decltype(read(st))> out;
+    while (st.Step())
+        out.push_back(read(st));
+    return out;
+}
+
 constexpr const char* PLAYER_COLUMNS =
     "SELECT id, creation_key, install_id, locale, ab_groups, record FROM players ";
 
@@ -526,10 +535,7 @@ std::vector<int> Store::AppliedMutationIndexes(const std::string& playerId) {
                  "SELECT mutation_index FROM applied_mutations WHERE player_id = ?1 ORDER BY "
                  "mutation_index");
     st.Bind(1, playerId);
-    std::vector<int> out;
-    while (st.Step())
-        out.push_back(static_cast<int>(st.Int(0)));
-    return out;
+    return Rows(st, [](const Statement& row) { return static_cast<int>(row.Int(0)); });
 }
 
 bool Store::UpsertConsents(const std::string& playerId,
@@ -601,10 +607,9 @@ std::vector<ConsentElement> Store::ConsentsOn(const Database& db, const std::str
                  "SELECT consent_id, status, device_time FROM consents WHERE player_id = ?1 "
                  "ORDER BY consent_id");
     st.Bind(1, playerId);
-    std::vector<ConsentElement> out;
-    while (st.Step())
-        out.push_back({st.Text(0), st.Text(1), st.Int(2)});
-    return out;
+    return Rows(st, [](const Statement& row) {
+        return ConsentElement{row.Text(0), row.Text(1), row.Int(2)};
+    });
 }
 
 bool Store::InsertReceiptLocked(const std::string& playerId, const std::string& endpoint,
@@ -675,10 +680,7 @@ bool Store::AddAppliedRequest(const AppliedRequest& applied) {
 std::vector<AppliedRequest> Store::AppliedRequests() {
     Reader reader(*this);
     Statement st(reader.Db(), std::string(APPLIED_COLUMNS) + "ORDER BY rowid");
-    std::vector<AppliedRequest> rows;
-    while (st.Step())
-        rows.push_back(ReadApplied(st));
-    return rows;
+    return Rows(st, ReadApplied);
 }
 
 bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,
@@ -743,10 +745,7 @@ bool Store::AddTypedEvents(const std::string& bodySha256, const std::vector<std:
 std::vector<PlayerRow> Store::Players() {
     Reader reader(*this);
     Statement st(reader.Db(), std::string(PLAYER_COLUMNS) + "ORDER BY rowid");
-    std::vector<PlayerRow> out;
-    while (st.Step())
-        out.push_back(ReadPlayer(st));
-    return out;
+    return Rows(st, ReadPlayer);
 }
 
 std::vector<AnalyticsEventRow> Store::AnalyticsEvents() {
@@ -754,11 +753,10 @@ std::vector<AnalyticsEventRow> Store::AnalyticsEvents() {
     Statement st(reader.Db(),
                  "SELECT player_id, event_type, event, force_record FROM analytics_events ORDER BY "
                  "id");
-    std::vector<AnalyticsEventRow> out;
-    while (st.Step()) {
-        out.push_back({st.Text(0), st.Text(1), ParseOr(st.Text(2), nullptr), st.Int(3) != 0});
-    }
-    return out;
+    return Rows(st, [](const Statement& row) {
+        return AnalyticsEventRow{row.Text(0), row.Text(1), ParseOr(row.Text(2), nullptr),
+                                 row.Int(3) != 0};
+    });
 }
 
 std::vector<ImpressionRow> Store::Impressions() {
@@ -766,19 +764,15 @@ std::vector<ImpressionRow> Store::Impressions() {
     Statement st(reader.Db(),
                  "SELECT player_id, vendor_id, ildr_response, device_time_ms, client_unique_id "
                  "FROM ad_impressions ORDER BY id");
-    std::vector<ImpressionRow> out;
-    while (st.Step())
-        out.push_back({st.Text(0), st.Text(1), st.Text(2), st.Int(3), st.Text(4)});
-    return out;
+    return Rows(st, [](const Statement& row) {
+        return ImpressionRow{row.Text(0), row.Text(1), row.Text(2), row.Int(3), row.Text(4)};
+    });
 }
 
 std::vector<std::string> Store::TypedEvents() {
     Reader reader(*this);
     Statement st(reader.Db(), "SELECT record FROM typed_events ORDER BY id");
-    std::vector<std::string> out;
-    while (st.Step())
-        out.push_back(st.Text(0));
-    return out;
+    return Rows(st, [](const Statement& row) { return row.Text(0); });
 }
 
 }  // namespace Backend

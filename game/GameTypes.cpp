@@ -2,6 +2,7 @@
 
 #include "game/analytics/CarChaseAnalytics.h"
 #include "game/analytics/LevelCompleteAnalytics.h"
+#include "game/audio/GameEventSound.h"
 #include "game/chase/Car.h"
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
@@ -95,6 +96,7 @@ void RegisterNow() {
     ProjectServerInterface::RegisterType();
     GameServerInterface::RegisterType();
     RegisterSmallGameComponents();
+    GameEventSound::RegisterType();
     RegisterChaseSceneTypes();
     RegisterPoliceSceneTypes();
     LocalisedText::RegisterType();

@@ -3,10 +3,68 @@
 #include "core/Debugger.h"
 #include "core/Utils/Crypto.h"
 #include "core/Utils/TimeUtils.h"
+#include "platform/device/AtomicFile.h"
+#include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
+#include "server/JSON.h"
 #include "server/ResponseObjectHandler.h"
 
+#include <fmt/format.h>
+
+#include <cerrno>
+#include <cstring>
+#include <optional>
+
+#include <unistd.h>
+
 namespace ZBServer {
+
+namespace {
+
+// A few short texts and the creation's request text.
+constexpr Platform::FileCap IDENTITY_CAP{"install identity file", 1 * Platform::FileCaps::MiB};
+
+std::filesystem::path IdentityPath() {
+    return Platform::Paths::PersistentDataPath() / AuthDetails::IDENTITY_FILE;
+}
+
+struct Identity {
+    std::string installId;
+    std::string playerId;
+    std::string creationKey;
+    std::string creationRequest;
+};
+
+std::optional<std::string> Encode(const Identity& identity) {
+    return JSON::JsonEncode(JsonValue(JsonTable{
+        {AuthDetails::AUTH_INSTALL_ID, identity.installId},
+        {AuthDetails::AUTH_PLAYER_ID, identity.playerId},
+        {AuthDetails::AUTH_CREATION_KEY, identity.creationKey},
+        {AuthDetails::AUTH_CREATION_REQUEST, identity.creationRequest},
+    }));
+}
+
+// Nothing for a missing file; a damaged one is logged and counts as missing.
+std::optional<Identity> Decode(const std::string& text) {
+    bool success = false;
+    const JsonValue value = JSON::JsonDecode(std::string_view(text), success);
+    const JsonTable* table = success ? value.AsTable() : nullptr;
+    if (!table) return std::nullopt;
+    Identity identity;
+    for (auto [key, out] :
+         {std::pair{AuthDetails::AUTH_INSTALL_ID, &identity.installId},
+          std::pair{AuthDetails::AUTH_PLAYER_ID, &identity.playerId},
+          std::pair{AuthDetails::AUTH_CREATION_KEY, &identity.creationKey},
+          std::pair{AuthDetails::AUTH_CREATION_REQUEST, &identity.creationRequest}}) {
+        const JsonValue* field = table->Find(key);
+        if (!field || !field->IsString()) return std::nullopt;
+        *out = std::string(field->AsString());
+    }
+    if (identity.installId.empty()) return std::nullopt;
+    return identity;
+}
+
+}  // namespace
 
 void AuthDetails::LoadFromPlayerPreferences() {
     using Platform::Prefs;
@@ -19,10 +77,72 @@ void AuthDetails::LoadFromPlayerPreferences() {
     authResourceVariant = Prefs::GetString(AUTH_RESOURCE_VARIANT);
     freezeRequests = Prefs::GetInt(FREEZE_REQUESTS, 0) == 1;
     authCreationRequest = Prefs::GetString(AUTH_CREATION_REQUEST);
+    TakeBackIdentity();
+}
+
+void AuthDetails::TakeBackIdentity() {
+    const std::filesystem::path path = IdentityPath();
+    m_identityKept.clear();
+    std::optional<Identity> kept;
+    if (const std::optional<std::string> text = Platform::AtomicFile::Read(path, IDENTITY_CAP)) {
+        kept = Decode(*text);
+        if (kept) {
+            m_identityKept = *text;
+        } else {
+            ZBCore::Debugger::Warning(
+                fmt::format("Auth: {} is damaged; written again from the preferences store",
+                            path.string()),
+                SharedSystems::SERVER);
+        }
+    }
+    // Another installation's identity in the store stands; so does one the store holds whole.
+    const bool sameInstall = kept && (authInstallId.empty() || authInstallId == kept->installId);
+    const bool lostPlayer = sameInstall && authPlayerId.empty() && !kept->playerId.empty();
+    const bool lostCreation = sameInstall && authPlayerId.empty() && kept->playerId.empty() &&
+                              authCreationRequest.empty() && !kept->creationRequest.empty();
+    if (sameInstall && (authInstallId.empty() || lostPlayer || lostCreation)) {
+        authInstallId = kept->installId;
+        if (lostPlayer) {
+            authPlayerId = kept->playerId;
+            authCreationKey = kept->creationKey;
+            authCreationRequest.clear();
+        } else if (lostCreation) {
+            authCreationRequest = kept->creationRequest;
+        }
+        ZBCore::Debugger::Warning(
+            fmt::format("Auth: the preferences store had lost this install's identity; taken "
+                        "back from {}{}",
+                        path.string(),
+                        authPlayerId.empty() ? std::string() : " (player " + authPlayerId + ")"),
+            SharedSystems::SERVER);
+        SaveToPlayerPreferences();
+        return;
+    }
+    // An install from before the file, or a damaged file: written now, not at the next save.
+    if (!authInstallId.empty()) KeepIdentity();
+}
+
+bool AuthDetails::KeepIdentity() const {
+    if (authInstallId.empty()) return true;
+    const std::optional<std::string> text =
+        Encode({authInstallId, authPlayerId, authCreationKey, authCreationRequest});
+    if (!text) return false;
+    if (*text == m_identityKept) return true;
+    if (!Platform::AtomicFile::Write(IdentityPath(), *text, Platform::AtomicFile::Mode::OwnerOnly))
+        return false;
+    m_identityKept = *text;
+    return true;
 }
 
 bool AuthDetails::SaveToPlayerPreferences() const {
     using Platform::Prefs;
+    // First: a store lost after this still finds the identity beside it.
+    if (!KeepIdentity()) {
+        ZBCore::Debugger::Warning(
+            "Auth: the install's identity could not be kept beside the "
+            "preferences store",
+            SharedSystems::SERVER);
+    }
     Prefs::SetString(AUTH_CREATION_KEY, authCreationKey);
     Prefs::SetString(AUTH_PLAYER_ID, authPlayerId);
     Prefs::SetString(AUTH_INSTALL_ID, authInstallId);
@@ -66,6 +186,12 @@ void AuthDetails::Logout() {
     for (std::string_view key : PREFERENCE_KEYS)
         Platform::Prefs::DeleteKey(key);
     *this = AuthDetails();
+    const std::filesystem::path path = IdentityPath();
+    if (::unlink(path.c_str()) != 0 && errno != ENOENT) {
+        ZBCore::Debugger::Warning(
+            fmt::format("Auth: {} could not be deleted: {}", path.string(), std::strerror(errno)),
+            SharedSystems::SERVER);
+    }
     Platform::Prefs::Save();
 }
 

@@ -11,6 +11,12 @@ class ResponseObjectHandler;
 // Who this installation and its player are to the backend, kept in the preferences store. The
 // creation key signs every request once the player exists; it and the access token are secrets:
 // never logged, and shown redacted by whatever shows preferences.
+//
+// The install's identity (install id, player id, creation key, and the creation's text while it
+// is unanswered) is also kept in a file of its own beside the store, owner-only like it. A
+// damaged store is set aside and a new one starts empty; without the file that would make a new
+// install, a second player at the backend and the player's bank and progress gone from view.
+// Loading takes the identity back from the file whenever the store has lost it.
 class AuthDetails {
 public:
     static constexpr const char* AUTH_CREATION_KEY = "authCreationKey";
@@ -33,10 +39,15 @@ public:
         AUTH_RESOURCE_VARIANT,     FREEZE_REQUESTS,
         AUTH_CREATION_REQUEST};
 
-    // Texts default to "" when absent; the freeze flag is set only by a stored 1.
+    // The identity file in the persistent data folder.
+    static constexpr const char* IDENTITY_FILE = "install_identity.json";
+
+    // Texts default to "" when absent; the freeze flag is set only by a stored 1. An identity the
+    // store has lost is taken back from the identity file (logged) and saved into the store.
     void LoadFromPlayerPreferences();
-    // The six texts (not the resource variant), the freeze flag as 1 or 0 and the creation text
-    // (deleted when empty), then the store saved. False when the save failed.
+    // The identity file when the identity changed, then the six texts (not the resource
+    // variant), the freeze flag as 1 or 0 and the creation text (deleted when empty), then the
+    // store saved. False when the save failed.
     bool SaveToPlayerPreferences() const;
 
     // The install id: HMAC-SHA256 keyed with the device time (epoch ms as text) over `seed`, in
@@ -47,7 +58,7 @@ public:
     // saves. False, and nothing changed, when the answer lacks either.
     bool SaveAuth(ResponseObjectHandler& answer);
     // Forgets the installation and its player: deletes these details' own preferences (and
-    // nothing else) and saves the store.
+    // nothing else) and the identity file, and saves the store.
     void Logout();
 
     std::string authCreationKey;
@@ -59,6 +70,12 @@ public:
     std::string authResourceVariant;  // read, never written
     bool freezeRequests = false;
     std::string authCreationRequest;  // the creation's exact request text while it is unanswered
+
+private:
+    void TakeBackIdentity();
+    bool KeepIdentity() const;
+
+    mutable std::string m_identityKept;  // the identity file's text as last read or written
 };
 
 }  // namespace ZBServer

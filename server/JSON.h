@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/JsonReader.h"
 #include "core/json/JsonValue.h"
 
 #include <cstdint>
@@ -11,26 +12,12 @@
 // The backend client's JSON reader and writer. Its output goes on the wire: request bodies,
 // signatures and request keys are computed over the exact text, so tables are written in their
 // insertion order with ", " between members and ":" after keys, texts escaped to pure ASCII.
-// Stateless; every operation may run on any thread.
-class JSON {
+// Replies are read in JsonReader's wire dialect. Stateless; every operation may run on any thread.
+class JSON : public JsonTokens {
 public:
-    static constexpr int TOKEN_NONE = 0;
-    static constexpr int TOKEN_CURLY_OPEN = 1;
-    static constexpr int TOKEN_CURLY_CLOSE = 2;
-    static constexpr int TOKEN_SQUARED_OPEN = 3;
-    static constexpr int TOKEN_SQUARED_CLOSE = 4;
-    static constexpr int TOKEN_COLON = 5;
-    static constexpr int TOKEN_COMMA = 6;
-    static constexpr int TOKEN_STRING = 7;
-    static constexpr int TOKEN_NUMBER = 8;
-    static constexpr int TOKEN_TRUE = 9;
-    static constexpr int TOKEN_FALSE = 10;
-    static constexpr int TOKEN_NULL = 11;
-
     static constexpr int BUILDER_CAPACITY = 2000;
-    // Deeper nesting fails the decode instead of exhausting the stack. Encoding allows more, so a
-    // decoded value still encodes after being wrapped in a request's own tables.
-    static constexpr int MAX_DECODE_DEPTH = 256;
+    // Decoding fails deeper than MAX_DECODE_DEPTH (JsonTokens). Encoding allows more, so a decoded
+    // value still encodes after being wrapped in a request's own tables.
     static constexpr int MAX_ENCODE_DEPTH = 512;
 
     // Parses one value; text after it is ignored. On failure the result is what was produced,

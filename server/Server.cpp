@@ -135,7 +135,11 @@ void Server::Initialise(Engine::Ref<ServerInterface> del) {
     StartQueue();
     m_keptTypes = {"base_inventory", "bank"};
     InitialiseCache();
-    if (m_authDetails.freezeRequests) ArmFreezeRecheck();
+    if (m_authDetails.freezeRequests) {
+        // A saved freeze may have lifted since: the player's fetch at start-up says.
+        m_freezeUnconfirmed = true;
+        ArmFreezeRecheck();
+    }
 
     std::weak_ptr<int> alive = m_lifetime;
     PlayersRequest::SetNewUserCreatedServerCallback([this, alive](ResponseObjectHandler& answer) {
@@ -291,7 +295,8 @@ std::string Server::QueueRequest(std::shared_ptr<Request> request, const std::st
         return {};
     }
     const std::string key = item->cacheKey;
-    const bool frozen = GetRequestsFrozen() && !request->ignoreFrozenRequestsFlag;
+    const bool frozen =
+        GetRequestsFrozen() && !m_freezeUnconfirmed && !request->ignoreFrozenRequestsFlag;
 
     if (std::shared_ptr<ResponseObjectHandler> answer =
             m_cache->GetCachedObjectHandler(key, *request)) {
@@ -431,8 +436,11 @@ void Server::CheckQueue() {
     // Sending may queue more (a callback run on the spot): walk what is queued now.
     const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
     for (const std::shared_ptr<QueueItem>& item : entries) {
-        // Without a base address a backend call would name no host at all.
-        const bool held = IsOffline() && IsRovikRequest(*item->request);
+        // Without a base address a backend call would name no host at all; under a saved
+        // freeze not confirmed yet, only what the freeze lets through goes.
+        const bool held = (IsOffline() && IsRovikRequest(*item->request)) ||
+                          (m_freezeUnconfirmed && GetRequestsFrozen() &&
+                           !item->request->ignoreFrozenRequestsFlag);
         if (IsSendable(item->status) && item->notBefore <= now && !held) {
             try {
                 sent = true;
@@ -538,6 +546,14 @@ Engine::Routine Server::ResponseTimeout(std::shared_ptr<QueueItem> item, std::ui
     // The exchange goes too: an answer that still came could not be told from a new one.
     if (std::shared_ptr<HTTP::Request> exchange = httpRequest.lock()) {
         if (exchange->webRequest) exchange->webRequest->Cancel();
+    }
+}
+
+void Server::RefuseHeldForFreeze() {
+    const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
+    for (const std::shared_ptr<QueueItem>& item : entries) {
+        if (IsSendable(item->status) && !item->request->ignoreFrozenRequestsFlag)
+            QueueItemError(item, ErrorTable(REQUESTS_FROZEN, REQUESTS_FROZEN_TEXT));
     }
 }
 

@@ -51,7 +51,9 @@ namespace ZBServer {
 // Requests kept for later runs (retryRequestFromDisk) reach the cache file when one is queued
 // or done (at most one write a second, before the tick sends anything), at pause and at quit.
 // While the backend freezes requests, the player is fetched again after a growing wait (the
-// fetch is exempt from the freeze), so the freeze can lift within the run.
+// fetch is exempt from the freeze), so the freeze can lift within the run. A freeze saved by an
+// earlier run holds requests (queued, not sent) until this run's first answer says whether it
+// still stands; only then are they refused or sent.
 //
 // Time-outs, holds and back-offs run on the wall clock (SetClock in tests), never on the
 // headless host's sum of steps. Main thread only; only the decoding of large answers runs on
@@ -235,6 +237,8 @@ public:
     std::string GetAuthInstallId() const override { return m_authDetails.authInstallId; }
     std::string GetAuthGameEditionId() const override { return m_authDetails.authGameEditionId; }
     bool GetRequestsFrozen() const { return m_authDetails.freezeRequests; }
+    // The freeze flag came from an earlier run and no answer of this run has confirmed it.
+    bool IsFreezeUnconfirmed() const { return m_freezeUnconfirmed; }
 
     // ---- cache
     // Loads the cache, or cleans it after a version change (then the edition version is stored).
@@ -308,6 +312,8 @@ private:
                                     double deadline, std::weak_ptr<HTTP::Request> httpRequest);
     Engine::Routine FreezeRecheck();
     void ArmFreezeRecheck();
+    // Fails, as frozen, the waiting entries the freeze does not let through.
+    void RefuseHeldForFreeze();
     // TIMEOUT, and every error callback with REQUEST_TIMEOUT.
     void TimeOutItem(const std::shared_ptr<QueueItem>& item);
     // Fails a waiting entry with the status that stopped the client; one kept for later runs
@@ -348,6 +354,7 @@ private:
     bool m_savedRequestsChanged = false;
     double m_lastSavedWrite = -1e300;  // real seconds (steady clock)
     Engine::RoutineHandle m_freezeRecheck;
+    bool m_freezeUnconfirmed = false;
 
     Clock m_clock;
     ResponseInterceptor m_responseInterceptor;

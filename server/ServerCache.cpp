@@ -552,14 +552,14 @@ void ServerCache::FailedLoad() {
 std::optional<CacheSerializer> ServerCache::ReadSnapshotFile(const fs::path& path,
                                                              bool compressed) {
     if (!Exists(path)) return std::nullopt;
-    std::error_code ec;
-    const std::uintmax_t size = fs::file_size(path, ec);
-    if (ec || size > CacheSerializer::MAX_SNAPSHOT_BYTES) {
-        Warn(fmt::format("Cache: {} is unreadable or above the size limit", path.string()));
+    static_assert(Platform::FileCaps::BACKEND_CACHE.maxBytes ==
+                  CacheSerializer::MAX_SNAPSHOT_BYTES);
+    std::optional<std::vector<std::uint8_t>> bytes =
+        Platform::AtomicFile::ReadBytes(path, Platform::FileCaps::BACKEND_CACHE);
+    if (!bytes) {
+        Warn(fmt::format("Cache: {} is unreadable or over its cap; not read", path.string()));
         return std::nullopt;
     }
-    std::optional<std::vector<std::uint8_t>> bytes = Platform::AtomicFile::ReadBytes(path);
-    if (!bytes) return std::nullopt;
     std::string error;
     if (compressed) {
         bytes = CacheSerializer::Decompress(*bytes, &error);
@@ -686,8 +686,8 @@ void ServerCache::QueueSavedRequest(Request request) {
 }
 
 bool ServerCache::LoadCacheJSON() {
-    std::optional<std::string> text =
-        Platform::AtomicFile::Read(Platform::Paths::PersistentDataPath() / SAVE_FILE);
+    std::optional<std::string> text = Platform::AtomicFile::Read(
+        Platform::Paths::PersistentDataPath() / SAVE_FILE, Platform::FileCaps::BACKEND_CACHE);
     if (!text) text = Platform::Resources::LoadText(PACKAGED_JSON);
     if (!text) return false;
     bool success = false;

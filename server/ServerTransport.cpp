@@ -158,6 +158,12 @@ bool Server::ShouldFreezeRequests(const JsonValue* extraData) {
     }
     m_authDetails.freezeRequests = freeze;
     if (freeze) ArmFreezeRecheck();
+    if (m_freezeUnconfirmed) {
+        m_freezeUnconfirmed = false;
+        Log(freeze ? "Server: the saved freeze stands; the requests held for it are refused"
+                   : "Server: the saved freeze has lifted; the requests held for it go");
+        if (freeze) RefuseHeldForFreeze();
+    }
     return freeze;
 }
 

@@ -6,6 +6,7 @@
 #include "core/Events/UIEvents.h"
 #include "core/Utils/CoroutineHelper.h"
 #include "core/Ziroduzi.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/Routine.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/TypeName.h"
@@ -86,7 +87,12 @@ void PopUpBase::InitialiseBase(std::function<void()> closedCallback) {
 }
 
 void PopUpBase::Close() {
-    PlayButtonNegative();
+    {
+        // The closing's own sound, whatever pressed what.
+        const Engine::AudioSystem::StartedBy by("close " +
+                                                Engine::AudioSystem::ObjectPath(gameObject()));
+        PlayButtonNegative();
+    }
     const Engine::Ref<PopUpBase> self(this);
     UIAnimator* animator = m_uiAnimator.Get();
     if (animator && animator->HasAnimationStateWithName(ANIM_OUTRO)) {

@@ -227,7 +227,7 @@ Engine::Routine WebImage::LoadImageFromDiskInternal(fs::path filePath, std::uint
 
     std::string error;
     Engine::UI::SpritePtr texture;
-    if (const auto bytes = Platform::AtomicFile::ReadBytes(filePath)) {
+    if (const auto bytes = Platform::AtomicFile::ReadBytes(filePath, Platform::FileCaps::PICTURE)) {
         texture = Decode(
             *bytes, download ? MAX_SIZE_BYTES : Platform::ImageLimits::DEFAULT_MAX_BYTES, error);
     } else {

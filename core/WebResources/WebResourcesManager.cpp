@@ -187,12 +187,9 @@ bool WebResourcesManager::Store(const std::string& url, const std::string& forma
                                 const std::vector<std::uint8_t>& body) {
     const auto path = ComposeResourcePath(url, format);
     if (!path) return false;
-    std::error_code ec;
-    fs::create_directories(fs::path(*path).parent_path(), ec);
-    if (ec) {
-        Platform::Log::Error(LOG, "cannot make the resource folder: {}", ec.message());
-        return false;
-    }
+    // Owner-only: the page the web view shows and the file given to the video decoder must not
+    // be another local user's to swap.
+    if (!Platform::Paths::CreateFolders(fs::path(*path).parent_path())) return false;
     if (!Platform::AtomicFile::Write(*path, std::span<const std::uint8_t>(body))) return false;
     m_cachedResources[url] = CacheData{url, Utils::TimeUtils::GetEpochTimeSeconds(), format};
     if (!SaveListToDisk()) {
@@ -214,7 +211,8 @@ void WebResourcesManager::LoadListFromDisk() {
     if (!fs::exists(listPath, ec)) return;
     std::map<std::string, CacheData> loaded;
     bool readable = false;
-    if (const auto text = Platform::AtomicFile::Read(listPath)) {
+    if (const auto text =
+            Platform::AtomicFile::Read(listPath, Platform::FileCaps::DOWNLOAD_CACHE_LIST)) {
         bool success = false;
         const JsonValue root = Utils::JsonSerializer::JsonDecode(*text, success);
         const JsonTable* table = success ? root.AsTable() : nullptr;

@@ -1,14 +1,12 @@
 #include "core/json/JsonSerializer.h"
 
 #include "core/Utils/Utf8.h"
+#include "core/json/JsonReader.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <cmath>
-#include <cstdlib>
-#include <cstring>
-#include <limits>
 #include <vector>
 
 namespace ZBCore::Utils {
@@ -16,327 +14,6 @@ namespace ZBCore::Utils {
 namespace {
 
 using J = JsonSerializer;
-
-constexpr std::string_view NUMBER_CHARS = "0123456789+-.eE";
-
-bool IsWhitespace(char c) {
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
-bool IsNumberChar(char c) {
-    return NUMBER_CHARS.find(c) != std::string_view::npos;
-}
-
-int HexDigit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
-// ---------------------------------------------------------------------------------------------
-// Reading
-
-class Parser {
-public:
-    explicit Parser(std::string_view text) : m_text(text) {}
-
-    JsonValue ParseValue() {
-        switch (LookAhead()) {
-            case J::TOKEN_STRING:
-                return ParseString();
-            case J::TOKEN_NUMBER:
-                return ParseNumber();
-            case J::TOKEN_CURLY_OPEN:
-                return ParseObject();
-            case J::TOKEN_SQUARED_OPEN:
-                return ParseArray();
-            case J::TOKEN_TRUE:
-                NextToken();
-                return JsonValue(true);
-            case J::TOKEN_FALSE:
-                NextToken();
-                return JsonValue(false);
-            case J::TOKEN_NULL:
-                NextToken();
-                return JsonValue();
-            default:
-                return Fail();
-        }
-    }
-
-    bool Success() const { return m_success; }
-
-private:
-    JsonValue Fail() {
-        m_success = false;
-        return JsonValue();
-    }
-
-    std::size_t Remaining() const { return m_text.size() - m_index; }
-
-    void EatWhitespace() {
-        while (m_index < m_text.size() && IsWhitespace(m_text[m_index]))
-            ++m_index;
-    }
-
-    int LookAhead() {
-        const std::size_t saved = m_index;
-        const int token = NextToken();
-        m_index = saved;
-        return token;
-    }
-
-    // Single characters and words are consumed; a number's first character is left for the
-    // number reader.
-    int NextToken() {
-        EatWhitespace();
-        if (m_index == m_text.size()) return J::TOKEN_NONE;
-        const char c = m_text[m_index];
-        switch (c) {
-            case '{':
-                ++m_index;
-                return J::TOKEN_CURLY_OPEN;
-            case '}':
-                ++m_index;
-                return J::TOKEN_CURLY_CLOSE;
-            case '[':
-                ++m_index;
-                return J::TOKEN_SQUARED_OPEN;
-            case ']':
-                ++m_index;
-                return J::TOKEN_SQUARED_CLOSE;
-            case ',':
-                ++m_index;
-                return J::TOKEN_COMMA;
-            case '"':
-                ++m_index;
-                return J::TOKEN_STRING;
-            case ':':
-                ++m_index;
-                return J::TOKEN_COLON;
-            default:
-                break;
-        }
-        if ((c >= '0' && c <= '9') || c == '-') return J::TOKEN_NUMBER;
-        const std::string_view rest = m_text.substr(m_index);
-        if (Remaining() >= 5 && rest.substr(0, 5) == "false") {
-            m_index += 5;
-            return J::TOKEN_FALSE;
-        }
-        if (Remaining() >= 4 && rest.substr(0, 4) == "true") {
-            m_index += 4;
-            return J::TOKEN_TRUE;
-        }
-        if (Remaining() >= 4 && rest.substr(0, 4) == "null") {
-            m_index += 4;
-            return J::TOKEN_NULL;
-        }
-        return J::TOKEN_NONE;
-    }
-
-    bool Enter() { return ++m_depth <= J::MAX_DECODE_DEPTH; }
-
-    JsonValue ParseObject() {
-        NextToken();  // '{'
-        if (!Enter()) return Fail();
-        JsonTable table;
-        for (;;) {
-            switch (LookAhead()) {
-                case J::TOKEN_NONE:
-                    return Fail();
-                case J::TOKEN_COMMA:
-                    NextToken();
-                    continue;
-                case J::TOKEN_CURLY_CLOSE:
-                    NextToken();
-                    --m_depth;
-                    return JsonValue(std::move(table));
-                default:
-                    break;
-            }
-            JsonValue name = ParseString();
-            if (!m_success) return JsonValue();
-            if (NextToken() != J::TOKEN_COLON) return Fail();
-            JsonValue value = ParseValue();
-            if (!m_success) return JsonValue();
-            table.SetKeyValue(std::move(name), std::move(value));
-        }
-    }
-
-    JsonValue ParseArray() {
-        NextToken();  // '['
-        if (!Enter()) return Fail();
-        JsonList list;
-        for (;;) {
-            switch (LookAhead()) {
-                case J::TOKEN_NONE:
-                    return Fail();
-                case J::TOKEN_COMMA:
-                    NextToken();
-                    continue;
-                case J::TOKEN_SQUARED_CLOSE:
-                    NextToken();
-                    --m_depth;
-                    return JsonValue(std::move(list));
-                default:
-                    break;
-            }
-            JsonValue value = ParseValue();
-            if (!m_success) return JsonValue();
-            list.Add(std::move(value));
-        }
-    }
-
-    // Skips whatever character opens the text (a member name is read this way whatever it
-    // starts with), then copies up to the closing quote.
-    JsonValue ParseString() {
-        EatWhitespace();
-        if (m_index == m_text.size()) return Fail();
-        ++m_index;
-        std::string out;
-        for (;;) {
-            if (m_index == m_text.size()) return Fail();
-            const char c = m_text[m_index++];
-            if (c == '"') return JsonValue(out);
-            if (c != '\\') {
-                out += c;
-                continue;
-            }
-            if (m_index == m_text.size()) return Fail();
-            const char escaped = m_text[m_index++];
-            switch (escaped) {
-                case '"':
-                case '\\':
-                case '/':
-                    out += escaped;
-                    break;
-                case 'b':
-                    out += '\b';
-                    break;
-                case 'f':
-                    out += '\f';
-                    break;
-                case 'n':
-                    out += '\n';
-                    break;
-                case 'r':
-                    out += '\r';
-                    break;
-                case 't':
-                    out += '\t';
-                    break;
-                case 'u': {
-                    std::uint32_t unit = 0;
-                    if (!ReadHex4(unit)) return Fail();
-                    if (unit >= 0xD800 && unit <= 0xDBFF) {
-                        std::uint32_t low = 0;
-                        if (Remaining() < 6 || m_text.substr(m_index, 2) != "\\u") return Fail();
-                        m_index += 2;
-                        if (!ReadHex4(low) || low < 0xDC00 || low > 0xDFFF) return Fail();
-                        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-                    } else if (unit >= 0xDC00 && unit <= 0xDFFF) {
-                        // A lone low half cannot be held in UTF-8.
-                        unit = Utf8::REPLACEMENT;
-                    }
-                    Utf8::Append(out, unit);
-                    break;
-                }
-                default:
-                    break;  // unknown escape: dropped with its backslash
-            }
-        }
-    }
-
-    bool ReadHex4(std::uint32_t& unit) {
-        if (Remaining() < 4) return false;
-        unit = 0;
-        for (int i = 0; i < 4; ++i) {
-            const int digit = HexDigit(m_text[m_index + static_cast<std::size_t>(i)]);
-            if (digit < 0) return false;
-            unit = (unit << 4) | static_cast<std::uint32_t>(digit);
-        }
-        m_index += 4;
-        return true;
-    }
-
-    // A failed number gives 0 (what the top level answers for it).
-    JsonValue ParseNumber() {
-        EatWhitespace();
-        const std::size_t start = m_index;
-        while (m_index < m_text.size() && IsNumberChar(m_text[m_index]))
-            ++m_index;
-        const std::string_view run = m_text.substr(start, m_index - start);
-        JsonValue value;
-        const bool ok = run.find('.') != std::string_view::npos ? ParseFloat(run, value)
-                                                                : ParseInteger(run, value);
-        if (ok) return value;
-        m_success = false;
-        return JsonValue(0);
-    }
-
-    // An optional sign and decimal digits; 9 characters or fewer are always a 32-bit integer,
-    // 10 or 11 one when in range, longer texts 64-bit.
-    static bool ParseInteger(std::string_view run, JsonValue& out) {
-        std::size_t i = 0;
-        bool negative = false;
-        if (!run.empty() && (run[0] == '-' || run[0] == '+')) {
-            negative = run[0] == '-';
-            i = 1;
-        }
-        if (i == run.size()) return false;
-        std::uint64_t magnitude = 0;
-        for (; i < run.size(); ++i) {
-            const char c = run[i];
-            if (c < '0' || c > '9') return false;
-            if (__builtin_mul_overflow(magnitude, 10u, &magnitude) ||
-                __builtin_add_overflow(magnitude, static_cast<unsigned>(c - '0'), &magnitude)) {
-                return false;
-            }
-        }
-        const std::uint64_t limit =
-            negative ? std::uint64_t{1} << 63
-                     : static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max());
-        if (magnitude > limit) return false;
-        const std::int64_t value = negative ? static_cast<std::int64_t>(0 - magnitude)
-                                            : static_cast<std::int64_t>(magnitude);
-        if (value >= std::numeric_limits<std::int32_t>::min() &&
-            value <= std::numeric_limits<std::int32_t>::max() && run.size() <= 11) {
-            out = JsonValue(static_cast<std::int32_t>(value));
-        } else {
-            out = JsonValue(value);
-        }
-        return true;
-    }
-
-    // A 32-bit float, exponent allowed; one too large for a float is refused, one too small
-    // reads as zero (or the nearest subnormal).
-    static bool ParseFloat(std::string_view run, JsonValue& out) {
-        const char* first = run.data();
-        const char* last = run.data() + run.size();
-        if (first < last && *first == '+') {
-            ++first;
-            if (first < last && (*first == '+' || *first == '-')) return false;
-        }
-        float value = 0.0f;
-        const auto result = std::from_chars(first, last, value, std::chars_format::general);
-        if (result.ptr != last) return false;
-        if (result.ec == std::errc::result_out_of_range) {
-            const std::string copy(first, last);
-            value = std::strtof(copy.c_str(), nullptr);
-            if (!std::isfinite(value)) return false;
-        } else if (result.ec != std::errc()) {
-            return false;
-        }
-        out = JsonValue(value);
-        return true;
-    }
-
-    std::string_view m_text;
-    std::size_t m_index = 0;
-    int m_depth = 0;
-    bool m_success = true;
-};
 
 // ---------------------------------------------------------------------------------------------
 // Writing
@@ -504,10 +181,8 @@ bool JsonSerializer::AppendCompact(std::string& out, const JsonTable& json) {
 JsonValue JsonSerializer::JsonDecode(std::string_view json, bool& success) {
     success = true;
     if (json.data() == nullptr) return JsonValue();
-    Parser parser(json);
-    JsonValue value = parser.ParseValue();
-    success = parser.Success();
-    if (!success && !value.IsInt32()) return JsonValue();
+    JsonValue value;
+    success = JsonReader::Read<LenientJsonDialect>(json, value);
     return value;
 }
 
@@ -517,11 +192,9 @@ JsonValue JsonSerializer::JsonDecode(std::string_view json) {
 }
 
 JsonValue JsonSerializer::JsonDecode(std::span<const std::uint8_t> json) {
-    std::string text(reinterpret_cast<const char*>(json.data()), json.size());
-    for (char& c : text) {
-        if (static_cast<unsigned char>(c) > 127) c = '?';
-    }
-    return JsonDecode(std::string_view(text));
+    JsonValue value;
+    JsonReader::ReadAscii<LenientJsonDialect>(json, value);
+    return value;
 }
 
 std::string JsonSerializer::SerializeNumber(double number) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/json/JsonReader.h"
 #include "core/json/JsonValue.h"
 
 #include <cstdint>
@@ -20,28 +21,15 @@ namespace ZBCore::Utils {
 // lists (and whatever they hold) stay compact. Texts are written as pure ASCII (\uXXXX for every
 // other UTF-16 unit).
 //
-// The reader is lenient the way older save files need: commas between members may be missing
-// or repeated, text after the first value is ignored, unknown escapes are dropped. Numbers with
-// a "." read as 32-bit floats; others as 32-bit integers when they fit, else 64-bit.
+// The reader (JsonReader's lenient dialect) is lenient the way older save files need: commas
+// between members may be missing or repeated, text after the first value is ignored, unknown
+// escapes are dropped. Numbers with a "." read as 32-bit floats; others as 32-bit integers when
+// they fit, else 64-bit.
 // Stateless; any thread.
-class JsonSerializer {
+class JsonSerializer : public JsonTokens {
 public:
-    static constexpr int TOKEN_NONE = 0;
-    static constexpr int TOKEN_CURLY_OPEN = 1;
-    static constexpr int TOKEN_CURLY_CLOSE = 2;
-    static constexpr int TOKEN_SQUARED_OPEN = 3;
-    static constexpr int TOKEN_SQUARED_CLOSE = 4;
-    static constexpr int TOKEN_COLON = 5;
-    static constexpr int TOKEN_COMMA = 6;
-    static constexpr int TOKEN_STRING = 7;
-    static constexpr int TOKEN_NUMBER = 8;
-    static constexpr int TOKEN_TRUE = 9;
-    static constexpr int TOKEN_FALSE = 10;
-    static constexpr int TOKEN_NULL = 11;
-
     static constexpr int BUILDER_CAPACITY = 2000;
-    // Deeper nesting fails instead of exhausting the stack.
-    static constexpr int MAX_DECODE_DEPTH = 256;
+    // Decoding fails deeper than MAX_DECODE_DEPTH (JsonTokens), encoding deeper than this.
     static constexpr int MAX_ENCODE_DEPTH = 512;
 
     // The text of `json`, or nothing when it cannot be written (nested deeper than

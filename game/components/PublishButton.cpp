@@ -14,8 +14,12 @@
 
 namespace {
 
-std::string& ImageHost() {
-    static std::string host;
+#ifndef POLICE_PUBLISHING_IMAGE_URI
+#define POLICE_PUBLISHING_IMAGE_URI ""
+#endif
+
+std::string& Host() {
+    static std::string host = POLICE_PUBLISHING_IMAGE_URI;
     return host;
 }
 
@@ -33,7 +37,15 @@ void PublishButton::RegisterType() {
 }
 
 void PublishButton::SetImageHost(std::string base) {
-    ImageHost() = std::move(base);
+    Host() = std::move(base);
+}
+
+const std::string& PublishButton::ImageHost() {
+    return Host();
+}
+
+const char* PublishButton::BuildImageHost() {
+    return POLICE_PUBLISHING_IMAGE_URI;
 }
 
 std::string PublishButton::PublishingLink() {
@@ -64,7 +76,7 @@ void PublishButton::LoadBanner() {
     if (!links || !links->publishingBannerURI || links->publishingBannerURI->empty()) return;
     const Engine::Ref<PublishButton> self(this);
     ZBCore::Utils::WebImage::Request(
-        ImageHost() + *links->publishingBannerURI,
+        Host() + *links->publishingBannerURI,
         [self](const ZBCore::Utils::WebImage::ServerImage& image) {
             PublishButton* button = self.Get();
             if (!button || !image.texture) return;

@@ -21,9 +21,13 @@ public:
     static constexpr const char* PRESSED_EVENT = "settings_publish_pressed";
     static void RegisterType();
 
-    // The image host's base address put before the banner's URI (a build
-    // setting); empty leaves the URI to the picture loader's own prefix.
+    // The image host's base address put before the banner's URI: the build
+    // setting POLICE_PUBLISHING_IMAGE_URI unless set here (the application
+    // and tests point it elsewhere); empty leaves the URI to the picture
+    // loader's own prefix.
     static void SetImageHost(std::string base);
+    static const std::string& ImageHost();
+    static const char* BuildImageHost();
 
     void OnFirstFrame() override;
     void OnPublishPressed();

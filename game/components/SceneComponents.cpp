@@ -3,6 +3,7 @@
 #include "core/Audio/AudioSoundList.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Mathf.h"
 #include "platform/engine/Random.h"
@@ -25,6 +26,7 @@ void AudioAutoButton::OnLateUpdate() {
     Engine::GameObject* selected = Engine::UI::EventSystem::currentSelectedGameObject();
     if (!selected || !selected->GetComponent<Engine::UI::Button>()) return;
     if (selected->CompareTag(DONT_TRIGGER_AUTO_SOUND_TAG)) return;
+    const Engine::AudioSystem::StartedBy by("press " + Engine::AudioSystem::ObjectPath(*selected));
     audio->PlayOneShotSFX(&sounds->AutoButton, 1.0f, ZBAudio::AudioManager::CHANNEL_SFX, 1.0f);
 }
 

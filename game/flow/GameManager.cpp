@@ -3,6 +3,7 @@
 #include "core/Debugger.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
+#include "core/Ziroduzi.h"
 #include "game/analytics/LevelCompleteAnalytics.h"
 #include "game/chase/CameraManager.h"
 #include "game/chase/ChaseLevel.h"
@@ -18,6 +19,7 @@
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/flow/InterstitialManager.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Time.h"
 #include "platform/engine/Transform.h"
 #include "settings/GameSettings.h"
 
@@ -46,6 +48,12 @@ void BehindFade(std::function<void(Engine::Ref<PopUpTransition>)> whenBlack) {
 
 void Uncover(const Engine::Ref<PopUpTransition>& transition) {
     if (PopUpTransition* t = transition.Get()) t->FadeOut({});
+}
+
+// An interstitial, a rewarded video or a promotion in their place is on screen.
+bool AdOnScreen() {
+    ZBCore::Ziroduzi::AdsAccess* ads = ZBCore::Ziroduzi::Ads();
+    return ads && ads->IsAdShowing();
 }
 
 }  // namespace
@@ -78,6 +86,23 @@ void GameManager::Init() {
         }
     }
     Zembra::EnableBannerAds(true);
+}
+
+void GameManager::OnLateUpdate() {
+    if (AdOnScreen()) {
+        if (!m_heldForAd) m_timeScaleBeforeAd = Engine::Time::timeScale();
+        m_heldForAd = true;
+        Engine::Time::SetTimeScale(0.0f);
+    } else if (m_heldForAd) {
+        m_heldForAd = false;
+        Engine::Time::SetTimeScale(m_timeScaleBeforeAd);
+    }
+}
+
+void GameManager::OnDisable() {
+    // The clock is not left held by a manager that no longer looks.
+    if (m_heldForAd) Engine::Time::SetTimeScale(m_timeScaleBeforeAd);
+    m_heldForAd = false;
 }
 
 void GameManager::StartGame(bool doTransition) {

@@ -20,9 +20,14 @@ class SceneLighting;
 // step to the next level behind a fade. It also holds the chase scene's root
 // and the editor values the chase reads.
 //
+// While an ad or promotion is on screen the game waits, as a phone's game
+// does behind one: the game clock holds still (scaled time, timelines and
+// the story's waits), and goes on at its own scale once the ad has gone;
+// real-time waits and the ad's own timers run on.
+//
 // Scene singleton: Init runs the start-up choice once. The steps after a
-// fade or a scene load run from their callbacks, later in the frame loop.
-// Main thread only.
+// fade or a scene load run from their callbacks, later in the frame loop;
+// OnLateUpdate holds the clock while an ad shows. Main thread only.
 class GameManager final : public ZBCore::Utils::MonoSingleton<GameManager> {
 public:
     static constexpr const char* TYPE_NAME = "GameManager";
@@ -65,6 +70,9 @@ public:
     // The main scene's lighting (set in the scene); null without one.
     SceneLighting* Lighting() const { return m_sceneLighting.Get(); }
 
+    void OnLateUpdate() override;
+    void OnDisable() override;
+
 protected:
     void Init() override;
 
@@ -78,4 +86,7 @@ private:
     Engine::Ref<Engine::GameObject> m_carStartScreenPlacement;
     bool m_drivingRestarted = false;
     float m_levelEarnings = 0.0f;
+    // The clock's scale when an ad came on screen; held at 0 until it has gone.
+    bool m_heldForAd = false;
+    float m_timeScaleBeforeAd = 1.0f;
 };

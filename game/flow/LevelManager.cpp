@@ -48,6 +48,12 @@ void LevelManager::Init() {
     ZBServer::ServerEvents::NewPlayer.Subscribe(this, &LevelManager::HandleNewPlayer);
 }
 
+// The hubs outlive the app that made this manager: a later raise must not reach it.
+void LevelManager::OnBehaviourDestroy() {
+    GameplayEvents::LevelComplete.Unsubscribe(this, &LevelManager::StageComplete);
+    ZBServer::ServerEvents::NewPlayer.Unsubscribe(this, &LevelManager::HandleNewPlayer);
+}
+
 std::vector<LevelManager::LevelPtr> LevelManager::PlayableLevels() const {
     std::vector<LevelPtr> levels;
     for (const LevelData& data : m_data) {

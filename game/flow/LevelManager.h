@@ -71,6 +71,7 @@ public:
 
 protected:
     void Init() override;
+    void OnBehaviourDestroy() override;
 
 private:
     // The packaged levels that may be played, in editor order.

@@ -12,4 +12,5 @@ void ProjectCosmeticData::RegisterType() {
         .Field("buttonImage", &ProjectCosmeticData::buttonImage)
         .Field("icon", &ProjectCosmeticData::icon)
         .Field("vip", &ProjectCosmeticData::vip);
+    ZBGameplay::CosmeticAssets::RegisterItemType<ProjectCosmeticData>(TYPE_NAME);
 }

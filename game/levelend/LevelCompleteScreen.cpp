@@ -87,7 +87,12 @@ void LevelCompleteScreen::OnFirstFrame() {
 
 void LevelCompleteScreen::SetupPips() {
     if (m_pipsGenerated) return;
-    if (TopBarUI* bar = m_topBarUI.Get()) bar->GeneratePips();
+    if (TopBarUI* bar = m_topBarUI.Get()) {
+        bar->GeneratePips();
+        // The level is done, so every one of its stages was passed.
+        for (const Engine::Ref<TopBarPip>& pip : bar->pips())
+            if (TopBarPip* shown = pip.Get()) shown->SetCompleted();
+    }
     m_pipsGenerated = true;
 }
 

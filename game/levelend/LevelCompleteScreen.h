@@ -51,6 +51,7 @@ public:
     bool alreadyTriedUnlock() const { return m_alreadyTriedUnlock; }
     Engine::UI::Text* earnedAmountText() const { return m_earnedAmountText.Get(); }
     VideoEarningsButtons* videoEarningsButtons() const { return m_videoEarningsButtons.Get(); }
+    TopBarUI* topBarUI() const { return m_topBarUI.Get(); }
     ProgressRewardAnalytics* progressRewardAnalytics() const {
         return m_progressRewardAnalytics.Get();
     }

@@ -7,12 +7,24 @@
 using ZBGameplay::OrderType;
 using ZBGameplay::SceneReference;
 
+// The names files give the orderings.
+template <>
+struct Engine::EnumNames<ZBGameplay::OrderType> {
+    using E = ZBGameplay::OrderType;
+    static constexpr EnumName<E> NAMES[] = {
+        {"LEVELS", E::LEVELS},
+        {"LEVELS_WITH_STAGES", E::LEVELS_WITH_STAGES},
+        {"LEVELS_WITH_CHUNKS", E::LEVELS_WITH_CHUNKS},
+        {"LEVELS_WITH_STAGE_WITH_CHUNKS", E::LEVELS_WITH_STAGE_WITH_CHUNKS}};
+};
+
 void LevelDataLocal::RegisterType() {
     Engine::ComponentRegistry::Register<LevelDataLocal>(TYPE_NAME)
         .Field("m_loopedLevelBuffer", &LevelDataLocal::m_loopedLevelBuffer)
         .Field("m_simpleList", &LevelDataLocal::m_simpleList)
         .Field("m_multiList", &LevelDataLocal::m_multiList)
-        .Field("m_randomSeedFudge", &LevelDataLocal::m_randomSeedFudge);
+        .Field("m_randomSeedFudge", &LevelDataLocal::m_randomSeedFudge)
+        .Field("m_order", &LevelDataLocal::m_order);
 }
 
 void LevelDataLocal::OnCreate() {

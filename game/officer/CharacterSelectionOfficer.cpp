@@ -63,7 +63,10 @@ void CharacterSelectionOfficer::OnUpdate() {
 }
 
 bool CharacterSelectionOfficer::IsOverUIButton() {
-    return Engine::UI::EventSystem::currentSelectedGameObject() != nullptr;
+    // The event system takes this frame's press after the components' updates: the selection
+    // it holds now is the last press's (a skin-tone arrow stays selected), not this one's.
+    const Engine::Vector3 pointer = Engine::Input::mousePosition();
+    return Engine::UI::EventSystem::SelectableAt({pointer.x, pointer.y}) != nullptr;
 }
 
 void CharacterSelectionOfficer::Selected() {

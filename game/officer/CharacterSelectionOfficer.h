@@ -40,7 +40,7 @@ public:
     // A tap on this officer (see the class comment for what it ignores).
     void Selected();
     void PlayAnim(bool selected);
-    // The UI took the press: a button is the current selected object.
+    // The UI takes the press: it lands on a button, which becomes the selected object.
     static bool IsOverUIButton();
 
     OfficerType officerType() const { return m_officerType; }

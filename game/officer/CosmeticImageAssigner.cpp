@@ -38,14 +38,15 @@ void CosmeticImageAssigner::Configure() {
     const std::vector<Engine::UI::SpritePtr>& images = male ? m_maleImages : m_femaleImages;
     const Engine::UI::SpritePtr& vip = male ? m_maleVIP : m_femaleVIP;
     std::size_t image = 0;
-    for (ProjectCosmeticData& item : m_cosmetic) {
+    for (const ProjectCosmeticDataPtr& item : m_cosmetic) {
         if (image >= images.size()) break;
-        if (item.vip) {
-            item.icon = vip;
-            item.displayImage = vip;
+        if (!item) continue;
+        if (item->vip) {
+            item->icon = vip;
+            item->displayImage = vip;
         } else {
-            item.icon = images[image];
-            item.displayImage = images[image];
+            item->icon = images[image];
+            item->displayImage = images[image];
             ++image;
         }
     }

@@ -7,7 +7,8 @@
 
 #include <vector>
 
-// Gives the cosmetic items the icons of the chosen officer's body: the
+// Gives the catalogue's cosmetic items (shared with the cosmetic manager when
+// listed by their data asset) the icons of the chosen officer's body: the
 // items in order take the body's pictures one by one, except VIP items,
 // which take the body's VIP picture without using one up. Items left once
 // the pictures run out keep theirs.
@@ -25,7 +26,7 @@ public:
 
     void Configure();
 
-    const std::vector<ProjectCosmeticData>& cosmetics() const { return m_cosmetic; }
+    const std::vector<ProjectCosmeticDataPtr>& cosmetics() const { return m_cosmetic; }
 
 private:
     void GameplayEvents_CharacterSelectConfirmed(CharacterSelectionOfficer::OfficerType type,
@@ -35,5 +36,5 @@ private:
     std::vector<Engine::UI::SpritePtr> m_maleImages;
     Engine::UI::SpritePtr m_maleVIP;
     Engine::UI::SpritePtr m_femaleVIP;
-    std::vector<ProjectCosmeticData> m_cosmetic;
+    std::vector<ProjectCosmeticDataPtr> m_cosmetic;
 };

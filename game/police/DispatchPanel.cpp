@@ -49,6 +49,11 @@ void DispatchPanel::TryPlayOutro() {
     m_displayed = false;
 }
 
+float DispatchPanel::OutroLength() const {
+    const ZBCore::UI::UIAnimator* animator = m_animator.Get();
+    return animator ? animator->StateLength(ANIM_DISPATCHMESSAGE_OUTRO) : 0.0f;
+}
+
 void DispatchPanel::OnUpdate() {
     if (!m_inDriving || !m_displayed) return;
     if (m_timer < GameplayConfig::Current().dispatchDisplayDuration) {

@@ -34,6 +34,8 @@ public:
     void TryPlayIntro();
     // The outro, when the message is up.
     void TryPlayOutro();
+    // Seconds the outro takes to play (0 without an animator or such a state).
+    float OutroLength() const;
 
     bool displayed() const { return m_displayed; }
     bool inDriving() const { return m_inDriving; }

@@ -9,6 +9,7 @@
 #include "platform/anim/TimelinePlayer.h"
 #include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
+#include "platform/engine/Transform.h"
 
 namespace {
 
@@ -53,6 +54,20 @@ void PickupDriver::GameplayEvents_TaserActivatedEvent() {
     copier->CopyObject();
     Engine::GameObject* copy = copier->copiedObject();
     m_animator = copy ? copy->GetComponentInChildren<ZBCore::UI::UIAnimator>(true) : nullptr;
+    if (copy) m_copyOffset = transform().InverseTransformPoint(copy->transform().position());
+}
+
+void PickupDriver::OnLateUpdate() {
+    const ObjectStateCopy* copier = m_objectStateCopy.Get();
+    Engine::GameObject* copy = copier ? copier->copiedObject() : nullptr;
+    if (!copy) return;
+    Engine::Transform& body = copy->transform();
+    const Engine::Vector3 at = body.position();
+    const Engine::Vector3 drift = at - transform().TransformPoint(m_copyOffset);
+    if (drift.sqrMagnitude() < 1e-10f) return;
+    transform().SetPosition(transform().position() + drift);
+    // A copy held under the target stays where it went.
+    if (body.IsChildOf(transform())) body.SetPosition(at);
 }
 
 bool PickupDriver::TaserHit() {
@@ -73,6 +88,11 @@ bool PickupDriver::TaserHit() {
         if (Engine::GameObject* particles = m_particlesObj.Get()) particles->SetActive(true);
         return false;
     }
+    // The timeline animates the character itself: it takes over where the copy stands.
+    Engine::GameObject* source = copier ? copier->objectToCopy() : nullptr;
+    if (copy && source)
+        source->transform().SetPositionAndRotation(copy->transform().position(),
+                                                   copy->transform().rotation());
     timeline->Play();
     if (copy) copy->SetActive(false);
     return true;

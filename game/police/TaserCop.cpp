@@ -104,10 +104,8 @@ void TaserCop::GameplayEvents_TaserFiredEvent() {
         return;
     }
     Engine::RaycastHit hit;
-    const std::uint32_t mask = Engine::LayerMask::GetMask({Layers::TASER_TARGET});
     ZBCore::UI::UIAnimator* animator = m_animator.Get();
-    if (!Engine::Physics::SphereCast(view->position(), CAST_RADIUS, view->forward(), hit,
-                                     CAST_DISTANCE, mask)) {
+    if (!CastFrom(*view, hit)) {
         if (animator && !m_shootWeaponAnim.empty()) {
             Engine::Ref<TaserCop> self(this);
             animator->PlayAnimation(m_shootWeaponAnim, [self] {
@@ -125,6 +123,18 @@ void TaserCop::GameplayEvents_TaserFiredEvent() {
     if (m_hitTarget) return;
     m_hitTarget = true;
     Hit(*target);
+}
+
+bool TaserCop::CastFrom(const Engine::Transform& view, Engine::RaycastHit& hit) {
+    const std::uint32_t mask = Engine::LayerMask::GetMask({Layers::TASER_TARGET});
+    return Engine::Physics::SphereCast(view.position(), CAST_RADIUS, view.forward(), hit,
+                                       CAST_DISTANCE, mask);
+}
+
+PickupDriver* TaserCop::TargetInSight(const Engine::Transform& view) {
+    Engine::RaycastHit hit;
+    if (!CastFrom(view, hit) || !hit.collider) return nullptr;
+    return hit.collider->GetComponent<PickupDriver>();
 }
 
 void TaserCop::Hit(PickupDriver& target) {

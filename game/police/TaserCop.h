@@ -9,11 +9,13 @@
 namespace Engine {
 class Camera;
 class Transform;
+struct RaycastHit;
 }  // namespace Engine
 namespace ZBCore::UI {
 class UIAnimator;
 }
 class ObjectStateCopy;
+class PickupDriver;
 
 // The first-person taser in taser mode: it hangs a live copy of the arms
 // and weapon on the camera, and each press of the shoot button casts a thin
@@ -50,6 +52,15 @@ public:
     void GameplayEvents_TaserActivatedEvent();
     void GameplayEvents_TaserFiredEvent();
 
+    // The one test of "on target", for the shot and for what the reticule
+    // shows: a sphere of CAST_RADIUS cast from `view` along its forward
+    // direction, up to CAST_DISTANCE, against the "TaserTarget" layer only.
+    // True, with `hit` set, when it meets a collider there.
+    static bool CastFrom(const Engine::Transform& view, Engine::RaycastHit& hit);
+    // The target a shot from `view` hits: the PickupDriver on the collider
+    // the cast meets, or null.
+    static PickupDriver* TargetInSight(const Engine::Transform& view);
+
     const std::string& drawWeaponAnim() const { return m_drawWeaponAnim; }
     const std::string& shootWeaponAnim() const { return m_shootWeaponAnim; }
     ZBCore::UI::UIAnimator* animator() const { return m_animator.Get(); }
@@ -64,7 +75,7 @@ public:
 
 private:
     void WorkOutAnimationNames();
-    void Hit(class PickupDriver& target);
+    void Hit(PickupDriver& target);
     static void CompleteLevel();
 
     Engine::Ref<ObjectStateCopy> m_objectStateCopy;

@@ -1,5 +1,6 @@
 #include "game/police/TaserReticule.h"
 
+#include "game/police/TaserCop.h"
 #include "platform/camera/Camera.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
@@ -23,4 +24,9 @@ Engine::Vector2 TaserReticule::ScreenPosition() const {
     const Engine::Camera* camera = overlay ? nullptr : Engine::Camera::main();
     const Engine::Vector3 screen = camera ? camera->WorldToScreenPoint(world) : world;
     return {screen.x, screen.y};
+}
+
+bool TaserReticule::OnTarget() {
+    const Engine::Camera* camera = Engine::Camera::main();
+    return camera && TaserCop::TargetInSight(camera->transform()) != nullptr;
 }

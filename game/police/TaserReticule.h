@@ -9,7 +9,8 @@ class RectTransform;
 }
 
 // The aiming mark at the screen's centre in taser mode. The game screen
-// shows it when taser mode starts and hides it at the hit.
+// shows it when taser mode starts and hides it at the hit. It is on target
+// exactly when a shot would hit: both ask TaserCop's one test.
 //
 // Life cycle, as Engine::Component, and:
 //   OnCreate  takes its own rectangle.
@@ -26,6 +27,9 @@ public:
     // Where the mark is, in screen pixels: its rectangle's position as is on
     // an overlay canvas (or none), else through the main camera.
     Engine::Vector2 ScreenPosition() const;
+
+    // A shot now, along the main camera's view, would hit a target.
+    static bool OnTarget();
 
 private:
     static inline TaserReticule* s_instance = nullptr;

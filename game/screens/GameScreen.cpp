@@ -73,6 +73,15 @@ void GameScreen::OnCreate() {
         HideUIForSkipDriving();
         StartRoutine(AutoDriveThenLoad(GameplayConfig::Current().SkipDrivingAutoDriveDuration));
     }
+    // A chase begins: its accelerate panel waits until the dispatch message, read on the start
+    // screen, has played out, so the panel's hint never stands over the message.
+    const Engine::GameObject* drive = m_copCarDrivePanel.Get();
+    const DispatchPanel* dispatch = m_dispatchPanel.Get();
+    if (drive && drive->activeSelf() && dispatch && dispatch->displayed() &&
+        !(LevelManager::Exist() && LevelManager::Instance()->PoliceSceneLoadingOrLoaded())) {
+        SetDrivePanelShown(false);
+        m_drivePanelAfterDispatch = true;
+    }
 
     GameplayEvents::TaserHitTargetEvent.Subscribe(this,
                                                   &GameScreen::GameplayEvents_TaserHitTargetEvent);
@@ -116,6 +125,7 @@ void GameScreen::OnDestroy() {
 }
 
 void GameScreen::OnFirstFrame() {
+    if (m_drivePanelAfterDispatch) PlayDispatchOutThenDrivePanel();
     const LevelManager* levels = LevelManager::Exist() ? LevelManager::Instance() : nullptr;
     const LevelData* data = levels ? levels->currentLevelData() : nullptr;
     if (!data) return;
@@ -124,6 +134,23 @@ void GameScreen::OnFirstFrame() {
         choices->ShowFirstStage();
     }
     if (DispatchPanel* dispatch = m_dispatchPanel.Get()) dispatch->Setup(*data);
+}
+
+void GameScreen::PlayDispatchOutThenDrivePanel() {
+    DispatchPanel* dispatch = m_dispatchPanel.Get();
+    if (!dispatch) return SetDrivePanelShown(true);
+    dispatch->TryPlayOutro();
+    StartRoutine(ShowDrivePanelAfter(dispatch->OutroLength()));
+}
+
+void GameScreen::SetDrivePanelShown(bool shown) {
+    m_drivePanelAfterDispatch = false;
+    SetShown(m_copCarDrivePanel, shown);
+}
+
+Engine::Routine GameScreen::ShowDrivePanelAfter(float seconds) {
+    co_await Engine::WaitForSeconds(seconds);
+    if (m_drivePanelAfterDispatch) SetDrivePanelShown(true);
 }
 
 Engine::Routine GameScreen::AutoDriveThenLoad(float seconds) {
@@ -137,7 +164,7 @@ Engine::Routine GameScreen::ShowWastedPanelAfter(float seconds) {
 }
 
 void GameScreen::LoadKeldorCop() {
-    SetShown(m_copCarDrivePanel, false);
+    SetDrivePanelShown(false);
     CheckTransition();
     auto* transition =
         ZBCore::UI::PopUpBase::ShowPopup<PopUpTransition>(PopUpTransition::PREFAB_NAME);
@@ -185,7 +212,7 @@ void GameScreen::HideUIForSkipDriving() {
     SetShown(m_taserReticule, false);
     SetShown(m_levelProgressUI, false);
     SetShown(m_coinsUI, false);
-    SetShown(m_copCarDrivePanel, false);
+    SetDrivePanelShown(false);
 }
 
 void GameScreen::LightUpButtonBackground(int buttonNumber, bool active) {
@@ -240,7 +267,7 @@ void GameScreen::GameplayEvents_KeldorCopSceneLoadedEvent() {
     SetShown(m_topBarUI, true);
     SetShown(m_levelProgressUI, false);
     SetShown(m_coinsUI, false);
-    SetShown(m_copCarDrivePanel, false);
+    SetDrivePanelShown(false);
     SetShown(m_dispatchPanel, false);
     if (TopBarUI* bar = m_topBarUI.Get()) bar->GeneratePips();
     UncoverHeld();
@@ -248,14 +275,14 @@ void GameScreen::GameplayEvents_KeldorCopSceneLoadedEvent() {
 
 void GameScreen::GameplayEvents_PlayerCrashedEvent() {
     if (GameProgressManager* progress = GameProgressManager::Instance()) progress->FailStage(-1);
-    SetShown(m_copCarDrivePanel, false);
+    SetDrivePanelShown(false);
     StartRoutine(ShowWastedPanelAfter(SHOW_WASTED_PANEL_DELAY));
 }
 
 void GameScreen::GameplayEvents_RestartingDrivingMinigameEvent() {
     SetShown(m_accelerateBtn, true);
     SetShown(m_wastedCarPanel, false);
-    SetShown(m_copCarDrivePanel, true);
+    SetDrivePanelShown(true);
 }
 
 void GameScreen::GameplayEvents_RestartedDrivingMinigameEvent() {
@@ -265,7 +292,7 @@ void GameScreen::GameplayEvents_RestartedDrivingMinigameEvent() {
 
 void GameScreen::GameplayEvents_StartedSkipDrivingMinigameEvent() {
     SetShown(m_wastedCarPanel, false);
-    SetShown(m_copCarDrivePanel, false);
+    SetDrivePanelShown(false);
     SetShown(m_levelProgressUI, false);
 }
 

@@ -26,7 +26,9 @@
 // Life cycle: OnCreate sets the panels, may load the police scene (no
 // gameplay settings) or start the chase's self-drive when the chase is
 // skipped, and subscribes to nine hub events; OnFirstFrame sets the choice
-// and dispatch panels up for the current level; OnDestroy unsubscribes them
+// and dispatch panels up for the current level and, when a chase begins,
+// plays the dispatch message out (it was read on the start screen) before
+// the accelerate panel shows; OnDestroy unsubscribes them
 // and uncovers a fade it still holds. Main thread only.
 class GameScreen final : public ZBCore::UI::Screen {
 public:
@@ -73,6 +75,11 @@ private:
     void UncoverHeld();
     Engine::Routine AutoDriveThenLoad(float seconds);
     Engine::Routine ShowWastedPanelAfter(float seconds);
+    // The accelerate panel once the dispatch message has played out, unless the chase's
+    // HUD changed meanwhile.
+    Engine::Routine ShowDrivePanelAfter(float seconds);
+    void SetDrivePanelShown(bool shown);
+    void PlayDispatchOutThenDrivePanel();
 
     Engine::Ref<Engine::GameObject> m_levelCompleteSequence;
     Engine::Ref<Engine::GameObject> m_copCarDrivePanel;
@@ -92,4 +99,5 @@ private:
     Engine::Ref<Engine::Animator> m_animator;
     Engine::Ref<PopUpTransition> m_transition;
     bool m_sirenActive = false;
+    bool m_drivePanelAfterDispatch = false;
 };

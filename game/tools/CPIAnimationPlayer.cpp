@@ -5,6 +5,7 @@
 #include "platform/anim/TimelinePlayer.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Time.h"
+#include "platform/video/VideoPlayer.h"
 
 using ZBCore::Events::SubscriberId;
 
@@ -45,6 +46,8 @@ void CPIAnimationPlayer::OnCreate() {
         for (Engine::TimelinePlayer* director :
              object->GetComponentsInChildren<Engine::TimelinePlayer>())
             m_directors.emplace_back(director);
+        for (Platform::VideoPlayer* video : object->GetComponentsInChildren<Platform::VideoPlayer>())
+            m_videos.emplace_back(video);
     }
     Stop(0.0f);
     Engine::Time::SetTimeScale(1.0f);
@@ -71,12 +74,16 @@ void CPIAnimationPlayer::Play(float time) {
     } else if (!m_directors.empty()) {
         RampTimeScale(0.0f, 1.0f, time);
     }
+    for (const auto& video : m_videos)
+        if (Platform::VideoPlayer* player = video.Get()) player->Play();
     m_playing = true;
 }
 
 void CPIAnimationPlayer::Stop(float time) {
     RampAnimators(1.0f, 0.0f, time);
     if (m_playing && !m_directors.empty()) RampTimeScale(1.0f, 0.0f, time);
+    for (const auto& video : m_videos)
+        if (Platform::VideoPlayer* player = video.Get()) player->Pause();
 }
 
 // A new ramp replaces the one under way, so a quick press and release never

@@ -11,12 +11,17 @@ class Animator;
 class TimelinePlayer;
 }  // namespace Engine
 
+namespace Platform {
+class VideoPlayer;
+}
+
 // Runs a capture scene's animations only while the screen is held: a press
 // ramps every animator under its objects up to full speed over
 // m_playStopTime seconds of real time and a release ramps them down again.
 // The first press starts the timelines; later ones ramp the clock's scale
-// instead of restarting them. Once the take is complete, touches do nothing.
-// (The capture has no video players yet, so its video list stays empty.)
+// instead of restarting them. Every active video player under its objects
+// plays on a press and pauses on a release. Once the take is complete,
+// touches do nothing.
 class CPIAnimationPlayer final : public Engine::Component {
 public:
     static constexpr const char* TYPE_NAME = "CPIAnimationPlayer";
@@ -34,6 +39,7 @@ public:
     const std::vector<Engine::Ref<Engine::TimelinePlayer>>& directors() const {
         return m_directors;
     }
+    const std::vector<Engine::Ref<Platform::VideoPlayer>>& videos() const { return m_videos; }
 
     std::vector<Engine::Ref<Engine::GameObject>> m_gameObjects;
     float m_playStopTime = 0.5f;
@@ -45,7 +51,7 @@ private:
 
     std::vector<Engine::Ref<Engine::Animator>> m_animators;
     std::vector<Engine::Ref<Engine::TimelinePlayer>> m_directors;
-    std::vector<Engine::Ref<Engine::Component>> m_videos;
+    std::vector<Engine::Ref<Platform::VideoPlayer>> m_videos;
     bool m_enabled = true;
     bool m_playing = false;
     Engine::RoutineHandle m_animatorRamp;

@@ -160,10 +160,8 @@ void GhostManager::SaveGhostData(std::int32_t id) {
     data.m_fileName = NextFileName(id);
 
     const std::filesystem::path folder = SaveFolder();
-    std::error_code ec;
-    std::filesystem::create_directories(folder, ec);
-    if (ec) {
-        Platform::Log::Error(LOG, "{}\n Cannot create file.", ec.message());
+    if (!Platform::Paths::CreateFolders(folder)) {
+        Platform::Log::Error(LOG, "{}\n Cannot create file.", folder.string());
         return;
     }
     const std::filesystem::path path = folder / (data.m_fileName + FILE_EXTENSION);

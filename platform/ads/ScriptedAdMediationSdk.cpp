@@ -1,5 +1,6 @@
 #include "platform/ads/ScriptedAdMediationSdk.h"
 
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Runtime.h"
 #include "platform/engine/RuntimeSystem.h"
@@ -10,8 +11,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace Platform::Ads {
 
@@ -287,15 +286,14 @@ std::optional<AdScript> AdScript::Parse(std::string_view text, std::string* erro
 }
 
 std::optional<AdScript> AdScript::Load(const std::filesystem::path& path, std::string* error) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text =
+        Platform::AtomicFile::Read(path, Platform::FileCaps::SCRIPT);
+    if (!text) {
         if (error) *error = "cannot read " + path.string();
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
     std::string inner;
-    auto script = Parse(text.str(), &inner);
+    auto script = Parse(*text, &inner);
     if (!script && error) *error = path.string() + ": " + inner;
     return script;
 }

@@ -225,34 +225,29 @@ float Animator::Normalized(int layer, int state, double time) const {
     return static_cast<float>(time / SecondsOfPass(*s));
 }
 
-Animator::StateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+Animator::StateInfo Animator::InfoOf(int layer, int state, double time) const {
     StateInfo info;
-    if (layer < 0 || layer >= static_cast<int>(m_layers.size())) return info;
-    const LayerRun& run = m_layers[static_cast<std::size_t>(layer)];
-    const auto* s = StateAt(layer, run.current);
+    const auto* s = StateAt(layer, state);
     if (!s) return info;
     info.shortNameHash = s->nameHash;
     info.fullPathHash = s->fullPathHash;
-    info.normalizedTime = Normalized(layer, run.current, run.time);
+    info.normalizedTime = Normalized(layer, state, time);
     info.length = SecondsOfPass(*s);
     info.speed = s->speed;
     info.loop = s->loop;
     return info;
 }
 
-Animator::StateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
-    StateInfo info;
-    if (layer < 0 || layer >= static_cast<int>(m_layers.size())) return info;
+Animator::StateInfo Animator::GetCurrentAnimatorStateInfo(int layer) const {
+    if (layer < 0 || layer >= static_cast<int>(m_layers.size())) return {};
     const LayerRun& run = m_layers[static_cast<std::size_t>(layer)];
-    const auto* s = StateAt(layer, run.next);
-    if (!s) return info;
-    info.shortNameHash = s->nameHash;
-    info.fullPathHash = s->fullPathHash;
-    info.normalizedTime = Normalized(layer, run.next, run.nextTime);
-    info.length = SecondsOfPass(*s);
-    info.speed = s->speed;
-    info.loop = s->loop;
-    return info;
+    return InfoOf(layer, run.current, run.time);
+}
+
+Animator::StateInfo Animator::GetNextAnimatorStateInfo(int layer) const {
+    if (layer < 0 || layer >= static_cast<int>(m_layers.size())) return {};
+    const LayerRun& run = m_layers[static_cast<std::size_t>(layer)];
+    return InfoOf(layer, run.next, run.nextTime);
 }
 
 std::vector<Animator::ClipInfo> Animator::GetCurrentAnimatorClipInfo(int layer) const {

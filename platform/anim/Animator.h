@@ -239,6 +239,8 @@ private:
     void BeginFade(int layer, LayerRun& run);
     void Fire(const std::vector<Fired>& fired);
     float Normalized(int layer, int state, double time) const;
+    // What the layer's state `state` is, `time` seconds in; empty when there is no such state.
+    StateInfo InfoOf(int layer, int state, double time) const;
     const AnimatorController::State* StateAt(int layer, int state) const;
     int ParameterIndex(std::int32_t hash, AnimatorController::ParameterType type,
                        const char* what) const;

@@ -67,3 +67,28 @@ struct Engine::FieldCodec<Engine::AudioMixerSnapshotRef> {
         return true;
     }
 };
+
+// A group: {"mixer": "Audio/MainMixer", "group": "SFX"}; null is none.
+template <>
+struct Engine::FieldCodec<Engine::AudioMixerGroupRef> {
+    static bool Read(const nlohmann::json& in, Engine::AudioMixerGroupRef& out, FieldContext& ctx) {
+        if (in.is_null()) {
+            out = {};
+            return true;
+        }
+        if (!in.is_object() || !in.contains("mixer") || !in["mixer"].is_string() ||
+            !in.contains("group") || !in["group"].is_string())
+            return ctx.Fail(R"(expected a mixer group {"mixer": "Path", "group": "Group"})");
+        Engine::AudioMixerGroupRef ref;
+        const std::string path = in["mixer"].get<std::string>();
+        const std::string group = in["group"].get<std::string>();
+        ref.mixer = Engine::AudioMixer::Load(path);
+        ref.group = ref.mixer ? ref.mixer->FindGroup(group) : nullptr;
+        if (!ref.group) {
+            ctx.Warn(fmt::format("no group '{}' in mixer '{}'", group, path));
+            ref.mixer.reset();
+        }
+        out = std::move(ref);
+        return true;
+    }
+};

@@ -162,4 +162,11 @@ struct AudioMixerSnapshotRef {
     AudioMixerSnapshot* Get() const { return mixer ? mixer->FindSnapshot(name) : nullptr; }
 };
 
+// A group as a scene file names it ({"mixer": "Audio/MainMixer", "group":
+// "SFX"}); holding it keeps the mixer.
+struct AudioMixerGroupRef {
+    AudioMixerPtr mixer;
+    AudioMixerGroup* group = nullptr;
+};
+
 }  // namespace Engine

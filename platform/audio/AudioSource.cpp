@@ -25,17 +25,26 @@ void AudioSource::SetPitch(float pitch) {
 }
 
 void AudioSource::SetOutputAudioMixerGroup(AudioMixerGroup* group) {
-    m_group = group;
-    m_groupMixer = group ? group->audioMixer().shared_from_this() : nullptr;
+    m_output.group = group;
+    m_output.mixer = group ? group->audioMixer().shared_from_this() : nullptr;
 }
 
 float AudioSource::EffectiveGain() const {
     if (m_mute) return 0.0f;
-    return m_volume * (m_group ? m_group->EffectiveGain() : 1.0f);
+    return m_volume * (m_output.group ? m_output.group->EffectiveGain() : 1.0f);
 }
 
 void AudioSource::OnCreate() {
+    // A file's values keep to what the setters allow.
+    SetVolume(m_volume);
+    SetPitch(m_pitch);
     AudioSystem::Add(*this);
+}
+
+void AudioSource::OnEnable() {
+    if (!m_playOnAwake || !m_clip) return;
+    const AudioSystem::StartedBy by("shown " + AudioSystem::ObjectPath(gameObject()));
+    Play();
 }
 
 void AudioSource::OnDisable() {

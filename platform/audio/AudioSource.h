@@ -15,7 +15,13 @@ namespace Engine {
 // of one-shots over it, at its volume times its mixer group's gain.
 //
 // Life cycle, as Engine::Component; when it is disabled or destroyed
-// everything it plays stops.
+// everything it plays stops. With playOnAwake it plays its clip each time
+// it is enabled (its object shown), as started by "shown <object path>".
+//
+// Scene files ("Engine.AudioSource"): "m_clip" (a clip's path), "m_volume",
+// "m_pitch", "m_loop", "m_mute", "m_playOnAwake", "m_outputAudioMixerGroup"
+// ({"mixer": "Audio/MainMixer", "group": "SFX"}); methods Play, Stop,
+// Pause and UnPause for animation events, timeline signals and buttons.
 //
 // Playback runs on the audio clock, unscaled time (the time scale does not
 // slow sound): a clip started in a frame has played the unscaled steps of
@@ -26,8 +32,11 @@ namespace Engine {
 // same voices aloud.
 class AudioSource final : public Component {
 public:
+    static constexpr const char* TYPE_NAME = "Engine.AudioSource";
     // Samples a second of the delay Play takes.
     static constexpr int DELAY_SAMPLE_RATE = 44100;
+
+    static void RegisterType();
 
     AudioClipPtr clip() const { return m_clip; }
     // Takes effect at the next Play.
@@ -42,7 +51,9 @@ public:
     void SetLoop(bool loop) { m_loop = loop; }
     bool mute() const { return m_mute; }
     void SetMute(bool mute) { m_mute = mute; }
-    AudioMixerGroup* outputAudioMixerGroup() const { return m_group; }
+    bool playOnAwake() const { return m_playOnAwake; }
+    void SetPlayOnAwake(bool on) { m_playOnAwake = on; }
+    AudioMixerGroup* outputAudioMixerGroup() const { return m_output.group; }
     // Keeps the group's mixer while routed there; null plays straight out.
     void SetOutputAudioMixerGroup(AudioMixerGroup* group);
 
@@ -74,6 +85,7 @@ public:
     static void PlayClipAtPoint(AudioClipPtr clip, const Vector3& position, float volume = 1.0f);
 
     void OnCreate() override;
+    void OnEnable() override;
     void OnDisable() override;
     void OnDestroy() override;
 
@@ -91,6 +103,8 @@ private:
     };
 
     void StopVoice(Voice& voice, bool ended);
+    // Play with the registry's argument shape (no delay).
+    void PlayNow() { Play(); }
     // Steps playback by `seconds` of the audio clock; false when the object
     // should go (a PlayClipAtPoint source that has ended).
     bool Advance(double seconds);
@@ -100,9 +114,9 @@ private:
     float m_pitch = 1.0f;
     bool m_loop = false;
     bool m_mute = false;
+    bool m_playOnAwake = false;
     bool m_paused = false;
-    AudioMixerGroup* m_group = nullptr;
-    AudioMixerPtr m_groupMixer;
+    AudioMixerGroupRef m_output;
     std::unique_ptr<Voice> m_main;
     std::vector<Voice> m_oneShots;
     bool m_temporary = false;  // made by PlayClipAtPoint

@@ -7,6 +7,7 @@
 #include "platform/engine/Runtime.h"
 #include "platform/engine/RuntimeSystem.h"
 #include "platform/engine/Time.h"
+#include "platform/engine/Transform.h"
 
 #include <algorithm>
 #include <map>
@@ -22,6 +23,8 @@ struct State {
     std::uint64_t nextVoice = 1;
     double lastClock = 0.0;
     std::map<std::uint64_t, float> sentGains;  // voice -> gain the device last got
+    std::vector<std::string> causes;           // the StartedBy scopes, innermost last
+    std::function<void(const AudioSystem::Event&)> startListener;
 };
 
 State& S() {
@@ -77,6 +80,18 @@ public:
     }
 };
 
+AudioSystem::StartedBy::StartedBy(std::string what) {
+    S().causes.push_back(std::move(what));
+}
+
+AudioSystem::StartedBy::~StartedBy() {
+    S().causes.pop_back();
+}
+
+void AudioSystem::SetStartListener(std::function<void(const Event&)> listener) {
+    S().startListener = std::move(listener);
+}
+
 void AudioSystem::Install() {
     static AudioSystemDriver driver;
     static bool installed = false;
@@ -125,6 +140,13 @@ int AudioSystem::DeviceVoiceCount() {
     return S().backend ? S().backend->PlayingCount() : 0;
 }
 
+std::string AudioSystem::ObjectPath(const GameObject& object) {
+    std::string path = object.name();
+    for (const Transform* t = object.transform().parent(); t; t = t->parent())
+        path = t->gameObject().name() + "/" + path;
+    return path;
+}
+
 const char* AudioSystem::ToString(Event::Kind kind) {
     switch (kind) {
         case Event::Kind::Play:
@@ -163,7 +185,15 @@ void AudioSystem::Record(Event::Kind kind, const AudioSource& source, const Audi
     e.clip = clip ? clip->name() : std::string();
     e.gain = gain;
     e.loop = loop;
-    S().events.push_back(std::move(e));
+    State& s = S();
+    const bool start = kind == Event::Kind::Play || kind == Event::Kind::OneShot;
+    if (start) e.cause = s.causes.empty() ? ObjectPath(source.gameObject()) : s.causes.back();
+    s.events.push_back(e);
+    // Copies: the listener may set another, or start a clip itself.
+    if (start && s.startListener) {
+        const auto listener = s.startListener;
+        listener(e);
+    }
 }
 
 AudioBackend* AudioSystem::Backend() {

@@ -3,12 +3,14 @@
 #include "platform/audio/AudioClip.h"
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
 namespace Engine {
 
 class AudioSource;
+class GameObject;
 
 // Where voices are played aloud: nowhere (the headless default), or the
 // sound device through SDL2_mixer. The audio system tells it what starts,
@@ -42,9 +44,27 @@ public:
         std::string clip;
         float gain = 0.0f;  // the effective gain it started or stopped at
         bool loop = false;
+        // What started it (plays and one-shots): the innermost StartedBy
+        // around the call, else the source's object path ("Car/Sirens/Siren").
+        std::string cause;
 
         friend bool operator==(const Event&, const Event&) = default;
     };
+
+    // Names what starts clips while it lives ("press Canvas/Play"), for
+    // every play and one-shot under it; the innermost one names them.
+    // Main thread, on the stack only.
+    class StartedBy {
+    public:
+        explicit StartedBy(std::string what);
+        ~StartedBy();
+        StartedBy(const StartedBy&) = delete;
+        StartedBy& operator=(const StartedBy&) = delete;
+    };
+
+    // Hears every clip started (plays and one-shots) as it is recorded; an
+    // empty function stops it. Kept over engine resets.
+    static void SetStartListener(std::function<void(const Event&)> listener);
 
     // What happened, oldest first (kept until ClearEvents or an engine reset).
     static const std::vector<Event>& Events();
@@ -66,6 +86,8 @@ public:
     static void Install();
 
     static const char* ToString(Event::Kind kind);
+    // The object's name after those of the objects above it, '/' between.
+    static std::string ObjectPath(const GameObject& object);
 
 private:
     friend class AudioSource;

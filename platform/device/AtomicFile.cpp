@@ -184,8 +184,15 @@ bool WriteImpl(const fs::path& path, const char* data, size_t size, AtomicFile::
     return true;
 }
 
+bool OverCap(const fs::path& path, std::uint64_t size, const FileCap& cap) {
+    if (size <= cap.maxBytes) return false;
+    Log::Error("file", "{} is {} bytes, over the cap of {} bytes for a {}; not read", path.string(),
+               size, cap.maxBytes, cap.kind);
+    return true;
+}
+
 template <class Container>
-std::optional<Container> ReadImpl(const fs::path& path) {
+std::optional<Container> ReadImpl(const fs::path& path, const FileCap& cap) {
     int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) {
@@ -195,7 +202,13 @@ std::optional<Container> ReadImpl(const fs::path& path) {
     }
     Container out;
     struct stat info {};
-    if (::fstat(fd, &info) == 0 && info.st_size > 0) out.reserve(static_cast<size_t>(info.st_size));
+    if (::fstat(fd, &info) == 0 && info.st_size > 0) {
+        if (OverCap(path, static_cast<std::uint64_t>(info.st_size), cap)) {
+            ::close(fd);
+            return std::nullopt;
+        }
+        out.reserve(static_cast<size_t>(info.st_size));
+    }
     char buffer[65536];
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
@@ -207,6 +220,12 @@ std::optional<Container> ReadImpl(const fs::path& path) {
             return std::nullopt;
         }
         if (n == 0) break;
+        // A file that grows while it is read, or one with no size (a pipe, a device), is held
+        // to the cap as it comes.
+        if (OverCap(path, out.size() + static_cast<size_t>(n), cap)) {
+            ::close(fd);
+            return std::nullopt;
+        }
         out.insert(out.end(), buffer, buffer + n);
     }
     ::close(fd);
@@ -266,12 +285,13 @@ int AtomicFile::RemoveStaleTemporaries(const fs::path& folder) {
     return removed;
 }
 
-std::optional<std::string> AtomicFile::Read(const fs::path& path) {
-    return ReadImpl<std::string>(path);
+std::optional<std::string> AtomicFile::Read(const fs::path& path, const FileCap& cap) {
+    return ReadImpl<std::string>(path, cap);
 }
 
-std::optional<std::vector<std::uint8_t>> AtomicFile::ReadBytes(const fs::path& path) {
-    return ReadImpl<std::vector<std::uint8_t>>(path);
+std::optional<std::vector<std::uint8_t>> AtomicFile::ReadBytes(const fs::path& path,
+                                                               const FileCap& cap) {
+    return ReadImpl<std::vector<std::uint8_t>>(path, cap);
 }
 
 }  // namespace Platform

@@ -2,10 +2,13 @@
 
 #include "platform/device/Log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
-#include <fstream>
 #include <mutex>
 #include <system_error>
 
@@ -36,7 +39,8 @@ std::string UtcStamp() {
         1000;
     std::tm utc{};
     gmtime_r(&seconds, &utc);
-    char text[32];
+    // Room for every field at its widest int, so nothing is ever cut.
+    char text[96];
     std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", utc.tm_year + 1900,
                   utc.tm_mon + 1, utc.tm_mday, utc.tm_hour, utc.tm_min, utc.tm_sec,
                   static_cast<int>(ms));
@@ -55,9 +59,16 @@ void Append(std::string_view kind, std::string_view text) {
         older += ".1";
         std::filesystem::rename(back.file, older, error);
     }
-    std::ofstream out(back.file, std::ios::app | std::ios::binary);
-    out << line;
-    out.flush();
+    // Owner-only: what a crash reporter sends is the player's.
+    const int fd = ::open(back.file.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+    if (fd < 0) return;
+    for (size_t done = 0; done < line.size();) {
+        const ssize_t n = ::write(fd, line.data() + done, line.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    ::close(fd);
 }
 }  // namespace
 

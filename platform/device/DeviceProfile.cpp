@@ -262,7 +262,7 @@ bool DeviceProfile::ApplySetting(std::string_view setting) {
 }
 
 bool DeviceProfile::LoadFile(const std::filesystem::path& path) {
-    auto text = AtomicFile::Read(path);
+    auto text = AtomicFile::Read(path, FileCaps::DEVICE_PROFILE);
     if (!text) {
         Log::Error(CATEGORY, "device profile {} could not be read; defaults kept", path.string());
         return false;

@@ -3,9 +3,40 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
+
+namespace Platform {
+namespace {
+
+// Each allocation the decoder makes is held to a size that fits the picture being decoded, so
+// a small file cannot make it ask for gigabytes (a data stream that inflates far past what its
+// header announces, say). Per thread: decoding is safe from any thread.
+thread_local std::size_t t_allocationCap = SIZE_MAX;
+thread_local bool t_allocationRefused = false;
+
+void* CappedMalloc(std::size_t size) {
+    if (size > t_allocationCap) {
+        t_allocationRefused = true;
+        return nullptr;
+    }
+    return std::malloc(size);
+}
+
+void* CappedRealloc(void* pointer, std::size_t size) {
+    if (size > t_allocationCap) {
+        t_allocationRefused = true;
+        return nullptr;
+    }
+    return std::realloc(pointer, size);
+}
+
+}  // namespace
+}  // namespace Platform
 
 // The decoder is compiled here rather than taken from the prebuilt library,
 // so sanitizer and fuzzing builds instrument it, and only the two formats the
@@ -18,6 +49,9 @@
 #define STBI_NO_LINEAR
 #define STBI_NO_HDR
 #define STBI_MAX_DIMENSIONS (1 << 14)
+#define STBI_MALLOC(size) Platform::CappedMalloc(size)
+#define STBI_REALLOC(pointer, size) Platform::CappedRealloc(pointer, size)
+#define STBI_FREE(pointer) std::free(pointer)
 #pragma GCC diagnostic push
 #pragma GCC diagnostic ignored "-Wunused-function"
 #pragma GCC diagnostic ignored "-Wmissing-field-initializers"
@@ -131,18 +165,50 @@ std::optional<std::string> JpegHuffmanFault(std::span<const std::uint8_t> bytes)
     return std::nullopt;
 }
 
-// The decoder grows its buffer to a data chunk's announced length before it reads the chunk, so
-// a few bytes announcing 2 GB cost 2 GB. A chunk (length, type, data, CRC) must fit in the file.
-bool PngChunksFit(std::span<const std::uint8_t> bytes) {
+// Up to 12 characters naming a chunk type in a log line: letters as they are, other bytes in hex.
+std::string ChunkName(const std::uint8_t* type) {
+    std::string name;
+    for (int i = 0; i < 4; ++i) {
+        const auto c = static_cast<char>(type[i]);
+        name += std::isalpha(static_cast<unsigned char>(c)) ? std::string(1, c)
+                                                            : fmt::format("\\x{:02x}", type[i]);
+    }
+    return name;
+}
+
+// The decoder grows its data buffer to a chunk's announced length before it reads the chunk,
+// and reads bytes past the end of the file as zeros, so a few bytes announcing 2 GB cost 2 GB.
+// Every chunk (length, type, data, CRC) up to the end chunk must lie within the file, walked
+// the way the decoder walks them. Gives what is wrong, or nothing.
+std::optional<std::string> PngChunkFault(std::span<const std::uint8_t> bytes) {
     size_t i = sizeof(PNG_SIGNATURE);
-    while (bytes.size() - i >= 12) {
+    for (;;) {
+        const size_t left = bytes.size() - i;
+        if (left < 8) return fmt::format("cut short at byte {} before its end chunk", i);
         const size_t length = static_cast<size_t>(bytes[i]) << 24 | bytes[i + 1] << 16 |
                               bytes[i + 2] << 8 | bytes[i + 3];
-        if (length > bytes.size() - i - 12) return false;
-        if (std::memcmp(&bytes[i + 4], "IEND", 4) == 0) return true;
+        const std::uint8_t* type = &bytes[i + 4];
+        if (length > left - 8) {
+            return fmt::format("chunk {} at byte {} announces {} bytes where {} remain",
+                               ChunkName(type), i, length, left - 8);
+        }
+        if (std::memcmp(type, "IEND", 4) == 0) return std::nullopt;  // its CRC is not read
+        if (left - 8 - length < 4)
+            return fmt::format("cut short in chunk {} at byte {}", ChunkName(type), i);
         i += 12 + length;
     }
-    return true;  // a cut chunk header: the decoder refuses it itself
+}
+
+// The most any one allocation of the decoder may take for a picture of this size: the data
+// chunks gathered (doubling, so up to twice the file), and the inflated rows and pixels (up to
+// 16 bits in 4 channels, with the filter bytes of interlaced passes), doubled for the growth
+// of a buffer whose size was guessed, with room for the decoder's own tables.
+std::size_t AllocationCap(const ImageInfo& info, std::size_t fileSize) {
+    const auto w = static_cast<std::uint64_t>(info.width);
+    const auto h = static_cast<std::uint64_t>(info.height);
+    const std::uint64_t decoded = w * h * 8 + h * 8 + w * 8;
+    const std::uint64_t cap = std::max<std::uint64_t>(2 * decoded, 2 * fileSize) + (1u << 20);
+    return static_cast<std::size_t>(std::min<std::uint64_t>(cap, SIZE_MAX));
 }
 
 struct StbFree {
@@ -176,10 +242,6 @@ std::optional<ImageInfo> ImageDecoder::ReadInfo(std::span<const std::uint8_t> by
             return std::nullopt;
         }
     }
-    if (format == ImageFormat::Png && !PngChunksFit(bytes)) {
-        Refuse(error, "damaged PNG (a chunk longer than the file)");
-        return std::nullopt;
-    }
     int width = 0, height = 0, channels = 0;
     if (!stbi_info_from_memory(bytes.data(), static_cast<int>(bytes.size()), &width, &height,
                                &channels)) {
@@ -208,12 +270,29 @@ std::optional<Image> ImageDecoder::Decode(std::span<const std::uint8_t> bytes,
         return std::nullopt;
     }
 
+    if (info->format == ImageFormat::Png) {
+        if (const auto fault = PngChunkFault(bytes)) {
+            Refuse(error, fmt::format("damaged PNG ({})", *fault));
+            return std::nullopt;
+        }
+    }
+
     int width = 0, height = 0, channels = 0;
+    t_allocationCap = AllocationCap(*info, bytes.size());
+    t_allocationRefused = false;
     std::unique_ptr<stbi_uc, StbFree> decoded(stbi_load_from_memory(
         bytes.data(), static_cast<int>(bytes.size()), &width, &height, &channels, 4));
+    t_allocationCap = SIZE_MAX;
     if (!decoded) {
-        Refuse(error,
-               fmt::format("damaged {} image ({})", ToString(info->format), stbi_failure_reason()));
+        if (t_allocationRefused) {
+            Refuse(error, fmt::format("damaged {} image (decoding it would take more than {} "
+                                      "bytes at once for {}x{} pixels)",
+                                      ToString(info->format), AllocationCap(*info, bytes.size()),
+                                      info->width, info->height));
+        } else {
+            Refuse(error, fmt::format("damaged {} image ({})", ToString(info->format),
+                                      stbi_failure_reason()));
+        }
         return std::nullopt;
     }
     if (width != info->width || height != info->height) {

@@ -61,22 +61,27 @@ fs::path XdgHome(const char* variable, const char* fallbackUnderHome) {
 
 // Creates every missing folder on the way with owner-only access (the XDG rule
 // for base folders, and right for a private store). Existing folders keep theirs.
-void MakeFolders(const fs::path& path) {
+bool MakeFolders(const fs::path& path) {
     std::error_code ec;
-    if (fs::is_directory(path, ec)) return;
+    if (fs::is_directory(path, ec)) return true;
     fs::path current;
     for (const auto& part : path) {
         current /= part;
         if (current == current.root_path()) continue;
-        if (::mkdir(current.c_str(), 0700) != 0 && errno != EEXIST) {
+        if (::mkdir(current.c_str(), 0700) == 0) {
+            // Exactly 0700: a umask may take the owner's own bits away too.
+            (void)::chmod(current.c_str(), 0700);
+        } else if (errno != EEXIST) {
             Log::Error("paths", "cannot create folder {}: {}", current.string(),
                        std::strerror(errno));
-            return;
+            return false;
         }
     }
     if (!fs::is_directory(path, ec)) {
         Log::Error("paths", "{} exists but is not a folder", path.string());
+        return false;
     }
+    return true;
 }
 
 void ResolveLocked() {
@@ -126,6 +131,10 @@ fs::path Paths::TemporaryCachePath() {
     ResolveLocked();
     MakeFolders(*s_cache);
     return *s_cache;
+}
+
+bool Paths::CreateFolders(const fs::path& folder) {
+    return MakeFolders(folder);
 }
 
 void Paths::Reset() {

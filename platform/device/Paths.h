@@ -23,6 +23,12 @@ public:
     static std::filesystem::path PersistentDataLocation();
     static std::filesystem::path TemporaryCachePath();
 
+    // Creates `folder` and every missing folder above it owner-only (0700, whatever the
+    // umask), as every folder the application makes in its data and cache folders must be:
+    // another local user could otherwise swap what is cached there. Existing folders keep
+    // their mode. False, with a log line, when it could not.
+    static bool CreateFolders(const std::filesystem::path& folder);
+
     // Forgets the data folder and the resolved defaults (read the environment again).
     static void Reset();
 };

@@ -345,7 +345,9 @@ OpenResult Store::TryOpen(ValueMap& rows) {
 }
 
 // A "prefs" table of another shape is not a preferences store: damaged, as far
-// as this store is concerned (moved aside, never overwritten).
+// as this store is concerned (moved aside, never overwritten). Nor is a file
+// without the table (an empty one, say, or one cut short to nothing): a store is
+// made whole, table included, before it is put in its place.
 OpenResult Store::CheckShape() {
     sqlite3_stmt* stmt = nullptr;
     int rc = sqlite3_prepare_v2(
@@ -353,7 +355,11 @@ OpenResult Store::CheckShape() {
         nullptr);
     if (rc == SQLITE_OK) rc = sqlite3_step(stmt);
     sqlite3_finalize(stmt);
-    if (rc == SQLITE_DONE) return OpenResult::Ok;  // a new store
+    if (rc == SQLITE_DONE) {
+        m_problem = "no preferences table: the file is empty or was cut short";
+        Log::Error(CATEGORY, "preferences store {}: {}", m_file.string(), m_problem);
+        return OpenResult::Damaged;
+    }
     if (rc != SQLITE_ROW) return Fail("reading the schema", rc);
     for (const char* sql : {SQL_LOAD, SQL_UPSERT}) {
         stmt = nullptr;

@@ -1,6 +1,7 @@
 #include "platform/device/Resources.h"
 
 #include "PackagedPaths.h"
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 
 #include <nlohmann/json.hpp>
@@ -8,7 +9,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
-#include <fstream>
 #include <mutex>
 #include <sstream>
 
@@ -100,15 +100,13 @@ void FoldersNoCase(const fs::path& dir, const std::vector<std::string>& parts, s
     }
 }
 
+// Each packaged file is held to the cap of its kind (by where it lies under the root).
+const FileCap& CapOf(const fs::path& file) {
+    return FileCaps::ForPackaged(file.lexically_relative(Resources::Root()).generic_string());
+}
+
 std::optional<std::string> ReadText(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        Log::Warning("resources", "cannot open {}", file.string());
-        return std::nullopt;
-    }
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
+    return AtomicFile::Read(file, CapOf(file));
 }
 
 }  // namespace
@@ -161,14 +159,7 @@ std::optional<fs::path> Resources::Resolve(std::string_view path) {
 std::optional<std::vector<std::uint8_t>> Resources::LoadBytes(std::string_view path) {
     auto file = Resolve(path);
     if (!file) return std::nullopt;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) {
-        Log::Warning("resources", "cannot open {}", file->string());
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(in)),
-                                    std::istreambuf_iterator<char>());
-    return bytes;
+    return AtomicFile::ReadBytes(*file, CapOf(*file));
 }
 
 std::optional<std::string> Resources::LoadText(std::string_view path) {

@@ -71,6 +71,7 @@ void ScriptedWebView::Load(const std::string& url) {
     m_script = s_script;
     m_url = url;
     m_pageReady = false;
+    m_refusalLogged = false;
     m_pageScripts.clear();
     const std::string path = FilePathOf(url);
     std::error_code error;
@@ -157,6 +158,33 @@ void ScriptedWebView::Navigate(const std::string& url) {
         return;
     }
     Load(url);
+}
+
+bool ScriptedWebView::Request(const std::string& url) {
+    if (ParseMessage(url, MESSAGE_SCHEME) || ParseMessage(url, MRAID_SCHEME)) return true;
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const std::string page = FilePathOf(m_url);
+    const fs::path folder = page.empty() ? fs::path() : fs::canonical(page, error).parent_path();
+    // Relative to the page as a page's own references are; anything with a scheme is not a file.
+    fs::path wanted;
+    if (!error && !folder.empty() && url.find(':') == std::string::npos && !url.empty() &&
+        url.front() != '/')
+        wanted = fs::weakly_canonical(folder / url, error);
+    const auto [end, rest] =
+        std::mismatch(folder.begin(), folder.end(), wanted.begin(), wanted.end());
+    if (!error && !wanted.empty() && end == folder.end() && rest != wanted.end() &&
+        fs::is_regular_file(wanted, error))
+        return true;
+    Note("refused request " + url);
+    if (!m_refusalLogged) {
+        m_refusalLogged = true;
+        Log::Warning("WebView",
+                     "refused the page's requests outside its folder (first: request {}); no more "
+                     "are logged for this page",
+                     url);
+    }
+    return false;
 }
 
 void ScriptedWebView::SendMessage(const std::string& path,

@@ -48,6 +48,10 @@ public:
     void Navigate(const std::string& url);
     void SendMessage(const std::string& path, std::map<std::string, std::string> args = {});
     void SendMraid(const std::string& path, std::map<std::string, std::string> args = {});
+    // A request the page makes for a file, a script, an image or a fetch, under the real view's
+    // rule: only a file of the page's own folder or a message URL; every other one is refused
+    // ("refused request URL") and the first refusal of a page is logged. True: allowed.
+    bool Request(const std::string& url);
 
     bool visible() const { return m_visible; }
     bool pageReady() const { return m_pageReady; }
@@ -77,6 +81,7 @@ private:
     bool m_pageReady = false;
     bool m_loadFails = false;
     int m_pagesFinished = 0;
+    bool m_refusalLogged = false;
 };
 
 }  // namespace Platform

@@ -1,6 +1,8 @@
 #include "platform/device/WebKitWebView.h"
 
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
+#include "platform/device/Paths.h"
 #include "platform/device/Screen.h"
 #include "platform/device/UrlOpener.h"
 
@@ -13,10 +15,12 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <deque>
 #include <filesystem>
-#include <fstream>
 #include <iterator>
+#include <memory>
+#include <utility>
 
 // WebKit's C view type shares its name with our class: inside namespace Platform the
 // unqualified name is ours, so the C one is used through this alias.
@@ -44,9 +48,12 @@ using WkView = WebKitWebView;
     X(gtk_window_set_skip_taskbar_hint)                              \
     X(gtk_window_set_title)                                          \
     X(jsc_value_to_string)                                           \
+    X(soup_message_headers_append)                                   \
+    X(soup_message_headers_new)                                      \
     X(webkit_get_major_version)                                      \
     X(webkit_get_micro_version)                                      \
     X(webkit_get_minor_version)                                      \
+    X(webkit_javascript_result_get_js_value)                         \
     X(webkit_navigation_action_get_request)                          \
     X(webkit_navigation_policy_decision_get_navigation_action)       \
     X(webkit_network_error_quark)                                    \
@@ -67,10 +74,18 @@ using WkView = WebKitWebView;
     X(webkit_uri_scheme_request_get_uri)                             \
     X(webkit_uri_scheme_response_new)                                \
     X(webkit_uri_scheme_response_set_content_type)                   \
+    X(webkit_uri_scheme_response_set_http_headers)                   \
     X(webkit_uri_scheme_response_set_status)                         \
+    X(webkit_user_content_filter_store_new)                          \
+    X(webkit_user_content_filter_store_save)                         \
+    X(webkit_user_content_filter_store_save_finish)                  \
+    X(webkit_user_content_filter_unref)                              \
+    X(webkit_user_content_manager_add_filter)                        \
     X(webkit_user_content_manager_add_script)                        \
     X(webkit_user_content_manager_new)                               \
+    X(webkit_user_content_manager_register_script_message_handler_in_world) \
     X(webkit_user_script_new)                                        \
+    X(webkit_user_script_new_for_world)                              \
     X(webkit_user_script_unref)                                      \
     X(webkit_web_context_new_ephemeral)                              \
     X(webkit_web_context_register_uri_scheme)                        \
@@ -115,14 +130,46 @@ namespace {
 
 constexpr const char* LOG = "WebView";
 constexpr const char* PAGE_HOST = "creative";
-// A page's files are read whole into memory; creatives are far smaller.
-constexpr std::uintmax_t MAX_SERVED_FILE_BYTES = 64u * 1024u * 1024u;
+
+// WebKit itself refuses every request of a page but its own folder's files and the two message
+// schemes, before anything leaves: a content rule list (all loads, sockets included) and a
+// content security policy on every served file (which also covers data: scripts, which
+// content rules never see).
+constexpr const char* REQUEST_RULES = R"([
+  {"trigger": {"url-filter": ".*"}, "action": {"type": "block"}},
+  {"trigger": {"url-filter": "^zembra-page://creative/"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^zembra:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^mraid:"}, "action": {"type": "ignore-previous-rules"}},
+  {"trigger": {"url-filter": "^about:blank"}, "action": {"type": "ignore-previous-rules"}}
+])";
+constexpr const char* PAGE_POLICY =
+    "default-src 'none'; "
+    "script-src zembra-page: 'unsafe-inline' 'unsafe-eval'; "
+    "style-src zembra-page: 'unsafe-inline'; "
+    "img-src zembra-page: data: blob:; "
+    "media-src zembra-page: data: blob:; "
+    "font-src zembra-page: data:; "
+    "connect-src zembra-page: zembra: mraid:; "
+    "frame-src zembra-page: zembra: mraid:; "
+    "worker-src 'none'; object-src 'none'; manifest-src 'none'; "
+    "form-action 'none'; base-uri 'none'";
+// The page's refusals come back from a world of the view's own, out of the page's reach.
+constexpr const char* GUARD_WORLD = "police-guard";
+constexpr const char* REFUSAL_HANDLER = "pageRefusal";
+constexpr const char* REFUSAL_LISTENER =
+    "document.addEventListener('securitypolicyviolation', function (e) {"
+    "  try { window.webkit.messageHandlers.pageRefusal.postMessage("
+    "    String(e.effectiveDirective) + ' ' + String(e.blockedURI)); } catch (x) {}"
+    "}, true);";
+
+WebKitUserContentFilter* s_requestRules = nullptr;
 
 bool s_started = false;
 std::string s_startError;
 bool s_pumping = false;
 std::string s_allowedFolder;
 std::vector<WebKitWebView::Impl*> s_live;
+std::function<void()> s_windowClosed;
 
 bool StartsWith(std::string_view text, std::string_view prefix) {
     return text.substr(0, prefix.size()) == prefix;
@@ -216,7 +263,16 @@ struct WebKitWebView::Impl : std::enable_shared_from_this<WebKitWebView::Impl> {
     bool loadFailed = false;
     bool finished = false;
     bool shown = false;
+    // One line a page for what it was refused: a hostile page may try thousands.
+    bool refusalLogged = false;
     std::deque<Notice> notices;
+
+    void Refused(std::string_view what, std::string_view url) {
+        if (refusalLogged) return;
+        refusalLogged = true;
+        Log::Warning(LOG, "refused the page's requests outside its folder (first: {} {}); no more "
+                     "are logged for this page", what, Shown(url));
+    }
 
     void Queue(Notice::Kind kind, std::string url = {}, std::string text = {},
                Message message = {}) {
@@ -277,7 +333,7 @@ gboolean OnDecidePolicy(WkView*, WebKitPolicyDecision* decision, WebKitPolicyDec
         s_wk.webkit_uri_request_get_uri(s_wk.webkit_navigation_action_get_request(action));
     const std::string target = uri ? uri : "";
     if (type == WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION) {
-        Log::Warning(LOG, "refused a new window the page asked for: {}", Shown(target));
+        impl->Refused("new window", target);
         s_wk.webkit_policy_decision_ignore(decision);
         return TRUE;
     }
@@ -328,6 +384,90 @@ gboolean OnContextMenu(WkView*, WebKitContextMenu*, GdkEvent*, WebKitHitTestResu
     return TRUE;  // a phone's view has none
 }
 
+// The page lies over the game: to the player its window is the game's, and closing it
+// closes the game.
+void TellWindowClosed() {
+    if (auto handler = s_windowClosed) handler();
+}
+
+gboolean OnWindowDeleteAsked(GtkWidget*, GdkEvent*, gpointer) {
+    Log::Info(LOG, "the page's window was asked to close");
+    TellWindowClosed();
+    return TRUE;  // the view stays until its owner drops it
+}
+
+// Destroyed from outside (GTK destroys a toplevel whose X window went): the view is gone.
+void OnWindowDestroyed(GtkWidget*, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    Log::Info(LOG, "the page's window was destroyed");
+    impl->window = nullptr;
+    impl->shown = false;
+    TellWindowClosed();
+}
+
+void OnPageRefusal(WebKitUserContentManager*, WebKitJavascriptResult* result, gpointer data) {
+    auto* impl = static_cast<WebKitWebView::Impl*>(data);
+    std::string text;
+    if (JSCValue* value = result ? s_wk.webkit_javascript_result_get_js_value(result) : nullptr) {
+        if (gchar* chars = s_wk.jsc_value_to_string(value)) {
+            text = chars;
+            g_free(chars);
+        }
+    }
+    const auto space = text.find(' ');
+    impl->Refused(text.substr(0, space), space == std::string::npos ? "" : text.substr(space + 1));
+}
+
+// Compiles the request rules once for every view; false with the reason when WebKit cannot.
+bool CompileRequestRules(std::string* error) {
+    if (s_requestRules) return true;
+    const std::string folder = (Paths::TemporaryCachePath() / "webkit-request-rules").string();
+    Paths::CreateFolders(folder);
+    WebKitUserContentFilterStore* store = s_wk.webkit_user_content_filter_store_new(folder.c_str());
+    struct Result {
+        bool done = false;
+        WebKitUserContentFilter* filter = nullptr;
+        std::string error;
+        ~Result() {
+            if (filter) s_wk.webkit_user_content_filter_unref(filter);
+        }
+    };
+    auto result = std::make_shared<Result>();
+    GBytes* source = g_bytes_new_static(REQUEST_RULES, std::strlen(REQUEST_RULES));
+    s_wk.webkit_user_content_filter_store_save(
+        store, "page-folder-only", source, nullptr,
+        [](GObject* object, GAsyncResult* async, gpointer data) {
+            std::unique_ptr<std::shared_ptr<Result>> held(
+                static_cast<std::shared_ptr<Result>*>(data));
+            Result& r = **held;
+            GError* failure = nullptr;
+            r.filter = s_wk.webkit_user_content_filter_store_save_finish(
+                reinterpret_cast<WebKitUserContentFilterStore*>(object), async, &failure);
+            if (failure) {
+                r.error = failure->message;
+                g_error_free(failure);
+            }
+            r.done = true;
+        },
+        new std::shared_ptr<Result>(result));
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (!result->done && std::chrono::steady_clock::now() < deadline) {
+        while (g_main_context_iteration(nullptr, FALSE)) {
+        }
+        if (!result->done) g_usleep(1000);
+    }
+    g_bytes_unref(source);
+    g_object_unref(store);
+    if (!result->filter) {
+        if (error)
+            *error = "the request rules could not be compiled: " +
+                     (result->done ? result->error : std::string("it took too long"));
+        return false;
+    }
+    s_requestRules = std::exchange(result->filter, nullptr);
+    return true;
+}
+
 }  // namespace
 
 void WebKitWebView::Impl::Create() {
@@ -342,6 +482,16 @@ void WebKitWebView::Impl::Create() {
     s_wk.webkit_web_context_register_uri_scheme(context, PAGE_SCHEME, OnPageScheme, new Token(weak),
                                                 DeleteToken);
     content = s_wk.webkit_user_content_manager_new();
+    s_wk.webkit_user_content_manager_add_filter(content, s_requestRules);
+    g_signal_connect(content, "script-message-received::pageRefusal", G_CALLBACK(OnPageRefusal),
+                     this);
+    s_wk.webkit_user_content_manager_register_script_message_handler_in_world(
+        content, REFUSAL_HANDLER, GUARD_WORLD);
+    WebKitUserScript* listener = s_wk.webkit_user_script_new_for_world(
+        REFUSAL_LISTENER, WEBKIT_USER_CONTENT_INJECT_ALL_FRAMES,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, GUARD_WORLD, nullptr, nullptr);
+    s_wk.webkit_user_content_manager_add_script(content, listener);
+    s_wk.webkit_user_script_unref(listener);
     view =
         reinterpret_cast<WkView*>(g_object_new(s_wk.webkit_web_view_get_type(), "web-context",
                                                context, "user-content-manager", content, nullptr));
@@ -370,8 +520,8 @@ void WebKitWebView::Impl::Create() {
     s_wk.gtk_window_set_decorated(reinterpret_cast<GtkWindow*>(window), FALSE);
     s_wk.gtk_window_set_skip_taskbar_hint(reinterpret_cast<GtkWindow*>(window), TRUE);
     s_wk.gtk_window_set_keep_above(reinterpret_cast<GtkWindow*>(window), TRUE);
-    // The game quits when its own window closes; this one goes with its owner.
-    g_signal_connect(window, "delete-event", G_CALLBACK(s_wk.gtk_true), nullptr);
+    g_signal_connect(window, "delete-event", G_CALLBACK(OnWindowDeleteAsked), this);
+    g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), this);
     s_wk.gtk_container_add(reinterpret_cast<GtkContainer*>(window),
                            reinterpret_cast<GtkWidget*>(view));
     s_wk.gtk_widget_show(reinterpret_cast<GtkWidget*>(view));
@@ -384,9 +534,15 @@ void WebKitWebView::Impl::Destroy() {
         g_signal_handlers_disconnect_by_data(view, this);
         s_wk.webkit_web_view_stop_loading(view);
     }
-    if (window) s_wk.gtk_widget_destroy(window);
+    if (window) {
+        g_signal_handlers_disconnect_by_data(window, this);
+        s_wk.gtk_widget_destroy(window);
+    }
     if (view) g_object_unref(view);
-    if (content) g_object_unref(content);
+    if (content) {
+        g_signal_handlers_disconnect_by_data(content, this);
+        g_object_unref(content);
+    }
     if (context) g_object_unref(context);
     if (cancellable) g_object_unref(cancellable);
     window = nullptr;
@@ -397,6 +553,7 @@ void WebKitWebView::Impl::Destroy() {
 }
 
 void WebKitWebView::Impl::Place() {
+    if (!window) return;
     if (placementSource) placement = placementSource();
     const float scale = placement.scale > 0.0f ? placement.scale : 1.0f;
     const int x = placement.x + static_cast<int>(std::lround(frame.x * scale));
@@ -430,7 +587,7 @@ bool WebKitWebView::Impl::Navigation(const std::string& uri) {
         auto ask = owner->onShouldStartLoad;
         return !ask || ask(pageUrl);
     }
-    Log::Warning(LOG, "refused a navigation the page asked for: {}", Shown(uri));
+    Refused("navigation", uri);
     return false;
 }
 
@@ -449,23 +606,25 @@ void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
     if (ours && !root.empty() && !path.empty() && path.find('\0') == std::string::npos)
         real = RealPath(root + path);
     std::error_code error;
-    if (real.empty() || !Inside(real, root) || !std::filesystem::is_regular_file(real, error) ||
-        std::filesystem::file_size(real, error) > MAX_SERVED_FILE_BYTES) {
-        Log::Warning(LOG, "refused a file outside the page's folder: {}", Shown(uri ? uri : ""));
+    if (real.empty() || !Inside(real, root) || !std::filesystem::is_regular_file(real, error)) {
+        Refused("file", uri ? uri : "");
         FinishNotFound(request, "not in the page's folder");
         return;
     }
-    std::ifstream in(real, std::ios::binary);
-    std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (!in.good() && !in.eof()) {
+    const std::optional<std::string> read = AtomicFile::Read(real, FileCaps::WEB_PAGE_FILE);
+    if (!read) {
         FinishNotFound(request, "the file could not be read");
         return;
     }
+    const std::string& bytes = *read;
     const auto size = static_cast<gint64>(bytes.size());
     GBytes* data = g_bytes_new(bytes.data(), bytes.size());
     GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
     WebKitURISchemeResponse* response = s_wk.webkit_uri_scheme_response_new(stream, size);
     s_wk.webkit_uri_scheme_response_set_content_type(response, MimeTypeOf(real));
+    SoupMessageHeaders* headers = s_wk.soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
+    s_wk.soup_message_headers_append(headers, "Content-Security-Policy", PAGE_POLICY);
+    s_wk.webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     s_wk.webkit_uri_scheme_request_finish_with_response(request, response);
     g_object_unref(response);
     g_object_unref(stream);
@@ -508,14 +667,18 @@ bool WebKitWebView::Start(std::string* error) {
         // The game reads and writes numbers in the C locale: GTK must not change it.
         s_wk.gtk_disable_setlocale();
         s_wk.gdk_set_allowed_backends("x11,*");
-        if (s_wk.gtk_init_check(nullptr, nullptr)) {
+        if (!s_wk.gtk_init_check(nullptr, nullptr)) {
+            s_startError = "GTK could not open the display";
+        } else if (std::string why; !CompileRequestRules(&why)) {
+            // No page is shown that could reach out.
+            s_startError = why;
+        } else {
             s_started = true;
             Log::Info(LOG, "GTK started for web pages (WebKitGTK {}.{}.{})",
                       s_wk.webkit_get_major_version(), s_wk.webkit_get_minor_version(),
                       s_wk.webkit_get_micro_version());
             return true;
         }
-        s_startError = "GTK could not open the display";
     }
     if (error) *error = s_startError;
     return false;
@@ -532,9 +695,17 @@ void WebKitWebView::Install(PlacementSource source) {
     });
 }
 
+bool WebKitWebView::AnyShown() {
+    return std::any_of(s_live.begin(), s_live.end(),
+                       [](const Impl* impl) { return impl->shown && impl->window; });
+}
+
+void WebKitWebView::SetWindowClosedHandler(std::function<void()> handler) {
+    s_windowClosed = std::move(handler);
+}
+
 void WebKitWebView::SetAllowedFolder(const std::string& folder) {
-    std::error_code error;
-    std::filesystem::create_directories(folder, error);
+    Paths::CreateFolders(folder);
     s_allowedFolder = RealPath(folder);
     if (s_allowedFolder.empty())
         Log::Warning(LOG, "the page folder {} cannot be used: no page will load", folder);
@@ -618,6 +789,7 @@ void WebKitWebView::Load(const std::string& url) {
     impl.served = fmt::format("{}://{}/{}", PAGE_SCHEME, PAGE_HOST, name);
     g_free(name);
     impl.finished = false;
+    impl.refusalLogged = false;
     impl.ownLoadPending = true;
     s_wk.webkit_web_view_load_uri(impl.view, impl.served.c_str());
 }
@@ -626,12 +798,14 @@ void WebKitWebView::Reload() {
     Impl& impl = *m_impl;
     if (impl.served.empty()) return;
     impl.finished = false;
+    impl.refusalLogged = false;
     impl.ownLoadPending = true;
     s_wk.webkit_web_view_load_uri(impl.view, impl.served.c_str());
 }
 
 void WebKitWebView::Show(bool, float) {
     // Fades need a compositing window manager; the page simply appears.
+    if (!m_impl->window) return;
     m_impl->shown = true;
     s_wk.gtk_widget_show_all(m_impl->window);
     s_wk.gtk_window_present(reinterpret_cast<GtkWindow*>(m_impl->window));
@@ -639,7 +813,7 @@ void WebKitWebView::Show(bool, float) {
 
 void WebKitWebView::Hide(bool, float) {
     m_impl->shown = false;
-    s_wk.gtk_widget_hide(m_impl->window);
+    if (m_impl->window) s_wk.gtk_widget_hide(m_impl->window);
 }
 
 void WebKitWebView::ShowToolbar(ToolbarPosition, bool) {

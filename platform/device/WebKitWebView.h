@@ -20,7 +20,9 @@ namespace Platform {
 // address in the page reaches nothing. File access from pages is off. The page may navigate
 // only to itself and to the two message schemes (whose messages come back through
 // onMessage / onMraidMessage and never load); every other navigation is refused and opened
-// nowhere. An http(s) address given to Load is not shown in the view: it goes to the device's
+// nowhere. Every other request of the page (images, scripts, styles, fonts, media, fetch, XHR,
+// sockets, data: scripts) is refused by WebKit before it leaves, and the first refusal of each
+// page is logged. An http(s) address given to Load is not shown in the view: it goes to the device's
 // URL opener, and the view then asks its owner to close, as a phone's browser returning.
 //
 // Built only when WebKitGTK is there (POLICE_WEBKIT is then defined to 1).
@@ -44,6 +46,11 @@ public:
     // Makes WebView::Create give these views, placed by `source`. GTK starts with the first
     // one; where it cannot, Create says why once and gives the recorded stand-in.
     static void Install(PlacementSource source);
+    // Called when a page's window is asked to close or is destroyed from outside: it lies
+    // over the game's window, so to the player it is that window. Empty: nothing is done.
+    static void SetWindowClosedHandler(std::function<void()> handler);
+    // A page's window is up over the game's now.
+    static bool AnyShown();
     // Pages load only from files inside this folder (links resolved); none before it is set.
     static void SetAllowedFolder(const std::string& folder);
     // Runs GTK's and WebKit's pending work, then hands every view's notices to its owner.

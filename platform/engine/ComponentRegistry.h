@@ -206,6 +206,26 @@ bool ArgTo(const CallArg& arg, P& out, std::size_t index, std::string& error) {
     }
 }
 
+// What every builder's Field asks of a member: that it belongs to the registered type T (or
+// a base), and, when copies take it, that its value can be copied.
+template <class T, class C, class F, bool COPIED>
+constexpr void CheckMember() {
+    static_assert(std::is_base_of_v<C, T>, "Field: the member must belong to the registered type");
+    static_assert(!COPIED || std::is_copy_assignable_v<F>, "Field: the value must be copyable");
+}
+
+// Puts `binding` at the end of `bindings`, or in place of the one of the same name.
+template <class Binding>
+void SetByName(std::vector<Binding>& bindings, Binding binding) {
+    for (auto& existing : bindings) {
+        if (existing.name == binding.name) {
+            existing = std::move(binding);
+            return;
+        }
+    }
+    bindings.push_back(std::move(binding));
+}
+
 template <class... P, class F>
 bool CallWithArgs(const CallArgs& args, std::string& error, F&& f) {
     std::tuple<P...> values{};
@@ -230,25 +250,18 @@ public:
     // `member` may belong to T or to one of its bases.
     template <class C, class F>
     ComponentTypeBuilder& Field(std::string name, F C::*member) {
-        static_assert(std::is_base_of_v<C, T>,
-                      "Field: the member must belong to the registered type");
-        static_assert(std::is_copy_assignable_v<F>, "Field: the value must be copyable");
-        FieldBinding binding{std::move(name),
-                             [member](Component& c, const nlohmann::json& in, FieldContext& ctx) {
-                                 return FieldCodec<F>::Read(in, static_cast<T&>(c).*member, ctx);
-                             },
-                             [member](const Component& from, Component& to, const CloneMap& map) {
-                                 FieldCopy<F>::Copy(static_cast<const T&>(from).*member,
-                                                    static_cast<T&>(to).*member, map);
-                             },
-                             detail::ShapeOf<F>()};
-        for (auto& existing : m_type->fields) {
-            if (existing.name == binding.name) {
-                existing = std::move(binding);
-                return *this;
-            }
-        }
-        m_type->fields.push_back(std::move(binding));
+        detail::CheckMember<T, C, F, true>();
+        detail::SetByName(
+            m_type->fields,
+            FieldBinding{std::move(name),
+                         [member](Component& c, const nlohmann::json& in, FieldContext& ctx) {
+                             return FieldCodec<F>::Read(in, static_cast<T&>(c).*member, ctx);
+                         },
+                         [member](const Component& from, Component& to, const CloneMap& map) {
+                             FieldCopy<F>::Copy(static_cast<const T&>(from).*member,
+                                                static_cast<T&>(to).*member, map);
+                         },
+                         detail::ShapeOf<F>()});
         return *this;
     }
 
@@ -284,14 +297,7 @@ private:
     ComponentTypeBuilder& AddMethod(
         std::string name, std::size_t arity,
         std::function<bool(Component&, const CallArgs&, std::string&)> call) {
-        MethodBinding binding{std::move(name), arity, std::move(call)};
-        for (auto& existing : m_type->methods) {
-            if (existing.name == binding.name) {
-                existing = std::move(binding);
-                return *this;
-            }
-        }
-        m_type->methods.push_back(std::move(binding));
+        detail::SetByName(m_type->methods, MethodBinding{std::move(name), arity, std::move(call)});
         return *this;
     }
 
@@ -306,26 +312,19 @@ public:
 
     template <class C, class F>
     DataTypeBuilder& Field(std::string name, F C::*member) {
-        static_assert(std::is_base_of_v<C, T>,
-                      "Field: the member must belong to the registered type");
-        static_assert(std::is_copy_assignable_v<F>, "Field: the value must be copyable");
-        DataFieldBinding binding{
-            std::move(name),
-            [member](void* object, const nlohmann::json& in, FieldContext& ctx) {
-                return FieldCodec<F>::Read(in, static_cast<T*>(object)->*member, ctx);
-            },
-            [member](const void* from, void* to, const CloneMap& map) {
-                FieldCopy<F>::Copy(static_cast<const T*>(from)->*member,
-                                   static_cast<T*>(to)->*member, map);
-            },
-            detail::ShapeOf<F>()};
-        for (auto& existing : m_type->fields) {
-            if (existing.name == binding.name) {
-                existing = std::move(binding);
-                return *this;
-            }
-        }
-        m_type->fields.push_back(std::move(binding));
+        detail::CheckMember<T, C, F, true>();
+        detail::SetByName(
+            m_type->fields,
+            DataFieldBinding{std::move(name),
+                             [member](void* object, const nlohmann::json& in, FieldContext& ctx) {
+                                 return FieldCodec<F>::Read(in, static_cast<T*>(object)->*member,
+                                                            ctx);
+                             },
+                             [member](const void* from, void* to, const CloneMap& map) {
+                                 FieldCopy<F>::Copy(static_cast<const T*>(from)->*member,
+                                                    static_cast<T*>(to)->*member, map);
+                             },
+                             detail::ShapeOf<F>()});
         return *this;
     }
 
@@ -341,20 +340,22 @@ public:
 
     template <class C, class F>
     TransformTypeBuilder& Field(std::string name, F C::*member) {
-        static_assert(std::is_base_of_v<C, T>,
-                      "Field: the member must belong to the registered type");
-        TransformFieldBinding binding{
-            std::move(name),
-            [member](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
-                F value = static_cast<T&>(t).*member;
-                if (!FieldCodec<F>::Read(in, value, ctx)) return false;
-                T& typed = static_cast<T&>(t);
-                typed.*member = value;
-                if constexpr (requires { typed.OnFieldsRead(); }) typed.OnFieldsRead();
-                return true;
-            },
-            detail::ShapeOf<F>()};
-        return Add(std::move(binding));
+        // Read, never copied: see TransformType.
+        detail::CheckMember<T, C, F, false>();
+        detail::SetByName(m_type->fields,
+                          TransformFieldBinding{
+                              std::move(name),
+                              [member](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
+                                  F value = static_cast<T&>(t).*member;
+                                  if (!FieldCodec<F>::Read(in, value, ctx)) return false;
+                                  T& typed = static_cast<T&>(t);
+                                  typed.*member = value;
+                                  if constexpr (requires { typed.OnFieldsRead(); })
+                                      typed.OnFieldsRead();
+                                  return true;
+                              },
+                              detail::ShapeOf<F>()});
+        return *this;
     }
 
     // A value that is no member but sets several (an anchor preset): read as
@@ -362,32 +363,23 @@ public:
     // fields a file gives beside it override what it set.
     template <class V>
     TransformTypeBuilder& Preset(std::string name, void (*apply)(T&, V)) {
-        TransformFieldBinding binding{
-            std::move(name),
-            [apply](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
-                V value{};
-                if (!FieldCodec<V>::Read(in, value, ctx)) return false;
-                T& typed = static_cast<T&>(t);
-                apply(typed, value);
-                if constexpr (requires { typed.OnFieldsRead(); }) typed.OnFieldsRead();
-                return true;
-            },
-            detail::ShapeOf<V>(), true};
-        return Add(std::move(binding));
-    }
-
-private:
-    TransformTypeBuilder& Add(TransformFieldBinding binding) {
-        for (auto& existing : m_type->fields) {
-            if (existing.name == binding.name) {
-                existing = std::move(binding);
-                return *this;
-            }
-        }
-        m_type->fields.push_back(std::move(binding));
+        detail::SetByName(m_type->fields,
+                          TransformFieldBinding{
+                              std::move(name),
+                              [apply](Transform& t, const nlohmann::json& in, FieldContext& ctx) {
+                                  V value{};
+                                  if (!FieldCodec<V>::Read(in, value, ctx)) return false;
+                                  T& typed = static_cast<T&>(t);
+                                  apply(typed, value);
+                                  if constexpr (requires { typed.OnFieldsRead(); })
+                                      typed.OnFieldsRead();
+                                  return true;
+                              },
+                              detail::ShapeOf<V>(), true});
         return *this;
     }
 
+private:
     TransformType* m_type;
 };
 

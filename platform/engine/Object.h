@@ -20,9 +20,18 @@ struct LifeBlock {
 inline void Retain(LifeBlock* b) noexcept {
     if (b) ++b->refs;
 }
+// GCC 12 reads a handle's release after the last one's delete as a use after free when both
+// are inlined into one function (a false positive: the count guards the delete).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
 inline void Release(LifeBlock* b) noexcept {
     if (b && --b->refs == 0) delete b;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 class World;
 

@@ -271,16 +271,24 @@ void ObjectBuilder::ApplyProperties(const nlohmann::json& node, GameObject& obje
     }
 }
 
-void ObjectBuilder::AddComponents(const nlohmann::json& node, GameObject& object,
-                                  const std::string& path) {
-    auto list = node.find("components");
-    if (list == node.end()) return;
-    const std::string where = fmt::format("{}: {}", m_context.source(), path);
+const nlohmann::json* ObjectBuilder::FindList(const nlohmann::json& node, const char* key,
+                                              const std::string& path, std::string& where) {
+    auto list = node.find(key);
+    if (list == node.end()) return nullptr;
+    where = fmt::format("{}: {}", m_context.source(), path);
     m_context.SetWhere(where);
     if (!list->is_array()) {
-        m_context.Fail("\"components\" must be a list");
-        return;
+        m_context.Fail(fmt::format("\"{}\" must be a list", key));
+        return nullptr;
     }
+    return &*list;
+}
+
+void ObjectBuilder::AddComponents(const nlohmann::json& node, GameObject& object,
+                                  const std::string& path) {
+    std::string where;
+    const nlohmann::json* list = FindList(node, "components", path, where);
+    if (!list) return;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const nlohmann::json& entry = (*list)[i];
         m_context.SetWhere(fmt::format("{} components[{}]", where, i));
@@ -345,14 +353,9 @@ void ObjectBuilder::ReadFields(const nlohmann::json& fields, const ComponentType
 
 void ObjectBuilder::ApplyOverrides(const nlohmann::json& node, GameObject& object,
                                    const std::string& path) {
-    auto list = node.find("overrides");
-    if (list == node.end()) return;
-    const std::string where = fmt::format("{}: {}", m_context.source(), path);
-    m_context.SetWhere(where);
-    if (!list->is_array()) {
-        m_context.Fail("\"overrides\" must be a list");
-        return;
-    }
+    std::string where;
+    const nlohmann::json* list = FindList(node, "overrides", path, where);
+    if (!list) return;
     for (std::size_t i = 0; i < list->size(); ++i) {
         const nlohmann::json& entry = (*list)[i];
         const std::string at = fmt::format("{} overrides[{}]", where, i);
@@ -431,13 +434,9 @@ void ObjectBuilder::ApplyOverrides(const nlohmann::json& node, GameObject& objec
 
 void ObjectBuilder::BuildChildren(const nlohmann::json& node, GameObject& object, int scene,
                                   const std::string& path, int depth) {
-    auto list = node.find("children");
-    if (list == node.end()) return;
-    m_context.SetWhere(fmt::format("{}: {}", m_context.source(), path));
-    if (!list->is_array()) {
-        m_context.Fail("\"children\" must be a list");
-        return;
-    }
+    std::string where;
+    const nlohmann::json* list = FindList(node, "children", path, where);
+    if (!list) return;
     if (depth + 1 >= MAX_TREE_DEPTH) {
         m_context.Fail("object tree too deep; children skipped");
         return;
@@ -445,7 +444,7 @@ void ObjectBuilder::BuildChildren(const nlohmann::json& node, GameObject& object
     for (std::size_t i = 0; i < list->size(); ++i) {
         const nlohmann::json& child = (*list)[i];
         if (!child.is_object()) {
-            m_context.SetWhere(fmt::format("{}: {} children[{}]", m_context.source(), path, i));
+            m_context.SetWhere(fmt::format("{} children[{}]", where, i));
             m_context.Fail(
                 fmt::format("a child must be a JSON object, found {}; skipped", child.type_name()));
             continue;

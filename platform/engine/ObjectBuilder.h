@@ -57,6 +57,10 @@ private:
     Transform::Maker TransformMaker(const nlohmann::json& node, GameObject* parent,
                                     const std::string& parentPath, const std::string& name);
     void ApplyTransform(const nlohmann::json& node, GameObject& object);
+    // The node's `key` list, with `where` the node's place, which the context is set to; null
+    // when the node has none, and (logged) when it is not a list.
+    const nlohmann::json* FindList(const nlohmann::json& node, const char* key,
+                                   const std::string& path, std::string& where);
     void ApplyProperties(const nlohmann::json& node, GameObject& object, const std::string& path);
     void AddComponents(const nlohmann::json& node, GameObject& object, const std::string& path);
     // Reads a "fields" object into the component; `again` when an earlier key

@@ -23,7 +23,7 @@ namespace Engine {
 struct PersistentCall {
     Ref<Object> target;  // a component, or a GameObject for a message
     std::string method;
-    CallArgs args;
+    CallArgs args{};
     // The file gave "args": those are passed. Otherwise the event's own
     // (Invoke's `given`, e.g. a toggle's new value), or none to a method
     // that takes none.

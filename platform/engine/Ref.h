@@ -30,7 +30,15 @@ public:
     Ref(T* p) { Assign(p); }
     Ref(T& p) { Assign(&p); }
 
+    // The same GCC 12 false positive as detail::Release: a copy read after another handle's delete.
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuse-after-free"
+#endif
     Ref(const Ref& o) noexcept : m_block(o.m_block), m_ptr(o.m_ptr) { detail::Retain(m_block); }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
     Ref(Ref&& o) noexcept
         : m_block(std::exchange(o.m_block, nullptr)), m_ptr(std::exchange(o.m_ptr, nullptr)) {}
     template <class U>

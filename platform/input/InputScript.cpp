@@ -1,13 +1,12 @@
 #include "platform/input/InputScript.h"
 
+#include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/input/Input.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <fstream>
-#include <sstream>
 
 namespace Engine {
 
@@ -141,18 +140,13 @@ InputScript InputScript::Parse(std::string_view text, std::string_view origin) {
 }
 
 std::optional<InputScript> InputScript::Load(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
+    const std::optional<std::string> text =
+        Platform::AtomicFile::Read(path, Platform::FileCaps::SCRIPT);
+    if (!text) {
         Platform::Log::Error("input", "input script {} cannot be read", path.string());
         return std::nullopt;
     }
-    std::ostringstream text;
-    text << in.rdbuf();
-    if (in.bad()) {
-        Platform::Log::Error("input", "input script {} cannot be read", path.string());
-        return std::nullopt;
-    }
-    InputScript script = Parse(text.str(), path.string());
+    InputScript script = Parse(*text, path.string());
     Platform::Log::Info(
         "input", "input script {}: {} events up to frame {}{}", path.string(),
         script.m_lines.size(), script.lastFrame(),

@@ -120,7 +120,15 @@ in vec4 vColor;
 uniform sampler2D uTexture;
 out vec4 fragColor;
 void main() {
-    fragColor = vColor * texture(uTexture, vUv);
+    // The picture level follows the less shrunk of the two axes: a sliced edge
+    // stretched one way and shrunk the other would otherwise be sampled from a
+    // level blurred for its stretched axis, and its stroke drawn faint.
+    highp vec2 texels = vUv * vec2(textureSize(uTexture, 0));
+    highp vec2 dx = dFdx(texels);
+    highp vec2 dy = dFdy(texels);
+    highp float shrink = min(length(dx), length(dy));
+    float lod = shrink > 1.0 ? log2(shrink) : 0.0;
+    fragColor = vColor * textureLod(uTexture, vUv, lod);
 }
 )";
 
@@ -403,8 +411,8 @@ const GpuMesh* Gpu::MeshFor(const Mesh& mesh) {
     return g.ranges.empty() ? nullptr : &g;
 }
 
-void Gpu::StreamWorld(const std::vector<WorldVertex>& vertices,
-                      const std::vector<std::uint32_t>& indices) {
+void Gpu::StreamWorld(std::span<const WorldVertex> vertices,
+                      std::span<const std::uint32_t> indices) {
     glBindVertexArray(m_streamVao);
     glBindBuffer(GL_ARRAY_BUFFER, m_streamVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(WorldVertex)),

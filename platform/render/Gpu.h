@@ -7,12 +7,14 @@
 #include "platform/engine/Color.h"
 #include "platform/engine/Texture.h"
 #include "platform/render/Mesh.h"
+#include "platform/render/WorldDrawList.h"
 
 #include <epoxy/gl.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <unordered_map>
 #include <vector>
 
@@ -35,12 +37,7 @@ struct UIProgram {
 };
 
 // One vertex of a world mesh as uploaded: position, normal, uv, colour.
-struct WorldVertex {
-    float position[3];
-    float normal[3];
-    float uv[2];
-    float color[4];
-};
+using WorldVertex = WorldDrawVertex;
 
 // A mesh on the GPU: its vertices and indices, and a range of indices per
 // sub-mesh with that sub-mesh's colour.
@@ -85,8 +82,7 @@ public:
 
     // A vertex array with a buffer of world vertices and one of indices,
     // filled anew each time (lines, sprites).
-    void StreamWorld(const std::vector<WorldVertex>& vertices,
-                     const std::vector<std::uint32_t>& indices);
+    void StreamWorld(std::span<const WorldVertex> vertices, std::span<const std::uint32_t> indices);
     // The UI's vertex array, its buffers filled from a draw list's arrays.
     void StreamUI(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
                   std::size_t indexCount);

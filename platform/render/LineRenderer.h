@@ -41,6 +41,7 @@ public:
     // The points in world space.
     std::vector<Vector3> WorldPositions() const;
     Bounds bounds() const override;
+    void PopulateDrawList(WorldDrawList& list, const WorldView& view) const override;
 
 private:
     std::vector<Vector3> m_positions;

@@ -43,7 +43,7 @@ public:
     struct SubMesh {
         std::vector<std::uint32_t> indices;  // three per triangle
         Color color = Color::white();
-        std::string material;  // its MTL material's name, "" for none
+        std::string material{};  // its MTL material's name, "" for none
     };
 
     // Centred on the origin: Box a cube of side 1 (24 vertices, flat faces);

@@ -2,7 +2,9 @@
 
 #include "platform/engine/GameObject.h"
 #include "platform/render/MeshFilter.h"
+#include "platform/render/WorldDrawList.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace Engine {
@@ -32,6 +34,32 @@ Bounds MeshRenderer::bounds() const {
     b.center = m.MultiplyPoint3x4(local.center);
     b.extents = extents;
     return b;
+}
+
+void MeshRenderer::PopulateDrawList(WorldDrawList& list, const WorldView&) const {
+    const MeshPtr drawn = mesh();
+    if (!drawn) return;
+    const Material* material = sharedMaterial();
+    WorldSurface surface;
+    surface.texture = material ? material->mainTexture() : nullptr;
+    surface.flipV = true;
+    surface.emission = material ? material->emission() : Color::clear();
+    surface.color = materialColor();
+    const Matrix4x4 model = transform().localToWorldMatrix();
+    // Its see-through parts (a see-through material, or sub-meshes whose colour is) wait for
+    // the transparent pass.
+    if (material && material->transparent()) {
+        surface.blended = true;
+        list.AddMesh(drawn, model, WorldDrawItem::Part::All, surface);
+        return;
+    }
+    list.AddMesh(drawn, model, WorldDrawItem::Part::Solid, surface);
+    const float alpha = surface.color.a;
+    if (std::any_of(drawn->subMeshes.begin(), drawn->subMeshes.end(),
+                    [alpha](const Mesh::SubMesh& sub) { return alpha * sub.color.a < 1.0f; })) {
+        surface.blended = true;
+        list.AddMesh(drawn, model, WorldDrawItem::Part::SeeThrough, surface);
+    }
 }
 
 }  // namespace Engine

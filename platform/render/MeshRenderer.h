@@ -27,6 +27,7 @@ public:
 
     // The mesh's bounds under the object's transform.
     Bounds bounds() const override;
+    void PopulateDrawList(WorldDrawList& list, const WorldView& view) const override;
     // The primitive's own box, before the transform.
     static Bounds LocalBounds(Primitive primitive);
 

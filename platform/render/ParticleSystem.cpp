@@ -3,6 +3,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/ParticleSimulation.h"
+#include "platform/render/WorldDrawList.h"
 
 #include <algorithm>
 #include <cmath>
@@ -223,6 +224,32 @@ Color ParticleSystem::ColorAt(float age) const {
 
 Bounds ParticleSystem::bounds() const {
     return m_bounds;
+}
+
+// Every live particle as a quad facing the camera, coloured by its age, in one item; unlit
+// (sparks and coins glow), still fogged.
+void ParticleSystem::PopulateDrawList(WorldDrawList& list, const WorldView& view) const {
+    if (m_live.empty()) return;
+    const Vector3 right = view.rotation * Vector3::right();
+    const Vector3 up = view.rotation * Vector3::up();
+    const Vector3 n = -(view.rotation * Vector3::forward());
+    const Material* material = sharedMaterial();
+    WorldSurface surface;
+    surface.texture = material ? material->mainTexture() : nullptr;
+    surface.color = materialColor();
+    surface.unlit = true;
+    surface.blended = true;
+    list.BeginTriangles(surface);
+    for (const Particle& p : m_live) {
+        const float half = SizeAt(p.age) * 0.5f;
+        if (!(half > 0.0f)) continue;
+        const Color c = ColorAt(p.age);
+        const Vector3 dx = right * half, dy = up * half;
+        list.AddQuad({WorldDrawVertex::At(p.position - dx - dy, n, 0, 1, c),
+                      WorldDrawVertex::At(p.position + dx - dy, n, 1, 1, c),
+                      WorldDrawVertex::At(p.position + dx + dy, n, 1, 0, c),
+                      WorldDrawVertex::At(p.position - dx + dy, n, 0, 0, c)});
+    }
 }
 
 }  // namespace Engine

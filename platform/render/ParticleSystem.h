@@ -88,6 +88,7 @@ public:
     Color ColorAt(float age) const;
 
     Bounds bounds() const override;
+    void PopulateDrawList(WorldDrawList& list, const WorldView& view) const override;
 
     void OnEnable() override;
     void OnDisable() override;

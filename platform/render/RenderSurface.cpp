@@ -250,7 +250,9 @@ bool WritePng(const std::filesystem::path& file, int width, int height, const st
         if (error) *error = "the picture could not be encoded";
         return false;
     }
-    if (!Platform::AtomicFile::Write(file, std::span<const std::uint8_t>(bytes))) {
+    // A screenshot is for the user to look at and share, not a private save.
+    if (!Platform::AtomicFile::Write(file, std::span<const std::uint8_t>(bytes),
+                                     Platform::AtomicFile::Mode::Shared)) {
         if (error) *error = "the file could not be written";
         return false;
     }

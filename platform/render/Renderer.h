@@ -10,6 +10,9 @@
 
 namespace Engine {
 
+class WorldDrawList;
+struct WorldView;
+
 // A renderer's material: the one it is drawn with (shared, or its own
 // instance) and, once made, its own instance.
 struct MaterialSlot {
@@ -46,6 +49,10 @@ public:
 
     // Where it is in the world.
     virtual Bounds bounds() const = 0;
+
+    // Adds what it draws, seen by `view`, to a camera's list (WorldDrawList.h); only a frame
+    // that is drawn asks.
+    virtual void PopulateDrawList(WorldDrawList& list, const WorldView& view) const = 0;
 
     // Enabled renderers on active objects, in the order they were enabled.
     static const std::vector<Renderer*>& enabledRenderers();

@@ -3,9 +3,11 @@
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
+#include "platform/render/WorldDrawList.h"
 
 #include <map>
 #include <string>
+#include <utility>
 
 namespace Engine {
 
@@ -46,6 +48,36 @@ Bounds SpriteRenderer::bounds() const {
     b.Encapsulate(t.TransformPoint(Vector3(-pivot.x * s.x, (1.0f - pivot.y) * s.y, 0.0f)));
     b.Encapsulate(t.TransformPoint(Vector3((1.0f - pivot.x) * s.x, (1.0f - pivot.y) * s.y, 0.0f)));
     return b;
+}
+
+void SpriteRenderer::PopulateDrawList(WorldDrawList& list, const WorldView&) const {
+    if (!m_sprite) return;
+    TexturePtr texture = m_sprite->texture();
+    if (!texture) return;
+    const Rect uv = m_sprite->uv();  // v down from the picture's top row
+    const Vector2 extent = size();
+    const Vector2 pivot = m_sprite->pivot;
+    const Transform& t = transform();
+    const float x0 = -pivot.x * extent.x, x1 = (1.0f - pivot.x) * extent.x;
+    const float y0 = -pivot.y * extent.y, y1 = (1.0f - pivot.y) * extent.y;
+    float u0 = uv.xMin(), u1 = uv.xMax();
+    float vTop = uv.yMin(), vBottom = uv.yMax();
+    if (m_flipX) std::swap(u0, u1);
+    if (m_flipY) std::swap(vTop, vBottom);
+    // A sprite faces the way its object's -Z points, as a quad does.
+    const Vector3 n = t.TransformDirection(Vector3::back()).normalized();
+    const Material* material = sharedMaterial();
+    const Color m = materialColor();
+    WorldSurface surface;
+    surface.texture = std::move(texture);
+    surface.emission = material ? material->emission() : Color::clear();
+    surface.color = {m_color.r * m.r, m_color.g * m.g, m_color.b * m.b, m_color.a * m.a};
+    surface.blended = true;
+    list.BeginTriangles(surface);
+    list.AddQuad({WorldDrawVertex::At(t.TransformPoint({x0, y0, 0}), n, u0, vBottom),
+                  WorldDrawVertex::At(t.TransformPoint({x1, y0, 0}), n, u1, vBottom),
+                  WorldDrawVertex::At(t.TransformPoint({x1, y1, 0}), n, u1, vTop),
+                  WorldDrawVertex::At(t.TransformPoint({x0, y1, 0}), n, u0, vTop)});
 }
 
 }  // namespace Engine

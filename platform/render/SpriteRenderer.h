@@ -28,6 +28,7 @@ public:
     // known, else 1 x 1).
     Vector2 size() const;
     Bounds bounds() const override;
+    void PopulateDrawList(WorldDrawList& list, const WorldView& view) const override;
 
 private:
     UI::SpritePtr m_sprite;

@@ -10,6 +10,7 @@
 #include "platform/render/RenderSystem.h"
 
 #include <SDL.h>
+#include <SDL_syswm.h>
 #include <epoxy/gl.h>
 
 #include <algorithm>
@@ -91,6 +92,79 @@ std::optional<KeyCode> KeyFor(SDL_Keycode k) {
     }
 }
 
+#if defined(SDL_VIDEO_DRIVER_X11)
+// A window destroyed by someone else (a tool, a desktop gone wrong) is a closed window. What
+// SDL sends for the frame in flight then fails with an X error, which Xlib's own handler
+// answers by ending the process, so nothing is saved; and once GTK runs (a promotion page)
+// its handler swallows every error of SDL's connection and the game runs on unseen. Errors
+// about the game's window are taken here instead and end the run as a close does; every
+// other error goes on to the handler that was there before.
+namespace WindowGone {
+
+Display* s_display = nullptr;
+::Window s_window = 0;
+bool s_gone = false;
+XErrorHandler s_previous = nullptr;
+
+int OnError(Display* display, XErrorEvent* error) {
+    if (display == s_display && s_window != 0) {
+        const bool aboutOurs = error->resourceid == s_window;
+        const bool drawing = error->error_code == BadWindow || error->error_code == BadDrawable ||
+                             error->error_code == BadPixmap || error->error_code == BadGC ||
+                             error->error_code == BadMatch;
+        // After the window went, what was drawn for it fails too.
+        if (drawing && (aboutOurs || s_gone)) {
+            s_gone = true;
+            return 0;
+        }
+    }
+    return s_previous ? s_previous(display, error) : 0;
+}
+
+// Ours goes first again if another library put its own in since (GTK does when it starts).
+void Install() {
+    const XErrorHandler before = XSetErrorHandler(&OnError);
+    if (before != &OnError) s_previous = before;
+}
+
+void Watch(SDL_Window* window) {
+    SDL_SysWMinfo info;
+    SDL_VERSION(&info.version);
+    if (!SDL_GetWindowWMInfo(window, &info) || info.subsystem != SDL_SYSWM_X11) return;
+    s_display = info.info.x11.display;
+    s_window = info.info.x11.window;
+    s_gone = false;
+    Install();
+    // SDL passes its X events on, so the window's destruction is heard as it happens.
+    SDL_EventState(SDL_SYSWMEVENT, SDL_ENABLE);
+}
+
+void Forget() {
+    s_display = nullptr;
+    s_window = 0;
+    s_gone = false;
+}
+
+bool IsDestroyNotice(const SDL_Event& e) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    const XEvent& x = e.syswm.msg->msg.x11.event;
+    return x.type == DestroyNotify && s_window != 0 && x.xdestroywindow.window == s_window;
+}
+
+}  // namespace WindowGone
+#else
+namespace WindowGone {
+inline bool s_gone = false;
+inline void Install() {}
+inline void Watch(SDL_Window*) {}
+inline void Forget() {}
+inline bool IsDestroyNotice(const SDL_Event&) {
+    return false;
+}
+}  // namespace WindowGone
+#endif
+
 }  // namespace
 
 bool WindowHost::DisplayAvailable() {
@@ -156,6 +230,7 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
 WindowHost::WindowHost(double frameTime, SDL_Window* window, void* context)
     : Host(frameTime), m_window(window), m_context(context) {
     SetClock(&WallClock::Instance());
+    WindowGone::Watch(m_window);
     GLContext::SetWindowContext(m_window, m_context);
     RenderSystem::Instance().SetPresenter([this](const RenderSurface& frame) { Present(frame); });
 }
@@ -165,8 +240,11 @@ WindowHost::~WindowHost() {
     SetClock(nullptr);
     // What was made on the GPU in the window's context goes with it.
     GLContext::SetWindowContext(nullptr, nullptr);
+    // A window destroyed from outside fails to go once more.
+    WindowGone::Install();
     SDL_GL_DeleteContext(static_cast<SDL_GLContext>(m_context));
     SDL_DestroyWindow(m_window);
+    WindowGone::Forget();
     // SDL's video stays up for the rest of the process: quitting it unloads
     // the GL driver, whose start-up memory would then read as leaked, and a
     // later window would load it all again.
@@ -212,7 +290,7 @@ OutputMapping WindowHost::mapping() const {
 }
 
 void WindowHost::Present(const RenderSurface& frame) {
-    if (!GLContext::MakeCurrent()) return;
+    if (m_windowGone || !GLContext::MakeCurrent()) return;
     const OutputMapping map = mapping();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -236,6 +314,15 @@ Color WindowHost::ReadPixel(int x, int y) const {
     return {p[0] / 255.0f, p[1] / 255.0f, p[2] / 255.0f, p[3] / 255.0f};
 }
 
+void WindowHost::WindowDestroyed() {
+    if (m_windowGone) return;
+    m_windowGone = true;
+    Platform::Log::Info("render", "the window was destroyed: nothing more is drawn");
+    SDL_Event quit{};
+    quit.type = SDL_QUIT;
+    HandleEvent(&quit);
+}
+
 int WindowHost::FingerSlot(long long id, bool down) {
     for (const auto& [known, slot] : m_fingers) {
         if (known == id) return slot;
@@ -254,9 +341,11 @@ int WindowHost::FingerSlot(long long id, bool down) {
 }
 
 void WindowHost::PumpEvents() {
+    WindowGone::Install();
     SDL_Event e;
     while (SDL_PollEvent(&e))
         HandleEvent(&e);
+    if (WindowGone::s_gone) WindowDestroyed();
     const bool show = Engine::Input::cursorVisible();
     if (show != m_cursorShown) {
         SDL_ShowCursor(show ? SDL_ENABLE : SDL_DISABLE);
@@ -277,6 +366,9 @@ void WindowHost::HandleEvent(const void* sdlEvent) {
                 Platform::Log::Info("render", "window closed: the game pauses, then quits");
                 Application::Quit();
             }
+            break;
+        case SDL_SYSWMEVENT:
+            if (WindowGone::IsDestroyNotice(e)) WindowDestroyed();
             break;
         case SDL_WINDOWEVENT:
             if (e.window.event == SDL_WINDOWEVENT_CLOSE) {

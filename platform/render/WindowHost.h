@@ -43,6 +43,8 @@ struct WindowOptions {
 // Closing the window
 // asks the application to quit: the run ends after that frame and the host
 // leaves, the pause notice then the quit notice, as a phone closing the game.
+// A window destroyed from outside (on X11) is closed the same way, and
+// nothing more is drawn into it.
 //
 // SDL's video starts with the first window and stops with the last. Main thread.
 class WindowHost final : public Host {
@@ -87,6 +89,8 @@ private:
     // The finger number of a touch (SDL's ids are large numbers); -1 when
     // unknown and not going down, or when every number is taken.
     int FingerSlot(long long id, bool down);
+    // The window is gone (destroyed from outside): draw no more, and close.
+    void WindowDestroyed();
 
     static constexpr int MAX_FINGERS = 10;
 
@@ -95,6 +99,7 @@ private:
     InputSink m_sink;
     bool m_mouseDown = false;
     bool m_closeSeen = false;
+    bool m_windowGone = false;
     std::vector<std::pair<long long, int>> m_fingers;
     bool m_cursorShown = true;
 };

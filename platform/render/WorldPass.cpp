@@ -4,16 +4,14 @@
 #include "platform/engine/Matrix4x4.h"
 #include "platform/render/DrawPasses.h"
 #include "platform/render/Light.h"
-#include "platform/render/LineRenderer.h"
-#include "platform/render/MeshRenderer.h"
-#include "platform/render/ParticleSystem.h"
 #include "platform/render/RenderSettings.h"
-#include "platform/render/SpriteRenderer.h"
-#include "platform/ui/Sprite.h"
+#include "platform/render/Renderer.h"
+#include "platform/render/WorldDrawList.h"
 
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <span>
 #include <vector>
 
 namespace Engine::detail {
@@ -86,16 +84,26 @@ void SetColor(GLint at, const Color& c) {
     glUniform4f(at, c.r, c.g, c.b, c.a);
 }
 
-// Something drawn after the solid world, back to front.
+// An item drawn after the solid world, back to front.
 struct Blended {
     float distance = 0.0f;
-    const Renderer* renderer = nullptr;
+    std::size_t item = 0;
 };
 
 class CameraPass {
 public:
-    CameraPass(DrawTarget& target, const Camera& camera)
-        : m_t(target), m_gpu(target.gpu), m_w(target.gpu.world()), m_p(camera.projection()) {}
+    // `list` is emptied and filled anew.
+    CameraPass(DrawTarget& target, const Camera& camera, WorldDrawList& list)
+        : m_t(target),
+          m_gpu(target.gpu),
+          m_w(target.gpu.world()),
+          m_p(camera.projection()),
+          m_list(list) {
+        m_list.Clear();
+        m_view.position = m_p.position;
+        m_view.rotation = m_p.rotation;
+        m_view.orthographic = m_p.orthographic;
+    }
 
     void Begin() {
         glUseProgram(m_w.id);
@@ -137,48 +145,45 @@ public:
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     }
 
+    // What the renderer draws: its solid items now, its blended ones kept for Transparent.
     void Solid(const Renderer& r) {
-        if (const auto* mesh = dynamic_cast<const MeshRenderer*>(&r)) {
-            // Its see-through parts (a see-through material, or sub-meshes
-            // whose colour is) wait for the transparent pass.
-            Opaque(true);
-            if (DrawMesh(*mesh, false)) Later(r);
-        } else if (dynamic_cast<const SpriteRenderer*>(&r) ||
-                   dynamic_cast<const ParticleSystem*>(&r)) {
-            Later(r);
-        } else if (const auto* line = dynamic_cast<const LineRenderer*>(&r)) {
-            if (line->materialColor().a < 1.0f) {
-                Later(r);
-                return;
+        const std::size_t first = m_list.items().size();
+        r.PopulateDrawList(m_list, m_view);
+        bool measured = false;
+        float distance = 0.0f;
+        for (std::size_t i = first; i < m_list.items().size(); ++i) {
+            if (!m_list.items()[i].surface.blended) {
+                Opaque(true);
+                Draw(m_list.items()[i]);
+                continue;
             }
-            Opaque(true);
-            DrawLine(*line);
+            if (!measured) {
+                distance = Vector3::Distance(r.bounds().center, m_p.position);
+                measured = true;
+            }
+            m_later.push_back({distance, i});
         }
     }
 
-    // The transparent ones, furthest first, blended over the solid world
-    // without hiding each other by depth.
+    // The blended ones, furthest first, over the solid world without hiding each other by
+    // depth.
     void Transparent() {
-        std::stable_sort(m_later.begin(), m_later.end(),
-                         [](const Blended& a, const Blended& b) { return a.distance > b.distance; });
+        std::stable_sort(m_later.begin(), m_later.end(), [](const Blended& a, const Blended& b) {
+            return a.distance > b.distance;
+        });
         Opaque(false);
-        for (const Blended& b : m_later) {
-            if (const auto* mesh = dynamic_cast<const MeshRenderer*>(b.renderer)) {
-                DrawMesh(*mesh, true);
-            } else if (const auto* sprite = dynamic_cast<const SpriteRenderer*>(b.renderer)) {
-                DrawSprite(*sprite);
-            } else if (const auto* line = dynamic_cast<const LineRenderer*>(b.renderer)) {
-                DrawLine(*line);
-            } else if (const auto* particles = dynamic_cast<const ParticleSystem*>(b.renderer)) {
-                DrawParticles(*particles);
-            }
-        }
+        for (const Blended& b : m_later)
+            Draw(m_list.items()[b.item]);
         Opaque(true);
     }
 
 private:
-    void Later(const Renderer& r) {
-        m_later.push_back({Vector3::Distance(r.bounds().center, m_p.position), &r});
+    void Draw(const WorldDrawItem& item) {
+        if (item.kind == WorldDrawItem::Kind::Mesh) {
+            DrawMesh(item);
+        } else {
+            DrawTriangles(item);
+        }
     }
 
     void Opaque(bool on) {
@@ -201,35 +206,31 @@ private:
         glFrontFace(Determinant3(model) < 0.0f ? GL_CCW : GL_CW);
     }
 
-    void Surface(const Material* material, bool flipV) {
-        const TexturePtr texture = material ? material->mainTexture() : nullptr;
+    void Surface(const WorldSurface& surface) {
+        const Texture* texture = surface.texture.get();
         glBindTexture(GL_TEXTURE_2D, texture ? m_gpu.TextureFor(*texture) : m_gpu.white());
         glUniform1i(m_w.hasTexture, texture ? 1 : 0);
-        glUniform1i(m_w.flipV, flipV ? 1 : 0);
-        const Color e = material ? material->emission() : Color::clear();
+        glUniform1i(m_w.flipV, surface.flipV ? 1 : 0);
+        const Color& e = surface.emission;
         glUniform3f(m_w.emission, e.r * e.a, e.g * e.a, e.b * e.a);
     }
 
-    // Draws the mesh's solid sub-meshes, or its see-through ones; true when
-    // it has see-through ones (drawn or still to draw).
-    bool DrawMesh(const MeshRenderer& r, bool seeThrough) {
-        const MeshPtr mesh = r.mesh();
-        if (!mesh) return false;
-        const GpuMesh* g = m_gpu.MeshFor(*mesh);
-        if (!g) return false;
-        const Material* material = r.sharedMaterial();
-        const bool allSeeThrough = material && material->transparent();
-        const Color base = r.materialColor();
-        bool bound = false, any = false;
+    // The sub-meshes the item's part picks.
+    void DrawMesh(const WorldDrawItem& item) {
+        if (!item.mesh) return;
+        const GpuMesh* g = m_gpu.MeshFor(*item.mesh);
+        if (!g) return;
+        const Color& base = item.surface.color;
+        bool bound = false;
         for (const GpuMesh::Range& range : g->ranges) {
             const Color c{base.r * range.color.r, base.g * range.color.g, base.b * range.color.b,
                           base.a * range.color.a};
-            const bool blended = allSeeThrough || c.a < 1.0f;
-            any = any || blended;
-            if (blended != seeThrough) continue;
+            if (item.part != WorldDrawItem::Part::All &&
+                (c.a < 1.0f) != (item.part == WorldDrawItem::Part::SeeThrough))
+                continue;
             if (!bound) {
-                Model(r.transform().localToWorldMatrix());
-                Surface(material, true);
+                Model(item.model);
+                Surface(item.surface);
                 glBindVertexArray(g->vao);
                 bound = true;
             }
@@ -238,164 +239,38 @@ private:
                            reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
             m_t.stats.faces += range.count / 3;
         }
-        return any;
     }
 
-    // Streamed geometry in world space: an identity model, one colour.
-    void DrawStreamed(const Color& color) {
+    // Streamed geometry in world space: an identity model, one colour, seen from either side.
+    void DrawTriangles(const WorldDrawItem& item) {
+        if (item.indexCount == 0) return;
+        Surface(item.surface);
+        if (item.surface.unlit) glUniform1i(m_w.unlit, 1);
+        glDisable(GL_CULL_FACE);
         Model(Matrix4x4::identity());
-        SetColor(m_w.color, color);
-        m_gpu.StreamWorld(m_vertices, m_indices);
-        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(m_indices.size()), GL_UNSIGNED_INT,
+        SetColor(m_w.color, item.surface.color);
+        m_gpu.StreamWorld(std::span(m_list.vertices()).subspan(item.firstVertex, item.vertexCount),
+                          std::span(m_list.indices()).subspan(item.firstIndex, item.indexCount));
+        glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                        nullptr);
-        m_t.stats.faces += m_indices.size() / 3;
-    }
-
-    void Corner(const Vector3& p, const Vector3& n, float u, float v) {
-        WorldVertex w{{p.x, p.y, p.z}, {n.x, n.y, n.z}, {u, v}, {1, 1, 1, 1}};
-        m_vertices.push_back(w);
-    }
-
-    void DrawSprite(const SpriteRenderer& r) {
-        const UI::SpritePtr& sprite = r.sprite();
-        if (!sprite) return;
-        const TexturePtr texture = sprite->texture();
-        if (!texture) return;
-        const Rect uv = sprite->uv();  // v down from the picture's top row
-        const Vector2 size = r.size();
-        const Vector2 pivot = sprite->pivot;
-        const Transform& t = r.transform();
-        const float x0 = -pivot.x * size.x, x1 = (1.0f - pivot.x) * size.x;
-        const float y0 = -pivot.y * size.y, y1 = (1.0f - pivot.y) * size.y;
-        float u0 = uv.xMin(), u1 = uv.xMax();
-        float vTop = uv.yMin(), vBottom = uv.yMax();
-        if (r.flipX()) std::swap(u0, u1);
-        if (r.flipY()) std::swap(vTop, vBottom);
-        // A sprite faces the way its object's -Z points, as a quad does.
-        const Vector3 n = t.TransformDirection(Vector3::back()).normalized();
-        m_vertices.clear();
-        m_indices.clear();
-        Corner(t.TransformPoint({x0, y0, 0}), n, u0, vBottom);
-        Corner(t.TransformPoint({x1, y0, 0}), n, u1, vBottom);
-        Corner(t.TransformPoint({x1, y1, 0}), n, u1, vTop);
-        Corner(t.TransformPoint({x0, y1, 0}), n, u0, vTop);
-        m_indices = {0, 1, 2, 0, 2, 3};
-        OrientStreamed();
-        glBindTexture(GL_TEXTURE_2D, m_gpu.TextureFor(*texture));
-        glUniform1i(m_w.hasTexture, 1);
-        glUniform1i(m_w.flipV, 0);
-        const Material* material = r.sharedMaterial();
-        const Color e = material ? material->emission() : Color::clear();
-        glUniform3f(m_w.emission, e.r * e.a, e.g * e.a, e.b * e.a);
-        const Color m = r.materialColor();
-        const Color c = r.color();
-        glDisable(GL_CULL_FACE);  // seen from either side, as the flat sprite it is
-        DrawStreamed({c.r * m.r, c.g * m.g, c.b * m.b, c.a * m.a});
+        m_t.stats.faces += item.indexCount / 3;
         glEnable(GL_CULL_FACE);
-    }
-
-    // A line is a ribbon through its points, turned to face the camera.
-    void DrawLine(const LineRenderer& r) {
-        const std::vector<Vector3> world = r.WorldPositions();
-        if (world.size() < 2) return;
-        float total = 0.0f;
-        for (std::size_t i = 1; i < world.size(); ++i)
-            total += Vector3::Distance(world[i - 1], world[i]);
-        m_vertices.clear();
-        m_indices.clear();
-        float along = 0.0f;
-        for (std::size_t i = 1; i < world.size(); ++i) {
-            const Vector3 a = world[i - 1], b = world[i];
-            const float length = Vector3::Distance(a, b);
-            const float fa = total > 0.0f ? along / total : 0.0f;
-            along += length;
-            const float fb = total > 0.0f ? along / total : 1.0f;
-            const Vector3 view = m_p.orthographic ? m_p.rotation * Vector3::forward()
-                                                  : (a + b) * 0.5f - m_p.position;
-            const Vector3 side = Vector3::Cross(b - a, view).normalized();
-            if (side == Vector3::zero()) continue;  // seen end on
-            const Vector3 n = (-view).normalized();
-            const float wa = r.WidthAt(fa) * 0.5f, wb = r.WidthAt(fb) * 0.5f;
-            const auto base = static_cast<std::uint32_t>(m_vertices.size());
-            Corner(a + side * wa, n, 0, 0);
-            Corner(b + side * wb, n, 1, 0);
-            Corner(b - side * wb, n, 1, 1);
-            Corner(a - side * wa, n, 0, 1);
-            m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-        if (m_indices.empty()) return;
-        OrientStreamed();
-        Surface(r.sharedMaterial(), true);
-        glDisable(GL_CULL_FACE);
-        DrawStreamed(r.materialColor());
-        glEnable(GL_CULL_FACE);
-    }
-
-    // Every live particle as a quad facing the camera, coloured by its age,
-    // in one streamed draw; unlit (sparks and coins glow), still fogged.
-    void DrawParticles(const ParticleSystem& r) {
-        const std::vector<ParticleSystem::Particle>& live = r.particles();
-        if (live.empty()) return;
-        const Vector3 right = m_p.rotation * Vector3::right();
-        const Vector3 up = m_p.rotation * Vector3::up();
-        const Vector3 n = -(m_p.rotation * Vector3::forward());
-        m_vertices.clear();
-        m_indices.clear();
-        for (const ParticleSystem::Particle& p : live) {
-            const float half = r.SizeAt(p.age) * 0.5f;
-            if (!(half > 0.0f)) continue;
-            const Color c = r.ColorAt(p.age);
-            const Vector3 dx = right * half, dy = up * half;
-            const auto base = static_cast<std::uint32_t>(m_vertices.size());
-            auto corner = [&](const Vector3& at, float u, float v) {
-                m_vertices.push_back(
-                    {{at.x, at.y, at.z}, {n.x, n.y, n.z}, {u, v}, {c.r, c.g, c.b, c.a}});
-            };
-            corner(p.position - dx - dy, 0, 1);
-            corner(p.position + dx - dy, 1, 1);
-            corner(p.position + dx + dy, 1, 0);
-            corner(p.position - dx + dy, 0, 0);
-            m_indices.insert(m_indices.end(), {base, base + 1, base + 2, base, base + 2, base + 3});
-        }
-        if (m_indices.empty()) return;
-        OrientStreamed();
-        Surface(r.sharedMaterial(), false);
-        glUniform3f(m_w.emission, 0.0f, 0.0f, 0.0f);
-        glUniform1i(m_w.unlit, 1);
-        glDisable(GL_CULL_FACE);
-        DrawStreamed(r.materialColor());
-        glEnable(GL_CULL_FACE);
-        glUniform1i(m_w.unlit, 0);
-    }
-
-    // Streamed triangles wind as meshes do (they are drawn without culling,
-    // but one rule for all keeps the depth test's tie-breaking alike).
-    void OrientStreamed() {
-        for (std::size_t i = 0; i + 2 < m_indices.size(); i += 3) {
-            const WorldVertex& a = m_vertices[m_indices[i]];
-            const WorldVertex& b = m_vertices[m_indices[i + 1]];
-            const WorldVertex& c = m_vertices[m_indices[i + 2]];
-            const Vector3 pa(a.position[0], a.position[1], a.position[2]);
-            const Vector3 face =
-                Vector3::Cross(Vector3(b.position[0], b.position[1], b.position[2]) - pa,
-                               Vector3(c.position[0], c.position[1], c.position[2]) - pa);
-            const Vector3 n(a.normal[0], a.normal[1], a.normal[2]);
-            if (Vector3::Dot(face, n) < 0.0f) std::swap(m_indices[i + 1], m_indices[i + 2]);
-        }
+        if (item.surface.unlit) glUniform1i(m_w.unlit, 0);
     }
 
     DrawTarget& m_t;
     Gpu& m_gpu;
     const WorldProgram& m_w;
     Camera::Projection m_p;
+    WorldDrawList& m_list;
+    WorldView m_view;
     std::vector<Blended> m_later;
-    std::vector<WorldVertex> m_vertices;
-    std::vector<std::uint32_t> m_indices;
 };
 
 }  // namespace
 
 void DrawWorld(DrawTarget& t) {
+    static WorldDrawList list;  // main thread; its memory is kept from frame to frame
     const std::vector<Camera*> cameras = Camera::allCameras();
     for (const Camera* camera : cameras) {
         const Rect viewport = camera->pixelRect();
@@ -419,7 +294,7 @@ void DrawWorld(DrawTarget& t) {
         glDepthMask(GL_TRUE);
         if (clear) glClear(clear);
 
-        CameraPass pass(t, *camera);
+        CameraPass pass(t, *camera, list);
         pass.Begin();
         const GeometryUtility::FrustumPlanes planes =
             GeometryUtility::CalculateFrustumPlanes(*camera);
@@ -443,6 +318,7 @@ void DrawWorld(DrawTarget& t) {
         pass.Transparent();
         ++t.stats.cameras;
     }
+    list.Clear();  // holds no mesh or texture past the frame
     glDisable(GL_SCISSOR_TEST);
     glDisable(GL_DEPTH_TEST);
     glDisable(GL_CULL_FACE);

@@ -14,8 +14,8 @@ struct TextRun {
     std::string text;
     bool bold = false;
     bool italic = false;
-    std::optional<Color> color;
-    std::optional<int> size;  // in the label's units; the layout limits it
+    std::optional<Color> color{};
+    std::optional<int> size{};  // in the label's units; the layout limits it
 };
 
 // Splits rich text into runs: <b>, <i>, <color=#RRGGBB[AA]> or

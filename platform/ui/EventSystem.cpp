@@ -1,5 +1,6 @@
 #include "platform/ui/EventSystem.h"
 
+#include "platform/audio/AudioSystem.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/World.h"
 #include "platform/ui/Button.h"
@@ -8,6 +9,7 @@
 #include "platform/ui/UISystem.h"
 
 #include <map>
+#include <optional>
 #include <vector>
 
 namespace Engine::UI {
@@ -90,6 +92,18 @@ Graphic* RaycastLaidOut(const Vector2& screenPoint) {
     return nullptr;
 }
 
+// The object a press whose handler is `target` selects: an interactable button, else none.
+GameObject* SelectableOf(GameObject* target) {
+    if (!target) return nullptr;
+    const auto* button = target->GetComponent<Button>();
+    return button && button->IsInteractable() ? target : nullptr;
+}
+
+GameObject* PressTarget(GameObject* over) {
+    GameObject* target = HandlerObject<IPointerDownHandler>(over);
+    return target ? target : HandlerObject<IPointerClickHandler>(over);
+}
+
 void Down(const Vector2& screenPoint, int pointerId) {
     detail::World::Scope scope;
     Graphic* hit = RaycastLaidOut(screenPoint);
@@ -99,16 +113,14 @@ void Down(const Vector2& screenPoint, int pointerId) {
     data.position = screenPoint;
     data.pressPosition = screenPoint;
     data.pointerCurrentRaycast = over;
-    GameObject* target = HandlerObject<IPointerDownHandler>(over);
-    if (!target) target = HandlerObject<IPointerClickHandler>(over);
+    GameObject* target = PressTarget(over);
     data.pointerPress = target;
     Presses()[pointerId] = Press{data};
     // The button pressed becomes the selected object; anything else clears it.
-    GameObject* selectable = nullptr;
-    if (target) {
-        if (auto* b = target->GetComponent<Button>(); b && b->IsInteractable()) selectable = target;
-    }
-    Selected() = selectable;
+    Selected() = SelectableOf(target);
+    // Sounds the handlers start are the press's.
+    std::optional<AudioSystem::StartedBy> by;
+    if (target) by.emplace("press " + AudioSystem::ObjectPath(*target));
     SendTo<IPointerDownHandler>(HandlerObject<IPointerDownHandler>(over),
                                 [&data](IPointerDownHandler& h) { h.OnPointerDown(data); });
 }
@@ -121,6 +133,8 @@ void Up(const Vector2& screenPoint, int pointerId) {
     Presses().erase(it);
     data.position = screenPoint;
     GameObject* pressed = data.pointerPress.Get();
+    std::optional<AudioSystem::StartedBy> by;
+    if (pressed) by.emplace("press " + AudioSystem::ObjectPath(*pressed));
     SendTo<IPointerUpHandler>(pressed, [&data](IPointerUpHandler& h) { h.OnPointerUp(data); });
     // Where it was released, on the same layout as the press: an up handler's
     // changes show from the next layout on.
@@ -177,6 +191,11 @@ bool EventSystem::IsPointerDown(int pointerId) {
 
 GameObject* EventSystem::currentSelectedGameObject() {
     return Selected().Get();
+}
+
+GameObject* EventSystem::SelectableAt(const Vector2& screenPoint) {
+    Graphic* hit = Raycast(screenPoint);
+    return SelectableOf(PressTarget(hit ? &hit->gameObject() : nullptr));
 }
 
 void EventSystem::SetSelectedGameObject(GameObject* object) {

@@ -78,6 +78,10 @@ public:
 
     // The last button pressed (set on pointer down; a press on anything else clears it).
     static GameObject* currentSelectedGameObject();
+    // The button a press at the point selects (an interactable one at or above what the press
+    // lands on), or null: what currentSelectedGameObject becomes once a press there is
+    // delivered, for a component that reads the press in its update, before the delivery.
+    static GameObject* SelectableAt(const Vector2& screenPoint);
     static void SetSelectedGameObject(GameObject* object);
 
     // Delivers what was queued (the UI system's update).

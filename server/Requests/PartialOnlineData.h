@@ -3,6 +3,7 @@
 #include "server/BaseOptions.h"
 #include "server/Requests/RequestQueueing.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -18,6 +19,10 @@ public:
     static constexpr const char* ENDPOINT = "partial-online-data";
     static constexpr const char* BANK_OBJECT_TYPE = "bank";
     static constexpr const char* INVENTORY_OBJECT_TYPE = "base_inventory";
+    // What the backend takes of an entry, in bytes of UTF-8: it refuses the whole upload for
+    // one longer description or code.
+    static constexpr std::size_t MAX_DESCRIPTION_LENGTH = 256;
+    static constexpr std::size_t MAX_CODE_LENGTH = 64;
 
     // One journal entry as the store keeps it (the store's MutationHistoryManager::Mutation).
     struct Mutation {

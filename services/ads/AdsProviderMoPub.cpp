@@ -162,6 +162,7 @@ void AdsProviderMoPub::LoadInterstitialAd() {
     if (!m_initialised || m_isInterstitialReady) return;
     if (_interstitialAdUnits.empty()) return;
     m_pendingImpressionDataInt.StartLoad();
+    m_interstitialLoadWait = 0.0f;
     m_sdk->RequestInterstitialAd(_interstitialAdUnits.front(), "", "");
 }
 
@@ -170,17 +171,20 @@ void AdsProviderMoPub::LoadRewardedVideo() {
     m_rewardedVideoLoading = true;
     if (_rewardedVideoAdUnits.empty()) return;
     m_pendingImpressionDataRV.StartLoad();
+    m_rewardedLoadWait = 0.0f;
     m_sdk->RequestRewardedVideo(_rewardedVideoAdUnits.front(), {}, "", "", NO_LOCATION, NO_LOCATION,
                                 "");
 }
 
 void AdsProviderMoPub::InterstitialReadyEvent(const std::string&) {
+    m_interstitialLoadWait.reset();
     m_isInterstitialReady = true;
     if (m_exponentialRetryInt) m_exponentialRetryInt->ResetPow();
     OnInterstitialAdReady();
 }
 
 void AdsProviderMoPub::InterstitialLoadFailedEvent(const std::string&, const std::string& error) {
+    m_interstitialLoadWait.reset();
     m_isInterstitialReady = false;
     OnInterstitialAdLoadFailed(error);
     if (m_exponentialRetryInt) m_exponentialRetryInt->StartRetryTimer();
@@ -206,6 +210,7 @@ void AdsProviderMoPub::InterstitialAdClosedEvent(const std::string& adUnit) {
 }
 
 void AdsProviderMoPub::RewardedVideoAdLoadedEvent(const std::string&) {
+    m_rewardedLoadWait.reset();
     m_isRewardedReady = true;
     m_rewardedVideoLoading = false;
     if (m_exponentialRetryRV) m_exponentialRetryRV->ResetPow();
@@ -213,6 +218,7 @@ void AdsProviderMoPub::RewardedVideoAdLoadedEvent(const std::string&) {
 }
 
 void AdsProviderMoPub::RewardedVideoLoadFailedEvent(const std::string&, const std::string&) {
+    m_rewardedLoadWait.reset();
     m_rewardedVideoLoading = false;
     if (m_exponentialRetryRV) m_exponentialRetryRV->StartRetryTimer();
 }
@@ -338,6 +344,12 @@ void AdsProviderMoPub::OnPause(bool paused) {
 }
 
 void AdsProviderMoPub::Tick(float elapsedSeconds) {
+    // Past the deadline a load is a failed one: the systems hear it and the retry starts. An
+    // answer that still comes later is taken as the answer to the load asked for then.
+    if (m_interstitialLoadWait && (*m_interstitialLoadWait += elapsedSeconds) >= LOAD_DEADLINE_SECONDS)
+        InterstitialLoadFailedEvent(_interstitialAdUnits.front(), LOAD_TIMED_OUT);
+    if (m_rewardedLoadWait && (*m_rewardedLoadWait += elapsedSeconds) >= LOAD_DEADLINE_SECONDS)
+        RewardedVideoLoadFailedEvent(_rewardedVideoAdUnits.front(), LOAD_TIMED_OUT);
     if (m_exponentialRetryRV) m_exponentialRetryRV->Tick(elapsedSeconds);
     if (m_exponentialRetryInt) m_exponentialRetryInt->Tick(elapsedSeconds);
 }

@@ -28,6 +28,10 @@ public:
     // What a failure to play with no connection is reported as.
     static constexpr std::int32_t NO_INTERNET_ERROR_CODE = 520;
     static constexpr double NO_LOCATION = 99999.0;
+    // A load the SDK has not answered in this long (real time) counts as failed, so one silent
+    // request cannot leave the format empty for the rest of the run.
+    static constexpr float LOAD_DEADLINE_SECONDS = 30.0f;
+    static constexpr const char* LOAD_TIMED_OUT = "the ad load was not answered in time";
 
     // `sdk`: the current SDK when none is given.
     explicit AdsProviderMoPub(std::shared_ptr<Platform::Ads::AdMediationSdk> sdk = nullptr);
@@ -132,6 +136,9 @@ private:
     bool m_isRewardedReady = false;
     bool m_rewardedVideoLoading = false;
     bool m_rewardAdRewarded = false;
+    // Seconds since the unanswered load of each format was asked for; none while none waits.
+    std::optional<float> m_interstitialLoadWait;
+    std::optional<float> m_rewardedLoadWait;
     std::optional<AdPlacement> m_rewardAdPlacement;
     std::unique_ptr<ExponentialRetry> m_exponentialRetryRV;
     std::unique_ptr<ExponentialRetry> m_exponentialRetryInt;

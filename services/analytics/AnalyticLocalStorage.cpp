@@ -9,8 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
-#include <fstream>
-#include <sstream>
+#include <optional>
 #include <system_error>
 
 namespace ZBAnalytics::Analytics {
@@ -84,8 +83,6 @@ void AnalyticLocalStorage::SaveEvents(const JsonList& events) {
                                pages.front());
         pages.erase(pages.begin());
     }
-    std::error_code error;
-    std::filesystem::create_directories(Platform::Paths::PersistentDataPath(), error);
     if (!Platform::AtomicFile::Write(PagePath(page), *text)) {
         Platform::Log::Error("Analytics", "analytics page {} could not be written", page);
         return;
@@ -99,11 +96,12 @@ void AnalyticLocalStorage::GotUserID() {
     const std::vector<int> pages = PagesOnDisk();
     for (const int page : pages) {
         const std::filesystem::path path = PagePath(page);
-        std::ifstream in(path, std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        const std::string body = text.str();
+        // A page that cannot be read (or is over the cap, not one this program wrote) stays on
+        // the disk, logged, and the later pages go on.
+        const std::optional<std::string> read =
+            Platform::AtomicFile::Read(path, Platform::FileCaps::ANALYTICS_PAGE);
+        if (!read) continue;
+        const std::string& body = *read;
         if (!body.empty()) {
             bool ok = false;
             const JsonValue decoded = ZBCore::Utils::JsonSerializer::JsonDecode(body, ok);

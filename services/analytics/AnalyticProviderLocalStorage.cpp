@@ -6,7 +6,10 @@
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <system_error>
 
@@ -85,8 +88,13 @@ bool AnalyticProviderLocalStorage::Initialise(const std::filesystem::path& file)
 }
 
 bool AnalyticProviderLocalStorage::Open(const std::filesystem::path& path) {
-    std::error_code ec;
-    std::filesystem::create_directories(path.parent_path(), ec);
+    // Owner-only from the first byte (SQLite gives its journal files the same bits): the records
+    // are the player's, not another local user's to read or change.
+    Platform::Paths::CreateFolders(path.parent_path());
+    if (const int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600); fd >= 0) {
+        (void)::fchmod(fd, 0600);
+        ::close(fd);
+    }
     if (sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK) {
         Fail("opening");

@@ -1,6 +1,7 @@
 #include "services/market/MutationHistoryManager.h"
 
 #include "core/Utils/TimeUtils.h"
+#include "core/Utils/Utf8.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Device.h"
@@ -8,9 +9,12 @@
 #include "platform/device/Prefs.h"
 #include "platform/engine/Time.h"
 #include "server/JSON.h"
+#include "server/Requests/Bank.h"
+#include "server/Requests/Inventory.h"
 #include "server/Requests/MutationHistoryData.h"
 #include "server/Requests/PartialOnlineData.h"
 #include "server/ResponseObjectHandler.h"
+#include "server/Server.h"
 #include "server/ServerEvents.h"
 #include "services/market/MarketEvents.h"
 #include "settings/GameSettings.h"
@@ -28,6 +32,36 @@ constexpr const char* LOG = "market";
 // Past this many indices between the acknowledged one and the next, the store is scanned for
 // records instead of being asked index by index (a damaged counter must not stall start-up).
 constexpr std::int64_t MAX_INDEX_WALK = 200000;
+
+using ZBServer::Requests::PartialOnlineData;
+
+// The backend's answer to an upload it cannot read.
+constexpr std::int32_t BAD_REQUEST = 400;
+
+// The text as the backend reads it (malformed bytes as U+FFFD), cut at a character boundary to
+// at most `most` bytes.
+std::string Bounded(std::string_view text, std::size_t most) {
+    std::string out = ZBCore::Utils::Utf8::IsValid(text)
+                          ? std::string(text)
+                          : ZBCore::Utils::Utf8::ReplaceMalformed(text);
+    if (out.size() <= most) return out;
+    std::size_t cut = most;
+    while (cut > 0 && (static_cast<unsigned char>(out[cut]) & 0xC0) == 0x80)
+        --cut;
+    out.resize(cut);
+    return out;
+}
+
+std::optional<std::string> BoundedDescription(const std::optional<std::string>& text) {
+    if (!text) return std::nullopt;
+    return Bounded(*text, PartialOnlineData::MAX_DESCRIPTION_LENGTH);
+}
+
+ZBServer::IServerCache* BackendClientCache() {
+    auto* access = ZBCore::Ziroduzi::Server();
+    auto* server = access ? dynamic_cast<ZBServer::Server*>(access->server()) : nullptr;
+    return server ? &server->GetServerCache() : nullptr;
+}
 
 std::int32_t Clamp32(std::int64_t value) {
     return static_cast<std::int32_t>(std::clamp<std::int64_t>(
@@ -130,7 +164,8 @@ MutationHistoryManager::MutationHistoryManager(Clock epochClock, Clock realClock
       })),
       m_realClock(realClock ? std::move(realClock) : Clock([] {
           return static_cast<std::int64_t>(Engine::Time::wallClock() * 1000.0);
-      })) {}
+      })),
+      m_cacheSource(&BackendClientCache) {}
 
 MutationHistoryManager::~MutationHistoryManager() {
     if (m_subscribed)
@@ -204,6 +239,7 @@ void MutationHistoryManager::Initialise() {
         }
     }
     Load();
+    AcknowledgeFromCache();
     if (!m_subscribed) {
         ZBServer::ServerEvents::NewPlayer.Subscribe(this, &MutationHistoryManager::HandleNewPlayer);
         m_subscribed = true;
@@ -299,9 +335,18 @@ bool MutationHistoryManager::AddMutation(ObjectType objectType, const std::strin
                                          const std::string& key, std::int32_t amount,
                                          const std::optional<std::string>& description) {
     if (key.empty() || amount == 0) return false;
+    // The backend would refuse every upload holding it.
+    if (key.size() > PartialOnlineData::MAX_CODE_LENGTH || !ZBCore::Utils::Utf8::IsValid(key) ||
+        changeType.size() > PartialOnlineData::MAX_CODE_LENGTH) {
+        Platform::Log::Error(LOG,
+                             "journal: a change of {} for a code the backend does not take ({} "
+                             "bytes, at most {} of UTF-8); not recorded",
+                             amount, key.size(), PartialOnlineData::MAX_CODE_LENGTH);
+        return false;
+    }
     if (Online()) {
         if (!AddRecord(objectType, changeType, key, amount, description)) return false;
-        RequestSendToServer(false);
+        if (m_togetherDepth == 0) RequestSendToServer(false);
     } else {
         const std::int64_t pending = CalculateMutation(key, objectType);
         const std::int32_t cap = GetMutationCap(key, objectType);
@@ -327,15 +372,21 @@ bool MutationHistoryManager::AddRecord(ObjectType objectType, const std::string&
                                        const std::string& key, std::int32_t amount,
                                        const std::optional<std::string>& description) {
     using Platform::Prefs;
-    Mutation* last = objectType == BANK && amount > 0 ? LastMutation() : nullptr;
-    // Only unsent positive bank changes of one currency and kind merge, within 32 bits.
+    const bool together = m_togetherDepth > 0;
+    const std::optional<std::string> bounded = BoundedDescription(description);
+    Mutation* last = objectType == BANK && amount > 0 && !together ? LastMutation() : nullptr;
+    // Only unsent positive bank changes of one currency and kind merge, within 32 bits and
+    // within the description the backend takes.
+    const std::string mergedText =
+        last ? last->description.value_or("none") + ";" + bounded.value_or("none") : std::string();
     const bool merge = last && last->objectType == BANK && last->objectKey == key &&
                        last->type == changeType && last->mutationIndex > m_highestIndexUploaded &&
                        static_cast<std::int64_t>(last->amount) + amount <=
-                           std::numeric_limits<std::int32_t>::max();
+                           std::numeric_limits<std::int32_t>::max() &&
+                       mergedText.size() <= PartialOnlineData::MAX_DESCRIPTION_LENGTH;
     if (merge) {
         last->amount += amount;
-        last->description = last->description.value_or("none") + ";" + description.value_or("none");
+        last->description = mergedText;
         Prefs::SetString(TransactionKey(last->mutationIndex), WriteMutation(*last));
     } else {
         if (m_currentMutationIndex == std::numeric_limits<std::int32_t>::max()) {
@@ -349,12 +400,16 @@ bool MutationHistoryManager::AddRecord(ObjectType objectType, const std::string&
         m.objectType = objectType;
         m.objectKey = key;
         if (objectType == BANK)
-            m.description = description.value_or("none");
+            m.description = bounded.value_or("none");
         else
-            m.description = description;
-        Prefs::SetString(TransactionKey(m.mutationIndex), WriteMutation(m));
+            m.description = bounded;
         ++m_currentMutationIndex;
-        Prefs::SetInt(MUTATION_INDEX, m_currentMutationIndex);
+        if (together) {
+            m_togetherRecords.push_back(m);
+        } else {
+            Prefs::SetString(TransactionKey(m.mutationIndex), WriteMutation(m));
+            Prefs::SetInt(MUTATION_INDEX, m_currentMutationIndex);
+        }
         m_lastMutationType = objectType;
         m_lastMutationKey = key;
         m_lastMutationIndex = m.mutationIndex;
@@ -364,9 +419,31 @@ bool MutationHistoryManager::AddRecord(ObjectType objectType, const std::string&
         tree[key].push_back(std::move(m));
     }
     // The record and the counter reach the disk together, before any upload carries them.
-    Save();
+    if (!together) Save();
     ApplyUploadRule(amount);
     return true;
+}
+
+void MutationHistoryManager::BeginTogether() {
+    ++m_togetherDepth;
+}
+
+bool MutationHistoryManager::CommitTogether() {
+    using Platform::Prefs;
+    if (m_togetherDepth == 0) return true;
+    if (--m_togetherDepth > 0) return true;
+    for (const Mutation& m : m_togetherRecords)
+        Prefs::SetString(TransactionKey(m.mutationIndex), WriteMutation(m));
+    const bool recorded = !m_togetherRecords.empty();
+    m_togetherRecords.clear();
+    if (!recorded) return true;
+    Prefs::SetInt(MUTATION_INDEX, m_currentMutationIndex);
+    // A later gain must not change a record of this step.
+    m_lastMutationIsValid = false;
+    const bool saved = Save();
+    if (!saved) Platform::Log::Error(LOG, "journal: changes made together not saved yet");
+    if (Online()) RequestSendToServer(false);
+    return saved;
 }
 
 void MutationHistoryManager::ApplyUploadRule(std::int32_t amount) {
@@ -463,6 +540,8 @@ void MutationHistoryManager::RequestSendToServer(bool force) {
     m_canSendToServer = false;
     if (m_lastMutationIndexSent + 1 >= m_currentMutationIndex) return;
     std::vector<Mutation> batch = GetPendingMutations();
+    std::erase_if(batch,
+                  [this](const Mutation& m) { return m_refused.count(m.mutationIndex) > 0; });
     if (batch.empty()) return;
     // Nothing goes out that the disk does not hold yet: a kill would lose it after the
     // backend applied it, and the index would be handed out again.
@@ -472,18 +551,23 @@ void MutationHistoryManager::RequestSendToServer(bool force) {
     }
     m_timeStamp = m_epochClock();
     m_nextRetryAt = m_realClock() + RETRY_INTERVAL;
-    const bool moreWaiting = batch.size() > MAX_MUTATIONS_PER_UPLOAD;
-    if (moreWaiting) batch.resize(MAX_MUTATIONS_PER_UPLOAD);
+    const std::size_t limit = std::clamp<std::size_t>(m_uploadLimit, 1, MAX_MUTATIONS_PER_UPLOAD);
+    const bool moreWaiting = batch.size() > limit;
+    if (moreWaiting) batch.resize(limit);
     const std::int32_t highestInBatch = batch.back().mutationIndex;
     m_highestIndexUploaded = std::max(m_highestIndexUploaded, highestInBatch);
     // What went out never changes again: the next change starts a record of its own.
     m_lastMutationIsValid = false;
 
-    using ZBServer::Requests::PartialOnlineData;
     std::vector<PartialOnlineData::Mutation> queue;
+    std::vector<std::int32_t> indices;
     queue.reserve(batch.size());
+    indices.reserve(batch.size());
     for (Mutation& m : batch) {
-        queue.push_back({m.mutationIndex, m.amount, std::move(m.type), std::move(m.description),
+        indices.push_back(m.mutationIndex);
+        // Records stored by older versions may hold longer texts.
+        queue.push_back({m.mutationIndex, m.amount, std::move(m.type),
+                         BoundedDescription(m.description),
                          static_cast<PartialOnlineData::Mutation::ObjectType>(m.objectType),
                          std::move(m.objectKey)});
     }
@@ -492,30 +576,121 @@ void MutationHistoryManager::RequestSendToServer(bool force) {
                                                    PartialOnlineData::INVENTORY_OBJECT_TYPE});
     ++m_uploadsInFlight;
     PartialOnlineData::SendPartialOnlineData(
-        options, m_guard.Guard([this](const JsonTable&) { OnUploadError(); }),
+        options, m_guard.Guard([this, indices = std::move(indices)](const JsonTable& error) {
+            OnUploadError(error, indices);
+        }),
         m_guard.Guard([this, highestInBatch, moreWaiting](ZBServer::ResponseObjectHandler& answer) {
             OnUploadAnswer(answer, highestInBatch, moreWaiting);
         }));
 }
 
-void MutationHistoryManager::OnUploadError() {
+void MutationHistoryManager::OnUploadError(const JsonTable& error,
+                                           const std::vector<std::int32_t>& indices) {
     m_uploadsInFlight = std::max(m_uploadsInFlight - 1, 0);
-    // The records stay; the retry timer sends them again.
+    const std::int32_t code = error.GetInt("code", 0);
+    const std::string status(error.GetString("status"));
+    const std::int32_t first = indices.empty() ? 0 : indices.front();
+    const std::int32_t last = indices.empty() ? 0 : indices.back();
+    if (code < BAD_REQUEST) {
+        // No answer, a hold or a freeze: the records stay; the retry timer sends them again.
+        Platform::Log::Warning(LOG, "journal: upload of records {} to {} failed ({} {}); kept",
+                               first, last, code, status);
+        return;
+    }
+    Platform::Log::Error(LOG, "journal: the backend refused the upload of records {} to {} ({} {})",
+                         first, last, code, status);
+    if (code != BAD_REQUEST || indices.empty()) return;  // kept; the timer sends them again
+    // Read and refused: halve the uploads until the record it refuses stands alone.
+    if (indices.size() > 1) {
+        m_uploadLimit = std::max<std::size_t>(indices.size() / 2, 1);
+        RequestSendToServer(true);
+        return;
+    }
+    m_uploadLimit = MAX_MUTATIONS_PER_UPLOAD;
+    const std::vector<Mutation> pending = GetPendingMutations();
+    auto refused = std::find_if(pending.begin(), pending.end(),
+                                [&](const Mutation& m) { return m.mutationIndex == first; });
+    if (refused != pending.end() && !m_uploadAccepted) {
+        // Not yet known whether the fault is the record's: later uploads (the timer's, or the
+        // next change's) go without it, and once one is taken the backend's index passes it
+        // (ClearQueue sets it aside). Waiting keeps a backend that refuses everything from
+        // being asked again and again.
+        m_refused.insert(first);
+        return;
+    }
+    // The backend takes other records: this one it never will.
+    if (refused != pending.end()) SetAside(*refused, status);
+    RequestSendToServer(true);
+}
+
+void MutationHistoryManager::SetAside(const Mutation& record, std::string_view why) {
+    using Platform::Prefs;
+    Platform::Log::Error(LOG,
+                         "journal: record {} ({} of {}) refused by the backend for good ({}); "
+                         "set aside as {}{}, no longer counted",
+                         record.mutationIndex, record.amount, record.objectKey, why, REFUSED,
+                         record.mutationIndex);
+    Prefs::SetString(REFUSED + std::to_string(record.mutationIndex), WriteMutation(record));
+    Prefs::DeleteKey(TransactionKey(record.mutationIndex));
+    m_refused.erase(record.mutationIndex);
+    Tree& tree = record.objectType == INVENTORY ? m_inventoryMutationTree : m_bankMutationTree;
+    if (auto list = tree.find(record.objectKey); list != tree.end()) {
+        std::erase_if(list->second,
+                      [&](const Mutation& m) { return m.mutationIndex == record.mutationIndex; });
+    }
+    const std::string key = record.objectKey;
+    const ObjectType type = record.objectType;
+    CalculateMutation(key, type);
+    Save();
+    if (type == BANK) MarketEvents::SendEventCurrencyUpdate();
 }
 
 void MutationHistoryManager::OnUploadAnswer(ZBServer::ResponseObjectHandler& answer,
                                             std::int32_t highestInBatch, bool moreWaiting) {
     m_uploadsInFlight = std::max(m_uploadsInFlight - 1, 0);
+    auto data = answer.GetHitFromIndex<ZBServer::Requests::MutationHistoryData>(0);
+    // The acknowledgement goes into the cache file with the bank and inventory it pairs with,
+    // so a start-up after a kill before ClearQueue's save can take it from there.
+    if (data) data->SetWriteToDisk();
+    if (auto bank = answer.GetHelperObject<ZBServer::Requests::Bank>()) bank->SetWriteToDisk();
+    if (auto inventory = answer.GetHelperObject<ZBServer::Requests::Inventory>())
+        inventory->SetWriteToDisk();
     // The answer's bank and inventory reach the disk before the records they contain leave it.
     if (auto* server = ZBCore::Ziroduzi::Server()) server->WriteOutCache();
-    auto data = answer.GetHitFromIndex<ZBServer::Requests::MutationHistoryData>(0);
     if (!data) {
         Platform::Log::Warning(LOG, "journal: upload answer without a mutation history; kept");
         return;
     }
+    m_uploadAccepted = true;
     ClearQueue(data->currentMutationIndex);
     if (data->currentMutationIndex < highestInBatch) return;  // partly applied: the timer retries
+    if (!moreWaiting) m_uploadLimit = MAX_MUTATIONS_PER_UPLOAD;
     RequestSendToServer(moreWaiting);
+}
+
+void MutationHistoryManager::AcknowledgeFromCache() {
+    ZBServer::IServerCache* cache = m_cacheSource ? m_cacheSource() : nullptr;
+    if (!cache) return;
+    using ZBServer::Requests::MutationHistoryData;
+    std::shared_ptr<MutationHistoryData> newest;
+    for (const auto& document :
+         cache->SearchCache(ZBServer::CacheSearchCriteria::For<MutationHistoryData>())) {
+        auto data = std::dynamic_pointer_cast<MutationHistoryData>(document);
+        if (!data) continue;
+        data->Populate();
+        if (!newest || data->updatedOn > newest->updatedOn) newest = std::move(data);
+    }
+    if (!newest) return;
+    // Only indices this journal handed out: what lies past them the next answer sorts out.
+    const std::int32_t index = std::min(newest->currentMutationIndex, m_currentMutationIndex - 1);
+    if (index <= m_lastMutationIndexSent) return;
+    Platform::Log::Info(LOG,
+                        "journal: the backend cache holds an acknowledgement of {} (saved: {}); "
+                        "taken",
+                        index, m_lastMutationIndexSent);
+    // The backend applied them, so an earlier run sent them.
+    m_highestIndexUploaded = std::max(m_highestIndexUploaded, index);
+    ClearQueue(index);
 }
 
 void MutationHistoryManager::ClearQueue(std::int32_t acknowledgedIndex) {
@@ -537,8 +712,18 @@ void MutationHistoryManager::ClearQueue(std::int32_t acknowledgedIndex) {
             const auto kept = std::remove_if(list.begin(), list.end(), [&](const Mutation& m) {
                 const bool drop = m.mutationIndex <= acknowledgedIndex &&
                                   m.mutationIndex <= m_highestIndexUploaded;
-                if (drop) Prefs::DeleteKey(TransactionKey(m.mutationIndex));
-                return drop;
+                if (!drop) return false;
+                Prefs::DeleteKey(TransactionKey(m.mutationIndex));
+                // Left out while the backend took the ones after it: never applied.
+                if (m_refused.erase(m.mutationIndex) > 0) {
+                    Platform::Log::Error(LOG,
+                                         "journal: record {} ({} of {}) refused by the backend "
+                                         "for good; set aside as {}{}, no longer counted",
+                                         m.mutationIndex, m.amount, m.objectKey, REFUSED,
+                                         m.mutationIndex);
+                    Prefs::SetString(REFUSED + std::to_string(m.mutationIndex), WriteMutation(m));
+                }
+                return true;
             });
             list.erase(kept, list.end());
             CalculateMutation(key, type);
@@ -589,7 +774,15 @@ void MutationHistoryManager::Update() {
     const std::int64_t now = m_realClock();
     if (now < m_nextRetryAt) return;
     m_nextRetryAt = now + RETRY_INTERVAL;
-    if (Online()) RequestSendToServer(true);
+    if (!Online()) return;
+    // Every waiting record refused while the backend took none: the fault is not theirs.
+    const std::vector<Mutation> pending = GetPendingMutations();
+    if (std::all_of(pending.begin(), pending.end(),
+                    [this](const Mutation& m) { return m_refused.count(m.mutationIndex) > 0; })) {
+        m_refused.clear();
+        m_uploadLimit = MAX_MUTATIONS_PER_UPLOAD;
+    }
+    RequestSendToServer(true);
 }
 
 }  // namespace ZBMarket

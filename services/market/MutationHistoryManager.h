@@ -7,11 +7,15 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
+class JsonTable;
+
 namespace ZBServer {
+class IServerCache;
 class Player;
 class ResponseObjectHandler;
 }  // namespace ZBServer
@@ -27,7 +31,15 @@ namespace ZBMarket {
 // acknowledgement with its deletions) is saved to disk before an upload carrying it is queued,
 // a record that went out is never changed again, and only records that went out are deleted by
 // an acknowledgement. Uploads that fail are tried again every RETRY_INTERVAL ms while records
-// wait and none is in flight, and at once when the backend creates the player.
+// wait and none is in flight, and at once when the backend creates the player. An upload's
+// answer reaches the backend cache file before its acknowledgement is saved; a start-up takes
+// the acknowledgement the cache file holds, so a kill between the two counts nothing twice.
+//
+// Every record stays within what the backend takes (descriptions and codes of bounded length,
+// merges stopped before the bound). Should the backend still refuse an upload as malformed
+// (400), smaller uploads find the record it refuses; that record is set aside (kept under
+// REFUSED + index, logged, no longer counted in any balance, which then is the backend's own)
+// once the backend is seen to take other records, so it never holds back the ones after it.
 //
 // Main thread only.
 class MutationHistoryManager {
@@ -51,6 +63,8 @@ public:
     static constexpr const char* LAST_MUTATION_INDEX = "last_transhist_transaction_id";
     static constexpr const char* TRANSACTION = "transhist_transaction_";
     static constexpr const char* TYPE_TRANSACTION = "transaction";
+    // A record the backend refused for good, set aside with its stored form.
+    static constexpr const char* REFUSED = "transhist_refused_";
     static constexpr std::int64_t DEFAULT_TIMEOUT = 10000;  // ms
     static constexpr std::int32_t DEFAULT_POSITIVE_MUTATIONS_COUNT = 10;
     // The backend takes at most this many records an upload.
@@ -60,24 +74,39 @@ public:
     // Both give milliseconds: `epochClock` the date (upload time stamps), `realClock` any
     // monotonic origin (the retry timer). Empty ones use the device's clocks.
     using Clock = std::function<std::int64_t()>;
+    // The backend cache the upload answers go into; null when there is none.
+    using CacheSource = std::function<ZBServer::IServerCache*()>;
     explicit MutationHistoryManager(Clock epochClock = {}, Clock realClock = {});
     ~MutationHistoryManager();
     MutationHistoryManager(const MutationHistoryManager&) = delete;
     MutationHistoryManager& operator=(const MutationHistoryManager&) = delete;
 
-    // Reads the settings, loads the waiting records and tries a forced upload.
+    // Reads the settings, loads the waiting records, takes the acknowledgement the backend
+    // cache holds and tries a forced upload.
     void Initialise();
+    // The backend client's cache by default.
+    void SetCacheSource(CacheSource source) { m_cacheSource = std::move(source); }
     // Reads the counters and the waiting records from the preferences (Initialise does).
     void Load();
     // The retry timer; called once a frame.
     void Update();
 
-    // An amount of 0 or an empty key records nothing and gives false.
+    // An amount of 0, an empty key or one the backend would refuse (longer than
+    // PartialOnlineData::MAX_CODE_LENGTH, or not UTF-8) records nothing and gives false. A
+    // description is kept to PartialOnlineData::MAX_DESCRIPTION_LENGTH bytes.
     bool DoBankTransaction(const std::string& currencyCode, std::int32_t amount,
                            const std::string& description);
     bool DoInventoryTransaction(const std::string& itemCode, std::int32_t amount);
     bool AddMutation(ObjectType objectType, const std::string& changeType, const std::string& key,
                      std::int32_t amount, const std::optional<std::string>& description);
+
+    // Changes recorded from BeginTogether to CommitTogether (a purchase: its cost and its
+    // items) reach the disk in one save, with whatever else the preferences hold by then, so
+    // a kill keeps all of them or none; they merge with no other record and go out in one
+    // upload. Calls nest; the outermost commit saves. CommitTogether is false when the save
+    // failed (the records stay in memory and go with the next save).
+    void BeginTogether();
+    bool CommitTogether();
 
     // Sums of the key's waiting amounts, limited to 32 bits. The first two are cached.
     std::int32_t GetBankMutation(const std::string& currencyCode);
@@ -100,6 +129,8 @@ public:
     std::int32_t GetLastMutationIndexSent() const { return m_lastMutationIndexSent; }
     int GetUploadsInFlight() const { return m_uploadsInFlight; }
     bool GetCanSendToServer() const { return m_canSendToServer; }
+    // Records per upload now (smaller while a refused record is being found).
+    std::size_t GetUploadLimit() const { return m_uploadLimit; }
 
     // The stored form: the six keys in order, no white space.
     static std::string WriteMutation(const Mutation& mutation);
@@ -118,7 +149,11 @@ private:
     void HandleNewPlayer(const std::shared_ptr<ZBServer::Player>& player);
     void OnUploadAnswer(ZBServer::ResponseObjectHandler& answer, std::int32_t highestInBatch,
                         bool moreWaiting);
-    void OnUploadError();
+    void OnUploadError(const JsonTable& error, const std::vector<std::int32_t>& indices);
+    // The acknowledgement of the last upload answer the cache file kept.
+    void AcknowledgeFromCache();
+    // Moves the record out of the journal into REFUSED + index.
+    void SetAside(const Mutation& record, std::string_view why);
     // Moves the records that never went out to just above `index`.
     void RenumberUnsentAbove(std::int32_t index);
     Mutation* LastMutation();
@@ -147,11 +182,19 @@ private:
 
     // The highest index any upload of this run carried: records up to it went out.
     std::int32_t m_highestIndexUploaded = 0;
+    int m_togetherDepth = 0;
+    std::vector<Mutation> m_togetherRecords;  // recorded together, not yet written
+    std::size_t m_uploadLimit = MAX_MUTATIONS_PER_UPLOAD;
+    // Refused alone while the backend took nothing else: left out of uploads until the backend
+    // takes one (or until every waiting record is here, which says the fault is not theirs).
+    std::set<std::int32_t> m_refused;
+    bool m_uploadAccepted = false;  // the backend took an upload in this run
     int m_uploadsInFlight = 0;
     std::int64_t m_nextRetryAt = 0;
     bool m_subscribed = false;
     Clock m_epochClock;
     Clock m_realClock;
+    CacheSource m_cacheSource;
     ZBServer::Requests::CallbackGuard m_guard;
 };
 

@@ -136,14 +136,28 @@ ProductManager::PurchaseResult ProductManager::Purchase(const ProductPtr& produc
     const std::string currency = ProductExtensions::GetCostCurrency(product.get());
     const std::int32_t cost = ProductExtensions::GetCost(product.get());
     const std::string name = product->name.value_or(std::string());
-    // A free product has nothing to take; any other cost must be journalled first.
-    if (cost > 0 && (!m_journal || !m_journal->DoBankTransaction(currency, -cost, name))) {
-        Platform::Log::Error(LOG,
-                             "purchase of {}: the cost of {} {} was not taken; nothing granted",
-                             product->code.value_or(std::string()), cost, currency);
-        return Market::ERROR;
+    {
+        // The cost and the items reach the disk in one save: a kill leaves the whole purchase
+        // or none of it, on the device and so at the backend.
+        struct Together {
+            MutationHistoryManager* journal;
+            explicit Together(MutationHistoryManager* j) : journal(j) {
+                if (journal) journal->BeginTogether();
+            }
+            ~Together() {
+                if (journal) journal->CommitTogether();
+            }
+        } together(m_journal);
+        // A free product has nothing to take; any other cost must be journalled first.
+        if (cost > 0 && (!m_journal || !m_journal->DoBankTransaction(currency, -cost, name))) {
+            Platform::Log::Error(LOG,
+                                 "purchase of {}: the cost of {} {} was not taken; nothing granted",
+                                 product->code.value_or(std::string()), cost, currency);
+            return Market::ERROR;
+        }
+        if (m_inventoryItemManager)
+            m_inventoryItemManager->PurchaseInventoryItemsFromProduct(product);
     }
-    if (m_inventoryItemManager) m_inventoryItemManager->PurchaseInventoryItemsFromProduct(product);
     if (auto* analytics = ZBCore::Ziroduzi::Analytics()) {
         using Schema = ZBAnalytics::Analytics::CurrencyTransactionSchema;
         analytics->AddEvent(std::make_shared<Schema>(Schema::CurrencyType::SOFT, currency, -cost,

@@ -119,7 +119,8 @@ void CrossPromotionCache::LoadListFromDisk() {
     if (!fs::exists(listPath, ec)) return;
     std::vector<CPCacheData> loaded;
     bool readable = false;
-    if (const auto text = Platform::AtomicFile::Read(listPath)) {
+    if (const auto text =
+            Platform::AtomicFile::Read(listPath, Platform::FileCaps::DOWNLOAD_CACHE_LIST)) {
         bool success = false;
         const JsonValue root = ZBCore::Utils::JsonSerializer::JsonDecode(*text, success);
         const JsonList* list = success ? root.AsList() : nullptr;

@@ -204,6 +204,8 @@ void XPromoHTMLState::OnPageFinished() {
     Eval("window.mraidbridge.notifyViewableChangeEvent();");
     Eval("window.mraidbridge.fireReadyEvent();");
     if (first) {
+        Platform::Log::Info(LOG, "the page of {} shows from frame {}", url(),
+                            Engine::Time::frameCount());
         LoadHtml();
     } else {
         // A new document after a click-through: its timers and buttons start over, but the

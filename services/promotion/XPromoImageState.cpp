@@ -1,5 +1,6 @@
 #include "services/promotion/XPromoImageState.h"
 
+#include "platform/device/AtomicFile.h"
 #include "platform/device/ImageDecoder.h"
 #include "platform/engine/GameObject.h"
 #include "platform/ui/Image.h"
@@ -7,8 +8,6 @@
 #include "platform/ui/Sprite.h"
 
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <vector>
 
 namespace ZBXPromo::UI {
@@ -19,11 +18,13 @@ Engine::TexturePtr XPromoImageState::LoadPNG(const std::string& filePath, std::s
         if (why) *why = "no image file";
         return nullptr;
     }
-    std::ifstream in(filePath, std::ios::binary);
-    const std::vector<std::uint8_t> bytes{std::istreambuf_iterator<char>(in),
-                                          std::istreambuf_iterator<char>()};
+    const auto bytes = Platform::AtomicFile::ReadBytes(filePath, Platform::FileCaps::PICTURE);
+    if (!bytes) {
+        if (why) *why = "the image file cannot be read";
+        return nullptr;
+    }
     std::string reason;
-    auto image = Platform::ImageDecoder::Decode(bytes, {}, &reason);
+    auto image = Platform::ImageDecoder::Decode(*bytes, {}, &reason);
     if (!image) {
         if (why) *why = "the image does not decode: " + reason;
         return nullptr;

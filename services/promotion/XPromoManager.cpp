@@ -226,7 +226,7 @@ void XPromoManager::InitializeXPromoAds(std::shared_ptr<const XPromoStruct> xPro
 
     for (auto& [id, campaigns] : groups) {
         const auto creative = byId.find(campaigns.front()->creativeID.value_or(""));
-        if (creative == byId.end()) continue;
+        if (creative == byId.end() || m_failedCreatives.contains(creative->first)) continue;
         auto ad = std::make_shared<XPromoAd>(creative->second, std::move(campaigns),
                                              m_sources.epochSeconds);
         m_ads[ad->GetAdType()].push_back(std::move(ad));
@@ -706,11 +706,43 @@ void XPromoManager::AdDisplayFailed() {
         XPromoEvents::SendOnInterstitialAdShowFailedEvent(DISPLAY_FAILED_MESSAGE);
     if (type == AdType::REWARD)
         XPromoEvents::SendOnRewardAdShowFailedEvent(0, DISPLAY_FAILED_MESSAGE);
+    const AdPtr failed = m_displayedAd;
     ClearPreviousAd(type);
     if (m_showingDisplayer) m_retiredDisplayers.push_back(std::move(m_showingDisplayer));
+    // Chosen again, it would fail again and count an impression each time.
+    DropFailedCreative(failed);
     SelectNextAd(type);
     // The show is over: banners come back as after a finished one.
     SetBannersEnabled(true);
+}
+
+void XPromoManager::DropFailedCreative(const AdPtr& ad) {
+    if (!ad) return;
+    const std::string id = ad->DocumentId();
+    m_failedCreatives.insert(id);
+    // The player saw nothing: the impression counted at the start is taken back.
+    if (auto* core = ZBCore::Ziroduzi::Core())
+        core->SetInt(Bucket::IMPRESSIONS_COUNT, std::max(0, GetImpressionsCount() - 1));
+    std::set<std::string> kept;
+    for (auto& [type, ads] : m_ads) {
+        ads.erase(std::remove_if(ads.begin(), ads.end(),
+                                 [&id](const AdPtr& other) { return other->DocumentId() == id; }),
+                  ads.end());
+        for (const auto& other : ads) {
+            if (!other->Creative().stages) continue;
+            for (const auto& stage : *other->Creative().stages)
+                if (stage) kept.insert(stage->url.value_or(""));
+        }
+    }
+    Platform::Log::Warning(LOG, "creative {} failed to show: it is not chosen again in this run",
+                           id);
+    if (!ad->Creative().stages) return;
+    // A file another creative still uses stays.
+    for (const auto& stage : *ad->Creative().stages) {
+        const std::string url = stage ? stage->url.value_or("") : std::string();
+        if (!url.empty() && !kept.contains(url) && Cache()->IsResourceCached(url))
+            Cache()->DeleteFromDisk(url);
+    }
 }
 
 void XPromoManager::AdDisplaySkipped() {

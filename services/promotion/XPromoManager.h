@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -164,12 +165,16 @@ private:
     void SendXPromoEvent(const XPromoAd& ad, const std::string& adUniqueId, bool providerNoFill);
     void SendAdShowFailedEvent(AdType adType, const std::string& message, int errorCode);
     void SetBannersEnabled(bool enabled);
+    // A creative whose show failed: out of this run's choices, its files off the disk.
+    void DropFailedCreative(const AdPtr& ad);
 
     std::map<AdType, std::vector<AdPtr>> m_ads;
     std::map<AdType, AdPtr> m_selectedAds;
     std::map<AdType, std::unique_ptr<UI::DisplayDriverManager>> m_adDisplayers;
     std::map<AdType, std::string> m_displayingAdIDs;
     AdPtr m_displayedAd;
+    // Creatives (by document id) that failed to show in this run; later answers leave them out.
+    std::set<std::string> m_failedCreatives;
     bool m_isDeviceSupported = true;
     float m_lifetimeLtv = 0.0f;
     float m_ltvSinceBoot = 0.0f;

@@ -3,10 +3,14 @@
 // same touches a player makes. A run completes its levels and pays their
 // earnings, the next run goes on from the saved level, a seed gives the same
 // steps every time, a mixed run fails, continues and restarts and still
-// finishes, and a level whose chase cannot end fails the run, naming it.
+// finishes, consent is answered where it is asked, a boot promotion is
+// closed, and a level whose chase cannot end fails the run, naming it.
 
 #include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
+#include "core/Utils/Compression.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -117,6 +121,19 @@ std::string MakeSecondChaseWithoutEnd(const fs::path& root) {
     return broken;
 }
 
+// The cosmetic unlock record a run left in the data folder (the gameplay submodule bucket).
+nlohmann::json CosmeticRecord(const fs::path& data) {
+    Platform::Paths::SetDataDir(data);
+    const nlohmann::json envelope = nlohmann::json::parse(
+        Platform::Prefs::GetString("BUCKET_GAMEPLAYSUBMODULE"), nullptr, false);
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+    if (!envelope.is_object()) return nullptr;
+    const auto plain =
+        ZBCore::Utils::Compression::DecompressStringGZip(envelope.value("data", std::string()));
+    return nlohmann::json::parse(plain.value_or(""), nullptr, false);
+}
+
 class AutoplayRunTest : public ::testing::Test {
 protected:
     std::string DataDir(const std::string& name) const {
@@ -137,6 +154,14 @@ TEST_F(AutoplayRunTest, ThreeLevelsPayTheirEarningsAndTheNextRunGoesOn) {
     EXPECT_NE(first.output.find("autoplay: coins earned 306, bank 306\n"), std::string::npos)
         << first.output;
     EXPECT_NE(first.output.find("x real time\n"), std::string::npos);
+    // The second level fills the first cosmetic of the unlock order; claimed, it is worn.
+    EXPECT_NE(first.output.find("progress reward claimed"), std::string::npos) << first.output;
+    const nlohmann::json cosmetics = CosmeticRecord(m_dir.Path() / "data");
+    ASSERT_TRUE(cosmetics.is_object()) << "no cosmetic record saved";
+    EXPECT_EQ(cosmetics.value("current_cosmetic", ""), "officer_2") << cosmetics.dump();
+    EXPECT_NE(cosmetics.value("unlocked_items", nlohmann::json()).dump().find("officer_2"),
+              std::string::npos)
+        << cosmetics.dump();
     EXPECT_NE(first.output.find("autoplay: peak resident memory "), std::string::npos);
 
     const ProcessResult second = Autoplay("1" + DataDir("data"));
@@ -147,6 +172,19 @@ TEST_F(AutoplayRunTest, ThreeLevelsPayTheirEarningsAndTheNextRunGoesOn) {
     EXPECT_EQ(second.output.find(" select: "), std::string::npos) << "the officer was chosen";
     EXPECT_NE(second.output.find("autoplay: coins earned 106, bank 412\n"), std::string::npos)
         << second.output;
+}
+
+TEST_F(AutoplayRunTest, FiveRunsOnOneFolderGetPastTheBootPromotion) {
+    for (int run = 1; run <= 5; ++run) {
+        const ProcessResult r = Autoplay("1" + DataDir("data"));
+        ASSERT_EQ(r.exitCode, 0) << "run " << run << ":\n" << r.output;
+        EXPECT_NE(r.output.find("autoplay: 1 of 1 levels completed\n"), std::string::npos)
+            << r.output;
+        // The stand-in's boot cross-promotion comes up on a folder's third boot.
+        if (run == 3)
+            EXPECT_NE(r.output.find("level 1/1 start: promotion pop-up closed"), std::string::npos)
+                << r.output;
+    }
 }
 
 TEST_F(AutoplayRunTest, TheSameSeedPlaysTheSameSteps) {
@@ -188,11 +226,17 @@ TEST_P(AutoplayOneRunTest, FinishesOrNamesWhereItStopped) {
     EXPECT_EQ(r.exitCode, c.exitCode) << r.output;
     for (const char* text : c.shown)
         EXPECT_NE(r.output.find(text), std::string::npos) << "no '" << text << "' in\n" << r.output;
-    if (!brokenScene.empty())
+    if (!brokenScene.empty()) {
         EXPECT_NE(r.output.find("police: autoplay failed: level 2/3 chase: "), std::string::npos)
             << r.output;
-    if (!brokenScene.empty())
+    }
+    if (!brokenScene.empty()) {
         EXPECT_NE(r.output.find("scene " + brokenScene + ")"), std::string::npos) << r.output;
+    }
+    // Where consent is asked, it is answered before anything under it is pressed.
+    if (const std::size_t closed = r.output.find("consent: closed"); closed != std::string::npos) {
+        EXPECT_LT(closed, r.output.find("tapped officer")) << r.output;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -210,6 +254,17 @@ INSTANTIATE_TEST_SUITE_P(
         // The packaged ads stand-in fails every rewarded video: the taser's too, so the
         // stage is passed by its choice instead.
         OneRun{"AdsOn", "1 --ads on", 0, {"taser taken", "autoplay: 1 of 1 levels completed\n"}},
+        // Regions where consent is asked: the bot ticks, agrees and closes the pop-up (GB is
+        // also a window's default region).
+        OneRun{"ConsentInGermany",
+               "3 --device country=DE",
+               0,
+               {"level 1/3 select: consent: ticked", "consent: agreed", "consent: closed",
+                "autoplay: 3 of 3 levels completed\n"}},
+        OneRun{"ConsentInBritain",
+               "1 --device country=GB",
+               0,
+               {"consent: agreed", "consent: closed", "autoplay: 1 of 1 levels completed\n"}},
         // Level 1 plays; level 2's chase never ends and runs out of its budget.
         OneRun{"SecondChaseWithoutEnd",
                "3 --level-budget 60",

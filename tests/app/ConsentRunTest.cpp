@@ -95,6 +95,15 @@ protected:
 };
 
 TEST_F(ConsentRunTest, TickingEnablesAcceptAndAcceptingShowsHowToRevoke) {
+    // Unticked, I AGREE is drawn greyed out, not in the blue it has once it works.
+    const fs::path unticked = m_dir.Path() / "unticked.png";
+    const ProcessResult shown = OfflineRun(m_dir.Path() / "untick", 200, "", unticked);
+    ASSERT_EQ(shown.exitCode, 0) << shown.output;
+    auto before = ReadPng(unticked);
+    ASSERT_TRUE(before);
+    EXPECT_EQ(Count(*before, {95, 680, 190, 725}, IsPoliceBlue), 0);
+    EXPECT_EQ(Count(*before, {200, 685, 340, 720}, IsWhite), 0);
+
     const fs::path ticked = m_dir.Path() / "ticked.png";
     const ProcessResult tick = OfflineRun(m_dir.Path() / "tick", 240, TICK, ticked);
     ASSERT_EQ(tick.exitCode, 0) << tick.output;
@@ -107,6 +116,7 @@ TEST_F(ConsentRunTest, TickingEnablesAcceptAndAcceptingShowsHowToRevoke) {
     // The check mark in its box, and the accept label white on its button.
     EXPECT_GT(Count(*picture, {70, 588, 110, 628}, IsPoliceBlue), 20);
     EXPECT_GT(Count(*picture, {200, 685, 340, 720}, IsWhite), 40);
+    EXPECT_GT(Count(*picture, {95, 680, 190, 725}, IsPoliceBlue), 1000);
     KeepPicture(ticked, "consent-ticked.png");
 
     const fs::path accepted = m_dir.Path() / "accepted.png";

@@ -1,23 +1,20 @@
-// The level-complete screen as the program draws it at 540 x 960: the packaged template on
-// the core canvas, handed 1234567 in earnings, 1.5 s later (the packaged settings offer the
-// double at once and show collect after a second). The picture is no blank frame, and the
-// offer's gold, the collect button's blue and the earnings card's white are where the
-// template puts them. POLICE_LEVEL_COMPLETE_SHOT names a file to keep the picture in.
+// The level-complete screen as a player reaches it at 540 x 960: the game resumed in level 1's
+// police scene, both stages passed by their passing choices, the screen 1.5 s after it came
+// (the settings offer the double at once and show collect after a second). The picture is no
+// blank frame; the earnings are the level's own; both stage pips are gold; the offer's gold,
+// the collect button's blue and the earnings card's white are where the template puts them.
+// POLICE_LEVEL_COMPLETE_SHOT names a file to keep the picture in.
 
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
+#include "app/PoliceSceneTestSupport.h"
 #include "app/ScreenShot.h"
-#include "core/Ziroduzi.h"
+#include "core/UI/ScreenManager.h"
+#include "game/flow/LevelManager.h"
 #include "game/levelend/LevelCompleteScreen.h"
 #include "game/levelend/VideoEarningsButtons.h"
-#include "platform/engine/GameObject.h"
-#include "platform/engine/Runtime.h"
-#include "platform/engine/Screen.h"
-#include "platform/engine/Templates.h"
 #include "platform/render/GLContext.h"
-#include "platform/render/RenderSurface.h"
-#include "platform/ui/Canvas.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +26,7 @@
 namespace {
 
 using namespace AppTest;
+using namespace PoliceSceneTest;
 
 struct Probe {
     const char* what;
@@ -44,6 +42,15 @@ const Probe PROBES[] = {
     {"navy backdrop, bottom corner", 10, 950, {20, 33, 61}},
 };
 
+bool IsGold(Rgb p) {
+    return p.r > 200 && p.g > 140 && p.b < 90;
+}
+
+LevelCompleteScreen* Shown() {
+    auto* screens = ZBCore::UI::ScreenManager::Instance();
+    return screens ? dynamic_cast<LevelCompleteScreen*>(screens->GetCurrentScreen()) : nullptr;
+}
+
 class LevelCompleteShotTest : public ::testing::Test {
 protected:
     void SetUp() override { ResetInProcessApp(); }
@@ -52,29 +59,35 @@ protected:
     TestSupport::TempDir m_dir{"police-level-complete-shot"};
 };
 
-TEST_F(LevelCompleteShotTest, ShowsTheAmountTheOfferAndCollect) {
+TEST_F(LevelCompleteShotTest, ShowsTheLevelsEarningsItsPassedStagesTheOfferAndCollect) {
     if (!Engine::GLContext::Available()) GTEST_SKIP() << "no OpenGL ES device";
     const std::filesystem::path shot = m_dir.Path() / "level-complete.png";
     bool drawn = false;
     bool offerShown = false, collectShown = false;
-    App::RunOptions options = PictureRun(m_dir.Path() / "data");
+    std::string earnings;
+    std::size_t stages = 0;
+    App::RunOptions options =
+        SavedRun(m_dir.Path() / "data",
+                 {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE", "IN_DRIVING_SCENE": 0})"}});
     options.afterFrames = [&] {
-        auto* core = ZBCore::Ziroduzi::Core();
-        ASSERT_NE(core, nullptr);
-        auto* canvas = dynamic_cast<Engine::UI::Canvas*>(core->GetCanvas().Get());
-        ASSERT_NE(canvas, nullptr);
-        Engine::GameObject* shown = Engine::Templates::Instantiate(
-            "Prefabs/Screens/LevelCompleteScreen", &canvas->gameObject());
-        ASSERT_NE(shown, nullptr);
-        auto* screen = shown->GetComponent<LevelCompleteScreen>();
+        stages = LevelManager::Instance()->currentLevelData()->decisionsList.size();
+        for (std::size_t stage = 0; stage < stages; ++stage) {
+            SCOPED_TRACE("stage " + std::to_string(stage + 1));
+            ASSERT_TRUE(RunUntil([&] { return ShownStage() == static_cast<int>(stage); }, 1800))
+                << "its choices never came up";
+            ChoiceButton* pass = PassButton(static_cast<int>(stage));
+            ASSERT_NE(pass, nullptr);
+            Tap(pass->gameObject());
+        }
+        ASSERT_TRUE(RunUntil([] { return Shown() != nullptr; }, 3600))
+            << "the level-complete screen never came";
+        Frames(90);
+        LevelCompleteScreen* screen = Shown();
         ASSERT_NE(screen, nullptr);
-        screen->Config(1234567);
-        for (int i = 0; i < 90; ++i)
-            Engine::Runtime::Frame(1.0 / 60.0);
         const VideoEarningsButtons& panel = *screen->videoEarningsButtons();
         offerShown = panel.doubleButton().IsShown() || panel.tripleButton().IsShown();
         collectShown = panel.collectButton().IsShown();
-
+        earnings = screen->earnedAmountText()->text();
         ASSERT_TRUE(DrawScreenTo(shot));
         drawn = true;
     };
@@ -82,6 +95,8 @@ TEST_F(LevelCompleteShotTest, ShowsTheAmountTheOfferAndCollect) {
     ASSERT_TRUE(drawn);
     EXPECT_TRUE(offerShown);
     EXPECT_TRUE(collectShown);
+    // Offline, the first level pays 100 + 2 x its index.
+    EXPECT_EQ(earnings, "$100");
 
     if (const char* keep = std::getenv("POLICE_LEVEL_COMPLETE_SHOT"))
         std::filesystem::copy_file(shot, keep, std::filesystem::copy_options::overwrite_existing);
@@ -92,6 +107,10 @@ TEST_F(LevelCompleteShotTest, ShowsTheAmountTheOfferAndCollect) {
     EXPECT_GT(DistinctColours(*picture), 50u) << "a blank picture";
     for (const Probe& p : PROBES)
         EXPECT_TRUE(NearColour(PixelAt(*picture, p.x, p.y), p.colour, 24)) << p.what;
+    // One gold star a stage on the top bar, between its level discs.
+    ASSERT_EQ(stages, 2u);
+    EXPECT_GT(Count(*picture, {130, 50, 268, 95}, IsGold), 30) << "first stage's pip";
+    EXPECT_GT(Count(*picture, {272, 50, 410, 95}, IsGold), 30) << "second stage's pip";
 }
 
 }  // namespace

@@ -363,6 +363,32 @@ TEST_P(LevelContentTest, EachFailShowsTheStorysFailPanelAndContinueOffersTheStag
     EXPECT_TRUE(played);
 }
 
+// The police scene's top bar at 540 x 960 (x 55..485, y 36..105, a level disc at each
+// end): one solid colour round its pips, so nothing of the scene shows through it, and the
+// pips centred on it.
+void ExpectSolidTopBarWithCentredPips(const Platform::Image& picture) {
+    const Rgb bar{20, 33, 61};
+    int seen = 0;
+    for (const int y : {42, 100}) {
+        for (int x = 130; x < 410; ++x)
+            if (!NearColour(PixelAt(picture, x, y), bar, 6)) ++seen;
+    }
+    EXPECT_EQ(seen, 0) << "pixels of the scene show through the top bar";
+    int first = -1, last = -1;
+    for (int x = 130; x < 410; ++x) {
+        for (int y = 55; y < 92; ++y) {
+            const Rgb p = PixelAt(picture, x, y);
+            if (std::min({p.r, p.g, p.b}) > 180 || (p.r > 200 && p.g > 150 && p.b < 90)) {
+                if (first < 0) first = x;
+                last = x;
+                break;
+            }
+        }
+    }
+    ASSERT_GE(first, 0) << "no pips on the top bar";
+    EXPECT_NEAR((first + last) / 2.0, 270.0, 2.0) << "pips from x " << first << " to " << last;
+}
+
 // The level as the README's pictures show it: the chase a few seconds after
 // the start, the police car among the traffic, and the police scene at its
 // first choices. Neither is a blank or flat frame, and the two differ.
@@ -392,6 +418,7 @@ TEST_P(LevelContentTest, DrawsTheChaseAndThePoliceScene) {
         const Platform::Image police = DrawAndKeep(*surface, "level" + level + "-police.png");
         EXPECT_GT(DistinctColours(police), 500u) << "a blank or flat police scene";
         EXPECT_NE(chase.pixels, police.pixels);
+        ExpectSolidTopBarWithCentredPips(police);
         drawn = true;
     };
     ASSERT_EQ(App::Run(options), 0);

@@ -2,6 +2,8 @@
 // SIGKILL at seeded moments (an upload held by a delay, an answer dropped after the call, a
 // burst of changes with no backend), then started again until the journal has settled: the
 // backend holds every change of the script once, and the store's last report says the same.
+// Bursts of gains in one frame reach the backend whole, and purchases killed at any moment are
+// whole or absent.
 
 #include "app/AppTestSupport.h"
 #include "app/BackendProcess.h"
@@ -101,7 +103,8 @@ void PrintTo(const KillCase& c, std::ostream* os) {
     *os << c.name;
 }
 
-class MarketKillRunTest : public ::testing::TestWithParam<KillCase> {
+// The stand-in in a process of its own, and a folder for the runs.
+class MarketRunFixture : public ::testing::Test {
 protected:
     nlohmann::json AdminView(const std::string& playerId) {
         std::string body;
@@ -112,6 +115,9 @@ protected:
     TestSupport::TempDir m_root{"police-market-kill"};
     BackendProcess m_backend{m_root.Path() / "backend"};
 };
+
+class MarketKillRunTest : public MarketRunFixture,
+                          public ::testing::WithParamInterface<KillCase> {};
 
 TEST_P(MarketKillRunTest, EveryChangeIsAppliedOnceAcrossKills) {
     const KillCase& c = GetParam();
@@ -125,7 +131,9 @@ TEST_P(MarketKillRunTest, EveryChangeIsAppliedOnceAcrossKills) {
     const std::string base = "--log --data-dir " + Quoted(data) + " " + QUICK;
     ASSERT_EQ(RunPolice("--frames 60 --backend " + m_backend.Url() + " " + base).exitCode, 0);
 
-    if (!c.fault.empty()) ASSERT_EQ(m_backend.Admin("POST", "/_admin/faults", c.fault), 200);
+    if (!c.fault.empty()) {
+        ASSERT_EQ(m_backend.Admin("POST", "/_admin/faults", c.fault), 200);
+    }
     std::uniform_int_distribution<int> killAfterMs(300, 2500);
     for (int kill = 0; kill < 3; ++kill) {
         const int ms = killAfterMs(random);
@@ -181,6 +189,161 @@ TEST_P(MarketKillRunTest, EveryChangeIsAppliedOnceAcrossKills) {
         if (key.rfind(prefix, 0) != 0 || key == "transhist_transaction_id") continue;
         ADD_FAILURE() << "a record is left: " << key << " = " << value;
     }
+}
+
+// ---- bursts and purchases ---------------------------------------------------------------------
+
+class MarketBurstRunTest : public MarketRunFixture {
+protected:
+    // 400 frames with the script, to the end, against the backend.
+    ProcessResult Settle(const fs::path& scriptFile, const std::string& base) {
+        return RunPolice("--frames 400 --backend " + m_backend.Url() + " --market-script " +
+                         Quoted(scriptFile) + " " + base);
+    }
+    int RefusedUploads() {
+        int refused = 0;
+        for (const std::string& line : m_backend.LogLines())
+            refused += line.find("/partial-online-data -> 4") != std::string::npos;
+        return refused;
+    }
+};
+
+TEST_F(MarketBurstRunTest, SixteenGainsInOneFrameAreAllAtTheBackendAfterTwoLaunches) {
+    std::ostringstream text;
+    for (int i = 0; i < 16; ++i)
+        text << "5 bank coins 1 level complete reward\n";
+    text << "300 print\n";
+    const fs::path scriptFile = m_root.Path() / "burst.txt";
+    std::ofstream(scriptFile) << text.str();
+    const fs::path data = m_root.Path() / "data";
+    const std::string base = "--log --data-dir " + Quoted(data) + " " + QUICK;
+
+    ASSERT_EQ(Settle(scriptFile, base).exitCode, 0);
+    const ProcessResult second = Settle(scriptFile, base);
+    ASSERT_EQ(second.exitCode, 0) << second.output;
+    const nlohmann::json report = LastReport(second.output);
+    ASSERT_TRUE(report.is_object()) << second.output;
+    EXPECT_EQ(report["pending"], 0) << second.output;
+    EXPECT_EQ(report["balances"]["coins"], GIFTED_COINS + 16);
+    const auto prefs = PrefsOf(data);
+    EXPECT_EQ(AdminView(prefs.at("authPlayerId").get<std::string>())["bank"]["coins"],
+              GIFTED_COINS + 16);
+    EXPECT_EQ(RefusedUploads(), 0);
+    EXPECT_EQ(Count(second.output, "journal: the backend refused"), 0) << second.output;
+}
+
+// Sold in the stand-in's catalogue: code, name, cost in coins, the one item it grants.
+struct Sold {
+    const char* code;
+    const char* name;
+    int cost;
+    const char* item;
+};
+constexpr Sold SOLD[] = {{"product_paint_1", "Paint 1", 200, "paint_1"},
+                         {"product_wheels_1", "Wheels 1", 250, "wheels_1"},
+                         {"product_head_lights_1", "Head lights 1", 300, "head_lights_1"}};
+
+// Every purchase among the device's waiting records is whole: its cost (described by the
+// product's name) is followed at once by its item, and an item of a product by its cost.
+::testing::AssertionResult PurchasesWhole(const std::map<std::string, nlohmann::json>& prefs) {
+    const std::string prefix = "transhist_transaction_";
+    std::map<int, nlohmann::json> records;
+    for (const auto& [key, value] : prefs) {
+        if (key.rfind(prefix, 0) != 0 || key == "transhist_transaction_id") continue;
+        records[std::stoi(key.substr(prefix.size()))] =
+            nlohmann::json::parse(value.get<std::string>(), nullptr, false);
+    }
+    const int acknowledged = prefs.count("last_transhist_transaction_id")
+                                 ? prefs.at("last_transhist_transaction_id").get<int>()
+                                 : 0;
+    for (const Sold& sold : SOLD) {
+        for (const auto& [index, record] : records) {
+            const bool cost =
+                record.value("objectType", -1) == 0 && record.value("description", "") == sold.name;
+            const bool item =
+                record.value("objectType", -1) == 1 && record.value("objectKey", "") == sold.item;
+            if (cost && !(records.count(index + 1) &&
+                          records.at(index + 1).value("objectKey", "") == sold.item &&
+                          record.value("amount", 0) == -sold.cost))
+                return ::testing::AssertionFailure()
+                       << "the cost of " << sold.code << " (record " << index << ") waits alone";
+            if (item && index - 1 > acknowledged &&
+                !(records.count(index - 1) &&
+                  records.at(index - 1).value("description", "") == sold.name))
+                return ::testing::AssertionFailure()
+                       << "the item of " << sold.code << " (record " << index << ") waits alone";
+        }
+    }
+    return ::testing::AssertionSuccess();
+}
+
+TEST_F(MarketBurstRunTest, EveryPurchaseIsWholeOrAbsentAcrossKills) {
+    std::mt19937 random(20270105u);
+    std::ostringstream text;
+    for (int i = 0; i < 16; ++i)
+        text << "2 bank coins 100 level complete reward\n";
+    std::map<std::string, int> bought;
+    int cost = 0;
+    int frame = 6;
+    for (int n = 0; n < 6; ++n) {
+        const Sold& sold = SOLD[n % 3];
+        text << frame << " buy " << sold.code << '\n';
+        bought[sold.item] += 1;
+        cost += sold.cost;
+        frame += 7;
+    }
+    text << "300 print\n";
+    const int changes = 16 + 6;
+    const fs::path scriptFile = m_root.Path() / "purchases.txt";
+    std::ofstream(scriptFile) << text.str();
+    const fs::path data = m_root.Path() / "data";
+    const std::string base = "--log --data-dir " + Quoted(data) + " " + QUICK;
+    // The player, and the catalogue in the cache for the runs without a backend.
+    ASSERT_EQ(RunPolice("--frames 200 --backend " + m_backend.Url() + " " + base).exitCode, 0);
+
+    ASSERT_EQ(m_backend.Admin("POST", "/_admin/faults",
+                              R"({"endpoint":"partial-online-data","kind":"delay",)"
+                              R"("delay_ms":700,"always":true})"),
+              200);
+    std::uniform_int_distribution<int> killAfterMs(300, 2500);
+    for (int kill = 0; kill < 6; ++kill) {
+        const int ms = killAfterMs(random);
+        const bool offline = kill % 2 == 1;
+        SCOPED_TRACE("kill " + std::to_string(kill) + " after " + std::to_string(ms) + " ms" +
+                     (offline ? ", offline" : ""));
+        RunPolice("timeout -s KILL " + std::to_string(ms / 1000.0),
+                  "--headless --backend " + (offline ? std::string("off") : m_backend.Url()) +
+                      " --market-script " + Quoted(scriptFile) + " " + base);
+        EXPECT_TRUE(PurchasesWhole(PrefsOf(data)));
+    }
+    m_backend.Admin("DELETE", "/_admin/faults");
+
+    nlohmann::json report;
+    std::string output;
+    for (int run = 0; run < 6; ++run) {
+        const ProcessResult settled = Settle(scriptFile, base);
+        ASSERT_EQ(settled.exitCode, 0) << settled.output;
+        output = settled.output;
+        report = LastReport(output);
+        const auto prefs = PrefsOf(data);
+        const auto done = prefs.find("market_script_changes_done");
+        if (report.is_object() && report["pending"] == 0 && done != prefs.end() &&
+            done->second == changes)
+            break;
+    }
+    ASSERT_TRUE(report.is_object()) << output;
+    EXPECT_EQ(report["pending"], 0) << output;
+    const auto prefs = PrefsOf(data);
+    const nlohmann::json admin = AdminView(prefs.at("authPlayerId").get<std::string>());
+    // Each purchase once, whole: its item and its cost, at the backend and on the device.
+    const int coins = GIFTED_COINS + 1600 - cost;
+    EXPECT_EQ(admin["bank"].value("coins", 0), coins);
+    EXPECT_EQ(report["balances"]["coins"], coins);
+    for (const auto& [item, count] : bought) {
+        EXPECT_EQ(admin["inventory"].value(item, 0), count) << item;
+        EXPECT_EQ(report["counts"][item], count) << item;
+    }
+    EXPECT_EQ(RefusedUploads(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -19,9 +19,9 @@ struct LineCase {
     bool read;
     Kind kind = Kind::Print;
     std::int64_t frame = 0;
-    std::string code;
+    std::string code{};
     std::int32_t amount = 0;
-    std::string description;
+    std::string description{};
 };
 void PrintTo(const LineCase& c, std::ostream* os) {
     *os << c.name;
@@ -55,6 +55,9 @@ INSTANTIATE_TEST_SUITE_P(
         LineCase{"BankWithoutDescription", "3 bank gems 5", true, Kind::Bank, 3, "gems", 5, ""},
         LineCase{"Item", "4 item wheels_1 2  # a comment", true, Kind::Item, 4, "wheels_1", 2, ""},
         LineCase{"Print", "9 print\r\n", true, Kind::Print, 9},
+        LineCase{"Buy", "7 buy product_paint_1", true, Kind::Buy, 7, "product_paint_1", 0, ""},
+        LineCase{"BuyWithoutProduct", "7 buy", false},
+        LineCase{"BuyOfTwoProducts", "7 buy product_paint_1 product_body_1", false},
         LineCase{"ItemWithExtraWords", "4 item wheels_1 2 3", false},
         LineCase{"PrintWithArguments", "9 print now", false},
         LineCase{"FrameZero", "0 bank coins 1", false},

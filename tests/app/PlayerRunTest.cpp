@@ -4,6 +4,7 @@
 #include "app/AppTestSupport.h"
 #include "support/TempDir.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <nlohmann/json.hpp>
@@ -12,6 +13,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -91,6 +93,41 @@ TEST(PlayerRunTest, FirstRunCreatesThePlayerAndTheSecondFetchesItWithoutCreating
     struct stat info {};
     ASSERT_EQ(::stat((data.Path() / "prefs.sqlite3").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600);
+}
+
+// A store damaged between two runs is set aside (logged, whatever the damage), and the second
+// run takes the install's identity back from the file beside it: the same player is fetched,
+// none is created, and the backend still holds one.
+TEST(PlayerRunTest, APlayerSurvivesADamagedPreferencesStore) {
+    struct Damage {
+        const char* name;
+        std::string contents;
+    };
+    for (const Damage& damage :
+         {Damage{"emptied", ""}, Damage{"overwritten", std::string(4096, '\x5a')}}) {
+        SCOPED_TRACE(damage.name);
+        TestSupport::TempDir data{"police-player-damage"};
+        const std::string args = "--frames 300 --log --data-dir " + data.Path().string();
+        const ProcessResult first = RunPolice(args);
+        ASSERT_EQ(first.exitCode, 0) << first.output;
+        const std::string id = Prefs(data.Path())["authPlayerId"].get<std::string>();
+        ASSERT_FALSE(id.empty()) << first.output;
+
+        std::ofstream(data.Path() / "prefs.sqlite3", std::ios::binary | std::ios::trunc)
+            << damage.contents;
+        const ProcessResult second = RunPolice(args);
+        ASSERT_EQ(second.exitCode, 0) << second.output;
+        EXPECT_THAT(second.output, ::testing::HasSubstr("is damaged")) << second.output;
+        EXPECT_THAT(second.output, ::testing::HasSubstr("taken back from")) << second.output;
+        EXPECT_THAT(second.output, ::testing::HasSubstr("Player: got player " + id));
+        EXPECT_EQ(Count(second.output, "created player"), 0) << second.output;
+        EXPECT_EQ(PlayersInBackend(data.Path()), 1);
+        EXPECT_EQ(Prefs(data.Path())["authPlayerId"], id);
+        int aside = 0;
+        for (const auto& entry : fs::directory_iterator(data.Path()))
+            aside += entry.path().filename().string().starts_with("prefs.sqlite3.corrupt-");
+        EXPECT_EQ(aside, 1);
+    }
 }
 
 }  // namespace

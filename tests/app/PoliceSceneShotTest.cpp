@@ -5,7 +5,8 @@
 // debug ads switch off (the packaged ads stand-in fails every rewarded
 // video), the taser button taken, taser mode with the reticule, the shoot
 // button and the weapon. Each picture is no blank frame and shows its own
-// colours; with POLICE_DOCS_DIR set both are written there.
+// colours; with POLICE_DOCS_DIR set the choices are written there (the
+// taser pictures there come from a run with ads on, TaserThroughAdShotTest).
 
 #include "app/AppTestSupport.h"
 #include "app/InProcessReset.h"
@@ -124,7 +125,6 @@ TEST_F(PoliceSceneShotTest, ShowsTheSecondStagesChoicesThenTaserMode) {
         }
         Frames(30);  // the weapon drawn
         const Platform::Image taserMode = Draw(*surface);
-        Keep(taserMode, "police-taser.png");
         EXPECT_GT(DistinctColours(taserMode), 500u) << "a blank or flat picture";
         EXPECT_GT(CountNear(taserMode, RETICULE_RED, 6), 2000) << "no reticule or shoot button";
         checked = true;

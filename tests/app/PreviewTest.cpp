@@ -53,11 +53,11 @@ TEST_F(PreviewTest, ATemplateIsShownAloneOverThePlainBackdrop) {
         << "backdrop, top";
     EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.04, 0.96), {47, 57, 78}, TOLERANCE))
         << "backdrop, bottom";
-    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.18, 0.66), {255, 255, 255}, TOLERANCE))
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.18, 0.73), {255, 255, 255}, TOLERANCE))
         << "panel";
-    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.18, 0.51), {31, 95, 191}, TOLERANCE))
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.18, 0.46), {31, 95, 191}, TOLERANCE))
         << "feedback button";
-    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.40, 0.76), {214, 40, 40}, TOLERANCE))
+    EXPECT_TRUE(NearColour(PixelAtFraction(*picture, 0.40, 0.80), {214, 40, 40}, TOLERANCE))
         << "close button";
 }
 

@@ -135,7 +135,8 @@ TEST_F(SaveDataAppTest, AValueSetThroughTheFacadeWithASubKeySurvivesARestart) {
     // Stored in the bucket that owns the key, under the key followed by the sub-key.
     const std::optional<Record> record = ViewerRecord("BUCKET_GAMEPLAYSUBMODULE");
     ASSERT_TRUE(record.has_value());
-    EXPECT_EQ(record->data, nlohmann::json({{"upgrade_manager_upgradewheels", 4}}));
+    // The bucket also holds the cosmetics' own keys.
+    EXPECT_EQ(record->data.value("upgrade_manager_upgradewheels", 0), 4) << record->data;
 
     RunGame([] {
         EXPECT_EQ(Zembra::GetInt("upgrade_manager_upgrade", -1, "wheels"), 4);
@@ -231,12 +232,14 @@ INSTANTIATE_TEST_SUITE_P(
     Damage, DamagedRecordTest,
     ::testing::Values(
         DamageCase{"cut short", "BUCKET_GAMEPLAY", "{\"version\":\"1.1.4.1240\",\"compr", true},
-        DamageCase{"data not Base64", "BUCKET_GAMEPLAYSUBMODULE", Envelope("@@ not base64 @@")},
+        // The cosmetics write this bucket as they start (the equipped cosmetic).
+        DamageCase{"data not Base64", "BUCKET_GAMEPLAYSUBMODULE", Envelope("@@ not base64 @@"),
+                   true},
         DamageCase{"gzip stream cut short", "CarUpgradesBucket",
                    Envelope(Compressed("{\"current_upgradewheels\":3}").substr(0, 20))},
         DamageCase{"data a list, not a table", "BUCKET_GAMEPLAY", Envelope(Compressed("[1,2,3]")),
                    true},
         DamageCase{"cut short", "BUCKET_GAMEPLAYSUBMODULE",
-                   "{\"version\":\"1.1.4.1240\",\"compr"}));
+                   "{\"version\":\"1.1.4.1240\",\"compr", true}));
 
 }  // namespace

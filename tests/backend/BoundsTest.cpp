@@ -118,7 +118,7 @@ TEST_F(StoredTextTest, TextsPastTheirCapsAreRefusedAndAtTheCapStored) {
     struct Case {
         const char* name;
         std::function<HttpResult(std::size_t extra)> send;
-        std::size_t cap;
+        std::size_t cap{};
     };
     const Case cases[] = {
         {"JournalDescription",

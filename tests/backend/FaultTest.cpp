@@ -58,6 +58,9 @@ protected:
             case FaultKind::DROP_CONNECTION:
                 // No answer at all: the client sees no status.
                 return result.status == 0 && !result.error.empty();
+            case FaultKind::REDIRECT:
+            case FaultKind::HOLD_ANSWER:
+                break;  // not in this table: their answers are checked by their own tests
         }
         return false;
     }

@@ -404,7 +404,7 @@ TEST_F(IdempotencyTest, ARefusedRequestIsNotKeptUnderItsIdAndABadIdIsRefused) {
     EXPECT_EQ(m_client.Send("POST", "partial-online-data", m_player, good, "r3").status, 200);
     EXPECT_EQ(m_service.Data().AppliedMutationIndexes(m_player.id), std::vector<int>{1});
 
-    for (const std::string id :
+    for (const std::string& id :
          {std::string("has space"), std::string(65, 'a'), std::string("x/y")}) {
         SCOPED_TRACE(id);
         const ordered_json next = Client::Args({{"queue", ordered_json::array({BankEntry(2, 5)})}});

@@ -2,6 +2,7 @@
 
 #include "PackagedPaths.h"
 #include "gameplay/common/GameplayTypes.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/Component.h"
@@ -64,6 +65,7 @@ protected:
         Engine::HeadlessHost::Reset();
         Engine::UI::RegisterUITypes();
         Engine::RegisterRenderTypes();
+        Engine::RegisterAudioTypes();
         ZBGameplay::RegisterGameplayTypes();
         Platform::Resources::SetRoot(POLICE_TEST_FIXTURES_DIR "/gameplay");
     }

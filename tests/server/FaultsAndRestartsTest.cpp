@@ -129,6 +129,37 @@ INSTANTIATE_TEST_SUITE_P(Freezes, FreezeOnCreationTest, ::testing::Values(false,
                              return std::string(info.param ? "Always" : "Once");
                          });
 
+// A freeze an earlier run saved, which the backend has lifted since (or not).
+class SavedFreezeTest : public FaultsAndRestartsTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(SavedFreezeTest, ARequestMadeBeforeThePlayersAnswerWaitsForItThenGoesOrIsRefused) {
+    const bool stands = GetParam();
+    if (stands) AddFault(R"({"endpoint": "users", "kind": "freeze_requests", "always": true})");
+    Platform::Prefs::SetInt(AuthDetails::FREEZE_REQUESTS, 1);
+    ASSERT_TRUE(Platform::Prefs::Save());
+    Start(true);
+    EXPECT_TRUE(m_server->GetRequestsFrozen());
+    EXPECT_TRUE(m_server->IsFreezeUnconfirmed());
+    Queue(Get("products"), "early");
+    EXPECT_EQ(m_callbacks.Count("error:early"), 0u) << "refused before the backend was asked";
+    ASSERT_TRUE(RunUntil([&] { return Answered("early"); }));
+    EXPECT_GE(Calls("GET /users/" + m_player.id), 1);
+    EXPECT_FALSE(m_server->IsFreezeUnconfirmed());
+    EXPECT_EQ(m_server->GetRequestsFrozen(), stands);
+    if (stands) {
+        EXPECT_EQ(m_callbacks.Find("error:early")->code, Server::REQUESTS_FROZEN);
+        EXPECT_EQ(Calls("GET /products"), 0);
+    } else {
+        EXPECT_EQ(m_callbacks.Count("finished:early"), 1u);
+        EXPECT_EQ(Calls("GET /products"), 1);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Freezes, SavedFreezeTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return std::string(info.param ? "Stands" : "Lifted");
+                         });
+
 TEST_F(FaultsAndRestartsTest, ACreationKilledBeforeItsAnswerIsSentAgainAsItStoodAndMakesNoSecond) {
     // The backend makes the player; its answer never reaches the client.
     AddFault(R"({"endpoint": "users", "method": "POST", "kind": "delay", "delay_ms": 30000,

@@ -277,7 +277,8 @@ TEST_F(WebResourcesTest, UseRefreshesTheTimeStampAndOnlyTheCoreAccessLookUpDoesN
 
 struct DamagedListCase {
     const char* name;
-    const char* text;
+    std::string text;
+    const char* logged = "damaged";
 };
 
 void PrintTo(const DamagedListCase& c, std::ostream* os) {
@@ -290,14 +291,14 @@ class DamagedListTest : public WebResourcesTest,
 TEST_P(DamagedListTest, ItIsDeletedAndTheCacheStartsEmptyKeepingTheFiles) {
     fs::create_directories(WebResourcesManager::CACHED_RESOURCES_PATH());
     Platform::AtomicFile::Write(FileOf("kept.png", "png"), std::string_view("picture"));
-    Platform::AtomicFile::Write(WebResourcesManager::CACHED_DATA_LIST_PATH(),
-                                std::string_view(GetParam().text));
+    Platform::AtomicFile::Write(WebResourcesManager::CACHED_DATA_LIST_PATH(), GetParam().text);
     Platform::LogCapture log;
     m_manager = MakeManager();
     EXPECT_TRUE(m_manager->cachedResources().empty());
     EXPECT_FALSE(fs::exists(WebResourcesManager::CACHED_DATA_LIST_PATH()));
     EXPECT_TRUE(fs::exists(FileOf("kept.png", "png")));
     EXPECT_TRUE(log.Contains("damaged"));
+    EXPECT_TRUE(log.Contains(GetParam().logged));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -307,7 +308,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedListCase{"no_list", R"({"other":1})"},
         DamagedListCase{"entry_without_url", R"({"resources":[{"timeStamp":1,"format":"png"}]})"},
         DamagedListCase{"format_that_leaves_the_folder",
-                        R"({"resources":[{"url":"u","timeStamp":1,"format":"../../x"}]})"}));
+                        R"({"resources":[{"url":"u","timeStamp":1,"format":"../../x"}]})"},
+        // Sound, but past what a list of this cache ever needs: not read at all.
+        DamagedListCase{"over_its_cap",
+                        R"({"resources":[]})" + std::string(Platform::FileCaps::MiB, ' '),
+                        "over the cap of 1048576 bytes for a download-cache list"}));
 
 TEST_F(WebResourcesTest, AManagerThatGoesStopsItsDownloadsWithoutReporting) {
     Recorder recorder;

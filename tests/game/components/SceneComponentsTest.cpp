@@ -4,6 +4,8 @@
 // the clothing's bone re-binding.
 
 #include "game/flow/GameFlowTestSupport.h"
+#include "gameplay/GameplayTestSupport.h"
+#include "platform/device/HttpTestSupport.h"
 
 #include "core/Audio/AudioInterface.h"
 #include "core/Audio/AudioSoundList.h"
@@ -13,7 +15,11 @@
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSystem.h"
+#include "core/Utils/WebImage.h"
+#include "platform/device/Resources.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/engine/Texture.h"
+#include "platform/ui/RawImage.h"
 #include "platform/engine/Contacts.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
@@ -29,7 +35,10 @@
 
 #include <gmock/gmock.h>
 
+#include <chrono>
+#include <mutex>
 #include <ostream>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -138,6 +147,9 @@ TEST_P(AutoSoundTest, PlaysForAnUntaggedButtonOnlyWithSoundEffectsOn) {
     Engine::UI::EventSystem::QueuePointerDown(at);
     host.Step();
     EXPECT_EQ(AutoSounds(), c.sound ? 1 : 0);
+    if (c.sound) {
+        EXPECT_EQ(Engine::AudioSystem::Events().back().cause, "press CoreCanvas/Play");
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -191,6 +203,53 @@ INSTANTIATE_TEST_SUITE_P(
         PublishCase{"AMailLinkIsRefused", true, "mailto:a@example.com", true, false},
         PublishCase{"AScriptLinkIsRefused", true, "javascript:alert(1)", true, false}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The banner is asked of the image host (the build setting unless the
+// application points it elsewhere) followed by the settings' URI, and the
+// picture that comes back is the button's raw image's texture.
+TEST_F(SceneComponentsTest, PublishButtonsBannerComesFromTheImageHostAndLands) {
+    EXPECT_EQ(PublishButton::ImageHost(), PublishButton::BuildImageHost());
+    const auto png = Platform::Resources::LoadBytes("Sprites/UI.png");
+    ASSERT_TRUE(png);
+    std::mutex mutex;
+    std::vector<std::string> asked;
+    auto server = std::make_unique<httplib::Server>();
+    server->Get(R"(/.*)", [&](const httplib::Request& req, httplib::Response& res) {
+        {
+            std::lock_guard lock(mutex);
+            asked.push_back(req.path);
+        }
+        res.set_content(std::string(png->begin(), png->end()), "image/png");
+    });
+    DeviceTest::LoopbackServer images(std::move(server));
+    ZBCore::Utils::WebImage::Reset();
+    PublishButton::SetImageHost(images.Url("/banners/"));
+    settings.document = std::make_shared<ZBGameSettings::GameSettings>();
+    settings.document->links = std::make_unique<ZBGameSettings::Links>();
+    settings.document->links->publishingLink = std::string("https://example.com/games");
+    settings.document->links->publishingBannerURI = std::string("police/wide.png");
+
+    GameObject* bannerObject = GameObject::Create("Banner");
+    auto* banner = bannerObject->AddComponent<Engine::UI::RawImage>();
+    GameplayTest::Build<PublishButton>(
+        "Publish", R"({"m_banner": {"ref": "Banner", "component": "UI.RawImage"}})", {bannerObject});
+    for (int i = 0; i < 400 && !banner->texture(); ++i) {
+        host.Step();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    PublishButton::SetImageHost(PublishButton::BuildImageHost());
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_THAT(asked, ::testing::ElementsAre("/banners/police/wide.png"));
+    }
+    ASSERT_NE(banner->texture(), nullptr);
+    // The served picture's own width (its PNG header's), not a stand-in's.
+    const int width = ((*png)[16] << 24) | ((*png)[17] << 16) | ((*png)[18] << 8) | (*png)[19];
+    EXPECT_EQ(banner->texture()->width(), width);
+    images.Stop();
+    Platform::HttpClient::Reset();
+    ZBCore::Utils::WebImage::Reset();
+}
 
 // ---- The forwarders -------------------------------------------------------------
 

@@ -17,6 +17,7 @@
 #include "game/flow/LevelData.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/SaveData/ProjectSaveDataInterface.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/SceneManager.h"
 #include "platform/render/RenderTypes.h"
@@ -57,10 +58,11 @@ public:
     void EnableBannerAds(bool enabled) override { bannersOn = enabled; }
     void SetBannerSizeToRegular() override {}
     void SetBannerSizeToRectangular() override {}
-    bool IsAdShowing() const override { return false; }
+    bool IsAdShowing() const override { return showing; }
 
     Journal* journal = nullptr;
     bool bannersOn = false;
+    bool showing = false;  // what IsAdShowing answers
 };
 
 // Ads that end interstitials at once and keep each rewarded video running
@@ -208,6 +210,7 @@ protected:
         RegisterGameTypes();
         // The packaged levels carry render data (a lighting asset's sky material).
         Engine::RegisterRenderTypes();
+        Engine::RegisterAudioTypes();
         RegisterServices();
     }
     void TearDown() override {

@@ -10,6 +10,8 @@
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/motion/CoroutineUtils.h"
+#include "platform/engine/Time.h"
 
 #include <gmock/gmock.h>
 
@@ -23,6 +25,9 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::HasSubstr;
 using ZBGameplay::GameProgressManager;
+
+// Owns the test's timed waits.
+class WaitHolder final : public Engine::Component {};
 
 class GameManagerTest : public GameFlowTest::GameManagerFixture {
 protected:
@@ -88,6 +93,36 @@ INSTANTIATE_TEST_SUITE_P(
                     1,
                     {"progression 2,0,START,0"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(GameManagerTest, TheGameClockHoldsWhileAnAdIsOnScreenThenGoesOnAtItsOwnScale) {
+    StartManager();
+    Settle();
+    Engine::Time::SetTimeScale(0.5f);
+    bool scaledWaitOver = false;
+    bool realWaitOver = false;
+    auto* runner = Engine::GameObject::Create("Waits")->AddComponent<WaitHolder>();
+    ads->showing = true;
+    host.Step();  // the hold begins after this frame
+    const double held = Engine::Time::timeAsDouble();
+    runner->StartRoutine(
+        ZBGameplay::CoroutineUtils::Delay(0.1f, [&scaledWaitOver] { scaledWaitOver = true; }));
+    runner->StartRoutine(
+        ZBGameplay::CoroutineUtils::DelayRealtime(0.1f, [&realWaitOver] { realWaitOver = true; }));
+    for (int i = 0; i < 60; ++i)
+        host.Step();
+    EXPECT_DOUBLE_EQ(Engine::Time::timeAsDouble(), held) << "the game clock ran on";
+    EXPECT_FALSE(scaledWaitOver);
+    EXPECT_TRUE(realWaitOver) << "waits in real time go on";
+
+    ads->showing = false;
+    host.Step();  // the ad's last frame as the clock saw it
+    EXPECT_FLOAT_EQ(Engine::Time::timeScale(), 0.5f) << "the scale the game had";
+    for (int i = 0; i < 30; ++i)
+        host.Step();
+    EXPECT_GT(Engine::Time::timeAsDouble(), held);
+    EXPECT_TRUE(scaledWaitOver);
+    Engine::Time::SetTimeScale(1.0f);
+}
 
 TEST_F(GameManagerTest, ACrashRestartShowsTheAdThenReloadsTheChaseThenTellsEveryone) {
     Zembra::SetString(BucketGameplay::GENDER, "MALE");

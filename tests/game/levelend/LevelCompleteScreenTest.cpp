@@ -8,6 +8,7 @@
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/levelend/LevelCompleteScreen.h"
 #include "game/levelend/VideoEarningsButtons.h"
+#include "game/screens/TopBarUI.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "platform/device/Device.h"
@@ -131,6 +132,20 @@ INSTANTIATE_TEST_SUITE_P(Earnings, AmountTest,
                                            AmountCase{"Millions", 1234567, "$1,234,567"},
                                            AmountCase{"Billions", 2000000000, "$2,000,000,000"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// ---- the level's pips
+
+TEST_F(LevelCompleteTest, ThePipsShowEveryStageOfTheLevelPassed) {
+    LevelManager::Instance()->SetPackagedLevels({GameFlowTest::Level("level_1", 3)});
+    GameManager& manager = Boot();
+    LevelCompleteScreen& screen = Complete(manager, 100);
+    Settle();
+    ASSERT_NE(screen.topBarUI(), nullptr);
+    std::vector<bool> completed;
+    for (const auto& pip : screen.topBarUI()->pips())
+        completed.push_back(pip && pip->completed());
+    EXPECT_EQ(completed, std::vector<bool>(3, true));
+}
 
 // ---- when collect and the offer show
 

@@ -8,6 +8,7 @@
 #include "game/levels/LevelDataLocal.h"
 #include "game/levels/LevelDataManager.h"
 #include "game/levels/LevelDataRovik.h"
+#include "gameplay/GameplayTestSupport.h"
 
 #include "core/Services/IGameSettingsManager.h"
 #include "core/Services/IServer.h"
@@ -342,6 +343,44 @@ TEST(LevelDataManagerTest, ListsThePackagedRecordsInOrder) {
     ASSERT_EQ(levels.size(), 2u);
     EXPECT_EQ(levels[0]->clientID, "one");
     EXPECT_EQ(levels[1]->clientID, "two");
+    Engine::HeadlessHost::Reset();
+}
+
+// The packaged records and the ordering are set from files: a record by its
+// data asset or inline, the order by its name; a file of another type and a
+// record field that is no text are no record.
+TEST(LevelDataManagerTest, RecordsAndTheOrderAreReadFromFiles) {
+    Engine::HeadlessHost::Reset();
+    LevelDataManager::RegisterType();
+    LevelDataLocal::RegisterType();
+    auto& manager = GameplayTest::Build<LevelDataManager>("Records", R"({"m_levels": [
+        "LevelRecords/level_2", null, {"level": {"clientID": "inline", "levelType": "stage"}}]})");
+    const auto levels = manager.GetLevels();
+    ASSERT_EQ(levels.size(), 2u);
+    EXPECT_EQ(levels[0]->clientID, "level_2");
+    EXPECT_EQ(levels[0]->levelType, "end_stage");
+    EXPECT_EQ(levels[1]->clientID, "inline");
+    EXPECT_FALSE(levels[1]->category.has_value());
+
+    Engine::GameObject* object = Engine::GameObject::Create("Broken");
+    object->SetActive(false);
+    auto* broken = object->AddComponent<LevelDataManager>();
+    EXPECT_FALSE(GameplayTest::SetFields(
+        *broken, R"({"m_levels": ["Levels/level_1", {"level": {"clientID": 3}}]})"));
+
+    Engine::GameObject* lists = Engine::GameObject::Create("Local");
+    lists->SetActive(false);
+    auto* local = lists->AddComponent<LevelDataLocal>();
+    EXPECT_FALSE(GameplayTest::SetFields(*local, R"({"m_order": "SIDEWAYS"})"));
+    ASSERT_TRUE(GameplayTest::SetFields(*local, R"({"m_order": "LEVELS_WITH_CHUNKS"})"));
+    ZBGameplay::SimpleSceneListData simple;
+    simple.levels = {{Scene("S0")}};
+    ZBGameplay::MultiSceneListData multi;
+    multi.levels = {{"m0", {Scene("A"), Scene("B")}}};
+    local->SetLists(simple, multi);
+    lists->SetActive(true);
+    // The chunks of the multi list, not the simple list's scene.
+    EXPECT_EQ(local->GetScenesInternal(0, 0), (std::vector<std::string>{"A", "B"}));
     Engine::HeadlessHost::Reset();
 }
 

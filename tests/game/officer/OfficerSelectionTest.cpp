@@ -19,6 +19,7 @@
 #include "game/officer/CosmeticItem.h"
 #include "gameplay/GameplayTestSupport.h"
 #include "gameplay/economy/GameProgressManager.h"
+#include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/rewards/UnlockManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/CameraTypes.h"
@@ -30,6 +31,10 @@
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
 #include "platform/render/SkinnedMeshRenderer.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/EventSystem.h"
+#include "platform/ui/Image.h"
+#include "platform/ui/RectTransform.h"
 #include "platform/ui/SpriteSheet.h"
 
 #include <gmock/gmock.h>
@@ -109,19 +114,35 @@ protected:
         return t && t->gameObject().activeInHierarchy();
     }
 
-    // A finger down and up on the officer's chest, as the main camera shows it.
-    void Tap(const char* path) {
+    // The officer's chest on the screen, as the main camera shows it.
+    Engine::Vector2 ChestOf(const char* path) const {
         Engine::Camera* camera = Engine::Camera::main();
-        ASSERT_NE(camera, nullptr);
+        EXPECT_NE(camera, nullptr);
+        if (!camera) return {-1.0f, -1.0f};
         const Engine::Vector3 chest =
             Part(path)->transform().position() + Engine::Vector3(0.0f, 1.1f, 0.0f);
         const Engine::Vector3 screen = camera->WorldToScreenPoint(chest);
-        const Engine::Vector2 point(screen.x, screen.y);
+        return {screen.x, screen.y};
+    }
+    // A finger down and up at the point, seen by the input and by the UI's event system in
+    // the same frames, as the app routes a touch.
+    void TapAt(Engine::Vector2 point) {
         Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchDown, 0, point});
+        Engine::UI::EventSystem::QueuePointerDown(point);
         host.Step();
         Engine::Input::QueueEvent({Engine::InputEvent::Kind::TouchUp, 0, point});
+        Engine::UI::EventSystem::QueuePointerUp(point);
         host.Step();
         Seconds(0.25f);  // past the moves' cross-fade
+    }
+    void Tap(const char* path) { TapAt(ChestOf(path)); }
+    // The select screen's button that calls `method`, or null.
+    static Engine::UI::Button* ScreenButton(const char* method) {
+        for (Engine::UI::Button* button :
+             SelectScreen()->gameObject().GetComponentsInChildren<Engine::UI::Button>())
+            for (const Engine::PersistentCall& call : button->persistentCalls().calls)
+                if (call.method == method) return button;
+        return nullptr;
     }
 
     void Seconds(float seconds) {
@@ -253,6 +274,58 @@ TEST_F(OfficerFixture, TapsBesideTheOfficersSelectNobody) {
     EXPECT_FALSE(Pick(MALE_PICK).isSelected());
     EXPECT_FALSE(Pick(FEMALE_PICK).isSelected());
 }
+
+// A tap on an officer after other presses on the screen: the UI takes the frame's press only
+// after the officer has looked at it.
+
+struct TapAfterCase {
+    const char* name;
+    const char* pressedFirst;  // the screen button pressed before, or null
+    bool coveredByAButton;     // a button lies over the whole screen, so over the officer
+    bool picked;
+};
+void PrintTo(const TapAfterCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TapAfterTest : public OfficerFixture, public ::testing::WithParamInterface<TapAfterCase> {};
+
+TEST_P(TapAfterTest, TheFirstTapOnTheOfficerCountsUnlessAButtonTakesIt) {
+    const TapAfterCase& c = GetParam();
+    Boot();
+    ASSERT_NE(SelectScreen(), nullptr);
+    if (c.pressedFirst) {
+        Engine::UI::Button* arrow = ScreenButton(c.pressedFirst);
+        ASSERT_NE(arrow, nullptr) << c.pressedFirst;
+        TapAt(Engine::UI::EventSystem::CenterOf(arrow->gameObject()));
+        ASSERT_EQ(skinToneEvents, 1) << "the arrow was pressed";
+        ASSERT_EQ(Engine::UI::EventSystem::currentSelectedGameObject(), &arrow->gameObject());
+    }
+    if (c.coveredByAButton) {
+        auto* cover = Engine::GameObject::CreateWithTransform<Engine::UI::RectTransform>(
+            "Cover", &SelectScreen()->gameObject());
+        auto* rect = cover->transformAs<Engine::UI::RectTransform>();
+        rect->SetAnchorMin({0, 0});
+        rect->SetAnchorMax({1, 1});
+        rect->SetSizeDelta({0, 0});
+        cover->AddComponent<Engine::UI::Image>();
+        cover->AddComponent<Engine::UI::Button>();
+        host.Step();
+    }
+    Tap(FEMALE_PICK);
+    EXPECT_EQ(Pick(FEMALE_PICK).isSelected(), c.picked);
+    EXPECT_EQ(ContinueShown(), c.picked);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Presses, TapAfterTest,
+    ::testing::Values(TapAfterCase{"Nothing", nullptr, false, true},
+                      TapAfterCase{"TheNextSkinArrow", "Button_NextSkin", false, true},
+                      TapAfterCase{"ThePreviousSkinArrow", "Button_PrevSkin", false, true},
+                      TapAfterCase{"AButtonOverTheOfficer", nullptr, true, false},
+                      TapAfterCase{"AnArrowThenAButtonOverTheOfficer", "Button_NextSkin", true,
+                                   false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // The skin tone.
 
@@ -424,6 +497,56 @@ TEST_F(OfficerFixture, TheHomeOfficerLooksAgainWhenACosmeticIsEquipped) {
     EXPECT_FALSE(Part("HomeScreenOfficer/Male/Skin")->activeSelf());
 }
 
+// The police scenes' cop (its template, as levels 2 and 3 place it) wears the saved officer.
+
+struct CopCase {
+    const char* name;
+    const char* gender;
+    int skinTone;
+    bool female;
+    const char* femaleSkin;  // what the female body's skin wears, when it shows
+};
+void PrintTo(const CopCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class PoliceCopTest : public OfficerFixture, public ::testing::WithParamInterface<CopCase> {};
+
+TEST_P(PoliceCopTest, WearsTheSavedOfficersBodyAndSkinTone) {
+    const CopCase& c = GetParam();
+    Zembra::SetString(BucketGameplay::GENDER, c.gender);
+    Zembra::SetInt(BucketGameplay::SKIN_TONE, c.skinTone);
+    Engine::GameObject* cop = Engine::Templates::Instantiate("Prefabs/Police/Cop");
+    ASSERT_NE(cop, nullptr);
+    host.Step();
+    auto shown = [cop](const char* path) {
+        Engine::Transform* part = cop->transform().Find(path);
+        return part && part->gameObject().activeInHierarchy();
+    };
+    EXPECT_EQ(shown("Body"), !c.female);
+    EXPECT_EQ(shown("Body/ArmRight"), !c.female);
+    for (const char* part : {"BodyFemale/Skin", "BodyFemale/Uniform", "BodyFemale/Hair",
+                             "BodyFemale/ArmLeft", "BodyFemale/ArmRight"})
+        EXPECT_EQ(shown(part), c.female) << part;
+    if (c.female) {
+        auto* skin = cop->transform()
+                         .Find("BodyFemale/Skin")
+                         ->gameObject()
+                         .GetComponent<Engine::SkinnedMeshRenderer>();
+        ASSERT_NE(skin, nullptr);
+        ASSERT_NE(skin->sharedMaterial(), nullptr);
+        EXPECT_EQ(skin->sharedMaterial()->name(), c.femaleSkin);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Saves, PoliceCopTest,
+                         ::testing::Values(CopCase{"Male", "MALE", 0, false, ""},
+                                           CopCase{"NoneSavedIsMale", "", 1, false, ""},
+                                           CopCase{"Female", "FEMALE", 0, true, "OfficerSkinLight"},
+                                           CopCase{"FemaleDarkSkin", "FEMALE", 2, true,
+                                                   "OfficerSkinDark"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
 TEST_F(OfficerFixture, ForcedOffPartsStayOffWhenShownAgain) {
     Zembra::SetString(BucketGameplay::GENDER, "MALE");
     Boot();
@@ -467,8 +590,8 @@ TEST_P(IconTest, ItemsTakeTheBodysPicturesInOrder) {
     ASSERT_EQ(assigner.cosmetics().size(), c.expected.size());
     for (std::size_t i = 0; i < c.expected.size(); ++i) {
         const auto want = Engine::UI::SpriteSheet::Find(std::string("Sprites/UI#") + c.expected[i]);
-        EXPECT_EQ(assigner.cosmetics()[i].icon, want) << "item " << i + 1 << " icon";
-        EXPECT_EQ(assigner.cosmetics()[i].displayImage, want) << "item " << i + 1 << " picture";
+        EXPECT_EQ(assigner.cosmetics()[i]->icon, want) << "item " << i + 1 << " icon";
+        EXPECT_EQ(assigner.cosmetics()[i]->displayImage, want) << "item " << i + 1 << " picture";
     }
 }
 
@@ -485,5 +608,32 @@ INSTANTIATE_TEST_SUITE_P(
                                {"star", "siren", "lock"}},
                       IconCase{"NoChoiceCountsAsMale", "", {true, false}, {"key", "badge"}}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Items named by their file are the catalogue's own: the pictures the assigner
+// gives land on the items the cosmetic manager hands out (the progress pop-up
+// shows them). An inline entry is an item of its own; a file of another type
+// is no item and uses up no picture.
+TEST_F(OfficerFixture, IconsLandOnTheCataloguesSharedItems) {
+    Zembra::SetString(BucketGameplay::GENDER, "MALE");
+    auto& manager = GameplayTest::Build<ZBGameplay::CosmeticManager>("Cosmetics", R"({
+        "m_defaultCosmetic": "Cosmetics/officer_1",
+        "m_cosmetics": ["Cosmetics/officer_1", "Cosmetics/officer_2", {"clientID": "inline"}]})");
+    auto& assigner = GameplayTest::Build<CosmeticImageAssigner>("Icons", R"({
+        "m_maleImages": ["Sprites/UI#badge", "Sprites/UI#star", "Sprites/UI#coin"],
+        "m_cosmetic": ["Cosmetics/officer_1", "Cosmetics/officer_2", {"clientID": "inline"}]})");
+    host.Step();
+    const auto sprite = [](const char* name) {
+        return Engine::UI::SpriteSheet::Find(std::string("Sprites/UI#") + name);
+    };
+    ASSERT_EQ(assigner.cosmetics().size(), 3u);
+    EXPECT_EQ(manager.defaultCosmetic().get(), assigner.cosmetics()[0].get());
+    EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2").get(), assigner.cosmetics()[1].get());
+    EXPECT_EQ(manager.defaultCosmetic()->displayImage, sprite("badge"));
+    EXPECT_EQ(manager.GetCosmeticFromClientID("officer_2")->displayImage, sprite("star"));
+    EXPECT_EQ(assigner.cosmetics()[2]->displayImage, sprite("coin"));
+    EXPECT_NE(manager.GetCosmeticFromClientID("inline")->displayImage, sprite("coin"));
+    // The file's type decides the kind: the game's items carry their icon.
+    ASSERT_NE(dynamic_cast<ProjectCosmeticData*>(manager.defaultCosmetic().get()), nullptr);
+}
 
 }  // namespace

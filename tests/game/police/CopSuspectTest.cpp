@@ -109,6 +109,41 @@ TEST_F(CopSuspectFixture, ATaseFreezesTheSuspectWhereItStands) {
     EXPECT_TRUE(Playing(suspect, Suspect::ANIM_ELECTROCUTED));
 }
 
+// A live copy of the suspect (taser mode's ObjectStateCopy) made some way into the walk, after
+// it, or after a tase: it ends where the original's walk would have, never 6.5 units further
+// on a walk of its own.
+struct CopyCase {
+    const char* name;
+    int framesBeforeCopy;  // of 0.02 s
+    bool tasedFirst;
+};
+void PrintTo(const CopyCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SuspectCopyTest : public CopSuspectFixture, public ::testing::WithParamInterface<CopyCase> {};
+
+TEST_P(SuspectCopyTest, ACopyGoesOnWithTheWalkTheOriginalWasOn) {
+    const CopyCase& c = GetParam();
+    Suspect& original = MakeSuspect({0, 0, 0}, 0);  // walking along +z
+    Frames(c.framesBeforeCopy);
+    if (c.tasedFirst) original.Tase();
+    const Vector3 copiedAt = original.transform().position();
+    Engine::GameObject* copy = Engine::GameObject::Instantiate(original.gameObject());
+    ASSERT_NE(copy, nullptr);
+    original.gameObject().SetActive(false);
+    Frames(400);  // 8 s: any walk is over
+
+    const float end = c.tasedFirst ? copiedAt.z : Suspect::WALK_DISTANCE;
+    EXPECT_NEAR(copy->transform().position().z, end, 0.15f);
+    EXPECT_NEAR(copy->transform().position().x, 0.0f, 1e-4f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Moments, SuspectCopyTest,
+                         ::testing::Values(CopyCase{"MidWalk", 100, false},
+                                           CopyCase{"WalkOver", 300, false},
+                                           CopyCase{"Tased", 100, true}));
+
 // --- the cop ---
 
 TEST_F(CopSuspectFixture, TheCopTasesOnItsAnimationEventAndEndsTheLevelThreeRealSecondsLater) {

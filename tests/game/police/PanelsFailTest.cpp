@@ -168,8 +168,9 @@ TEST_P(CountdownTest, RestartsTheSceneInPlayWhenItsAnimationEnds) {
     EXPECT_EQ(Count("interstitial driving_lose"), GetParam().chaseRestarts);
     EXPECT_EQ(Count("loaded Level1Police"), GetParam().policeRestarts);
     // The police scene's own reload takes a countdown of its content, and its cover, away.
-    if (!GetParam().policeScene)
+    if (!GetParam().policeScene) {
         EXPECT_EQ(Transition(), nullptr) << "uncovered once the chase is back";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Scenes, CountdownTest,

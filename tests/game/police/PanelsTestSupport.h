@@ -14,6 +14,7 @@
 #include "game/police/LevelRoot.h"
 #include "game/police/Stage.h"
 #include "game/tools/DebugSettingsManager.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
@@ -85,6 +86,7 @@ protected:
         ResetGame();
         RegisterGameTypes();
         Engine::RegisterRenderTypes();
+        Engine::RegisterAudioTypes();
         ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&settings);
         scripted = Engine::GameObject::Create("ScriptedAds")->AddComponent<ScriptedAds>();
         scripted->journal = &journal;

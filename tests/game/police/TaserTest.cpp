@@ -11,6 +11,7 @@
 #include "game/police/PickupDriver.h"
 #include "game/police/TaserCameraController.h"
 #include "game/police/TaserCop.h"
+#include "game/police/TaserReticule.h"
 #include "platform/anim/Animator.h"
 #include "platform/camera/Camera.h"
 #include "platform/engine/Templates.h"
@@ -396,6 +397,56 @@ TEST_F(TaserFixture, TheShotSeesOnlyTheTaserTargetLayer) {
     Fire();
     EXPECT_EQ(hits, 1);
 }
+
+TEST_F(TaserFixture, TheTargetGoesWithItsCopyAndAShotWhereTheBodyStoodMisses) {
+    BuildScene(false, SHOOT);
+    TakeTheTaser();
+    Frames(40);
+    // The copy moves on, as a walk it was on takes it: 2 units to the side.
+    target->copiedObject()->transform().SetPosition({2, 0, 10});
+    Frames(1);
+    Fire();  // straight ahead, at the empty spot
+    EXPECT_EQ(hits, 0) << "the box stayed where the body no longer is";
+    EXPECT_NEAR(Vector3::Distance(target->copiedObject()->transform().position(), {2, 0, 10}), 0.0f,
+                1e-4f)
+        << "the body stays where it went";
+
+    camera->transform().LookAt({2, 1, 10});
+    Fire();
+    EXPECT_EQ(hits, 1) << "the shot at the body missed";
+}
+
+// The reticule and the shot answer from one test. Straight down +z at eye height the
+// driver's box spans x -0.5..0.5 from z 9.5; the shot's ball (radius 0.1) still grazes it
+// where a thin ray passes beside it.
+struct SightCase {
+    const char* name;
+    float x;  // where the aim crosses the box's front face
+    bool hits;
+};
+void PrintTo(const SightCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class TaserSightTest : public TaserFixture, public ::testing::WithParamInterface<SightCase> {};
+
+TEST_P(TaserSightTest, TheReticuleShowsOnTargetExactlyWhenTheShotHits) {
+    const SightCase& c = GetParam();
+    BuildScene(false, SHOOT);
+    camera->SetTag("MainCamera");
+    TakeTheTaser();
+    Frames(40);
+    camera->transform().SetForward(Vector3{c.x, 0, 9.5f});
+    EXPECT_EQ(TaserReticule::OnTarget(), c.hits);
+    Fire();
+    EXPECT_EQ(hits, c.hits ? 1 : 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Aims, TaserSightTest,
+                         ::testing::Values(SightCase{"Centre", 0.0f, true},
+                                           SightCase{"InsideTheEdge", 0.45f, true},
+                                           SightCase{"GrazingTheEdge", 0.55f, true},
+                                           SightCase{"Beside", 0.75f, false}));
 
 // --- live copies ---
 

@@ -158,11 +158,36 @@ const GameScreenCase GAME_SCREEN_CASES[] = {
          t.ChaseIsPlayed();
          const std::size_t crashes = GameplayEvents::PlayerCrashedEvent.Count();
          t.PlayFromStartScreen();
-         ExpectChaseHud(t);
          EXPECT_EQ(GameplayEvents::PlayerCrashedEvent.Count(), crashes + 1);
+         t.Seconds(0.5);  // the dispatch message played out
+         ExpectChaseHud(t);
          t.Settle();
          EXPECT_EQ(t.Transition(), nullptr) << "a chase in play loads no police scene";
          EXPECT_EQ(t.Count("loaded Level1Police"), 0);
+     }},
+    {"TheDispatchPlaysOutBeforeTheAcceleratePanelShows",
+     [](GameScreenTest& t) {
+         t.ChaseIsPlayed();
+         GameScreen& game = t.PlayFromStartScreen();
+         const auto* message = t.Part("DispatchPanel")->GetComponent<Engine::UI::CanvasGroup>();
+         ASSERT_NE(message, nullptr);
+         EXPECT_FALSE(t.Shown("CopCarDrivePanel")) << "its hint would stand over the message";
+         t.Seconds(1.0 / 60);
+         EXPECT_FALSE(game.dispatchPanel()->displayed()) << "the chase began: it plays out";
+         EXPECT_GT(message->alpha(), 0.5f) << "fading, not gone at once";
+         EXPECT_FALSE(t.Shown("CopCarDrivePanel"));
+         t.Seconds(game.dispatchPanel()->OutroLength() + 0.05);
+         EXPECT_LT(message->alpha(), 0.01f);
+         EXPECT_TRUE(t.Shown("CopCarDrivePanel"));
+     }},
+    {"ACrashWhileTheDispatchPlaysOutKeepsTheAcceleratePanelHidden",
+     [](GameScreenTest& t) {
+         t.ChaseIsPlayed();
+         t.PlayFromStartScreen();
+         t.Seconds(1.0 / 60);
+         GameplayEvents::SendPlayerCrashedEvent();
+         t.Seconds(1.0);
+         EXPECT_FALSE(t.Shown("CopCarDrivePanel"));
      }},
     {"SkippedChaseDrivesItselfThenLoadsThePoliceScene",
      [](GameScreenTest& t) {
@@ -272,6 +297,7 @@ const GameScreenCase GAME_SCREEN_CASES[] = {
      [](GameScreenTest& t) {
          t.ChaseIsPlayed();
          t.PlayFromStartScreen();
+         t.Seconds(0.5);  // the dispatch message played out
          t.RemoveAds();
          EXPECT_EQ(t.SkipsOnPress(), 0);
          EXPECT_TRUE(t.Shown("CopCarDrivePanel"));

@@ -23,6 +23,7 @@
 #include "platform/physics/MeshCollider.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/physics/Rigidbody.h"
+#include "platform/video/VideoPlayer.h"
 
 #include <gmock/gmock.h>
 
@@ -93,6 +94,38 @@ TEST_F(PeripheryToolsTest, RampsBringTheAnimatorsUpInHalfASecondOfRealTimeWhileT
     TouchArea::SendInputEvent(TouchArea::UP);  // a quick tap: the later ramp alone runs
     host.RunFrames(3);
     EXPECT_THAT(Speeds(player), ::testing::ElementsAre(0.0f, 0.0f));
+}
+
+// The capture's videos follow the finger as the animators do: every active
+// player under the objects plays on a press and pauses on a release, and
+// once the take is complete touches leave them alone.
+TEST_F(PeripheryToolsTest, ActiveVideosPlayOnAPressAndPauseOnARelease) {
+    GameObject* stage = GameObject::Create("Stage");
+    auto* onStage = GameObject::Create("Screen", stage)->AddComponent<Platform::VideoPlayer>();
+    GameObject* deeper = GameObject::Create("Deeper", GameObject::Create("Wall", stage));
+    auto* nested = deeper->AddComponent<Platform::VideoPlayer>();
+    GameObject* hidden = GameObject::Create("Off", stage);
+    auto* inactive = hidden->AddComponent<Platform::VideoPlayer>();
+    hidden->SetActive(false);
+    auto& player = GameplayTest::Build<CPIAnimationPlayer>(
+        "Capture", R"({"m_gameObjects": [{"ref": "Stage"}], "m_playStopTime": 0.5})", {stage});
+    ASSERT_EQ(player.videos().size(), 2u);
+    using ::testing::ElementsAre;
+    // Created held still.
+    EXPECT_THAT(onStage->calls(), ElementsAre("Pause"));
+
+    // A player with no clip prepared prepares (nothing) when asked to play.
+    TouchArea::SendInputEvent(TouchArea::DOWN);
+    EXPECT_THAT(onStage->calls(), ElementsAre("Pause", "Play", "Prepare "));
+    EXPECT_THAT(nested->calls(), ElementsAre("Pause", "Play", "Prepare "));
+    TouchArea::SendInputEvent(TouchArea::UP);
+    EXPECT_THAT(onStage->calls(), ElementsAre("Pause", "Play", "Prepare ", "Pause"));
+    EXPECT_THAT(nested->calls(), ElementsAre("Pause", "Play", "Prepare ", "Pause"));
+    EXPECT_TRUE(inactive->calls().empty());
+
+    CPICompletedEvent::SendLevelCompleteEvent();
+    TouchArea::SendInputEvent(TouchArea::DOWN);
+    EXPECT_EQ(onStage->calls().size(), 4u);
 }
 
 TEST_F(PeripheryToolsTest, TheEndOfTheTakeShowsTheEndScreenHidesTheHintAndIgnoresTouches) {

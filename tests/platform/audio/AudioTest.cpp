@@ -3,15 +3,18 @@
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/audio/AudioSystem.h"
+#include "platform/audio/AudioTypes.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
+#include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
@@ -32,6 +35,7 @@ protected:
         Engine::HeadlessHost::Reset();
     }
     void TearDown() override {
+        AudioSystem::SetStartListener({});
         AudioSystem::CloseDevice();
         Engine::HeadlessHost::Reset();
         Platform::Resources::Reset();
@@ -299,6 +303,90 @@ TEST_F(AudioTest, ClipAtPointPlaysOnceOnAnObjectThatGoesWhenItEnds) {
     EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Play, Kind::End}));
     AudioSource::PlayClipAtPoint(nullptr, {0, 0, 0});
     EXPECT_EQ(Engine::GameObject::Find("One shot audio"), nullptr);
+}
+
+// ---- what started a clip
+
+TEST_F(AudioTest, AClipIsStartedByTheInnermostNameAroundItElseByItsObject) {
+    Engine::GameObject* car = Engine::GameObject::Create("Car");
+    Engine::GameObject* siren = Engine::GameObject::Create("Siren");
+    siren->transform().SetParent(&car->transform());
+    AudioSource* source = siren->AddComponent<AudioSource>();
+    source->SetClip(AudioClip::CreateSeconds("wail", 5.0));
+    std::vector<std::string> heard;
+    AudioSystem::SetStartListener([&heard](const AudioSystem::Event& e) {
+        heard.push_back(std::string(AudioSystem::ToString(e.kind)) + " " + e.clip + " " + e.cause);
+    });
+    source->Play();
+    {
+        const AudioSystem::StartedBy outer("press Go");
+        {
+            const AudioSystem::StartedBy inner("shown Panel");
+            source->PlayOneShot(AudioClip::CreateSeconds("tick", 0.1));
+        }
+        source->Play();
+    }
+    source->Play();
+    source->Stop();
+    AudioSystem::SetStartListener({});
+    source->Play();
+    EXPECT_EQ(heard, (std::vector<std::string>{"play wail Car/Siren", "one-shot tick shown Panel",
+                                               "play wail press Go", "play wail Car/Siren"}))
+        << "stops and ends are not starts; a cleared listener hears nothing";
+    EXPECT_EQ(AudioSystem::Events().back().cause, "Car/Siren") << "recorded all the same";
+}
+
+// A scene file's source: routed to its mixer group, playing each time its
+// object shows; a group the mixer lacks is logged and the source plays
+// straight out.
+TEST_F(AudioTest, AFileSourcePlaysOnItsGroupEachTimeItsObjectShows) {
+    TestSupport::TempDir dir;
+    std::filesystem::create_directories(dir.Path() / "Audio");
+    std::filesystem::create_directories(dir.Path() / "Prefabs");
+    const auto wav = ::AudioTest::Wav(22050);
+    std::ofstream(dir.Path() / "Audio" / "Beep.wav", std::ios::binary)
+        .write(reinterpret_cast<const char*>(wav.data()), static_cast<std::streamsize>(wav.size()));
+    std::ofstream(dir.Path() / "Audio" / "Mix.json") << ::AudioTest::MIXER_JSON;
+    std::ofstream(dir.Path() / "Prefabs" / "Alarm.json") << R"({
+      "name": "Alarm",
+      "children": [
+        {"name": "Speaker", "active": false, "components": [{"type": "Engine.AudioSource", "fields": {
+          "m_clip": "Audio/Beep", "m_volume": 0.5, "m_loop": true, "m_playOnAwake": true,
+          "m_outputAudioMixerGroup": {"mixer": "Audio/Mix", "group": "SFX"}}}]},
+        {"name": "Loose", "active": false, "components": [{"type": "Engine.AudioSource", "fields": {
+          "m_clip": "Audio/Beep", "m_volume": 0.5, "m_playOnAwake": true,
+          "m_outputAudioMixerGroup": {"mixer": "Audio/Mix", "group": "Nope"}}}]}
+      ]})";
+    Platform::Resources::SetRoot(dir.Path());
+    Engine::RegisterAudioTypes();
+    Platform::LogCapture log;
+    Engine::GameObject* alarm = Engine::Templates::Instantiate("Prefabs/Alarm");
+    ASSERT_NE(alarm, nullptr);
+    EXPECT_TRUE(log.Contains("no group 'Nope' in mixer 'Audio/Mix'"));
+    EXPECT_TRUE(AudioSystem::Events().empty()) << "hidden objects play nothing";
+    Engine::GameObject& speaker = alarm->transform().Find("Speaker")->gameObject();
+    auto* source = speaker.GetComponent<AudioSource>();
+    ASSERT_NE(source, nullptr);
+
+    speaker.SetActive(true);
+    ASSERT_EQ(AudioSystem::Events().size(), 1u);
+    const AudioSystem::Event& shown = AudioSystem::Events()[0];
+    EXPECT_EQ(shown.kind, Kind::Play);
+    EXPECT_EQ(shown.clip, "Beep");
+    EXPECT_EQ(shown.cause, "shown Alarm/Speaker");
+    EXPECT_TRUE(shown.loop);
+    EXPECT_FLOAT_EQ(shown.gain, 0.5f);
+    const auto mixer = AudioMixer::Load("Audio/Mix");
+    mixer->FindSnapshot("Music")->TransitionTo(0);
+    EXPECT_EQ(source->EffectiveGain(), 0.0f) << "the sound-effect group is silenced";
+    speaker.SetActive(false);
+    speaker.SetActive(true);
+    EXPECT_EQ(Kinds(), (std::vector<Kind>{Kind::Play, Kind::Stop, Kind::Play}));
+
+    Engine::GameObject& loose = alarm->transform().Find("Loose")->gameObject();
+    loose.SetActive(true);
+    EXPECT_EQ(loose.GetComponent<AudioSource>()->outputAudioMixerGroup(), nullptr);
+    EXPECT_FLOAT_EQ(AudioSystem::Events().back().gain, 0.5f);
 }
 
 // ---- the sound device (SDL_AUDIODRIVER=dummy in tests)

@@ -46,11 +46,11 @@ TEST_F(AtomicFileTest, WritesReadsAndReplacesWholeFiles) {
     ExpectOnlyTarget(file);
 }
 
-TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
-    const fs::path file = m_dir.Path() / "private.txt";
-    ASSERT_TRUE(AtomicFile::Write(file, "one"));
+TEST_F(AtomicFileTest, ReplacedSharedFileKeepsItsPermissions) {
+    const fs::path file = m_dir.Path() / "shared.txt";
+    ASSERT_TRUE(AtomicFile::Write(file, "one", AtomicFile::Mode::Shared));
     ASSERT_EQ(::chmod(file.c_str(), 0640), 0);
-    ASSERT_TRUE(AtomicFile::Write(file, "two"));
+    ASSERT_TRUE(AtomicFile::Write(file, "two", AtomicFile::Mode::Shared));
     struct stat info {};
     ASSERT_EQ(::stat(file.c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 07777, 0640u);
@@ -60,13 +60,13 @@ TEST_F(AtomicFileTest, ReplacedFileKeepsItsPermissions) {
 TEST_F(AtomicFileTest, OwnerOnlyFilesAre0600WhateverTheUmaskOrTheReplacedFileSay) {
     const fs::path fresh = m_dir.Path() / "fresh.bin";
     const fs::path loose = m_dir.Path() / "loose.bin";
-    ASSERT_TRUE(AtomicFile::Write(loose, "old"));
+    ASSERT_TRUE(AtomicFile::Write(loose, "old", AtomicFile::Mode::Shared));
     ASSERT_EQ(::chmod(loose.c_str(), 0666), 0);
     const mode_t umask = ::umask(0);
-    const bool wroteFresh = AtomicFile::Write(fresh, "new", AtomicFile::Mode::OwnerOnly);
+    // Owner-only is what a write is unless it asks otherwise.
+    const bool wroteFresh = AtomicFile::Write(fresh, "new");
     const bool wroteLoose = AtomicFile::WriteKeepingPrevious(loose, m_dir.Path() / "loose.old",
-                                                             std::span<const std::uint8_t>(),
-                                                             AtomicFile::Mode::OwnerOnly);
+                                                             std::span<const std::uint8_t>());
     ::umask(umask);
     ASSERT_TRUE(wroteFresh);
     ASSERT_TRUE(wroteLoose);
@@ -243,6 +243,29 @@ TEST_F(AtomicFileTest, ReadingAFolderIsLoggedAndGivesNothing) {
     EXPECT_TRUE(log.Lines().empty()) << "a missing file is normal and not logged";
     EXPECT_FALSE(AtomicFile::Read(m_dir.Path()).has_value());
     EXPECT_TRUE(log.Contains("cannot read"));
+}
+
+// A file over its kind's cap is refused before it is read, and the line says which file, how
+// large it is and the cap; a file at the cap reads whole. A file with no size of its own (a
+// device, a pipe) is held to the cap as it comes.
+TEST_F(AtomicFileTest, ReadsAreHeldToTheCapOfTheirKind) {
+    const Platform::FileCap cap{"test list", 1000};
+    const fs::path atCap = m_dir.Path() / "at-cap";
+    const fs::path over = m_dir.Path() / "over";
+    ASSERT_TRUE(AtomicFile::Write(atCap, std::string(1000, 'a')));
+    ASSERT_TRUE(AtomicFile::Write(over, std::string(1001, 'b')));
+
+    LogCapture log;
+    EXPECT_EQ(AtomicFile::Read(atCap, cap), std::string(1000, 'a'));
+    EXPECT_TRUE(log.Lines().empty());
+    EXPECT_FALSE(AtomicFile::Read(over, cap).has_value());
+    EXPECT_FALSE(AtomicFile::ReadBytes(over, cap).has_value());
+    EXPECT_TRUE(log.Contains(over.string() + " is 1001 bytes, over the cap of 1000 bytes for a "
+                                             "test list; not read"));
+
+    LogCapture endless;
+    EXPECT_FALSE(AtomicFile::ReadBytes("/dev/zero", cap).has_value());
+    EXPECT_TRUE(endless.Contains("over the cap of 1000 bytes for a test list"));
 }
 
 }  // namespace

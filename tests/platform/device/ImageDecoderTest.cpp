@@ -5,6 +5,11 @@
 
 #include <stb_image_write.h>
 
+// The packaged writer library exports its deflate; its header declares it only in the part that
+// builds the library.
+extern "C" unsigned char* stbi_zlib_compress(unsigned char* data, int size, int* outSize,
+                                             int quality);
+
 #include <cstdlib>
 #include <cstring>
 #include <ostream>
@@ -166,6 +171,42 @@ Bytes PngAnnouncingAHugeChunk() {
     return png;
 }
 
+// A real PNG whose end chunk is replaced by a chunk header cut short after its length and type:
+// a data chunk announcing 2 GB where no byte of it remains.
+Bytes PngEndingInACutHugeChunk() {
+    Bytes png = Png(16, 8, 4);
+    png.resize(png.size() - 12);  // the end chunk
+    png.insert(png.end(), {0x7f, 0xff, 0xff, 0xff, 'I', 'D', 'A', 'T'});
+    return png;
+}
+
+Bytes PngChunk(const char* type, const Bytes& data) {
+    Bytes out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.push_back(static_cast<std::uint8_t>(data.size() >> shift));
+    out.insert(out.end(), type, type + 4);
+    out.insert(out.end(), data.begin(), data.end());
+    out.insert(out.end(), 4, 0);  // the decoder does not check CRCs
+    return out;
+}
+
+// A 1 x 1 picture whose data stream inflates to 8 MB: a few kilobytes the decoder would expand
+// without end.
+Bytes PngInflatingFarPastItsSize() {
+    Bytes out = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+    const Bytes header = PngChunk("IHDR", {0, 0, 0, 1, 0, 0, 0, 1, 8, 6, 0, 0, 0});
+    std::vector<unsigned char> zeros(8u << 20, 0);
+    int size = 0;
+    unsigned char* stream =
+        stbi_zlib_compress(zeros.data(), static_cast<int>(zeros.size()), &size, 5);
+    const Bytes data = PngChunk("IDAT", Bytes(stream, stream + size));
+    std::free(stream);
+    const Bytes end = PngChunk("IEND", {});
+    for (const Bytes* chunk : {&header, &data, &end})
+        out.insert(out.end(), chunk->begin(), chunk->end());
+    return out;
+}
+
 struct RefusalCase {
     const char* name;
     Bytes bytes;
@@ -237,7 +278,14 @@ INSTANTIATE_TEST_SUITE_P(
         RefusalCase{"jpeg announcing 4100x4100", JpegAnnouncing(4100, 4100), DEFAULTS,
                     "over the limits"},
         RefusalCase{"png data chunk announcing 2 GB", PngAnnouncingAHugeChunk(), DEFAULTS,
-                    "chunk longer than the file"},
+                    "chunk IDAT at byte 33 announces 2147483647 bytes where"},
+        RefusalCase{"png ending in a cut chunk header announcing 2 GB", PngEndingInACutHugeChunk(),
+                    DEFAULTS, "announces 2147483647 bytes where 0 remain"},
+        RefusalCase{"png without its end chunk",
+                    Truncated(Png(16, 8, 4), Png(16, 8, 4).size() - 12), DEFAULTS,
+                    "before its end chunk"},
+        RefusalCase{"png inflating far past its size", PngInflatingFarPastItsSize(), DEFAULTS,
+                    "would take more than"},
         RefusalCase{"jpeg huffman table of 272 codes before the frame",
                     JpegWithOversizedHuffmanTable(false), DEFAULTS, "more than 256 codes"},
         RefusalCase{"jpeg huffman table of 272 codes after the scan",
@@ -245,12 +293,20 @@ INSTANTIATE_TEST_SUITE_P(
 
 // Hand-built 8 x 8 grey JPEGs, one segment at a time: a single block whose DC difference and AC
 // run are both the one code of a one-code table, so any table decodes the same data.
+// GCC 12 sees the insert after a four-byte list as writing past it (a known false positive).
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
+#endif
 Bytes Segment(std::uint8_t marker, const Bytes& body) {
     Bytes out = {0xff, marker, static_cast<std::uint8_t>((body.size() + 2) >> 8),
                  static_cast<std::uint8_t>(body.size() + 2)};
     out.insert(out.end(), body.begin(), body.end());
     return out;
 }
+#if defined(__GNUC__) && !defined(__clang__)
+#pragma GCC diagnostic pop
+#endif
 
 Bytes Frame(bool progressive) {
     Bytes quant = {0x00};
@@ -350,6 +406,31 @@ INSTANTIATE_TEST_SUITE_P(
             "progressive, AC pass without its table",
             HandBuiltJpeg(true, {Table(DC, 0), Scan(0, 0, 0, 0), Table(AC, 0), Scan(0, 2, 1, 63)}),
             "AC Huffman table 2, never defined"}));
+
+// Found by the fuzzer (kept in its corpus too): a 64 x 32 header, then a data chunk whose header
+// is the file's last bytes and announces up to 2 GB, which the decoder reserved before reading.
+TEST(ImageDecoderTest, PngsWhoseLastChunkIsCutAreRefusedBeforeDecoding) {
+    const Bytes found[] = {
+        {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+         0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa2,
+         0x99, 0x46, 0x49, 0x44, 0x00, 0x00, 0x46, 0x49, 0x44, 0x41, 0x54, 0x78, 0x9c, 0xed},
+        {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+         0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa2,
+         0x9d, 0x7e, 0x84, 0x73, 0xff, 0xff, 0xc2, 0x49, 0x44, 0x41, 0x54, 0x78, 0x60, 0x82},
+        {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+         0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0xa2,
+         0x9d, 0x7e, 0xff, 0x56, 0x00, 0x00, 0x46, 0x49, 0x44, 0x41, 0x54, 0x78, 0x60, 0x82},
+        {0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a, 0x00, 0x00, 0x00, 0x0d, 0x49, 0x48, 0x44,
+         0x52, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00, 0x20, 0x08, 0x06, 0x00, 0x00, 0x00, 0x01,
+         0x00, 0x60, 0xd0, 0x20, 0x00, 0x61, 0xc1, 0x49, 0x44, 0x41, 0x54, 0x15, 0xff},
+    };
+    for (const Bytes& png : found) {
+        std::string error;
+        EXPECT_FALSE(ImageDecoder::Decode(png, {}, &error).has_value());
+        EXPECT_THAT(error, ::testing::MatchesRegex("damaged PNG \\(chunk IDAT at byte 33 "
+                                                   "announces [0-9]+ bytes where [0-9] remain\\)"));
+    }
+}
 
 TEST(ImageDecoderTest, LimitsAreInclusive) {
     EXPECT_TRUE(ImageDecoder::Decode(Png(40, 30, 4), Limits(Png(40, 30, 4).size(), 40, 40 * 30))

@@ -323,6 +323,19 @@ void MakeForeignTable(const fs::path& file) {
     sqlite3_close(db);
 }
 
+// Nothing at all: a store cut to nothing, or made empty by hand.
+void MakeEmpty(const fs::path& file) {
+    WriteAll(file, "");
+}
+
+// A database without the preferences table.
+void MakeWithoutTheTable(const fs::path& file) {
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(file.c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db, "CREATE TABLE notes(text)", nullptr, nullptr, nullptr), SQLITE_OK);
+    sqlite3_close(db);
+}
+
 class PrefsDamagedStore : public DeviceFixture, public ::testing::WithParamInterface<DamageCase> {};
 
 TEST_P(PrefsDamagedStore, IsMovedAsideAndTheStoreStartsEmpty) {
@@ -352,7 +365,9 @@ INSTANTIATE_TEST_SUITE_P(Files, PrefsDamagedStore,
                                            DamageCase{"HeaderThenGarbage", MakeHeaderThenGarbage},
                                            DamageCase{"Truncated", MakeTruncated},
                                            DamageCase{"Scribbled", MakeScribbled},
-                                           DamageCase{"ForeignTable", MakeForeignTable}),
+                                           DamageCase{"ForeignTable", MakeForeignTable},
+                                           DamageCase{"Empty", MakeEmpty},
+                                           DamageCase{"WithoutTheTable", MakeWithoutTheTable}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PrefsTest, SecondDamageInOneSecondGetsItsOwnAsideName) {

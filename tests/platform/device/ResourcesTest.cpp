@@ -1,6 +1,7 @@
 #include "platform/device/Resources.h"
 
 #include "PackagedPaths.h"
+#include "platform/device/FileCaps.h"
 #include "tests/platform/device/DeviceTestSupport.h"
 
 #include <nlohmann/json.hpp>
@@ -117,6 +118,41 @@ TEST_F(ResourcesTest, ListsAFolderAtAnyDepthInEveryLetterCase) {
     EXPECT_TRUE(Resources::List("..").empty());
     EXPECT_TRUE(Resources::List("Configs/../..").empty());
     EXPECT_TRUE(Resources::List(FIXTURES.string()).empty());
+}
+
+// Each packaged file is held to the cap of its kind, found from its folder and extension in any
+// letter case: one byte over is refused with a line naming the kind, the cap itself reads.
+TEST(ResourcesCapTest, PackagedFilesAreHeldToTheCapOfTheirKind) {
+    struct Case {
+        const char* path;
+        const Platform::FileCap& cap;
+    };
+    const Case cases[] = {
+        {"Levels/level_9.json", Platform::FileCaps::LEVEL},
+        {"levels/Sub/level_10.json", Platform::FileCaps::LEVEL},
+        {"Configs/Localisation/Localisation_xx.txt", Platform::FileCaps::LOCALISATION},
+        {"Timelines/Level1Police/Stage1_Idle.json", Platform::FileCaps::TIMELINE},
+        {"Meshes/Chase/Road.OBJ", Platform::FileCaps::MESH},
+        {"Configs/Other.json", Platform::FileCaps::PACKAGED_DATA},
+    };
+    TempDir root;
+    Resources::SetRoot(root.Path());
+    for (const Case& c : cases) {
+        const fs::path file = root.Path() / c.path;
+        fs::create_directories(file.parent_path());
+        std::ofstream(file, std::ios::binary) << std::string(c.cap.maxBytes, ' ');
+        ASSERT_TRUE(Resources::LoadText(c.path).has_value()) << c.path;
+        std::ofstream(file, std::ios::binary | std::ios::app) << ' ';
+        LogCapture log;
+        EXPECT_FALSE(Resources::LoadText(c.path).has_value()) << c.path;
+        EXPECT_FALSE(Resources::LoadBytes(c.path).has_value()) << c.path;
+        EXPECT_FALSE(Resources::LoadJson(c.path).has_value()) << c.path;
+        EXPECT_TRUE(log.Contains(fmt::format("is {} bytes, over the cap of {} bytes for a {}",
+                                             c.cap.maxBytes + 1, c.cap.maxBytes, c.cap.kind)))
+            << c.path;
+        fs::remove(file);
+    }
+    Resources::Reset();
 }
 
 }  // namespace

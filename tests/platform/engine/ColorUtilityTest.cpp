@@ -28,7 +28,9 @@ class ParseHtmlTest : public ::testing::TestWithParam<ParseCase> {};
 TEST_P(ParseHtmlTest, ReadsEveryFormAndRefusesTheRest) {
     const std::optional<Color> got = ColorUtility::ParseHtmlString(GetParam().text);
     ASSERT_EQ(got.has_value(), GetParam().expected.has_value());
-    if (got) EXPECT_EQ(*got, *GetParam().expected);
+    if (got) {
+        EXPECT_EQ(*got, *GetParam().expected);
+    }
 }
 
 constexpr float K = 1.0f / 255.0f;

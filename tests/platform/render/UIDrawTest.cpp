@@ -1,6 +1,7 @@
 #include "RenderTestSupport.h"
 
 #include "platform/engine/RenderTexture.h"
+#include "platform/engine/Texture.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/FillShape.h"
 #include "platform/ui/RawImage.h"
@@ -8,6 +9,8 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <ostream>
 #include <vector>
 
@@ -334,6 +337,54 @@ TEST_F(UIDrawTest, BestFitShrinksTextUntilItFits) {
     EXPECT_GE(first, 20);
     EXPECT_LE(last, 120);
     EXPECT_GT(last - first, 50);  // grown past its own size to fill the width
+}
+
+// A sliced outline drawn at half size: its edges stretch along one axis and shrink
+// along the other, and must show the stroke as strongly as the corners do (a
+// picture level picked for the stretched axis blurs the stroke into its clear
+// surroundings, leaving light seams in the middle of each side).
+TEST_F(UIDrawTest, SlicedEdgesShrunkOneWayShowTheStrokeAsTheCornersDo) {
+    // 128 x 128, a white 7-pixel stroke three pixels in from each side, clear elsewhere.
+    constexpr int SIDE = 128, FROM = 3, TO = 10;
+    std::vector<std::uint8_t> px(SIDE * SIDE * 4, 0);
+    for (int y = 0; y < SIDE; ++y) {
+        for (int x = 0; x < SIDE; ++x) {
+            const auto onStroke = [](int v) { return v >= FROM && v < TO; };
+            const bool inside = x >= FROM && x < SIDE - FROM && y >= FROM && y < SIDE - FROM;
+            if (inside &&
+                (onStroke(x) || onStroke(SIDE - 1 - x) || onStroke(y) || onStroke(SIDE - 1 - y)))
+                std::fill_n(px.begin() + (y * SIDE + x) * 4, 4, std::uint8_t{255});
+        }
+    }
+    auto outline = Engine::UI::Sprite::FromTexture(Engine::Texture::Create(SIDE, SIDE, px), {},
+                                                   {44, 44, 44, 44});
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    auto* scaler = canvas->AddComponent<Engine::UI::CanvasScaler>();
+    scaler->SetUIScaleMode(Engine::UI::CanvasScaler::ScaleMode::ConstantPixelSize);
+    scaler->SetScaleFactor(0.5f);
+    // 100 units: 50 pixels, corners of 22 and edges of 6 that shrink 40 texels to 6 pixels.
+    auto* box = RenderTest::MakeImage("Box", canvas, Rect(40, 40, 100, 100), Color::white());
+    box->SetSprite(outline);
+    box->SetType(Image::Type::Sliced);
+    Draw();
+    // The brightness across the stroke along one row (left side) or one column (bottom).
+    const auto acrossLeft = [this](int y) {
+        int sum = 0;
+        for (int x = 18; x < 28; ++x)
+            sum += At(x, y).r;
+        return sum;
+    };
+    const auto acrossBottom = [this](int x) {
+        int sum = 0;
+        for (int y = 18; y < 28; ++y)
+            sum += At(x, y).r;
+        return sum;
+    };
+    // The box spans 20..70 on screen; corners 20..42 and 48..70, the edge between.
+    const int corner = acrossLeft(35);
+    ASSERT_GT(corner, 600) << "no stroke drawn at the corner";
+    EXPECT_NEAR(acrossLeft(45), corner, corner / 10) << "left edge, middle";
+    EXPECT_NEAR(acrossBottom(45), acrossBottom(35), corner / 10) << "bottom edge, middle";
 }
 
 // A phone's notch and rounded corners hide what is outside the safe area.

@@ -89,8 +89,12 @@ TEST_P(FontStyleTest, StylesUseTheFamilysFilesOrAreSynthesised) {
     }
     const Fonts::Face* face = Fonts::Resolve(name, c.bold, c.italic);
     ASSERT_NE(face, nullptr);
-    if (c.familyFile) EXPECT_EQ(face->file.filename(), c.expectedFile);
-    if (!c.familyFile) EXPECT_EQ(face->file.filename(), "Alone.ttf");
+    if (c.familyFile) {
+        EXPECT_EQ(face->file.filename(), c.expectedFile);
+    }
+    if (!c.familyFile) {
+        EXPECT_EQ(face->file.filename(), "Alone.ttf");
+    }
     EXPECT_EQ(face->syntheticStyle, c.synthetic);
     TTF_Font* font = Fonts::Get(name, 20, c.bold, c.italic);
     ASSERT_NE(font, nullptr);

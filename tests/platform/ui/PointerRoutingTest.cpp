@@ -1,5 +1,9 @@
 #include "UITestSupport.h"
 
+#include "platform/audio/AudioClip.h"
+#include "platform/audio/AudioSource.h"
+#include "platform/audio/AudioSystem.h"
+
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Graphic.h"
@@ -191,6 +195,36 @@ TEST_F(PointerTest, DownAndUpReachAnyComponentThatWantsThem) {
     probe->SetEnabled(false);
     EventSystem::Click({100, 300});
     EXPECT_EQ(probe->heard.size(), 2u);
+}
+
+// Plays a tick on its own audio source when a pointer goes down on it.
+class TickOnDown final : public Engine::Component, public Engine::UI::IPointerDownHandler {
+public:
+    void OnPointerDown(const Engine::UI::PointerEventData&) override {
+        GetComponent<Engine::AudioSource>()->PlayOneShot(
+            Engine::AudioClip::CreateSeconds("tick", 0.1));
+    }
+};
+
+TEST_F(PointerTest, SoundsStartedWhileAPressIsHandledAreThePresses) {
+    auto* canvas = MakeCanvas("Canvas");
+    auto* speaker = Engine::GameObject::Create("Speaker")->AddComponent<Engine::AudioSource>();
+    auto* go = MakeButton("Go", canvas, Rect(0, 0, 100, 100), nullptr);
+    go->onClick.Subscribe(
+        [speaker] { speaker->PlayOneShot(Engine::AudioClip::CreateSeconds("beep", 0.1)); });
+    auto* pad = MakeRect("Pad", canvas, Rect(500, 0, 100, 100));
+    pad->AddComponent<Engine::UI::Image>();
+    pad->AddComponent<Engine::AudioSource>();
+    pad->AddComponent<TickOnDown>();
+
+    EventSystem::Click(EventSystem::CenterOf(go->gameObject()));
+    EventSystem::PointerDown(EventSystem::CenterOf(*pad));
+    speaker->PlayOneShot(Engine::AudioClip::CreateSeconds("after", 0.1));
+    std::vector<std::string> causes;
+    for (const auto& e : Engine::AudioSystem::Events())
+        causes.push_back(e.clip + ": " + e.cause);
+    EXPECT_THAT(causes,
+                ElementsAre("beep: press Canvas/Go", "tick: press Canvas/Pad", "after: Speaker"));
 }
 
 TEST_F(PointerTest, AClickNeedsTheReleaseOverTheSameButton) {

@@ -217,7 +217,9 @@ TEST_F(TextDrawTest, PreferredSizesGrowWithTheText) {
     for (const char* s : texts) {
         Text* t = MakeText(s, Rect(0, 0, 20, 20));  // a box far too small: no wrapping
         EXPECT_GT(t->preferredWidth(), lastWidth) << s;
-        if (height > 0.0f) EXPECT_FLOAT_EQ(t->preferredHeight(), height) << s;
+        if (height > 0.0f) {
+            EXPECT_FLOAT_EQ(t->preferredHeight(), height) << s;
+        }
         lastWidth = t->preferredWidth();
         height = t->preferredHeight();
     }

@@ -2,6 +2,8 @@
 // through xvfb-run). Without a display GTK cannot start and every test is skipped with the
 // reason; a test never passes without its page.
 #include "PackagedPaths.h"
+#include "backend/Service.h"
+#include "platform/device/Log.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/device/WebKitWebView.h"
 
@@ -12,9 +14,14 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
+#include <ostream>
 #include <sstream>
 #include <thread>
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
@@ -208,6 +215,64 @@ TEST_F(WebKitWebViewTest, PagePixelsAreScreenPixelsWhateverTheWindowsScale) {
               (std::map<std::string, std::string>{{"key", "120"}, {"anotherKey", "300"}}));
 }
 
+// The bridge's close, skip and information buttons on the desktop: at least 44 window pixels
+// each way, on a phone-sized screen shown at half its size as on one shown whole.
+struct ButtonSizeCase {
+    const char* name;
+    int width, height;
+    float scale;
+};
+void PrintTo(const ButtonSizeCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class BridgeButtonSizeTest : public WebKitWebViewTest,
+                             public ::testing::WithParamInterface<ButtonSizeCase> {};
+
+TEST_P(BridgeButtonSizeTest, ButtonsAreAFingersSizeOnTheWindow) {
+    const ButtonSizeCase& c = GetParam();
+    const fs::path page = m_cache / "page.html";
+    WriteFile(page, "<html><head><title>t</title></head><body style='margin:0'></body></html>");
+    WebKitWebView& view = MakeView([scale = c.scale] {
+        return WebKitWebView::Placement{0, 0, scale};
+    });
+    view.SetFrame({0, 0, c.width, c.height});
+    view.AddUserScript(ReadFile(RESOURCES / "ZembraHTMLInject.txt"));
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    Run("setTimeInitial(5); setCloseTimeRemaining(0); initCloseTimer();"
+        "setSkipTimeInitial(5); setSkipTimeRemaining(0); initSkipTimer(); initInfoButton(); 0");
+    for (const char* id : {"zembra-close", "zembra-skip", "zembra-info"}) {
+        const std::string size =
+            Run(std::string("(function () { var r = document.getElementById('") + id +
+                "').getBoundingClientRect(); return Math.min(r.width, r.height); })()");
+        EXPECT_GE(std::stod(size) * c.scale, 44.0) << id << ": " << size << " page pixels";
+    }
+    // The skip button sits below the close, apart from it.
+    const std::string gap =
+        Run("document.getElementById('zembra-skip').getBoundingClientRect().top - "
+            "document.getElementById('zembra-close').getBoundingClientRect().bottom");
+    EXPECT_GT(std::stod(gap), 0.0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, BridgeButtonSizeTest,
+                         ::testing::Values(ButtonSizeCase{"LargeScreenAtHalfSize", 1080, 1920,
+                                                          0.5f},
+                                           ButtonSizeCase{"SmallScreenWhole", 360, 640, 1.0f}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(WebKitWebViewTest, AViewCoversTheGameWhileShownAndUntilItGoes) {
+    EXPECT_FALSE(WebKitWebView::AnyShown());
+    WebKitWebView& view = MakeView();
+    EXPECT_FALSE(WebKitWebView::AnyShown()) << "made, not shown";
+    view.Show(false, 0.0f);
+    EXPECT_TRUE(WebKitWebView::AnyShown());
+    view.Hide(false, 0.0f);
+    EXPECT_FALSE(WebKitWebView::AnyShown());
+    view.Show(false, 0.0f);
+    m_view.reset();
+    EXPECT_FALSE(WebKitWebView::AnyShown()) << "destroyed while shown";
+}
+
 TEST_F(WebKitWebViewTest, ReloadedPageGetsTheScriptsAgain) {
     const fs::path page = m_cache / "page.html";
     WriteFile(page,
@@ -345,6 +410,118 @@ TEST_F(WebKitWebViewTest, PageFilesOutsideItsFolderAreNeverRead) {
         "} 0");
     EXPECT_EQ(Run("window.read"), "refused");
     (void)view;
+}
+
+// One plain GET on the loopback, as any client would make it.
+void GetOnLoopback(int port, const std::string& path) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    ASSERT_GE(fd, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+    const std::string request = "GET " + path + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n";
+    ASSERT_EQ(::send(fd, request.data(), request.size(), 0), static_cast<ssize_t>(request.size()));
+    char buffer[4096];
+    while (::recv(fd, buffer, sizeof buffer, 0) > 0) {
+    }
+    ::close(fd);
+}
+
+// A page of its own that tries every way out: the stand-in backend on the loopback (by address
+// and by name) hears none of it, no script from elsewhere runs, and the view says so once.
+TEST_F(WebKitWebViewTest, AHostilePageReachesNoServer) {
+    std::mutex mutex;
+    std::vector<std::string> backendLog;
+    Backend::ServiceOptions options;
+    options.logRequests = true;
+    options.logSink = [&](std::string_view line) {
+        std::lock_guard lock(mutex);
+        backendLog.emplace_back(line);
+    };
+    Backend::Service backend;
+    ASSERT_TRUE(backend.Start(options));
+    const auto requestLines = [&] {
+        std::lock_guard lock(mutex);
+        std::vector<std::string> lines;
+        for (const std::string& line : backendLog) {
+            if (line.find(" -> ") != std::string::npos) lines.push_back(line);
+        }
+        return lines;
+    };
+    const std::string host = "127.0.0.1:" + std::to_string(backend.Port());
+    const std::string loop = "http://" + host;
+    const std::string named = "http://localhost:" + std::to_string(backend.Port());
+    WriteFile(m_cache / "inside.js", "window.inside = 1;");
+    WriteFile(m_dir / "outside.js", "window.escaped = 1;");
+    const fs::path page = m_cache / "hostile.html";
+    WriteFile(page,
+              "<html><head><title>hostile</title>"
+              "<link rel='stylesheet' href='" + loop + "/_admin/faults?css'>"
+              "<link rel='prefetch' href='" + loop + "/_admin/faults?prefetch'>"
+              "<link rel='preload' as='script' href='" + loop + "/_admin/faults?preload'>"
+              "<style>@import url('" + named + "/_admin/faults?import');"
+              "body { background: url('" + loop + "/_admin/consents/log?bg'); }"
+              "@font-face { font-family: f; src: url('" + loop + "/_admin/faults?font'); }"
+              "p { font-family: f; }</style>"
+              "<script src='inside.js'></script>"
+              "<script src='" + loop + "/_admin/faults?script'></script>"
+              "<script src='https://example.invalid/remote.js'></script>"
+              "<script src='data:text/javascript,window.dataRan=1'></script>"
+              "<script src='file://" + (m_dir / "outside.js").string() + "'></script>"
+              "</head><body><p>text</p>"
+              "<img src='" + loop + "/_admin/consents/log?img'>"
+              "<img srcset='" + named + "/_admin/faults?srcset 2x'>"
+              "<video src='" + loop + "/_admin/faults?video' autoplay muted></video>"
+              "<audio src='" + loop + "/_admin/faults?audio' autoplay></audio>"
+              "<iframe src='" + loop + "/_admin/faults?iframe'></iframe>"
+              "<object data='" + loop + "/_admin/faults?object'></object>"
+              "<script>"
+              "window.results = {};"
+              "function note(k, p) { p.then(function () { results[k] = 'reached'; },"
+              "  function () { results[k] = 'refused'; }); }"
+              "note('fetch', fetch('" + loop + "/_admin/consents/log?fetch'));"
+              "note('post', fetch('" + loop + "/users', {method: 'POST', mode: 'no-cors', body: '{}'}));"
+              "note('passwd', fetch('file:///etc/passwd'));"
+              "note('outside', fetch('https://example.invalid/x'));"
+              "try { var x = new XMLHttpRequest(); x.open('GET', '" + named +
+                  "/_admin/faults?xhr', false); x.send(); results.xhr = 'reached'; }"
+              "catch (e) { results.xhr = 'refused'; }"
+              "try { navigator.sendBeacon('" + loop + "/_admin/faults?beacon', 'x'); } catch (e) {}"
+              "try { new WebSocket('ws://" + host + "/_admin/faults?ws'); } catch (e) {}"
+              "try { new EventSource('" + loop + "/_admin/faults?events'); } catch (e) {}"
+              "try { new Worker('" + loop + "/_admin/faults?worker'); } catch (e) {}"
+              "window.open('" + loop + "/_admin/faults?open');"
+              "</script></body></html>");
+    Platform::LogCapture log;
+    WebKitWebView& view = MakeView();
+    ASSERT_NO_FATAL_FAILURE(LoadAndFinish(page));
+    ASSERT_TRUE(WaitFor([&] {
+        auto done = view.RunScript("['fetch','post','passwd','outside'].every("
+                                   "function (k) { return k in results; })", 5.0);
+        return done && *done == "true";
+    })) << "the page's requests never ended";
+    Settle(1.5);
+
+    EXPECT_EQ(requestLines(), std::vector<std::string>{});
+    EXPECT_EQ(Run("String(window.inside)"), "1");
+    EXPECT_EQ(Run("typeof window.escaped + ' ' + typeof window.dataRan"), "undefined undefined");
+    EXPECT_EQ(Run("['xhr','fetch','post','passwd','outside'].map("
+                  "function (k) { return k + '=' + results[k]; }).join(' ')"),
+              "xhr=refused fetch=refused post=refused passwd=refused outside=refused");
+    EXPECT_EQ(Run("document.title"), "hostile");
+    const auto lines = log.Lines();
+    const auto refusals = std::count_if(lines.begin(), lines.end(), [](const auto& line) {
+        return line.message.find("refused the page's requests") != std::string::npos;
+    });
+    EXPECT_EQ(refusals, 1) << "one line for the page, however many requests";
+
+    // The log does hear a request that is made.
+    ASSERT_NO_FATAL_FAILURE(GetOnLoopback(backend.Port(), "/_admin/faults"));
+    ASSERT_TRUE(WaitFor([&] { return !requestLines().empty(); }, 5.0));
+    EXPECT_EQ(requestLines().size(), 1u);
+    backend.Stop();
 }
 
 TEST_F(WebKitWebViewTest, APageGoneBeforeWebKitReadsItIsALoadError) {

@@ -131,7 +131,9 @@ TEST_P(PacingTest, DecidesFromTheSettingsAndTheShownTimes) {
     m_now = c.nowMs;
     m_sinceLaunch = c.secondsSinceLaunch;
     EXPECT_EQ(checker.CanShowInterstitialAtLocation(c.location), c.allowed);
-    if (c.globalCoolDown >= 0) EXPECT_EQ(checker.GetInterstitialGlobalCoolDown(), c.globalCoolDown);
+    if (c.globalCoolDown >= 0) {
+        EXPECT_EQ(checker.GetInterstitialGlobalCoolDown(), c.globalCoolDown);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

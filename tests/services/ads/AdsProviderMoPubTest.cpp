@@ -237,6 +237,45 @@ const AdapterCase kCases[] = {
          ASSERT_EQ(got.size(), 5u);
          EXPECT_NEAR(got[4], 5.0, 0.15);
      }},
+    {"AnUnansweredInterstitialFailsAtTheDeadlineAndTheNextLoadFillsAndShows",
+     R"({"interstitial": {"fills": ["none", "fill"], "latency": 1,
+                          "show": [{"at": 2, "event": "dismiss"}]},
+         "rewarded": {"fills": ["none"]}})",
+     [](MoPubFixture& f) {
+         const auto failedAt = [&f] {
+             for (const auto& line : f.heard)
+                 if (line.find(" IntFailed ") != std::string::npos) return line;
+             return std::string();
+         };
+         f.RunTo(AdsProviderMoPub::LOAD_DEADLINE_SECONDS - 0.5);
+         EXPECT_EQ(failedAt(), "") << "failed before the deadline";
+         EXPECT_FALSE(f.provider->IsInterstitialReady());
+         f.RunTo(AdsProviderMoPub::LOAD_DEADLINE_SECONDS + 0.5);
+         EXPECT_EQ(failedAt(), "300 IntFailed " + std::string(AdsProviderMoPub::LOAD_TIMED_OUT));
+         // The retry's first wait (5 s) and the fill's second.
+         f.RunTo(AdsProviderMoPub::LOAD_DEADLINE_SECONDS + 6.5);
+         EXPECT_EQ(f.Calls("RequestInterstitialAd").size(), 2u);
+         ASSERT_TRUE(f.provider->IsInterstitialReady()) << testing::PrintToString(f.heard);
+         f.provider->ShowInterstitial("loc", nullptr);
+         f.RunTo(AdsProviderMoPub::LOAD_DEADLINE_SECONDS + 9.0);
+         EXPECT_EQ(f.early.size(), 1u);
+         const long shownAt = std::lround((AdsProviderMoPub::LOAD_DEADLINE_SECONDS + 6.5) * 10) + 1;
+         EXPECT_TRUE(f.Heard(std::to_string(shownAt) + " IntStarted"))
+             << testing::PrintToString(f.heard);
+         // Dismissed by the script 2 s after the show.
+         EXPECT_TRUE(f.Heard(std::to_string(shownAt + 19) + " IntFinished"))
+             << testing::PrintToString(f.heard);
+     }},
+    {"AnUnansweredRewardedLoadIsAskedAgainAfterTheDeadlineAndFills",
+     R"({"rewarded": {"fills": ["none", "fill"], "latency": 1}})",
+     [](MoPubFixture& f) {
+         f.RunTo(AdsProviderMoPub::LOAD_DEADLINE_SECONDS + 4.5);
+         EXPECT_EQ(f.Calls("RequestRewardedVideo").size(), 1u);
+         EXPECT_FALSE(f.provider->IsRewardedVideoAvailable("x"));
+         f.RunTo(AdsProviderMoPub::LOAD_DEADLINE_SECONDS + 6.5);
+         EXPECT_EQ(f.Calls("RequestRewardedVideo").size(), 2u);
+         EXPECT_TRUE(f.provider->IsRewardedVideoAvailable("x"));
+     }},
     {"RewardThenCloseIsRewardedWithUnitLabelAndTruncatedAmount",
      R"({"rewarded": {"show": [{"at": 1, "event": "reward", "label": "coins", "amount": 2.9},
                                {"at": 2, "event": "close"}]}})",

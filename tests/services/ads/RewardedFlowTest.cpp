@@ -128,7 +128,9 @@ TEST_P(RewardBlockerTest, EndsByItsClock) {
     EXPECT_GE(m_resultAt, c.resultFrom);
     EXPECT_LE(m_resultAt, c.resultTo);
     EXPECT_EQ(ShowCalls(), c.shows);
-    if (c.result == VideoResult::Finished) EXPECT_TRUE(blockerGoneAtStart);
+    if (c.result == VideoResult::Finished) {
+        EXPECT_TRUE(blockerGoneAtStart);
+    }
     EXPECT_EQ(m_ads->RewardVideos()->Blocker(), nullptr);
     EXPECT_EQ(ZBCore::UI::PopUpBase::NumPopupsActive(), 0);
     EXPECT_FALSE(AdSystemBase::IsAdShowing());

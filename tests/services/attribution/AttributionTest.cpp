@@ -293,8 +293,9 @@ const AttributionCase CASES[] = {
          const auto* init = t.Sdk().log().Last("Init");
          ASSERT_NE(init, nullptr);
          for (const std::string& arg : init->args)
-             if (*AppsFlyerProvider::DeveloperKey())
+             if (*AppsFlyerProvider::DeveloperKey()) {
                  EXPECT_EQ(arg.find(AppsFlyerProvider::DeveloperKey()), std::string::npos);
+             }
      }},
     {"ConversionCallbacksAreLoggedThroughTheSdk",
      [](AttributionTest& t) {

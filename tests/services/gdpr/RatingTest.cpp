@@ -169,7 +169,9 @@ TEST_P(RatingStarTest, HighRatingsGoToTheStoreAndLowOnesToFeedback) {
     EXPECT_EQ(popup.m_content->text(), Localised(c.content));
     Seconds(2.0);
     EXPECT_EQ(Shown(popup.m_button), std::string(c.button) != "");
-    if (std::string(c.button) != "") EXPECT_EQ(popup.m_buttonText->text(), Localised(c.button));
+    if (std::string(c.button) != "") {
+        EXPECT_EQ(popup.m_buttonText->text(), Localised(c.button));
+    }
     EXPECT_EQ(analytics.Named("rate_us_pressed"), c.events);
     // Rated: more presses are ignored.
     popup.OnStarPressed(1);

@@ -5,12 +5,15 @@
 #include "services/market/MutationHistoryManager.h"
 
 #include "core/Ziroduzi.h"
+#include "server/HTTP/Request.h"
+#include "server/Requests/Bank.h"
 #include "server/ServerObjectFactory.h"
 #include "tests/server/ServerTestSupport.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>
 
+#include <filesystem>
 #include <ostream>
 #include <set>
 
@@ -210,6 +213,45 @@ TEST_F(JournalAgainstStandInTest, AFifteenSecondDelayWhileChangesGoOn) {
         },
         30));
     ExpectSettledOnce();
+}
+
+TEST_F(JournalAgainstStandInTest, AKillBetweenTheCachedAnswerAndItsAcknowledgementCountsNoneTwice) {
+    namespace fs = std::filesystem;
+    const fs::path prefs = Platform::Prefs::FilePath();
+    const fs::path beforeTheAnswer = m_data.Path() / "prefs-before-the-answer";
+    bool copied = false;
+    // What the disk holds when the answer arrives is what a kill right after its cache write
+    // leaves: the acknowledgement is saved after that write.
+    m_server->SetResponseInterceptor([&](HTTP::Request& request) {
+        if (copied || request.uri.find("partial-online-data") == std::string::npos) return;
+        Platform::Prefs::Close();
+        fs::copy_file(prefs, beforeTheAnswer, fs::copy_options::overwrite_existing);
+        copied = true;
+    });
+    m_journal->DoBankTransaction("coins", -3, "spend");
+    ASSERT_TRUE(Settle());
+    ASSERT_TRUE(copied);
+    Kill();
+    fs::copy_file(beforeTheAnswer, prefs, fs::copy_options::overwrite_existing);
+    for (const char* suffix : {"-wal", "-shm"})
+        fs::remove(prefs.string() + suffix);
+    ASSERT_EQ(Platform::Prefs::GetInt(MutationHistoryManager::LAST_MUTATION_INDEX), 0);
+    ASSERT_TRUE(Platform::Prefs::HasKey(MutationHistoryManager::TransactionKey(1)));
+    Platform::Prefs::Reset();
+
+    Start();
+    // Before any answer of this run: the cached bank already holds the spend, the journal
+    // no longer does.
+    EXPECT_THAT(m_journal->GetPendingMutations(), ::testing::IsEmpty());
+    EXPECT_EQ(Platform::Prefs::GetInt(MutationHistoryManager::LAST_MUTATION_INDEX), 1);
+    const auto banks = m_server->GetServerCache().SearchCache(
+        ZBServer::CacheSearchCriteria::For<ZBServer::Requests::Bank>());
+    ASSERT_EQ(banks.size(), 1u);
+    auto bank = std::dynamic_pointer_cast<ZBServer::Requests::Bank>(banks[0]);
+    bank->Populate();
+    const int expected = Count(m_before, "bank", "coins") - 3;
+    EXPECT_EQ(bank->balances["coins"] + m_journal->GetBankMutation("coins"), expected);
+    EXPECT_EQ(Count(AdminView(), "bank", "coins"), expected);
 }
 
 // The admin view answers this machine only, for a known player.

@@ -3,12 +3,15 @@
 
 #include "services/market/MutationHistoryManager.h"
 
+#include "server/Requests/PartialOnlineData.h"
 #include "tests/services/market/MarketTestSupport.h"
 
 #include <gmock/gmock.h>
 
 #include <limits>
+#include <optional>
 #include <ostream>
+#include <set>
 
 namespace MarketTest {
 namespace {
@@ -16,6 +19,7 @@ namespace {
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using ZBMarket::MutationHistoryManager;
+using ZBServer::Requests::PartialOnlineData;
 using Mutation = MutationHistoryManager::Mutation;
 using P = Platform::Prefs;
 
@@ -46,6 +50,14 @@ protected:
         for (const Mutation& m : journal.GetPendingMutations())
             out.push_back(m.mutationIndex);
         return out;
+    }
+    // The description the upload's first entry carries.
+    static std::string SentDescription(const Call& upload) {
+        const JsonValue* queue = upload.request->requestData.args.Find("queue");
+        if (!queue || !queue->IsList() || queue->AsList()->Empty()) return "(no entry)";
+        const JsonTable* entry = (*queue->AsList())[0].AsTable();
+        const JsonTable* parameters = entry ? entry->GetTable("parameters") : nullptr;
+        return parameters ? std::string(parameters->GetString("description")) : "(none)";
     }
     int CurrencyUpdates() const { return m_currencyUpdates; }
     void CountCurrencyUpdates() {
@@ -228,6 +240,308 @@ TEST_F(JournalTest, AnOfflineGainPastItsCapIsRefused) {
     EXPECT_EQ(journal->GetPendingMutations().size(), 3u);
     SetOnline(true);  // online the backend decides
     EXPECT_TRUE(journal->DoBankTransaction("coins", 10, "d"));
+}
+
+// ---- what the backend takes
+
+TEST_F(JournalTest, ABurstOfGainsInOneFrameNeverMergesPastTheDescriptionTheBackendTakes) {
+    auto journal = Start();
+    const std::string reason = "level complete reward";  // 21 bytes
+    for (int i = 0; i < 16; ++i)
+        ASSERT_TRUE(journal->DoBankTransaction("coins", 1, reason));
+    const auto pending = journal->GetPendingMutations();
+    int sum = 0;
+    for (const Mutation& m : pending) {
+        sum += m.amount;
+        ASSERT_TRUE(m.description);
+        EXPECT_LE(m.description->size(), PartialOnlineData::MAX_DESCRIPTION_LENGTH) << m.amount;
+    }
+    EXPECT_EQ(sum, 16);
+    // 1 alone (sent at once), then as many as fit: 11 reasons and their separators, then 4.
+    ASSERT_EQ(pending.size(), 3u);
+    EXPECT_EQ(pending[1].amount, 11);
+    EXPECT_EQ(pending[2].amount, 4);
+    EXPECT_EQ(journal->GetBankMutation("coins"), 16);
+}
+
+struct DescriptionCase {
+    const char* name;
+    std::string given;
+    std::string kept;
+};
+void PrintTo(const DescriptionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class DescriptionBoundTest : public JournalTest,
+                             public ::testing::WithParamInterface<DescriptionCase> {};
+
+TEST_P(DescriptionBoundTest, KeepsTheTextAsTheBackendReadsItWithinItsBound) {
+    auto journal = Start();
+    ASSERT_TRUE(journal->DoBankTransaction("coins", -1, GetParam().given));
+    ASSERT_THAT(m_server.Uploads(), ::testing::SizeIs(1));
+    EXPECT_EQ(journal->GetPendingMutations().at(0).description, GetParam().kept);
+    EXPECT_EQ(SentDescription(*m_server.Uploads()[0]), GetParam().kept);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Texts, DescriptionBoundTest,
+    ::testing::Values(
+        DescriptionCase{"ExactlyTheBound", std::string(256, 'a'), std::string(256, 'a')},
+        DescriptionCase{"PastTheBound", std::string(300, 'a'), std::string(256, 'a')},
+        // 86 three-byte characters are 258 bytes: the one that does not fit whole goes.
+        DescriptionCase{"CutBetweenCharacters",
+                        [] {
+                            std::string euros;
+                            for (int i = 0; i < 86; ++i)
+                                euros += "\u20ac";
+                            return euros;
+                        }(),
+                        [] {
+                            std::string euros;
+                            for (int i = 0; i < 85; ++i)
+                                euros += "\u20ac";
+                            return euros;
+                        }()},
+        // A malformed byte reaches the backend as U+FFFD, three bytes.
+        DescriptionCase{"MalformedByteCountsAsItsReplacement", std::string(254, 'a') + "\xff",
+                        std::string(254, 'a')}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalTest, ARecordStoredLongerByAnOlderVersionGoesOutWithinTheBound) {
+    Seed(2, 0, {Coins(1, 5, std::string(400, 'x'))});
+    auto journal = Start();
+    ASSERT_THAT(m_server.Uploads(), ::testing::SizeIs(1));
+    EXPECT_EQ(SentDescription(*m_server.Uploads()[0]), std::string(256, 'x'));
+}
+
+TEST_F(JournalTest, ACodeTheBackendWouldRefuseIsNotRecorded) {
+    auto journal = Start();
+    std::vector<std::string> errors;
+    Platform::Log::SetSink([&](Platform::LogLevel level, std::string_view, std::string_view text) {
+        if (level == Platform::LogLevel::Error) errors.emplace_back(text);
+    });
+    EXPECT_FALSE(journal->DoInventoryTransaction(std::string(65, 'h'), 1));
+    EXPECT_FALSE(journal->DoBankTransaction("co\xffins", 1, "d"));
+    EXPECT_TRUE(journal->DoInventoryTransaction(std::string(64, 'h'), 1));
+    Platform::Log::SetSink({});
+    EXPECT_EQ(errors.size(), 2u);
+    EXPECT_EQ(journal->GetPendingMutations().size(), 1u);
+}
+
+// ---- refusals
+
+class RefusalTest : public JournalTest {
+protected:
+    // Answers every upload as it comes: a 400 when it holds one of `refused`, else the
+    // backend applies it whole.
+    void AnswerUploads(const std::set<int>& refused, int code = 400) {
+        for (std::size_t i = 0; i < m_server.Uploads().size(); ++i) {
+            Call& call = *m_server.Uploads()[i];
+            if (call.answered) continue;
+            const std::vector<int> indices = call.Indices();
+            const bool refuse = std::any_of(indices.begin(), indices.end(),
+                                            [&](int index) { return refused.count(index) > 0; });
+            if (refuse) {
+                JsonTable error;
+                error.Set("code", JsonValue(code));
+                error.Set("status", JsonValue("bad argument: queue entry"));
+                call.answered = true;
+                call.error(error);
+            } else {
+                Acknowledge(call, indices.back());
+            }
+        }
+    }
+    void CollectErrors() {
+        Platform::Log::SetSink(
+            [this](Platform::LogLevel level, std::string_view, std::string_view text) {
+                if (level == Platform::LogLevel::Error) m_errors.emplace_back(text);
+            });
+    }
+    void TearDown() override {
+        Platform::Log::SetSink({});
+        JournalTest::TearDown();
+    }
+    std::vector<std::string> m_errors;
+};
+
+TEST_F(RefusalTest, ARecordRefusedAmongOthersIsFoundSetAsideAndTheRestApplied) {
+    Seed(7, 0, {Coins(1, 1), Coins(2, 2), Coins(3, 4), Coins(4, 8), Coins(5, 16), Coins(6, 32)});
+    CollectErrors();
+    auto journal = Start();
+    AnswerUploads({4});
+    EXPECT_THAT(m_server.UploadIndices(),
+                ElementsAre(ElementsAre(1, 2, 3, 4, 5, 6), ElementsAre(1, 2, 3),
+                            ElementsAre(4, 5, 6), ElementsAre(4), ElementsAre(5, 6)));
+    EXPECT_THAT(journal->GetPendingMutations(), IsEmpty());
+    EXPECT_EQ(journal->GetLastMutationIndexSent(), 6);
+    // Not counted any more: the balance is the backend's own.
+    EXPECT_EQ(journal->GetBankMutation("coins"), 0);
+    EXPECT_EQ(journal->GetUploadLimit(), MutationHistoryManager::MAX_MUTATIONS_PER_UPLOAD);
+    const auto disk = OnDisk();
+    EXPECT_EQ(disk.at(std::string(MutationHistoryManager::REFUSED) + "4"),
+              MutationHistoryManager::WriteMutation(Coins(4, 8)));
+    EXPECT_EQ(disk.count(MutationHistoryManager::TransactionKey(4)), 0u);
+    EXPECT_THAT(m_errors, ::testing::Contains(::testing::HasSubstr("record 4")));
+    EXPECT_THAT(m_errors, ::testing::Contains(::testing::HasSubstr("refused the upload")));
+}
+
+TEST_F(RefusalTest, ALoneRefusedRecordHoldsBackNoLaterChange) {
+    CollectErrors();
+    auto journal = Start();
+    journal->DoBankTransaction("coins", -5, "refused");  // 1
+    AnswerUploads({1});
+    // Nothing taken yet in this run: it may not be the record's fault, so it stays counted.
+    EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1}));
+    EXPECT_EQ(journal->GetBankMutation("coins"), -5);
+    journal->DoBankTransaction("coins", -2, "later");  // 2 goes without 1 and is applied
+    AnswerUploads({1});
+    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1), ElementsAre(2)));
+    EXPECT_THAT(journal->GetPendingMutations(), IsEmpty());
+    EXPECT_EQ(journal->GetBankMutation("coins"), 0);
+    EXPECT_EQ(OnDisk().count(std::string(MutationHistoryManager::REFUSED) + "1"), 1u);
+}
+
+TEST_F(RefusalTest, ABackendRefusingEveryRecordIsAskedOnTheTimerAndNothingIsSetAside) {
+    Seed(4, 0, {Coins(1, 1), Coins(2, 2), Coins(3, 4)});
+    CollectErrors();
+    auto journal = Start();
+    AnswerUploads({1, 2, 3});
+    // One record refused alone per round of the timer, until all were: then all again.
+    for (int round = 0; round < 3; ++round) {
+        m_real += MutationHistoryManager::RETRY_INTERVAL;
+        journal->Update();
+        AnswerUploads({1, 2, 3});
+    }
+    EXPECT_THAT(m_server.UploadIndices(),
+                ElementsAre(ElementsAre(1, 2, 3), ElementsAre(1), ElementsAre(2, 3), ElementsAre(2),
+                            ElementsAre(3), ElementsAre(1, 2, 3), ElementsAre(1)));
+    EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1, 2, 3}));
+    EXPECT_EQ(journal->GetBankMutation("coins"), 7);
+    for (const auto& [key, value] : OnDisk())
+        EXPECT_NE(key.rfind(MutationHistoryManager::REFUSED, 0), 0u) << key;
+}
+
+TEST_F(RefusalTest, AnyOtherRefusalKeepsEveryRecordAndSaysSo) {
+    Seed(3, 0, {Coins(1, 1), Coins(2, 2)});
+    CollectErrors();
+    auto journal = Start();
+    AnswerUploads({1}, 500);
+    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 2)));
+    EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1, 2}));
+    EXPECT_THAT(m_errors, ElementsAre(::testing::HasSubstr("500")));
+}
+
+// ---- changes made together
+
+TEST_F(JournalTest, ChangesMadeTogetherReachTheDiskInOneSaveAndGoInOneUpload) {
+    auto journal = Start();
+    journal->DoBankTransaction("coins", 3, "before");  // 1, sent
+    journal->BeginTogether();
+    journal->DoBankTransaction("coins", -250, "Wheels 1");
+    journal->DoInventoryTransaction("wheels_1", 1);
+    journal->DoBankTransaction("coins", 7, "bonus");  // merges with nothing
+    // Counted at once, on disk not yet, and nothing sent.
+    EXPECT_EQ(journal->GetBankMutation("coins"), -240);
+    EXPECT_EQ(journal->GetInventoryMutation("wheels_1"), 1);
+    EXPECT_EQ(m_server.Uploads().size(), 1u);
+    P::Save();  // a save from elsewhere takes none of them
+    EXPECT_EQ(OnDisk().count(MutationHistoryManager::TransactionKey(2)), 0u);
+    EXPECT_EQ(OnDisk().at(MutationHistoryManager::MUTATION_INDEX), "2");
+    EXPECT_TRUE(journal->CommitTogether());
+    const auto disk = OnDisk();
+    EXPECT_EQ(disk.at(MutationHistoryManager::MUTATION_INDEX), "5");
+    for (int i = 2; i <= 4; ++i)
+        EXPECT_EQ(disk.count(MutationHistoryManager::TransactionKey(i)), 1u) << i;
+    ASSERT_EQ(m_server.Uploads().size(), 2u);
+    EXPECT_THAT(m_server.Uploads()[1]->Indices(), ElementsAre(1, 2, 3, 4));
+    // The next gain starts a record of its own.
+    journal->DoBankTransaction("coins", 1, "after");
+    EXPECT_EQ(journal->GetPendingMutations().back(), Coins(5, 1, "after"));
+}
+
+TEST_F(JournalTest, AKillBeforeTheCommitLeavesNoneOfTheChangesMadeTogether) {
+    {
+        auto journal = Start();
+        journal->BeginTogether();
+        journal->DoBankTransaction("coins", -250, "Wheels 1");
+        journal->DoInventoryTransaction("wheels_1", 1);
+    }
+    P::Reset();  // killed: only what the disk holds
+    auto journal = Start();
+    EXPECT_THAT(journal->GetPendingMutations(), IsEmpty());
+    EXPECT_EQ(journal->GetCurrentMutationIndex(), 1);
+}
+
+// ---- the acknowledgement the backend cache kept
+
+struct CachedAckCase {
+    const char* name;
+    std::optional<int> cached;  // the cached answer's index; none: no answer cached
+    int acknowledged;
+    std::vector<int> left;
+};
+void PrintTo(const CachedAckCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class CachedAcknowledgementTest : public JournalTest,
+                                  public ::testing::WithParamInterface<CachedAckCase> {};
+
+// An earlier run got the answer for records 1 to 3, wrote it into the cache file and was killed
+// before it saved the acknowledgement.
+TEST_P(CachedAcknowledgementTest, StartUpTakesItBeforeCountingAnything) {
+    Seed(4, 0, {Coins(1, 1), Coins(2, 2), Coins(3, 4)});
+    if (GetParam().cached) {
+        auto older = std::make_shared<ZBServer::Requests::MutationHistoryData>();
+        older->objectID = "mutations-of-an-earlier-player";
+        older->currentMutationIndex = 1;
+        older->updatedOn = 10;
+        m_cache.SetObject(*older->objectID, older);
+        auto data = std::make_shared<ZBServer::Requests::MutationHistoryData>();
+        data->objectID = "mutations-p1";
+        data->currentMutationIndex = *GetParam().cached;
+        data->updatedOn = 20;
+        m_cache.SetObject(*data->objectID, data);
+    }
+    auto journal = std::make_unique<MutationHistoryManager>([this] { return m_now; },
+                                                            [this] { return m_real; });
+    journal->SetCacheSource([this] { return &m_cache; });
+    journal->Initialise();
+    EXPECT_EQ(journal->GetLastMutationIndexSent(), GetParam().acknowledged);
+    EXPECT_EQ(PendingIndices(*journal), GetParam().left);
+    EXPECT_EQ(OnDisk().at(MutationHistoryManager::LAST_MUTATION_INDEX),
+              std::to_string(GetParam().acknowledged));
+    // The forced upload carries only what is left.
+    if (GetParam().left.empty()) {
+        EXPECT_THAT(m_server.Uploads(), IsEmpty());
+    } else {
+        EXPECT_EQ(m_server.UploadIndices().at(0), GetParam().left);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Caches, CachedAcknowledgementTest,
+    ::testing::Values(CachedAckCase{"NoAnswerCached", std::nullopt, 0, {1, 2, 3}},
+                      CachedAckCase{"PartOfTheRecords", 2, 2, {3}},
+                      // Past every index handed out: only those handed out are taken.
+                      CachedAckCase{"PastTheJournal", 9, 3, {}},
+                      CachedAckCase{"NoNewerThanTheSavedOne", 0, 0, {1, 2, 3}}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(JournalTest, AnUploadAnswerGoesIntoTheCacheFile) {
+    Seed(2, 0, {Coins(1, 1)});
+    auto journal = Start();
+    auto data = std::make_shared<ZBServer::Requests::MutationHistoryData>();
+    data->objectID = "mutations-p1";
+    data->currentMutationIndex = 1;
+    m_cache.SetObject(*data->objectID, data);
+    bool markedAtWriteOut = false;
+    m_server.onWriteOut = [&] { markedAtWriteOut = data->ShouldWriteToDisk(); };
+    ZBServer::ResponseObjectHandler answer({data}, {}, m_cache);
+    m_server.Uploads()[0]->finished(answer);
+    EXPECT_TRUE(markedAtWriteOut);
 }
 
 // ---- answers

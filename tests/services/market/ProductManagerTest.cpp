@@ -268,6 +268,38 @@ TEST_F(ProductManagerTest, ACurrencySideEffectRaisesTheBalance) {
     EXPECT_EQ(m_market->GetBalanceForCurrency("gems"), 100);
 }
 
+// Records of the journal the preferences file holds now.
+int RecordsOnDisk() {
+    int count = 0;
+    for (const auto& entry : Platform::Prefs::ReadFile(Platform::Prefs::FilePath()).entries) {
+        const std::string_view key = entry.key;
+        if (key.starts_with(MutationHistoryManager::TRANSACTION) &&
+            key != MutationHistoryManager::MUTATION_INDEX)
+            ++count;
+    }
+    return count;
+}
+
+TEST_F(ProductManagerTest, APurchaseReachesTheDiskWholeBeforeAnyOfItGoesOut) {
+    GiveCoins(500);
+    const auto product =
+        ProductRecord("p", std::string(R"("code":"pack","name":"Two hats","costs":)") + COST_50 +
+                               R"(,"side_effects":[{"quantity":1,"related_object_type":)"
+                               R"("inventory_item","related_code":"H"},{"quantity":2,)"
+                               R"("related_object_type":"inventory_item","related_code":"G"}])");
+    // A kill at any of these moments finds the whole purchase on disk or none of it.
+    std::vector<int> seen;
+    MarketEvents::CurrencyUpdated.Subscribe(ZBCore::Events::SubscriberId::Key(&seen),
+                                            [&] { seen.push_back(RecordsOnDisk()); });
+    m_server.onQueue = [&](const ZBServer::Request& request) {
+        if (request.endpoint == "partial-online-data") seen.push_back(RecordsOnDisk());
+    };
+    m_market->BuyProduct(product, {});
+    EXPECT_THAT(seen, ElementsAre(0, 3));
+    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 2, 3)));
+    EXPECT_EQ(m_market->GetBalanceForCurrency("coins"), 450);
+}
+
 TEST_F(ProductManagerTest, ANullProductCallsNobody) {
     int calls = 0;
     m_market->BuyProduct(nullptr, [&](Market::ProductPtr, Market::PurchaseResult) { ++calls; });

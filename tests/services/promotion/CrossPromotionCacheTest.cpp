@@ -344,13 +344,20 @@ INSTANTIATE_TEST_SUITE_P(Urls, VideoFormatTest,
                                            FormatCase{"ad1", "bin"}));
 
 TEST_F(CrossPromotionCacheTest, ADamagedListIsDeletedAndTheCacheStartsEmpty) {
-    for (const char* text : {"not json", R"({"URL":"x"})", R"([{"URL":"x","timeStamp":"1"}])",
-                             R"([{"URL":7,"timeStamp":1,"format":"mp4"}])"}) {
+    // The last is sound, but past what the list ever needs: not read at all.
+    const std::string overCap = "[]" + std::string(Platform::FileCaps::MiB, ' ');
+    for (const std::string& text :
+         {std::string("not json"), std::string(R"({"URL":"x"})"),
+          std::string(R"([{"URL":"x","timeStamp":"1"}])"),
+          std::string(R"([{"URL":7,"timeStamp":1,"format":"mp4"}])"), overCap}) {
         CacheAndWait(Url("/videos/ad1.mp4"));
-        ASSERT_TRUE(Platform::AtomicFile::Write(ListFile(), std::string_view(text)));
+        ASSERT_TRUE(Platform::AtomicFile::Write(ListFile(), text));
+        Platform::LogCapture log;
         m_cache->LoadListFromDisk();
-        EXPECT_THAT(m_cache->knownUrls(), IsEmpty()) << text;
-        EXPECT_FALSE(fs::exists(ListFile())) << text;
+        EXPECT_THAT(m_cache->knownUrls(), IsEmpty()) << text.substr(0, 40);
+        EXPECT_FALSE(fs::exists(ListFile())) << text.substr(0, 40);
+        EXPECT_EQ(log.Contains("over the cap of 1048576 bytes for a download-cache list"),
+                  text == overCap);
     }
 }
 

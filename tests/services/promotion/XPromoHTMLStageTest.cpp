@@ -3,6 +3,7 @@
 #include "PackagedPaths.h"
 #include "core/Events/CoreEvents.h"
 #include "core/Utils/Base64.h"
+#include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/ScriptedWebView.h"
 #include "platform/ui/Image.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 namespace {
@@ -419,6 +421,35 @@ TEST_F(XPromoHTMLStageTest, ThePageCannotNavigateAway) {
     EXPECT_EQ(view.url(), "file://" + std::filesystem::canonical(page).string());
     view.Navigate("https://store.example/app");
     EXPECT_EQ(view.url(), "https://store.example/app");
+}
+
+// The stand-in view holds a page to its folder as the real one does, and says so once a page.
+TEST_F(XPromoHTMLStageTest, ThePageReachesOnlyItsOwnFolder) {
+    auto& view = Loaded(-1, 5000);
+    const auto folder = page.parent_path();
+    std::ofstream(folder / "inside.js") << "1";
+    std::ofstream(folder.parent_path() / "outside.js") << "1";
+    std::filesystem::create_symlink(folder.parent_path() / "outside.js", folder / "link.js");
+    Platform::LogCapture log;
+    for (const char* allowed : {"inside.js", "./inside.js", "zembra://close_ad", "mraid://open"})
+        EXPECT_TRUE(view.Request(allowed)) << allowed;
+    for (const char* refused :
+         {"../outside.js", "link.js", "missing.js", "file:///etc/passwd", "/etc/passwd",
+          "http://127.0.0.1:8080/_admin/faults", "https://example.invalid/x.js",
+          "data:text/javascript,1", "ws://127.0.0.1:8080/"}) {
+        EXPECT_FALSE(view.Request(refused)) << refused;
+        const auto& calls = view.calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), std::string("refused request ") + refused),
+                  calls.end())
+            << refused;
+    }
+    const auto lines = log.Lines();
+    EXPECT_EQ(std::count_if(lines.begin(), lines.end(),
+                            [](const auto& l) {
+                                return l.message.find("refused the page's requests") !=
+                                       std::string::npos;
+                            }),
+              1);
 }
 
 // ---- message URLs

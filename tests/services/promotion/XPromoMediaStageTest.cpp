@@ -488,4 +488,42 @@ TEST_F(XPromoMediaStageTest, TheDriverMakesTheStagesAndAMissingImageFailsTheShow
     EXPECT_EQ(shown, (std::vector<std::string>{"failed"}));
 }
 
+// A clip cut short in the download fails its show once: the creative is not chosen again in
+// the run (not even from a later answer), its cached file is gone and no impression is left.
+TEST_F(XPromoMediaStageTest, ACreativeThatFailedToShowIsDroppedForTheRun) {
+    ZBXPromo::UI::InstallPromotionStages();
+    Platform::VideoPlayer::SetBackend(Platform::VideoPlayer::Backend::Decoders);
+    std::ifstream in(FILES / "city_racer.mp4", std::ios::binary);
+    const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const auto cut = m_dir.Path() / "cut.mp4";
+    std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    files["cut.mp4"] = cut.string();
+    EventLog events;
+    const auto answer = [this] {
+        Answer(Struct({{"A", "cut", "ml", 0, 0, 2.0f}, {"B", "whole", "ml", 0, 0, 1.0f}}, {}),
+               {Creative("cut", "int", {{"cut.mp4", "mp4"}}),
+                Creative("whole", "int", {{"ad.png", "png"}})});
+    };
+    Make();
+    answer();
+    ASSERT_EQ(SelectedCampaign(AdType::INTERSTITIAL), "A");
+    ASSERT_TRUE(manager->IsInterstitialAdAvailable());
+    manager->ShowInterstitialAd("u-1", false, {});
+    for (int i = 0; i < 120 && events.lines.size() < 2; ++i)
+        host.Step();
+    EXPECT_EQ(events.lines, (std::vector<std::string>{"int started", "int failed No message"}));
+    EXPECT_EQ(cache.deleted, std::vector<std::string>{"cut.mp4"});
+    EXPECT_FALSE(cache.IsResourceCached("cut.mp4"));
+    EXPECT_EQ(ZBCore::Ziroduzi::Core()->GetInt(
+                  ZBCore::SaveData::BucketXPromo::IMPRESSIONS_COUNT, 0), 0);
+    EXPECT_EQ(SelectedCampaign(AdType::INTERSTITIAL), "B");
+    ASSERT_EQ(manager->Ads(AdType::INTERSTITIAL).size(), 1u);
+
+    // The same answer again in this run: only the creative that shows is there.
+    answer();
+    EXPECT_EQ(manager->Ads(AdType::INTERSTITIAL).size(), 1u);
+    EXPECT_EQ(manager->Ads(AdType::INTERSTITIAL).front()->DocumentId(), "whole");
+    EXPECT_EQ(cache.deleted.size(), 1u);
+}
+
 }  // namespace

@@ -65,9 +65,10 @@ TEST_P(XPromoRefusalTest, RefusedWithItsCodeAndNothingChanges) {
     EXPECT_EQ(shownCalls, 0);
     EXPECT_TRUE(analytics.Of<ZBAnalytics::Analytics::XPromoAdSchema>().empty());
     EXPECT_TRUE(banners->switches.empty());
-    if (c.ready)
+    if (c.ready) {
         EXPECT_TRUE(c.reward ? manager->IsRewardAdAvailable()
                              : manager->IsInterstitialAdAvailable());
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -55,7 +55,7 @@ typename P::ValueType Value(const ZBAnalytics::Analytics::BaseSchema& record) {
 struct StageSpec {
     std::string url;
     std::string assetType = "png";
-    std::vector<std::pair<std::string, int>> timers;
+    std::vector<std::pair<std::string, int>> timers{};
 };
 
 inline std::shared_ptr<XPromoCreative> Creative(const std::string& id, const std::string& adType,
