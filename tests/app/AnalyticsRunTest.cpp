@@ -200,4 +200,102 @@ const KillCase KILLS[] = {
 INSTANTIATE_TEST_SUITE_P(Analytics, KilledRunTest, ::testing::ValuesIn(KILLS),
                          [](const auto& info) { return std::string(info.param.name); });
 
+// ---- every fault switch -------------------------------------------------------------------------
+
+// A run (real time, about five seconds) with one switch of the stand-in set, once or always, on
+// the event upload or on every endpoint; then three clean runs. Every record the runs logged has
+// arrived, and none twice.
+struct FaultTableCase {
+    std::string name;
+    std::string fault;  // the switch without its endpoint and "always"
+    std::string endpoint;
+    bool always;
+};
+
+void PrintTo(const FaultTableCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class AnalyticsFaultTableTest : public AnalyticsRunTest,
+                                public ::testing::WithParamInterface<FaultTableCase> {
+protected:
+    ProcessResult RunFor(const std::string& backend, int seconds) {
+        return RunPolice(
+            "timeout --foreground --preserve-status -s TERM " + std::to_string(seconds),
+            "--headless " + Options(backend));
+    }
+};
+
+TEST_P(AnalyticsFaultTableTest, NothingIsLostOrStoredTwice) {
+    const FaultTableCase& c = GetParam();
+    const fs::path backendDir = m_dir.Path() / "backend";
+    BackendProcess backend(backendDir);
+    const std::string fault = "{\"endpoint\": \"" + c.endpoint + "\", " +
+                              c.fault.substr(1, c.fault.size() - 2) +
+                              ", \"always\": " + (c.always ? "true" : "false") + "}";
+    ASSERT_EQ(backend.Admin("POST", "/_admin/faults", fault), 200) << fault;
+    const ProcessResult faulted = RunFor(backend.Url(), 5);
+    EXPECT_EQ(faulted.exitCode, 0) << faulted.output;
+    ASSERT_EQ(backend.Admin("DELETE", "/_admin/faults"), 200);
+    std::string outputs = faulted.output;
+    for (int run = 0; run < 3; ++run) {
+        const ProcessResult clean = Run(backend.Url());
+        EXPECT_EQ(clean.exitCode, 0) << clean.output;
+        outputs += clean.output;
+    }
+    const auto logged = Counted(Lines(m_log));
+    const auto arrived = Counted(Arrived(backendDir));
+    ASSERT_FALSE(logged.empty()) << outputs;
+    for (const auto& [record, count] : logged) {
+        const auto found = arrived.find(record);
+        EXPECT_NE(found, arrived.end()) << "lost: " << record;
+    }
+    for (const auto& [record, count] : arrived) {
+        EXPECT_EQ(count, 1) << "stored " << count << " times: " << record;
+        EXPECT_EQ(logged.count(record), 1u) << "never logged: " << record;
+    }
+    EXPECT_TRUE(StoredAtTheGame().empty());
+}
+
+std::vector<FaultTableCase> FaultTableCases() {
+    const std::vector<std::pair<std::string, std::string>> switches = {
+        {"Status202", R"({"kind": "status", "status": 202})"},
+        {"Status421", R"({"kind": "status", "status": 421})"},
+        {"Status423", R"({"kind": "status", "status": 423})"},
+        {"Status426", R"({"kind": "status", "status": 426})"},
+        {"Status428", R"({"kind": "status", "status": 428})"},
+        {"Status503", R"({"kind": "status", "status": 503})"},
+        {"Status503AfterApplying", R"({"kind": "status", "status": 503, "after": true})"},
+        {"EmptyBody", R"({"kind": "empty_body"})"},
+        {"EmptyBodyAfterApplying", R"({"kind": "empty_body", "after": true})"},
+        {"MalformedBody", R"({"kind": "malformed_body"})"},
+        {"MalformedBodyAfterApplying", R"({"kind": "malformed_body", "after": true})"},
+        {"Freeze", R"({"kind": "freeze_requests"})"},
+        {"DelayPastTheDeadline", R"({"kind": "delay", "delay_ms": 3000})"},
+        {"AnswerLostAfterApplying", R"({"kind": "delay", "delay_ms": 3000, "after_apply": true})"},
+        {"HoldAnswer", R"({"kind": "hold_answer", "delay_ms": 3000})"},
+        {"DropConnection", R"({"kind": "drop_connection"})"},
+        {"DropConnectionAfterApplying", R"({"kind": "drop_connection", "after": true})"},
+        {"Redirect", R"({"kind": "redirect", "location": "http://127.0.0.1:9/"})"},
+        {"RedirectAfterApplying",
+         R"({"kind": "redirect", "location": "http://127.0.0.1:9/", "after": true})"},
+    };
+    std::vector<FaultTableCase> cases;
+    for (const auto& [name, fault] : switches) {
+        for (const bool always : {false, true}) {
+            for (const std::string endpoint : {"zembra-uat-events", "*"}) {
+                cases.push_back({name + (always ? "Always" : "Once") +
+                                     (endpoint == "*" ? "Everywhere" : "OnTheUpload"),
+                                 fault, endpoint, always});
+            }
+        }
+    }
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Switches, AnalyticsFaultTableTest, ::testing::ValuesIn(FaultTableCases()),
+                         [](const ::testing::TestParamInfo<FaultTableCase>& info) {
+                             return info.param.name;
+                         });
+
 }  // namespace

@@ -33,23 +33,29 @@ bool StraceWorks(const fs::path& dir) {
     return probe.exitCode == 0 && fs::exists(out);
 }
 
-TEST(OfflineRunTest, AFolderThatPlayedOnlineOpensNoNetworkSocketOffline) {
+TEST(OfflineTraceTest, AFolderThatPlayedOnlineOpensNoNetworkSocketOffline) {
     TestSupport::TempDir dir{"police-offline-run"};
     if (!StraceWorks(dir.Path())) GTEST_SKIP() << "strace cannot trace here";
     const fs::path data = dir.Path() / "data";
     // Online: the player, settings, promotion lists and their cached files.
-    const ProcessResult online = RunPolice("--frames 900 --data-dir '" + data.string() + "'");
+    const ProcessResult online = RunPolice("--autoplay 1 --data-dir '" + data.string() + "'");
     ASSERT_EQ(online.exitCode, 0) << online.output;
+    // A later boot, so the next one is due for the boot promotion.
+    const ProcessResult again = RunPolice("--frames 300 --data-dir '" + data.string() + "'");
+    ASSERT_EQ(again.exitCode, 0) << again.output;
 
     const fs::path trace = dir.Path() / "offline.strace";
+    // The leak checker cannot run under a tracer; the sanitizers' other checks still do.
     const ProcessResult offline = RunPolice(
-        // LeakSanitizer cannot run under ptrace: leaks are the other runs' to find.
-        "env ASAN_OPTIONS=detect_leaks=0 strace -f -qq -e signal=none -e trace=socket,connect -o '" +
+        "ASAN_OPTIONS=${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0 strace -f -qq -e signal=none "
+        "-e trace=socket,connect -o '" +
             trace.string() + "'",
         "--frames 900 --log --backend off --data-dir '" + data.string() + "'");
     ASSERT_EQ(offline.exitCode, 0) << offline.output;
-    // The boot pop-up's promotion is there to be shown offline too.
     EXPECT_NE(offline.output.find("no backend: the game runs offline"), std::string::npos);
+    // The boot promotion (its backup image named by the cache) showed: the case is exercised.
+    EXPECT_NE(offline.output.find("zembra_intersitial_displayed"), std::string::npos)
+        << offline.output;
     for (const std::string& line : Lines(trace)) {
         const bool local =
             line.find("AF_UNIX") != std::string::npos || line.find("AF_LOCAL") != std::string::npos;
