@@ -44,7 +44,7 @@ std::optional<std::string> Encode(const Identity& identity) {
     }));
 }
 
-// Nothing for a missing file; a damaged one is logged and counts as missing.
+// Nothing when the text is not a whole identity (a damaged file).
 std::optional<Identity> Decode(const std::string& text) {
     bool success = false;
     const JsonValue value = JSON::JsonDecode(std::string_view(text), success);

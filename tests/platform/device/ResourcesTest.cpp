@@ -133,6 +133,7 @@ TEST(ResourcesCapTest, PackagedFilesAreHeldToTheCapOfTheirKind) {
         {"Configs/Localisation/Localisation_xx.txt", Platform::FileCaps::LOCALISATION},
         {"Timelines/Level1Police/Stage1_Idle.json", Platform::FileCaps::TIMELINE},
         {"Meshes/Chase/Road.OBJ", Platform::FileCaps::MESH},
+        {"Sprites/Badge.png", Platform::FileCaps::PICTURE},
         {"Configs/Other.json", Platform::FileCaps::PACKAGED_DATA},
     };
     TempDir root;
