@@ -120,9 +120,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(SoundLogFileTest, ALogThatCannotBeWrittenEndsTheRunBeforeItStarts) {
     TestSupport::TempDir dir{"police-sound-log-missing"};
     const fs::path log = dir.Path() / "no-such-folder" / "sound.log";
-    const ProcessResult r = RunPolice("--frames 5 --backend off --data-dir " +
-                                      (dir.Path() / "data").string() + " --sound-log " +
-                                      log.string());
+    const ProcessResult r =
+        RunPolice("--frames 5 --backend off --data-dir " + (dir.Path() / "data").string() +
+                  " --sound-log " + log.string());
     EXPECT_EQ(r.exitCode, App::EXIT_NOT_FOUND) << r.output;
     EXPECT_NE(r.output.find("cannot write the sound log"), std::string::npos) << r.output;
     EXPECT_FALSE(fs::exists(dir.Path() / "data")) << "nothing was started";
@@ -155,7 +155,15 @@ Engine::GameObject* ButtonPressedAt(const Engine::Vector2& at) {
     return button && button->IsInteractable() ? taker : nullptr;
 }
 
-class SoundPressRunTest : public ::testing::Test {
+struct RegionCase {
+    const char* name;
+    const char* country;  // consent is asked in the EU
+};
+void PrintTo(const RegionCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class SoundPressRunTest : public ::testing::TestWithParam<RegionCase> {
 protected:
     void SetUp() override {
         ResetInProcessApp();
@@ -170,7 +178,9 @@ protected:
     TestSupport::TempDir m_dir{"police-sound-presses"};
 };
 
-TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
+// Heard once: one sound of the press itself, or, for a button that closes its
+// pop-up, the pop-up's close sound alone.
+TEST_P(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
     // A finger on a button, from the frame it lands to the frame it leaves
     // (a button's own sound comes with the click, at the release).
     struct Press {
@@ -202,23 +212,38 @@ TEST_F(SoundPressRunTest, EveryButtonTheBotPressesInALevelIsHeardOnce) {
     options.autoplay = 1;
     options.dataDir = (m_dir.Path() / "data").string();
     options.soundLog = (m_dir.Path() / "sound.log").string();
+    options.deviceSettings = {std::string("country=") + GetParam().country};
     ASSERT_EQ(App::Run(options), 0);
 
     // PLAY, the accelerator, a choice, TASER, FIRE and collect at least.
     EXPECT_GE(presses.size(), 6u);
     const std::vector<SoundLine> lines = ReadSoundLog(options.soundLog);
-    std::size_t pressSounds = 0;
-    for (const SoundLine& line : lines)
-        pressSounds += line.cause.rfind("press ", 0) == 0;
     constexpr double LOGGED = 0.0006;  // the log's millisecond rounding
+    auto during = [](const SoundLine& l, const Press& p) {
+        return l.time > p.down - LOGGED && l.time < p.up + LOGGED;
+    };
     for (const Press& press : presses) {
         const auto heard = std::count_if(lines.begin(), lines.end(), [&](const SoundLine& l) {
-            return l.cause == "press " + press.button && l.time > press.down - LOGGED &&
-                   l.time < press.up + LOGGED;
+            if (!during(l, press)) return false;
+            if (l.cause == "press " + press.button) return true;
+            const std::string closed = l.cause.rfind("close ", 0) == 0 ? l.cause.substr(6) : "";
+            return !closed.empty() && press.button.rfind(closed + "/", 0) == 0;
         });
         EXPECT_EQ(heard, 1) << press.button << " pressed at " << press.down << " s";
     }
-    EXPECT_EQ(pressSounds, presses.size()) << "a press sound for what the bot did not press";
+    for (const SoundLine& line : lines) {
+        if (line.cause.rfind("press ", 0) != 0) continue;
+        const std::string button = line.cause.substr(6);
+        EXPECT_TRUE(
+            std::any_of(presses.begin(), presses.end(),
+                        [&](const Press& p) { return p.button == button && during(line, p); }))
+            << "a press sound at " << line.time << " s for what the bot did not press: " << button;
+    }
 }
+
+INSTANTIATE_TEST_SUITE_P(Regions, SoundPressRunTest,
+                         ::testing::Values(RegionCase{"OutsideTheEU", "US"},
+                                           RegionCase{"WithConsent", "DE"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
