@@ -181,9 +181,10 @@ TEST_F(AutoplayRunTest, FiveRunsOnOneFolderGetPastTheBootPromotion) {
         EXPECT_NE(r.output.find("autoplay: 1 of 1 levels completed\n"), std::string::npos)
             << r.output;
         // The stand-in's boot cross-promotion comes up on a folder's third boot.
-        if (run == 3)
+        if (run == 3) {
             EXPECT_NE(r.output.find("level 1/1 start: promotion pop-up closed"), std::string::npos)
                 << r.output;
+        }
     }
 }
 
