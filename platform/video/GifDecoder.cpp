@@ -79,11 +79,11 @@ bool GifDecoder::Load(const std::string& path) {
     m_height = h;
     const std::size_t screenBytes = static_cast<std::size_t>(w) * h * 4;
     const auto overBudget = [w, h](std::size_t frames) {
-        return fmt::format("{} frame{} of {} x {} would decode to {} MiB, over the {} MiB a "
-                           "creative may take",
-                           frames, frames == 1 ? "" : "s", w, h,
-                           (frames * static_cast<std::size_t>(w) * h * 4 + (1 << 20) - 1) >> 20,
-                           VideoLimits::MAX_GIF_BYTES >> 20);
+        return fmt::format(
+            "{} frame{} of {} x {} would decode to {} MiB, over the {} MiB a creative may take",
+            frames, frames == 1 ? "" : "s", w, h,
+            (frames * static_cast<std::size_t>(w) * h * 4 + (1 << 20) - 1) >> 20,
+            VideoLimits::MAX_GIF_BYTES >> 20);
     };
     // The screen alone is one frame's worth: refused before its canvas is made.
     if (screenBytes > VideoLimits::MAX_GIF_BYTES) {

@@ -101,7 +101,8 @@ void CrossPromotion::RegisterType() {
 }
 
 void CrossPromotionAmbient::RegisterType() {
-    Engine::ComponentRegistry::RegisterData<VisualDependency>("ZBCrossPromotion.UI.VisualDependency")
+    Engine::ComponentRegistry::RegisterData<VisualDependency>(
+        "ZBCrossPromotion.UI.VisualDependency")
         .Field("show", &VisualDependency::show)
         .Field("gameObject", &VisualDependency::gameObject);
     Engine::ComponentRegistry::Register<CrossPromotionAmbient>(TYPE_NAME)

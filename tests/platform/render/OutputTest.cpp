@@ -309,8 +309,8 @@ TEST_P(WindowFocusTest, LosingTheFocusPausesUnlessTheGameRunsThere) {
     EXPECT_EQ(Engine::Time::frameCount() - before, c.pauses ? 0 : 5);
     EXPECT_EQ(m_window->suspended(), c.pauses);
     EXPECT_EQ(Engine::Application::isPaused(), c.pauses);
-    EXPECT_EQ(Notices::Seen(), c.pauses ? std::vector<std::string>{"pause"}
-                                        : std::vector<std::string>{});
+    EXPECT_EQ(Notices::Seen(),
+              c.pauses ? std::vector<std::string>{"pause"} : std::vector<std::string>{});
 
     Push(SDL_WINDOWEVENT_FOCUS_GAINED);
     EXPECT_EQ(m_window->RunFrames(2), 2);
@@ -319,12 +319,12 @@ TEST_P(WindowFocusTest, LosingTheFocusPausesUnlessTheGameRunsThere) {
                                         : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, WindowFocusTest,
-    testing::Values(FocusCase{"Pauses", false, false, true},
-                    FocusCase{"RunsInTheBackground", true, false, false},
-                    FocusCase{"FocusTakenByTheGamesOwnPage", false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, WindowFocusTest,
+                         testing::Values(FocusCase{"Pauses", false, false, true},
+                                         FocusCase{"RunsInTheBackground", true, false, false},
+                                         FocusCase{"FocusTakenByTheGamesOwnPage", false, true,
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // Time away is no frame time: the first frame after the focus comes back steps by one pace.
 TEST_F(WindowHostTest, TheFrameAfterTheBackgroundStepsByOnePace) {

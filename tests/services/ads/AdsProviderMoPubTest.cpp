@@ -147,14 +147,13 @@ private:
             });
         AdsProviderBase::OnRewardedVideoAdSkippedEvent.Subscribe(key,
                                                                  [this] { Note("RVSkipped"); });
-        AdsProviderBase::OnRewardedVideoAdClickedEvent.Subscribe(
-            key, [this](const AdPlacement& p) {
-                Note("RVClicked " +
-                     std::string(p.PlacementName() == AdsBuildSettings::Get().rewardedAdUnit
-                                     ? "unit"
-                                     : "other") +
-                     " '" + p.RewardName() + "' " + std::to_string(p.RewardAmount()));
-            });
+        AdsProviderBase::OnRewardedVideoAdClickedEvent.Subscribe(key, [this](const AdPlacement& p) {
+            Note("RVClicked " +
+                 std::string(p.PlacementName() == AdsBuildSettings::Get().rewardedAdUnit
+                                 ? "unit"
+                                 : "other") +
+                 " '" + p.RewardName() + "' " + std::to_string(p.RewardAmount()));
+        });
         AdsProviderBase::OnRewardedVideoAdShowFailedEvent.Subscribe(
             key, [this](std::int32_t code, const std::string& e) {
                 Note("RVShowFailed " + std::to_string(code) + " " + e);

@@ -11,9 +11,9 @@
 #include "core/Utils/Encryption.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/AtomicFile.h"
+#include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Resources.h"
-#include "platform/device/Log.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -433,9 +433,10 @@ TEST_F(CrossPromotionPlayersTest, AGifOverTheCreativeBudgetShowsTheStillImage) {
     EXPECT_THAT(outcome, ElementsAre("played"));
     EXPECT_TRUE(stillShown);
     // Refused at the third frame, before its pixels were kept.
-    EXPECT_TRUE(log.Contains("3 frames of 2048 x 2048 would decode to 48 MiB, over the 32 MiB a "
-                             "creative may take"));
-    EXPECT_EQ(player->videoPlayer() ? player->videoPlayer()->isPrepared() : false, false);
+    EXPECT_TRUE(
+        log.Contains("3 frames of 2048 x 2048 would decode to 48 MiB, over the 32 MiB a "
+                     "creative may take"));
+    EXPECT_FALSE(player->videoPlayer() && player->videoPlayer()->isPrepared());
 }
 
 // The objects switched with the promotion are named in the ambient's template: shown with the
