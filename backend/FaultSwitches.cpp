@@ -115,8 +115,9 @@ std::optional<Fault> Fault::FromJson(const nlohmann::json& value, std::string& e
             return std::nullopt;
         }
         if (fault.kind != FaultKind::DELAY) {
-            error = "\"after_apply\" is for a delay (a switch that replaces the answer takes "
-                    "\"after\")";
+            error =
+                "\"after_apply\" is for a delay (a switch that replaces the answer takes "
+                "\"after\")";
             return std::nullopt;
         }
         fault.afterApply = after->get<bool>();

@@ -282,9 +282,9 @@ Figures Load(Backend& backend, std::size_t clients) {
                                       {"currency_code", "coins"}}}};
                 const json args = {{"queue", json::array({entry})},
                                    {"returned_object_types", json::array({"bank"})}};
-                const std::string body =
-                    Payload(url, args, player.id, player.key,
-                            "bench-" + std::to_string(++g_uploads)).dump();
+                const std::string body = Payload(url, args, player.id, player.key,
+                                                 "bench-" + std::to_string(++g_uploads))
+                                             .dump();
                 const long status = Post(curl, url + "?auth_player_id=" + player.id, body, answer);
                 const double ms =
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count();

@@ -102,7 +102,10 @@ TEST_F(DatabaseTest, ATransactionRollsBackOnKeptStatements) {
 // own changes when left, and what it commits is kept only with the outer one.
 TEST_F(DatabaseTest, ANestedTransactionIsAPartOfTheOuterOne) {
     const auto rename = [&](int id, const char* name) {
-        Statement(m_writer, "UPDATE items SET name = ?2 WHERE id = ?1").Bind(1, id).Bind(2, name).Run();
+        Statement(m_writer, "UPDATE items SET name = ?2 WHERE id = ?1")
+            .Bind(1, id)
+            .Bind(2, name)
+            .Run();
     };
     {
         Backend::Transaction outer(m_writer);

@@ -57,9 +57,9 @@ const std::vector<UploadKind>& Kinds() {
              return Client::Args({{"queue", ordered_json::array({entry})}});
          },
          [](Backend::Store& store, const Player& player) {
-             // Each index applies once anyway; the coins tell whether this upload counted.
-             return static_cast<std::size_t>(
-                 (store.Bank(player.id).body.value("coins", 0) - 100) / 7);
+             // Each index applies once anyway; the coins tell how often this upload counted.
+             const int gained = store.Bank(player.id).body.value("coins", 0) - 100;
+             return static_cast<std::size_t>(gained / 7);
          }},
         {"Consent", "PUT", Fixed("gdpr/consent"),
          [] {
@@ -85,7 +85,9 @@ const std::vector<UploadKind>& Kinds() {
          },
          [](Backend::Store& store, const Player&) { return store.Impressions().size(); }},
         {"PlayerChange", "PUT", [](const Player& player) { return "users/" + player.id; },
-         [] { return Client::Args({{"advertising_id", "AAAA"}}); },
+         [] {
+             return Client::Args({{"advertising_id", "AAAA"}});
+         },
          [](Backend::Store& store, const Player& player) {
              return static_cast<std::size_t>(
                  store.FindPlayer(player.id)->record.value("advertising_id", "") == "AAAA");
@@ -186,7 +188,8 @@ protected:
 TEST_P(RequestIdRequiredTest, ASignedUploadWithoutAnIdIsRefused) {
     const UploadKind& kind = GetParam();
     const std::string endpoint = kind.endpoint(m_player);
-    const ordered_json payload = m_client.Payload(m_client.Address(endpoint), kind.args(), m_player);
+    const ordered_json payload =
+        m_client.Payload(m_client.Address(endpoint), kind.args(), m_player);
     const HttpResult refused = m_client.SendPayload(kind.method, endpoint, payload, m_player.id);
     EXPECT_EQ(refused.status, 400) << refused.body;
     EXPECT_NE(refused.body.find("request_id"), std::string::npos) << refused.body;
