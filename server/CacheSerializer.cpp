@@ -55,17 +55,36 @@ constexpr std::uint8_t ANSWER_HAS_DELETED_DEPENDANT = 1 << 2;
 
 // ---- writing --------------------------------------------------------------------------------
 
+// Writes into room made ahead in large steps (`expected` bytes at first), so each value costs a
+// copy and no check of its own growth.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : m_out(out) {}
+    explicit Writer(std::size_t expected) : m_out(std::max<std::size_t>(expected, 4096)) {}
 
-    void U8(std::uint8_t value) { m_out.push_back(value); }
+    std::size_t Size() const { return m_size; }
+    // Drops what was written from `size` on.
+    void CutTo(std::size_t size) { m_size = std::min(size, m_size); }
+    void PatchU32(std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            m_out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    std::vector<std::uint8_t> Take() {
+        m_out.resize(m_size);
+        return std::move(m_out);
+    }
+
+    void Bytes(const void* data, std::size_t count) {
+        if (count == 0) return;
+        std::uint8_t* to = Room(count);
+        std::memcpy(to, data, count);
+    }
+    void U8(std::uint8_t value) { *Room(1) = value; }
     void U16(std::uint16_t value) { Little(value); }
     void U32(std::uint32_t value) { Little(value); }
     void I64(std::int64_t value) { Little(static_cast<std::uint64_t>(value)); }
     void Text(std::string_view text) {
         U32(static_cast<std::uint32_t>(text.size()));
-        m_out.insert(m_out.end(), text.begin(), text.end());
+        Bytes(text.data(), text.size());
     }
     void Texts(const std::vector<std::string>& texts) {
         U32(static_cast<std::uint32_t>(texts.size()));
@@ -139,12 +158,23 @@ private:
     void Tag(Kind kind) { U8(static_cast<std::uint8_t>(kind)); }
     template <class T>
     void Little(T value) {
+        std::uint8_t* to = Room(sizeof(T));
         for (std::size_t i = 0; i < sizeof(T); ++i) {
-            m_out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            to[i] = static_cast<std::uint8_t>(value >> (8 * i));
         }
     }
+    // Where `count` more bytes go; they count as written.
+    std::uint8_t* Room(std::size_t count) {
+        if (m_out.size() - m_size < count) {
+            m_out.resize(std::max(m_out.size() * 2, m_size + count));
+        }
+        std::uint8_t* at = m_out.data() + m_size;
+        m_size += count;
+        return at;
+    }
 
-    std::vector<std::uint8_t>& m_out;
+    std::vector<std::uint8_t> m_out;
+    std::size_t m_size = 0;
 };
 
 void WriteRequest(Writer& out, const Request& request) {
@@ -514,14 +544,15 @@ void SetError(std::string* error, std::string text) {
 }  // namespace
 
 std::vector<std::uint8_t> CacheSerializer::Serialize() const {
-    std::vector<std::uint8_t> out;
-    out.reserve(64 * 1024);
-    Writer writer(out);
-    out.insert(out.end(), std::begin(MAGIC), std::end(MAGIC));
+    // Room for what this thread's last snapshot took and a little more: the cache is written
+    // again and again at about the same size.
+    thread_local std::size_t lastBytes = 64 * 1024;
+    Writer writer(lastBytes + lastBytes / 8);
+    writer.Bytes(MAGIC, sizeof(MAGIC));
     writer.U32(FORMAT_VERSION);
 
     // Records: the count is patched once the writable ones are known.
-    const std::size_t countAt = out.size();
+    const std::size_t countAt = writer.Size();
     writer.U32(0);
     std::uint32_t written = 0;
     // Records of one class come in runs: its name is looked up once a run.
@@ -541,13 +572,13 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
                 SharedSystems::SERVER_CACHE);
             continue;
         }
-        const std::size_t start = out.size();
+        const std::size_t start = writer.Size();
         writer.Text(*type);
         writer.Text(id);
         writer.U8(record->isTempObject ? RECORD_TEMPORARY : 0);
         const FieldCodecs::AbsentRecordsAsNull absentAsNull;
         if (!writer.Record(*record)) {
-            out.resize(start);
+            writer.CutTo(start);
             ZBCore::Debugger::Warning(
                 fmt::format("Cache: record \"{}\" nests too deeply; not written", id),
                 SharedSystems::SERVER_CACHE);
@@ -555,8 +586,7 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
         }
         ++written;
     }
-    for (std::size_t i = 0; i < 4; ++i)
-        out[countAt + i] = static_cast<std::uint8_t>(written >> (8 * i));
+    writer.PatchU32(countAt, written);
 
     writer.U32(static_cast<std::uint32_t>(localCache.size()));
     for (const auto& [name, request] : localCache) {
@@ -573,7 +603,8 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
         writer.Text(key);
         WriteAnswer(writer, *answer);
     }
-    return out;
+    lastBytes = writer.Size();
+    return writer.Take();
 }
 
 std::optional<CacheSerializer> CacheSerializer::Deserialize(std::span<const std::uint8_t> graph,
@@ -665,7 +696,7 @@ std::optional<std::vector<std::uint8_t>> CacheSerializer::Compress(
         return std::nullopt;
     }
     std::optional<std::vector<std::uint8_t>> packed =
-        ZBCore::Utils::Compression::CompressGZip(graph);
+        ZBCore::Utils::Compression::CompressGZip(graph, COMPRESSION_LEVEL);
     if (!packed) return std::nullopt;
     std::vector<std::uint8_t> file;
     file.reserve(4 + packed->size());
