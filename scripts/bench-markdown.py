@@ -227,9 +227,14 @@ FIGURES = {
     "cache_bench": [
         (r"Cache/Ratios", [
             Figure("write 1,000 records: snapshot, encode, gzip", "write_us",
-                   ratio="write_vs_deflate", ref="deflate_us", ref_what="zlib deflate alone"),
+                   ratio="write_vs_deflate", ref="deflate_us",
+                   ref_what="zlib deflate alone, at the level the cache writes at"),
+            Figure("the same", "write_us", ratio="write_vs_default", ref="deflate_default_us",
+                   ref_what="zlib deflate alone at its default level 6, the level files were "
+                            "written at before"),
             Figure("read them: inflate, decode, build records", "read_us",
-                   ratio="read_vs_inflate", ref="inflate_us", ref_what="zlib inflate alone"),
+                   ratio="read_vs_inflate", ref="inflate_us",
+                   ref_what="zlib inflate alone of the same file, presized"),
         ]),
         (r"Cache/WriteFile", [Figure("the write plus a flushed file and renames")]),
     ],
