@@ -17,11 +17,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -100,6 +103,11 @@ struct alignas(64) ColliderEntry {
     bool asChild = false;
     bool queued = false;  // waits in the next sync's list of what to look at
     ColliderShape built;
+    // Where it sits in the world's list, the sync's queue and its body's
+    // list of attached colliders: each leaves any of them in constant time.
+    std::size_t slot = 0;
+    std::size_t queueSlot = 0;
+    std::size_t attachedSlot = 0;
 
     ObjectOwner owner;
     Vector3 builtScale;
@@ -129,6 +137,10 @@ struct alignas(64) BodyEntry {
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;
     std::vector<ColliderEntry*> children;  // in the compound's order
+    // Every collider resolved to it, solid or trigger, in no order.
+    std::vector<ColliderEntry*> attached;
+    std::size_t slot = 0;       // as on ColliderEntry
+    std::size_t queueSlot = 0;  // as on ColliderEntry
     btTransform lastPose = btTransform::getIdentity();
     // Out of Bullet's world (set up but not `added`), a body's Bullet object
     // is read only once it joins or changes: until then its poses wait here,
@@ -181,6 +193,55 @@ struct PairKey {
     std::uint64_t high;
     bool trigger;
     auto operator<=>(const PairKey&) const = default;
+};
+
+// The same pair keyed by its higher id first: the pairs a collider is the
+// higher of lie together, as those it is the lower of do in the pair map.
+inline PairKey ByHigh(const PairKey& k) {
+    return {k.high, k.low, k.trigger};
+}
+
+// Entries in the order they joined (the sync's merge of bodies and
+// colliders relies on it). A removal leaves a hole, closed up in one pass
+// once holes outnumber entries: constant time a removal, amortised.
+template <class Entry>
+class EntryList {
+public:
+    Entry& Add(std::unique_ptr<Entry> entry) {
+        entry->slot = m_items.size();
+        m_items.push_back(std::move(entry));
+        return *m_items.back();
+    }
+    // Frees the entry.
+    void Remove(Entry& entry) {
+        m_items[entry.slot].reset();
+        if (++m_holes * 2 > m_items.size()) Compact();
+    }
+    void Clear() {
+        m_items.clear();
+        m_holes = 0;
+    }
+    std::size_t Count() const { return m_items.size() - m_holes; }
+    // Slots to walk, holes included; a hole reads as null.
+    std::size_t Extent() const { return m_items.size(); }
+    Entry* At(std::size_t i) const { return m_items[i].get(); }
+
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& p : m_items)
+            if (p) f(*p);
+    }
+
+private:
+    void Compact() {
+        std::erase_if(m_items, [](const auto& p) { return !p; });
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            m_items[i]->slot = i;
+        m_holes = 0;
+    }
+
+    std::vector<std::unique_ptr<Entry>> m_items;
+    std::size_t m_holes = 0;
 };
 
 // Who hears about a collider's contacts: its object, and its body's object
@@ -237,11 +298,14 @@ struct PhysicsWorld::Impl {
     detail::PairFilter filter;
 
     std::uint64_t nextId = 1;
-    std::vector<std::unique_ptr<ColliderEntry>> colliders;  // in the order they joined
+    detail::EntryList<ColliderEntry> colliders;
     std::unordered_map<const PhysicsCollider*, ColliderEntry*> colliderIndex;
-    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    detail::EntryList<BodyEntry> bodies;
     std::unordered_map<const Rigidbody*, BodyEntry*> bodyIndex;
     std::map<detail::PairKey, detail::PairState> pairs;
+    // Every key of `pairs`, by its higher id (ByHigh): with the pair map's
+    // own order, a leaving collider finds its pairs without a walk over all.
+    std::set<detail::PairKey> pairsByHigh;
     std::deque<detail::ContactEvent> events;
     bool dispatching = false;
     // Some body's compound waits to be made again: the sync's last walk over
@@ -276,12 +340,24 @@ struct PhysicsWorld::Impl {
     void Queue(ColliderEntry& e) {
         if (e.queued) return;
         e.queued = true;
+        e.queueSlot = queuedColliders.size();
         queuedColliders.push_back(&e);
     }
     void Queue(BodyEntry& b) {
         if (b.queued) return;
         b.queued = true;
+        b.queueSlot = queuedBodies.size();
         queuedBodies.push_back(&b);
+    }
+    // Leaves a hole in the queue (the sync skips it).
+    template <class Entry>
+    static void Unqueue(std::vector<Entry*>& queue, Entry& e) {
+        if (!e.queued) return;
+        if (e.queueSlot < queue.size() && queue[e.queueSlot] == &e)
+            queue[e.queueSlot] = nullptr;
+        else
+            std::replace(queue.begin(), queue.end(), &e, static_cast<Entry*>(nullptr));
+        e.queued = false;
     }
     void Unplace(const Transform* t, ColliderEntry* c, BodyEntry* b) {
         auto it = placed.find(t);
@@ -294,7 +370,9 @@ struct PhysicsWorld::Impl {
     // Membership (PhysicsWorld.cpp).
     BodyEntry* BodyFor(const PhysicsCollider& c) const;
     void Resolve(ColliderEntry& e);
-    void ResolveAll();
+    void SetBody(ColliderEntry& e, BodyEntry* body);
+    // The colliders on the transform and below it.
+    void ResolveBelow(const Transform& t);
     // Takes the collider out of Bullet (it is placed again at the next sync).
     void Detach(ColliderEntry& e);
     void RemoveCollider(const PhysicsCollider& c);

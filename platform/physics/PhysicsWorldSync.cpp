@@ -25,30 +25,32 @@ bool Quiet(const ColliderEntry& c) {
 // walk, and for its component and transform a few turns after that, so
 // a walk over a thousand cars does not wait on memory at every one.
 template <class Entry>
-void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& list, std::size_t i) {
+void PrefetchAhead(const EntryList<Entry>& list, std::size_t i) {
     constexpr std::size_t ENTRY_AHEAD = 8, PARTS_AHEAD = 4;
-    if (i + ENTRY_AHEAD < list.size()) {
-        const char* e = reinterpret_cast<const char*>(list[i + ENTRY_AHEAD].get());
-        __builtin_prefetch(e);
-        __builtin_prefetch(e + 64);
+    if (i + ENTRY_AHEAD < list.Extent()) {
+        if (const char* e = reinterpret_cast<const char*>(list.At(i + ENTRY_AHEAD))) {
+            __builtin_prefetch(e);
+            __builtin_prefetch(e + 64);
+        }
     }
-    if (i + PARTS_AHEAD < list.size()) {
-        const Entry& e = *list[i + PARTS_AHEAD];
-        __builtin_prefetch(e.transform);
-        if constexpr (std::is_same_v<Entry, BodyEntry>) {
-            __builtin_prefetch(e.rigidbody);
-        } else {
-            __builtin_prefetch(e.collider);
-            // Its own Bullet object and shape, and then its broad-phase box.
-            __builtin_prefetch(e.object.get());
-            __builtin_prefetch(e.shape.get());
+    if (i + PARTS_AHEAD < list.Extent()) {
+        if (const Entry* e = list.At(i + PARTS_AHEAD)) {
+            __builtin_prefetch(e->transform);
+            if constexpr (std::is_same_v<Entry, BodyEntry>) {
+                __builtin_prefetch(e->rigidbody);
+            } else {
+                __builtin_prefetch(e->collider);
+                // Its own Bullet object and shape, and then its broad-phase box.
+                __builtin_prefetch(e->object.get());
+                __builtin_prefetch(e->shape.get());
+            }
         }
     }
     if constexpr (std::is_same_v<Entry, ColliderEntry>) {
         constexpr std::size_t PROXY_AHEAD = 2;
-        if (i + PROXY_AHEAD < list.size()) {
-            const Entry& e = *list[i + PROXY_AHEAD];
-            if (e.inWorld && e.object) __builtin_prefetch(e.object->getBroadphaseHandle());
+        if (i + PROXY_AHEAD < list.Extent()) {
+            const Entry* e = list.At(i + PROXY_AHEAD);
+            if (e && e->inWorld && e->object) __builtin_prefetch(e->object->getBroadphaseHandle());
         }
     }
 }
@@ -264,15 +266,22 @@ void PhysicsWorld::Impl::SyncAll() {
         SyncBody(b);
         quiet = quiet && Quiet(b);
     };
+    // Holes (removed entries) are skipped on both sides.
+    const std::size_t bodySlots = bodies.Extent(), colliderSlots = colliders.Extent();
     std::size_t i = 0, j = 0;
-    while (i < bodies.size() || j < colliders.size()) {
-        if (j == colliders.size() || (i < bodies.size() && bodies[i]->id < colliders[j]->id)) {
+    for (;;) {
+        while (i < bodySlots && !bodies.At(i))
+            ++i;
+        while (j < colliderSlots && !colliders.At(j))
+            ++j;
+        if (i == bodySlots && j == colliderSlots) break;
+        if (j == colliderSlots || (i < bodySlots && bodies.At(i)->id < colliders.At(j)->id)) {
             PrefetchAhead(bodies, i);
-            syncBody(*bodies[i++]);
+            syncBody(*bodies.At(i++));
             continue;
         }
         PrefetchAhead(colliders, j);
-        ColliderEntry& c = *colliders[j++];
+        ColliderEntry& c = *colliders.At(j++);
         if (!c.ref) continue;
         if (c.body) syncBody(*c.body);
         SyncCollider(c);
@@ -289,10 +298,13 @@ bool PhysicsWorld::Impl::SyncMoved() {
     // Each moved one costs a look-up or two in scattered memory: past a
     // quarter of the entries, one walk over them all in order reads less
     // (a step after every car has moved).
-    if (moved.size() * 4 > bodies.size() + colliders.size()) return false;
+    if (moved.size() * 4 > bodies.Count() + colliders.Count()) return false;
     for (const Transform* t : moved)
         if (t) QueueBelow(*t);
-    // In the order they joined, as a whole walk takes them.
+    // In the order they joined, as a whole walk takes them; without the
+    // holes of those removed since they were queued.
+    std::erase(queuedBodies, nullptr);
+    std::erase(queuedColliders, nullptr);
     std::sort(queuedBodies.begin(), queuedBodies.end(),
               [](const BodyEntry* x, const BodyEntry* y) { return x->id < y->id; });
     std::sort(queuedColliders.begin(), queuedColliders.end(),
@@ -300,12 +312,12 @@ bool PhysicsWorld::Impl::SyncMoved() {
     bool quiet = true;
     // Bodies first: a solid collider is placed in its body's frame.
     for (BodyEntry* b : queuedBodies) {
-        if (!b->ref) continue;
+        if (!b || !b->ref) continue;
         SyncBody(*b);
         quiet = quiet && Quiet(*b);
     }
     for (ColliderEntry* c : queuedColliders) {
-        if (!c->ref) continue;
+        if (!c || !c->ref) continue;
         SyncCollider(*c);
         quiet = quiet && Quiet(*c);
     }
@@ -325,15 +337,16 @@ void PhysicsWorld::Impl::QueueBelow(const Transform& t) {
 
 void PhysicsWorld::Impl::Synced(bool quiet) {
     for (BodyEntry* b : queuedBodies)
-        b->queued = false;
+        if (b) b->queued = false;
     for (ColliderEntry* c : queuedColliders)
-        c->queued = false;
+        if (c) c->queued = false;
     queuedBodies.clear();
     queuedColliders.clear();
     if (compoundsDirty) {
         compoundsDirty = false;
-        for (auto& b : bodies)
-            if (b->ref && b->shapeDirty) RebuildCompound(*b);
+        bodies.ForEach([this](BodyEntry& b) {
+            if (b.ref && b.shapeDirty) RebuildCompound(b);
+        });
     }
     Transform::TakeChanged();
     editsSeen = Collider::edits();
@@ -345,21 +358,20 @@ void PhysicsWorld::Impl::WriteBack() {
     // Only poses moved since the last sync: every body is kinematic, and
     // the step moved none of them.
     if (onlyPoses) return;
-    for (auto& b : bodies) {
-        if (!b->ref) continue;
-        if (!b->dynamic()) continue;
-        Rigidbody& rb = *b->rigidbody;
-        const btTransform& pose = b->body->getWorldTransform();
+    bodies.ForEach([](BodyEntry& b) {
+        if (!b.ref || !b.dynamic()) return;
+        Rigidbody& rb = *b.rigidbody;
+        const btTransform& pose = b.body->getWorldTransform();
         Transform& t = rb.transform();
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         // As the transform holds it, so that only the game's own moves count as teleports.
-        b->lastPose = ObjectPose(t);
-        rb.SetVelocity(FromBt(b->body->getLinearVelocity()));
-        rb.SetAngularVelocity(FromBt(b->body->getAngularVelocity()));
-        b->lastVelocity = rb.velocity();
-        b->lastAngularVelocity = rb.angularVelocity();
-        PhysicsWorld::SetSleeping(rb, b->body->getActivationState() == ISLAND_SLEEPING);
-    }
+        b.lastPose = ObjectPose(t);
+        rb.SetVelocity(FromBt(b.body->getLinearVelocity()));
+        rb.SetAngularVelocity(FromBt(b.body->getAngularVelocity()));
+        b.lastVelocity = rb.velocity();
+        b.lastAngularVelocity = rb.angularVelocity();
+        PhysicsWorld::SetSleeping(rb, b.body->getActivationState() == ISLAND_SLEEPING);
+    });
 }
 
 }  // namespace Engine
