@@ -4,6 +4,7 @@
 
 #include <gmock/gmock.h>
 
+#include <atomic>
 #include <functional>
 #include <ostream>
 #include <stdexcept>
@@ -144,6 +145,72 @@ TEST_F(HubEventTest, IdentitiesTellMethodsFunctionsAndKeysApart) {
     EXPECT_THAT(g_calls, ElementsAre("derived:3", "key"));
 }
 
+// Many subscribers leaving in a scrambled order, with raises between: the
+// list is closed up now and then, and each raise calls exactly those left,
+// in subscription order.
+TEST_F(HubEventTest, ManyLeavingInAnyOrderLeaveTheRestInOrder) {
+    HubEvent<int> hub;
+    constexpr int N = 100;
+    std::vector<Listener> listeners;
+    for (int i = 0; i < N; ++i)
+        listeners.push_back({std::to_string(i)});
+    for (Listener& l : listeners)
+        hub.Subscribe(&l, &Listener::Heard);
+    std::vector<int> left(N);
+    for (int i = 0; i < N; ++i)
+        left[static_cast<std::size_t>(i)] = i;
+    for (int step = 0; step < 90; ++step) {
+        const std::size_t at = static_cast<std::size_t>(step * 37) % left.size();
+        const int who = left[at];  // a listener, or -(step + 1) for a key that joined later
+        ASSERT_TRUE(
+            who >= 0
+                ? hub.Unsubscribe(&listeners[static_cast<std::size_t>(who)], &Listener::Heard)
+                : hub.Unsubscribe(SubscriberId::Key(&hub, static_cast<std::uintptr_t>(-who - 1))));
+        left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
+        if (step % 7 == 0) {  // and one more joins at the end now and then
+            hub.Subscribe(
+                SubscriberId::Key(&hub, static_cast<std::uintptr_t>(step)), [step](int x) {
+                    g_calls.push_back("k" + std::to_string(step) + ":" + std::to_string(x));
+                });
+            left.push_back(-step - 1);
+        }
+        g_calls.clear();
+        hub.Raise(step);
+        std::vector<std::string> expected;
+        for (int i : left)
+            expected.push_back((i >= 0 ? std::to_string(i) : "k" + std::to_string(-i - 1)) + ":" +
+                               std::to_string(step));
+        ASSERT_THAT(g_calls, ElementsAreArray(expected)) << "after step " << step;
+        ASSERT_EQ(hub.Count(), left.size());
+    }
+}
+
+TEST_F(HubEventTest, ARaiseCallsEveryoneItStartedWithWhileMostLeave) {
+    // The first subscriber removes almost everyone, so the list is closed up
+    // while the raise is still going: the raise still calls them all.
+    HubEvent<int> hub;
+    std::vector<Listener> listeners;
+    for (int i = 0; i < 40; ++i)
+        listeners.push_back({std::to_string(i)});
+    hub.Subscribe(SubscriberId::Key(this), [&](int x) {
+        g_calls.push_back("first:" + std::to_string(x));
+        for (std::size_t i = 0; i < 39; ++i)
+            hub.Unsubscribe(&listeners[i], &Listener::Heard);
+        hub.Subscribe(SubscriberId::Key(this, 1),
+                      [](int y) { g_calls.push_back("late:" + std::to_string(y)); });
+    });
+    for (Listener& l : listeners)
+        hub.Subscribe(&l, &Listener::Heard);
+    hub.Raise(1);
+    ASSERT_EQ(g_calls.size(), 41u);
+    EXPECT_EQ(g_calls.front(), "first:1");
+    EXPECT_EQ(g_calls.back(), "39:1");
+    g_calls.clear();
+    hub.Unsubscribe(SubscriberId::Key(this));
+    hub.Raise(2);
+    EXPECT_THAT(g_calls, ElementsAre("39:2", "late:2"));
+}
+
 TEST_F(HubEventTest, SubscriptionsFromManyThreadsAllArrive) {
     HubEvent<> hub;
     constexpr int THREADS = 8;
@@ -159,6 +226,37 @@ TEST_F(HubEventTest, SubscriptionsFromManyThreadsAllArrive) {
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(hub.Count(), static_cast<std::size_t>(THREADS * EACH));
+}
+
+TEST_F(HubEventTest, ThreadsComingAndGoingBesideRaisesLeaveTheCountRight) {
+    HubEvent<> hub;
+    constexpr int THREADS = 6;
+    constexpr int EACH = 300;
+    std::atomic<bool> done{false};
+    std::atomic<long> calls{0};
+    std::thread raiser([&] {
+        while (!done)
+            hub.Raise();
+    });
+    std::vector<std::thread> threads;
+    std::vector<int> keys(THREADS);
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&hub, &keys, &calls, t] {
+            for (int i = 0; i < EACH; ++i) {
+                const auto id = SubscriberId::Key(&keys[static_cast<std::size_t>(t)],
+                                                  static_cast<std::uintptr_t>(i));
+                hub.Subscribe(id, [&calls] { ++calls; });
+                if (i % 3 != 0) {
+                    EXPECT_TRUE(hub.Unsubscribe(id));
+                }
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    done = true;
+    raiser.join();
+    EXPECT_EQ(hub.Count(), static_cast<std::size_t>(THREADS * EACH / 3));
 }
 
 // Each Send method raises its own event with its argument, and only that one.
