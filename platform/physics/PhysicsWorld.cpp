@@ -195,6 +195,7 @@ void PhysicsWorld::Add(PhysicsCollider& collider) {
     e->collider = &collider;
     e->transform = &collider.transform();
     e->ref = Ref<Collider>(&collider);
+    e->life = Object::LifeOf(&collider);
     e->id = w.nextId++;
     e->owner.collider = e.get();
     w.colliderIndex.emplace(&collider, e.get());
@@ -216,6 +217,7 @@ void PhysicsWorld::Add(Rigidbody& body) {
     b->rigidbody = &body;
     b->transform = &body.transform();
     b->ref = Ref<Rigidbody>(&body);
+    b->life = Object::LifeOf(&body);
     b->id = w.nextId++;
     b->owner.body = b.get();
     w.bodyIndex.emplace(&body, b.get());

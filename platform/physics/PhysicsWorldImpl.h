@@ -62,9 +62,9 @@ inline btTransform ObjectPose(const Transform& t) {
 }
 
 // Where the shape's own frame is: the object's pose moved by the scaled centre.
-inline btTransform ShapePose(const ColliderShape& shape, const Vector3& position,
+inline btTransform ShapePose(const Vector3& center, const Vector3& position,
                              const Quaternion& rotation, const Vector3& scale) {
-    const Vector3 offset = rotation * Vector3::Scale(shape.center, scale);
+    const Vector3 offset = rotation * Vector3::Scale(center, scale);
     return btTransform(ToBt(rotation), ToBt(position + offset));
 }
 
@@ -82,46 +82,61 @@ struct ObjectOwner {
     BodyEntry* body = nullptr;
 };
 
-// What every sync reads of an entry comes first, on cache lines of its own:
-// with a thousand cars the sync walks are bound by memory, not by maths.
+// What a sync of a moved entry reads comes first, on cache lines of its
+// own, and the rest after: with a thousand cars the sync walks are bound by
+// memory, not by maths, so each line a car's sync touches counts.
 struct alignas(64) ColliderEntry {
-    // The sync's merge of the two lists compares ids before anything else:
-    // on the first line, which the walk asks for ahead (it was on the third).
+    // Line 0. The sync's merge of the two lists compares ids before anything
+    // else; the walk asks for the first lines ahead.
     std::uint64_t id = 0;
     PhysicsCollider* collider = nullptr;
     const Transform* transform = nullptr;  // its object's, for life: one hop less a sync
-    Ref<Collider> ref;
     // The transform's change stamp when the pose was last placed (0: never);
     // an equal stamp means the same pose, so the sync skips the maths.
     std::uint64_t poseStamp = 0;
     BodyEntry* body = nullptr;  // the attached body
-    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    // The collider's life block (`ref` holds it): read for whether the
+    // collider is still there, without the handle's own line.
+    const detail::LifeBlock* life = nullptr;
     bool trigger = false;
     // Triggers and body-less colliders have an object of their own; a solid
     // collider of a body is a child of the body's compound.
     bool inWorld = false;
     bool asChild = false;
     bool queued = false;  // waits in the next sync's list of what to look at
+    // A mesh can be edited in place with no setting changed: read every sync.
+    bool meshShape = false;
+
+    // Line 1.
+    btTransform lastPose = btTransform::getIdentity();
+
+    // Line 2: what the built shape is placed and scaled by.
+    Vector3 builtScale;
+    Vector3 builtCenter;
+    std::unique_ptr<btCollisionShape> shape;
+    Ref<Collider> ref;
+    ObjectOwner owner;
+
+    // Read only when a setting changed, it joins or leaves.
     ColliderShape built;
+    btTransform childPose = btTransform::getIdentity();  // in the body's frame
     // Where it sits in the world's list, the sync's queue and its body's
     // list of attached colliders: each leaves any of them in constant time.
     std::size_t slot = 0;
     std::size_t queueSlot = 0;
     std::size_t attachedSlot = 0;
-
-    ObjectOwner owner;
-    Vector3 builtScale;
-    std::unique_ptr<btCollisionObject> object;
-    btTransform childPose = btTransform::getIdentity();  // in the body's frame
-    btTransform lastPose = btTransform::getIdentity();
 };
 
 struct alignas(64) BodyEntry {
+    // Line 0 (as on ColliderEntry).
+    std::uint64_t id = 0;
     Rigidbody* rigidbody = nullptr;
-    const Transform* transform = nullptr;  // as on ColliderEntry
-    Ref<Rigidbody> ref;
-    std::uint64_t poseStamp = 0;  // as on ColliderEntry
-    float mass = 0.0f;
+    const Transform* transform = nullptr;
+    std::uint64_t poseStamp = 0;
+    const detail::LifeBlock* life = nullptr;
+    std::uint64_t syncedPass = 0;   // the last whole sync that placed it
+    std::uint64_t movedAtStep = 0;  // parked: the steps done at its last move since
     bool shapeDirty = true;
     bool inWorld = false;  // set up for the world (see `added`)
     // In Bullet's world: all but a kinematic body without solid colliders,
@@ -129,34 +144,42 @@ struct alignas(64) BodyEntry {
     // the broad phase.
     bool added = false;
     bool kinematic = false;
-    bool queued = false;           // as on ColliderEntry
-    std::uint64_t syncedPass = 0;  // the last whole sync that placed it
-
-    std::uint64_t id = 0;
-    ObjectOwner owner;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderEntry*> children;  // in the compound's order
-    // Every collider resolved to it, solid or trigger, in no order.
-    std::vector<ColliderEntry*> attached;
-    std::size_t slot = 0;       // as on ColliderEntry
-    std::size_t queueSlot = 0;  // as on ColliderEntry
-    btTransform lastPose = btTransform::getIdentity();
+    bool queued = false;  // as on ColliderEntry
     // Out of Bullet's world (set up but not `added`), a body's Bullet object
     // is read only once it joins or changes: until then its poses wait here,
     // so the syncs and steps over a thousand traffic cars never touch it. It
     // joins with the pose at the last step's end as the one its first
     // velocity is measured from, as if each step had kept it.
     bool parked = false;
-    bool parkedMoved = false;        // lastPose is newer than the Bullet object's
-    std::uint64_t parkedAtStep = 0;  // the steps done when it was parked
-    std::uint64_t movedAtStep = 0;   // the steps done at its last move since
+    bool parkedMoved = false;  // lastPose is newer than the Bullet object's
+
+    // Lines 1 and 2.
+    btTransform lastPose = btTransform::getIdentity();
     btTransform stepPose = btTransform::getIdentity();  // see Unpark
-    Vector3 lastVelocity;                               // as last given to or read from Bullet
+
+    // Line 3 and on.
+    Ref<Rigidbody> ref;
+    ObjectOwner owner;
+    float mass = 0.0f;
+    std::uint64_t parkedAtStep = 0;  // the steps done when it was parked
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> children;  // in the compound's order
+    // Every collider resolved to it, solid or trigger, in no order.
+    std::vector<ColliderEntry*> attached;
+    Vector3 lastVelocity;  // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
+    std::size_t slot = 0;       // as on ColliderEntry
+    std::size_t queueSlot = 0;  // as on ColliderEntry
 
     bool dynamic() const { return inWorld && !kinematic; }
 };
+
+// Whether the entry's component is still there.
+template <class Entry>
+bool Alive(const Entry& e) {
+    return e.life && e.life->object;
+}
 
 inline bool OwnerIsTrigger(const ObjectOwner* o) {
     return o && o->collider && o->collider->trigger;
@@ -385,8 +408,10 @@ struct PhysicsWorld::Impl {
     bool SyncMoved();
     void QueueBelow(const Transform& t);
     void Synced(bool quiet);
-    void SyncBody(BodyEntry& b);
-    void SyncCollider(ColliderEntry& e);
+    // `settingsKept`: no setting of any collider or body was edited since
+    // the last sync, so only poses (and membership) can differ from it.
+    void SyncBody(BodyEntry& b, bool settingsKept);
+    void SyncCollider(ColliderEntry& e, bool settingsKept);
     void Park(BodyEntry& b);
     void Unpark(BodyEntry& b);
     void RebuildCompound(BodyEntry& b);

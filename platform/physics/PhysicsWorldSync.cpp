@@ -17,7 +17,7 @@ bool Quiet(const BodyEntry& b) {
     return b.kinematic;
 }
 bool Quiet(const ColliderEntry& c) {
-    return c.shape && c.built.kind != ColliderShape::Kind::ConvexMesh;
+    return c.shape && !c.meshShape;
 }
 
 // The entries lie scattered on the heap, each with its component and
@@ -36,6 +36,7 @@ void PrefetchAhead(const EntryList<Entry>& list, std::size_t i) {
     if (i + PARTS_AHEAD < list.Extent()) {
         if (const Entry* e = list.At(i + PARTS_AHEAD)) {
             __builtin_prefetch(e->transform);
+            __builtin_prefetch(e->life);
             if constexpr (std::is_same_v<Entry, BodyEntry>) {
                 __builtin_prefetch(e->rigidbody);
             } else {
@@ -57,11 +58,15 @@ void PrefetchAhead(const EntryList<Entry>& list, std::size_t i) {
 
 }  // namespace
 
-void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
+void PhysicsWorld::Impl::SyncBody(BodyEntry& b, bool settingsKept) {
     Rigidbody& rb = *b.rigidbody;
-    const bool kinematic = rb.isKinematic();
-    const float mass = kinematic ? 0.0f : rb.mass();
-    if (!b.body) {
+    bool kinematic = b.kinematic;
+    float mass = b.mass;
+    if (!settingsKept || !b.inWorld) {
+        kinematic = rb.isKinematic();
+        mass = kinematic ? 0.0f : rb.mass();
+    }
+    if (!b.inWorld && !b.body) {
         b.compound = std::make_unique<btCompoundShape>();
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get());
         b.body = std::make_unique<btRigidBody>(info);
@@ -127,31 +132,42 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     }
 }
 
-void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
-    PhysicsCollider& c = *e.collider;
+void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, bool settingsKept) {
     const Transform& t = *e.transform;
-    const ColliderShape wanted = c.shape();
-    const bool trigger = c.isTrigger();
-    const bool asChild = e.body && !trigger;
     const std::uint64_t stamp = t.changeStamp();
+    // With no setting edited since the last sync, the shape and the trigger
+    // switch are as built, and the collider itself need not be read.
+    const bool asBuilt = settingsKept && e.shape && !e.meshShape;
+    ColliderShape wanted;
+    bool trigger = e.trigger;
+    bool sameShape = asBuilt;
+    if (!asBuilt) {
+        wanted = e.collider->shape();
+        trigger = e.collider->isTrigger();
+        sameShape = e.shape && wanted == e.built;
+    }
+    const bool asChild = e.body && !trigger;
     // Unmoved and unchanged, it is placed as it was. A child's pose is in
     // its body's frame, and the body's transform is this one or above it.
-    if (stamp == e.poseStamp && e.shape && wanted == e.built && trigger == e.trigger &&
-        asChild == e.asChild && (asChild || e.inWorld))
+    if (stamp == e.poseStamp && sameShape && trigger == e.trigger && asChild == e.asChild &&
+        (asChild || e.inWorld))
         return;
     const Vector3 scale = AbsScale(t);
-    if (!e.shape || !(wanted == e.built) || !(scale == e.builtScale)) {
+    if (!sameShape || !(scale == e.builtScale)) {
+        if (sameShape) wanted = e.built;  // the same shape at another scale
         Detach(e);
         e.object.reset();
         e.shape = BuildShape(wanted, scale);
         e.built = wanted;
         e.builtScale = scale;
+        e.builtCenter = wanted.center;
+        e.meshShape = wanted.kind == ColliderShape::Kind::ConvexMesh;
     } else if (trigger != e.trigger || asChild != e.asChild) {
         Detach(e);
     }
     e.trigger = trigger;
     if (!e.shape) return;
-    const btTransform pose = ShapePose(wanted, t.position(), t.rotation(), scale);
+    const btTransform pose = ShapePose(e.builtCenter, t.position(), t.rotation(), scale);
     if (asChild) {
         const btTransform local = e.body->lastPose.inverse() * pose;
         if (!e.asChild) {
@@ -258,12 +274,13 @@ void PhysicsWorld::Impl::Sync() {
 // A solid collider is placed in its body's frame, so its body goes first.
 void PhysicsWorld::Impl::SyncAll() {
     bool quiet = true;
+    const bool settingsKept = editsSeen == Collider::edits();
     const std::uint64_t pass = ++syncPasses;
     const auto syncBody = [&](BodyEntry& b) {
         if (b.syncedPass == pass) return;
         b.syncedPass = pass;
-        if (!b.ref) return;
-        SyncBody(b);
+        if (!Alive(b)) return;
+        SyncBody(b, settingsKept);
         quiet = quiet && Quiet(b);
     };
     // Holes (removed entries) are skipped on both sides.
@@ -282,9 +299,9 @@ void PhysicsWorld::Impl::SyncAll() {
         }
         PrefetchAhead(colliders, j);
         ColliderEntry& c = *colliders.At(j++);
-        if (!c.ref) continue;
+        if (!Alive(c)) continue;
         if (c.body) syncBody(*c.body);
-        SyncCollider(c);
+        SyncCollider(c, settingsKept);
         quiet = quiet && Quiet(c);
     }
     Synced(quiet);
@@ -311,14 +328,15 @@ bool PhysicsWorld::Impl::SyncMoved() {
               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     bool quiet = true;
     // Bodies first: a solid collider is placed in its body's frame.
+    // Only poses moved since the last sync (see above).
     for (BodyEntry* b : queuedBodies) {
-        if (!b || !b->ref) continue;
-        SyncBody(*b);
+        if (!b || !Alive(*b)) continue;
+        SyncBody(*b, true);
         quiet = quiet && Quiet(*b);
     }
     for (ColliderEntry* c : queuedColliders) {
-        if (!c || !c->ref) continue;
-        SyncCollider(*c);
+        if (!c || !Alive(*c)) continue;
+        SyncCollider(*c, true);
         quiet = quiet && Quiet(*c);
     }
     Synced(quiet);
@@ -345,7 +363,7 @@ void PhysicsWorld::Impl::Synced(bool quiet) {
     if (compoundsDirty) {
         compoundsDirty = false;
         bodies.ForEach([this](BodyEntry& b) {
-            if (b.ref && b.shapeDirty) RebuildCompound(b);
+            if (b.shapeDirty && Alive(b)) RebuildCompound(b);
         });
     }
     Transform::TakeChanged();
@@ -359,7 +377,7 @@ void PhysicsWorld::Impl::WriteBack() {
     // the step moved none of them.
     if (onlyPoses) return;
     bodies.ForEach([](BodyEntry& b) {
-        if (!b.ref || !b.dynamic()) return;
+        if (!b.dynamic() || !Alive(b)) return;
         Rigidbody& rb = *b.rigidbody;
         const btTransform& pose = b.body->getWorldTransform();
         Transform& t = rb.transform();
