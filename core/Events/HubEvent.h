@@ -112,7 +112,8 @@ public:
         Slot& slot = next.storage->slots[next.size];
         slot.id = id;
         slot.callback = std::move(callback);
-        w.where[id].push_back(next.size);
+        slot.seq = w.nextSeq++;
+        w.where[id].push_back(slot.seq);
         ++next.size;
         ++next.live;
         next.generation = ++w.generation;
@@ -137,16 +138,21 @@ public:
         Writer& w = Writing();
         auto found = w.where.find(id);
         if (found == w.where.end()) return false;
-        const std::size_t at = found->second.back();
+        const std::uint64_t seq = found->second.back();
         found->second.pop_back();
         if (found->second.empty()) w.where.erase(found);
         State next = *m_state.load();
+        // The slots are in subscription order, so in order of their numbers.
+        Slot* slots = next.storage->slots.get();
+        Slot* slot = std::lower_bound(slots, slots + next.size, seq,
+                                      [](const Slot& x, std::uint64_t n) { return x.seq < n; });
         next.generation = ++w.generation;
         // Raises that read the list before this one still call it.
-        next.storage->slots[at].removedAt.store(next.generation, std::memory_order_release);
+        slot->removedAt.store(next.generation, std::memory_order_release);
         --next.live;
-        // Closed up once the removed outnumber the rest: constant time a removal, amortised.
-        if (next.size - next.live > next.live + MIN_CAPACITY)
+        // Closed up once the removed are three times the rest: constant time a
+        // removal, amortised, and a raise walks at most four slots a subscriber.
+        if (next.size - next.live > 3 * next.live + MIN_CAPACITY)
             next = Compacted(next, 2 * next.live + 1);
         m_state.store(std::make_shared<const State>(std::move(next)));
         return true;
@@ -203,6 +209,7 @@ private:
     struct Slot {
         SubscriberId id;
         Callback callback;
+        std::uint64_t seq = 0;                    // the subscription's number
         std::atomic<std::uint64_t> removedAt{0};  // the generation that removed it; 0: none
     };
     // Slots appended in place: a list published earlier never reads past its size.
@@ -230,8 +237,9 @@ private:
     // The writers' side, made at the first subscription (hubs are statics).
     struct Writer {
         std::uint64_t generation = 0;
-        // The slots of each identity's subscriptions, in subscription order.
-        std::unordered_map<SubscriberId, std::vector<std::size_t>, IdHash> where;
+        std::uint64_t nextSeq = 0;
+        // The numbers of each identity's subscriptions, in subscription order.
+        std::unordered_map<SubscriberId, std::vector<std::uint64_t>, IdHash> where;
     };
 
     Writer& Writing() {
@@ -241,12 +249,10 @@ private:
 
     // The same subscribers, in order, in a fresh storage of `capacity` slots
     // (the old one stays with the raises still reading it).
-    State Compacted(const State& from, std::size_t capacity) {
+    static State Compacted(const State& from, std::size_t capacity) {
         State next;
         next.storage = std::make_shared<Storage>(capacity);
         next.generation = from.generation;
-        Writer& w = Writing();
-        w.where.clear();
         if (from.storage) {
             for (std::size_t i = 0; i < from.size; ++i) {
                 const Slot& slot = from.storage->slots[i];
@@ -254,7 +260,7 @@ private:
                 Slot& to = next.storage->slots[next.size];
                 to.id = slot.id;
                 to.callback = slot.callback;
-                w.where[slot.id].push_back(next.size);
+                to.seq = slot.seq;
                 ++next.size;
             }
         }

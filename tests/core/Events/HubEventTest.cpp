@@ -4,9 +4,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
 #include <atomic>
 #include <functional>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -145,43 +148,35 @@ TEST_F(HubEventTest, IdentitiesTellMethodsFunctionsAndKeysApart) {
     EXPECT_THAT(g_calls, ElementsAre("derived:3", "key"));
 }
 
-// Many subscribers leaving in a scrambled order, with raises between: the
-// list is closed up now and then, and each raise calls exactly those left,
-// in subscription order.
-TEST_F(HubEventTest, ManyLeavingInAnyOrderLeaveTheRestInOrder) {
-    HubEvent<int> hub;
-    constexpr int N = 100;
-    std::vector<Listener> listeners;
-    for (int i = 0; i < N; ++i)
-        listeners.push_back({std::to_string(i)});
-    for (Listener& l : listeners)
-        hub.Subscribe(&l, &Listener::Heard);
-    std::vector<int> left(N);
-    for (int i = 0; i < N; ++i)
-        left[static_cast<std::size_t>(i)] = i;
-    for (int step = 0; step < 90; ++step) {
-        const std::size_t at = static_cast<std::size_t>(step * 37) % left.size();
-        const int who = left[at];  // a listener, or -(step + 1) for a key that joined later
-        ASSERT_TRUE(
-            who >= 0
-                ? hub.Unsubscribe(&listeners[static_cast<std::size_t>(who)], &Listener::Heard)
-                : hub.Unsubscribe(SubscriberId::Key(&hub, static_cast<std::uintptr_t>(-who - 1))));
-        left.erase(left.begin() + static_cast<std::ptrdiff_t>(at));
-        if (step % 7 == 0) {  // and one more joins at the end now and then
-            hub.Subscribe(
-                SubscriberId::Key(&hub, static_cast<std::uintptr_t>(step)), [step](int x) {
-                    g_calls.push_back("k" + std::to_string(step) + ":" + std::to_string(x));
-                });
-            left.push_back(-step - 1);
+// Seeded runs of subscribing, unsubscribing and raising, against a plain
+// list of who subscribed: the hub closes its list up now and then, and each
+// raise must still call exactly those left, in subscription order, each as
+// often as it subscribed, and each unsubscribe take the last of its identity.
+TEST_F(HubEventTest, AnyMixOfComingAndGoingMatchesAPlainList) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        HubEvent<> hub;
+        std::vector<int> expected;  // the key of each subscription, in order
+        std::vector<int> heard;
+        int keys[40];
+        for (int op = 0; op < 4000; ++op) {
+            const unsigned what = random() % 10;
+            const int k = static_cast<int>(random() % 40);
+            const SubscriberId id = SubscriberId::Key(&keys[k]);
+            if (what < 5) {
+                hub.Subscribe(id, [&heard, k] { heard.push_back(k); });
+                expected.push_back(k);
+            } else if (what < 9) {
+                const auto last = std::find(expected.rbegin(), expected.rend(), k);
+                ASSERT_EQ(hub.Unsubscribe(id), last != expected.rend()) << "seed " << seed;
+                if (last != expected.rend()) expected.erase(std::next(last).base());
+            } else {
+                heard.clear();
+                hub.Raise();
+                ASSERT_EQ(heard, expected) << "seed " << seed << ", step " << op;
+            }
+            ASSERT_EQ(hub.Count(), expected.size());
         }
-        g_calls.clear();
-        hub.Raise(step);
-        std::vector<std::string> expected;
-        for (int i : left)
-            expected.push_back((i >= 0 ? std::to_string(i) : "k" + std::to_string(-i - 1)) + ":" +
-                               std::to_string(step));
-        ASSERT_THAT(g_calls, ElementsAreArray(expected)) << "after step " << step;
-        ASSERT_EQ(hub.Count(), left.size());
     }
 }
 
