@@ -67,6 +67,7 @@
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -216,17 +217,31 @@ void BM_Render_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Render_DrawFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Draws a frame per iteration, each waited for; the wall seconds a frame.
+// CPU time of every thread of the process (llvmpipe's rasterising threads too).
+double ProcessSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// Draws a frame per iteration, each waited for; the wall seconds a frame. Counter
+// all_threads_cpu_ms: what a frame costs the CPU on all threads, which varies less with the
+// machine's load than the wall time.
 double TimeDrawnFrames(benchmark::State& state, Engine::RenderSurface& surface) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessSeconds();
     std::int64_t n = 0;
     for (auto _ : state) {
         surface.DrawFrame();
         glFinish();
         ++n;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(std::max<std::int64_t>(n, 1));
+    const double frames = static_cast<double>(std::max<std::int64_t>(n, 1));
+    state.counters["all_threads_cpu_ms"] = (ProcessSeconds() - cpuStart) / frames * 1000.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
 // The chase's ground: a road with its lane line on grass, nothing else.
@@ -274,8 +289,7 @@ void BM_Render_Mesh50k(benchmark::State& state) {
     for (int r = 0; r <= ROWS; ++r)
         for (int c = 0; c <= COLUMNS; ++c)
             sheet->vertices.push_back({(c - COLUMNS * 0.5f) * 0.1f,
-                                       0.2f * std::sin(c * 0.3f) * std::cos(r * 0.2f),
-                                       r * 0.1f});
+                                       0.2f * std::sin(c * 0.3f) * std::cos(r * 0.2f), r * 0.1f});
     Engine::Mesh::SubMesh sub;
     for (int r = 0; r < ROWS; ++r) {
         for (int c = 0; c < COLUMNS; ++c) {

@@ -15,8 +15,8 @@ namespace Engine::detail {
 namespace {
 
 // The world's light is worked out at the corners: the game's models are
-// low-poly with one normal per face, so a face's corners all get the light
-// its pixels would, and the pixels only blend it with their colour. Ambient
+// low-poly with one normal per face, so each corner of a face gets the light
+// its pixels would, and the pixels take the lit colour as it comes. Ambient
 // by the normal's up component (three colours, or the sky colour alone), the
 // sun by its angle, the material's emission on top. Each instance brings its
 // placement, colour and emission as attributes, so copies of a mesh go in
@@ -42,10 +42,11 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
 uniform bool uAmbientGradient;
-out vec4 vColor;
-out vec3 vLight;
-flat out vec3 vEmission;
+// The lit colour and alpha; a texture's colour multiplies the lit part only,
+// so textured draws add the emission per pixel.
+out vec4 vLit;
 #ifdef TEXTURED
+flat out vec3 vEmission;
 out vec2 vUv;
 #endif
 #if FOG != 0
@@ -53,11 +54,10 @@ out vec3 vView;
 #endif
 void main() {
     vec4 world = aModel * vec4(aPosition, 1.0);
-    vColor = aTint * uRangeColor * aColor;
-    if (uUnlit) {
-        vLight = vec3(1.0);
-        vEmission = vec3(0.0);
-    } else {
+    vec4 color = aTint * uRangeColor * aColor;
+    vec3 light = vec3(1.0);
+    vec3 emission = vec3(0.0);
+    if (!uUnlit) {
         vec3 n = normalize(aNormalMatrix * aNormal);
         vec3 ambient = uAmbientSky;
         if (uAmbientGradient) {
@@ -65,13 +65,17 @@ void main() {
             ambient = up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up)
                                 : mix(uAmbientEquator, uAmbientGround, -up);
         }
-        vLight = ambient;
-        if (uHasSun) vLight += uSunColor * max(0.0, dot(n, uSunDirection));
-        vEmission = aEmission;
+        light = ambient;
+        if (uHasSun) light += uSunColor * max(0.0, dot(n, uSunDirection));
+        emission = aEmission;
     }
 #ifdef TEXTURED
+    vLit = vec4(color.rgb * light, color.a);
+    vEmission = emission;
     // Meshes count v up from the picture's bottom; textures are uploaded top row first.
     vUv = uFlipV ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
+#else
+    vLit = vec4(color.rgb * light + emission, color.a);
 #endif
 #if FOG != 0
     vView = world.xyz - uCameraPosition;
@@ -85,10 +89,9 @@ void main() {
 // distance to the camera.
 constexpr const char* WORLD_FRAGMENT = R"(
 precision highp float;
-in vec4 vColor;
-in vec3 vLight;
-flat in vec3 vEmission;
+in vec4 vLit;
 #ifdef TEXTURED
+flat in vec3 vEmission;
 in vec2 vUv;
 uniform sampler2D uTexture;
 #endif
@@ -102,14 +105,17 @@ uniform float uFogDensity;
 out vec4 fragColor;
 
 void main() {
-    vec4 base = vColor;
 #ifdef TEXTURED
-    base *= texture(uTexture, vUv);
+    vec4 picture = texture(uTexture, vUv);
+    float alpha = vLit.a * picture.a;
+    vec3 c = vLit.rgb * picture.rgb + vEmission;
+#else
+    float alpha = vLit.a;
+    vec3 c = vLit.rgb;
 #endif
 #ifdef CUTOUT
-    if (base.a <= 0.0) discard;
+    if (alpha <= 0.0) discard;
 #endif
-    vec3 c = base.rgb * vLight + vEmission;
 #if FOG != 0
     float d = length(vView);
 #if FOG == 1
@@ -122,7 +128,7 @@ void main() {
 #endif
     c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
 #endif
-    fragColor = vec4(c, base.a);
+    fragColor = vec4(c, alpha);
 }
 )";
 
@@ -156,6 +162,19 @@ void main() {
     highp float shrink = min(length(dx), length(dy));
     float lod = shrink > 1.0 ? log2(shrink) : 0.0;
     fragColor = vColor * textureLod(uTexture, vUv, lod);
+}
+)";
+
+// The same for triangles whose pictures are nowhere shrunk (UIPass.cpp
+// knows): the level the program above would pick is the full-size one.
+constexpr const char* UI_FULL_SIZE_FRAGMENT = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * textureLod(uTexture, vUv, 0.0);
 }
 )";
 
@@ -327,13 +346,16 @@ WorldProgram* Gpu::WorldProgramFor(const WorldVariant& variant) {
 
 bool Gpu::Build() {
     m_ui.id = Link(std::string(UI_VERTEX), std::string(UI_FRAGMENT), "UI");
+    m_uiFullSize.id = Link(std::string(UI_VERTEX), std::string(UI_FULL_SIZE_FRAGMENT), "UI");
     // The fullest variant stands for all: the others are the same code with parts left out.
     WorldVariant fullest;
     fullest.textured = fullest.cutout = true;
     fullest.fog = 3;
-    if (!m_ui.id || !WorldProgramFor(fullest)) return false;
-    m_ui.screen = glGetUniformLocation(m_ui.id, "uScreen");
-    m_ui.texture = glGetUniformLocation(m_ui.id, "uTexture");
+    if (!m_ui.id || !m_uiFullSize.id || !WorldProgramFor(fullest)) return false;
+    for (UIProgram* p : {&m_ui, &m_uiFullSize}) {
+        p->screen = glGetUniformLocation(p->id, "uScreen");
+        p->texture = glGetUniformLocation(p->id, "uTexture");
+    }
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &m_white);
@@ -367,7 +389,9 @@ Gpu::~Gpu() {
     glDeleteTextures(1, &m_white);
     for (const WorldProgram& p : m_world)
         if (p.id) glDeleteProgram(p.id);
+    WorldFramebuffer(0, 0);
     if (m_ui.id) glDeleteProgram(m_ui.id);
+    if (m_uiFullSize.id) glDeleteProgram(m_uiFullSize.id);
 }
 
 GLuint Gpu::TextureFor(const Texture& texture) {
@@ -523,6 +547,44 @@ void Gpu::StreamUI(const void* vertices, std::size_t vertexBytes, const std::uin
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indexCount * sizeof(std::uint32_t)), indices,
                  GL_STREAM_DRAW);
+}
+
+GLuint Gpu::WorldFramebuffer(int width, int height) {
+    // A size that failed once is not tried again every frame.
+    if (width == m_worldWidth && height == m_worldHeight) return m_worldFramebuffer;
+    if (m_worldFramebuffer) {
+        glDeleteFramebuffers(1, &m_worldFramebuffer);
+        const GLuint renderbuffers[] = {m_worldColor, m_worldDepth};
+        glDeleteRenderbuffers(2, renderbuffers);
+        m_worldFramebuffer = m_worldColor = m_worldDepth = 0;
+    }
+    m_worldWidth = width;
+    m_worldHeight = height;
+    if (width < 1 || height < 1) return 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    m_worldColor = renderbuffers[0];
+    m_worldDepth = renderbuffers[1];
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &m_worldFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_worldFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_worldColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              m_worldDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (!complete) {
+        Platform::Log::Error("render", "no {}x{} framebuffer for the world", width, height);
+        glDeleteFramebuffers(1, &m_worldFramebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+        m_worldFramebuffer = m_worldColor = m_worldDepth = 0;
+    }
+    return m_worldFramebuffer;
 }
 
 void Gpu::EndFrame() {

@@ -97,6 +97,8 @@ public:
     // The world program's variant, built on first use; null when it cannot be.
     WorldProgram* WorldProgramFor(const WorldVariant& variant);
     const UIProgram& ui() const { return m_ui; }
+    // The UI's program for triangles that show their pictures at full size or larger.
+    const UIProgram& uiFullSize() const { return m_uiFullSize; }
 
     // The texture's GL name, uploaded again when its version moved on.
     GLuint TextureFor(const Texture& texture);
@@ -119,6 +121,11 @@ public:
     // The UI's vertex array, its buffers filled from a draw list's arrays.
     void StreamUI(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
                   std::size_t indexCount);
+
+    // A framebuffer with a depth buffer of that size for a world drawn
+    // smaller than its target (FrameDrawer::Options::worldScale), made again
+    // when the size changes; 0 when none can be made.
+    GLuint WorldFramebuffer(int width, int height);
 
     // After each frame: forgets what was not used for KEEP_FRAMES frames.
     void EndFrame();
@@ -151,10 +158,13 @@ private:
     WorldProgram m_world[WorldVariant::COUNT];
     bool m_worldTried[WorldVariant::COUNT] = {};
     UIProgram m_ui;
+    UIProgram m_uiFullSize;
     GLuint m_white = 0;
     GLuint m_streamVao = 0, m_streamVbo = 0, m_streamIbo = 0;
     GLuint m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0;
     GLuint m_instanceVbo = 0;
+    GLuint m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
+    int m_worldWidth = 0, m_worldHeight = 0;
     std::unordered_map<std::uint64_t, HeldTexture> m_textures;
     std::unordered_map<std::uint64_t, HeldMesh> m_meshes;
     std::uint64_t m_frame = 0;
