@@ -397,7 +397,10 @@ int Run(const RunOptions& options) {
                 const std::string said =
                     fmt::format("{}, world at {:.0f} %", line, host->worldScale() * 100.0f);
                 Platform::Log::Info("app", "{}", said);
-                if (overlay) host->SetOverlay(said);
+                // Over the game, the figures alone: the line would not fit a phone's width.
+                const std::size_t figures = said.find("frame cost");
+                if (overlay)
+                    host->SetOverlay(said.substr(figures == std::string::npos ? 0 : figures));
             });
     }
     // Only a stepped headless run waits for I/O; a window keeps real time.
