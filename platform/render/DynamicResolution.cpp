@@ -35,13 +35,25 @@ void DynamicResolution::FrameCost(double seconds) {
     std::nth_element(m_costs.begin(), m_costs.begin() + SAMPLE_FRAMES / 2, m_costs.end());
     const double cost = m_costs[SAMPLE_FRAMES / 2];
     m_costs.clear();
-    if (cost > m_budget && m_scale > MIN_SCALE) {
+    if (m_hold > 0) --m_hold;
+    if (m_scaleBefore > 0.0f) {
+        const float before = m_scaleBefore;
+        m_scaleBefore = 0.0f;
+        if (cost > m_costBefore * (1.0 - MIN_SAVING)) {
+            Change(before);
+            m_hold = HOLD_SAMPLES;
+            return;
+        }
+    }
+    if (cost > m_budget && m_scale > MIN_SCALE && m_hold == 0) {
         // The world's cost goes with its pixels, the square of the scale.
         const float wanted = m_scale * static_cast<float>(std::sqrt(m_budget / cost));
+        m_scaleBefore = m_scale;
+        m_costBefore = cost;
         Change(std::max(MIN_SCALE, Quantized(std::max(wanted, m_scale * MAX_STEP_DOWN))));
         return;
     }
-    if (m_scale < 1.0f) {
+    if (m_scale < 1.0f && cost <= m_budget) {
         const float up = std::min(1.0f, Quantized(m_scale + UP_STEP));
         const double expected = cost * (up * up) / (m_scale * m_scale);
         if (expected < m_budget * UP_MARGIN) Change(up);

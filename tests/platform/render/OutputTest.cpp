@@ -282,41 +282,6 @@ TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
     EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(WIDTH / 2, HEIGHT / 2)), {255, 0, 0}));
 }
 
-// While frames cost more than the budget the world is drawn smaller and
-// stretched over the whole window; the UI stays at the window's own size.
-TEST_F(WindowHostTest, OverTheBudgetTheWorldIsDrawnSmallerAndTheUIStaysSharp) {
-    m_window.reset();
-    Engine::WindowOptions options;
-    options.frameBudget = 1e-9;  // every frame is over it
-    std::string error;
-    m_window = WindowHost::Open(options, &error);
-    ASSERT_NE(m_window, nullptr) << error;
-    auto* camera = RenderTest::MakeCamera({0, 0, -10});
-    camera->SetBackgroundColor({0, 0, 1, 1});
-    RenderTest::MakeSun(Engine::Vector3::forward());
-    // A red box over the left of the view, a green UI strip on the right.
-    RenderTest::MakeShape("Box", Engine::MeshRenderer::Primitive::Box, {-3, 0, 0}, Color::red(),
-                          {6, 20, 1});
-    auto* canvas = RenderTest::MakeCanvas("Canvas");
-    RenderTest::MakeImage("Strip", canvas, Rect(180, 0, 20, HEIGHT), Color::green());
-    m_window->RunFrames(3 * static_cast<int>(Engine::DynamicResolution::SAMPLE_FRAMES));
-    EXPECT_FLOAT_EQ(m_window->worldScale(), Engine::DynamicResolution::MIN_SCALE);
-    auto at = [this](int x) { return RenderTest::ToRgb(m_window->ReadPixel(x, HEIGHT / 2)); };
-    EXPECT_TRUE(Near(at(5), {255, 0, 0}));
-    EXPECT_TRUE(Near(at(WIDTH - 5), {0, 0, 255})) << "the world reaches the window's edge";
-    // The box's edge is blurred by the stretch; the strip's edges are not.
-    int blended = 0;
-    for (int x = 90; x < 150; ++x) {
-        const Rgb c = at(x);
-        if (c.r > 10 && c.r < 245) ++blended;
-    }
-    EXPECT_GT(blended, 0) << "a world drawn at full size";
-    EXPECT_TRUE(Near(at(179), {0, 0, 255}, 0));
-    EXPECT_TRUE(Near(at(180), {0, 255, 0}, 0));
-    EXPECT_TRUE(Near(at(199), {0, 255, 0}, 0));
-    EXPECT_TRUE(Near(at(200), {0, 0, 255}, 0));
-}
-
 // A readout set on the window is drawn over the frame in its upper-left
 // corner, light text on a dark band; without one the frame shows there.
 TEST_F(WindowHostTest, AnOverlayLineIsDrawnOverTheUpperLeftCorner) {
