@@ -63,6 +63,7 @@
 #include "services/promotion/XPromoManager.h"
 #include "settings/SettingsTypes.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -257,6 +258,7 @@ int Run(const RunOptions& options) {
         std::string error;
         Engine::WindowOptions windowOptions;
         windowOptions.frameTime = options.dt;
+        windowOptions.dynamicResolution = options.dynamicResolution;
         window = Engine::WindowHost::Open(windowOptions, &error);
         if (!window) {
             if (options.host == HostChoice::Window) {
@@ -390,6 +392,18 @@ int Run(const RunOptions& options) {
         // real time instead of spinning a core, and says how it goes.
         headless->UseWallClock();
         status = std::make_unique<StatusLine>();
+    } else if (window) {
+        // A window says what its frames cost in the log, with the scale its world is drawn at.
+        status = std::make_unique<StatusLine>(
+            [host = window.get(), overlay = options.debugOverlay](const std::string& line) {
+                const std::string said =
+                    fmt::format("{}, world at {:.0f} %", line, host->worldScale() * 100.0f);
+                Platform::Log::Info("app", "{}", said);
+                // Over the game, the figures alone: the line would not fit a phone's width.
+                const std::size_t figures = said.find("frame cost");
+                if (overlay)
+                    host->SetOverlay(said.substr(figures == std::string::npos ? 0 : figures));
+            });
     }
     // Only a stepped headless run waits for I/O; a window keeps real time.
     const SteppedIOWaits ioWaits(headless && (options.frames.has_value() || autoplay));
@@ -509,6 +523,14 @@ int Main(int argc, char** argv) {
     cli.add_flag("--window", windowFlag,
                  "Run in a window of the screen's size, in real time (the default with a display)")
         ->excludes(headlessOption);
+    std::string dynamicResolution = "on";
+    cli.add_option("--dynamic-resolution", dynamicResolution,
+                   "In a window: 'on' draws the world smaller while frames cost more than "
+                   "1/30 s (the UI stays sharp); 'off' always draws it at full size")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
+    cli.add_flag("--debug-overlay", run.debugOverlay,
+                 "In a window: show the frame cost over the game, once a second");
     cli.add_option("--screenshot", run.screenshot, "Save the last frame as this PNG file");
     CLI::Option* shots =
         cli.add_option("--screenshots", run.screenshotsDir, "Save frames as numbered PNGs in DIR");
@@ -587,6 +609,7 @@ int Main(int argc, char** argv) {
     if (validate->parsed()) return Validate(validateResources);
     if (frames >= 0) run.frames = frames;
     run.autoplayAdsOn = ads == "on";
+    run.dynamicResolution = dynamicResolution == "on";
     if (run.autoplay > 0 && windowFlag) {
         std::cerr << "police: --autoplay runs on the headless host; drop --window\n";
         return EXIT_NO_WINDOW;

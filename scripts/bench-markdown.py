@@ -166,6 +166,14 @@ FIGURES = {
          [Figure("ground, road and lane line only", ratio="vs_frame", ref=FRAME_60HZ)]),
         (r"BM_Render_Mesh50k",
          [Figure("one lit, fogged mesh of 50,000 triangles", ratio="vs_frame", ref=FRAME_60HZ)]),
+        (r"BM_Render_FullScreenPass",
+         [Figure("one opaque 1080 x 1920 picture over the whole surface, nothing else")]),
+        (r"BM_Render_ChaseFrame", [
+            Figure("a mid-chase frame of the packaged game at 1080 x 1920 (goal: at most 3 "
+                   "times)", ratio="vs_full_screen_pass", ref="row:BM_Render_FullScreenPass",
+                   ref_what="one full-screen textured pass on the same surface"),
+            Figure("the same frame, CPU of all threads", "all_threads_cpu_ms"),
+        ]),
         (r"BM_Render_EncodePng", [Figure("the frame as a PNG, on the writer threads")]),
         (r"BM_Render_HeadlessFrameEmpty", [Figure("a headless frame without the 500 boxes")]),
         (r"BM_Render_HeadlessFrame", [
