@@ -5,7 +5,11 @@
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
+#include "game/chase/CarAI.h"
+#include "game/chase/CarManager.h"
+#include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/PlayerCrashCamera.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/Layers.h"
@@ -24,7 +28,9 @@
 #include "gameplay/controls/TouchArea.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "gameplay/motion/SplineArcLength.h"
 #include "platform/camera/Camera.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/device/ScriptedWebView.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
@@ -51,6 +57,7 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
+#include <limits>
 #include <string_view>
 #include <unordered_set>
 
@@ -361,6 +368,7 @@ void AutoplayBot::ResetLevelState() {
     m_crashed = false;
     m_restarts = 0;
     m_skipped = false;
+    m_trafficSeen.clear();
     m_levelCompleted = false;
     m_collected = false;
     m_rewardClaimTried = false;
@@ -709,30 +717,81 @@ bool AutoplayBot::ActOnStartScreen() {
     return false;
 }
 
+// How near the police car, held on GO for the next seconds, comes to a car of
+// another road (cross traffic, a train): the car's lane along the track
+// against each other car carried on at the velocity it was seen moving.
+float AutoplayBot::NearestMissHolding(float horizon) {
+    CarPlayer* car = CarManager::Exist() ? CarManager::Instance()->playersCar() : nullptr;
+    const ZBGameplay::Spline* track = car ? car->TrackSpline() : nullptr;
+    std::unordered_map<const CarAI*, Engine::Vector3> seen;
+    float nearest = std::numeric_limits<float>::infinity();
+    const double dt = m_now - m_trafficSeenAt;
+    std::vector<std::pair<Engine::Vector3, Engine::Vector3>> others;  // position, velocity
+    for (const CarAI* other : Engine::GameObject::FindObjectsOfType<CarAI>()) {
+        if (other->IsOnPlayerSpline() || other->IsPulledOver() ||
+            !other->gameObject().activeInHierarchy())
+            continue;
+        const Engine::Vector3 at = other->transform().position();
+        seen[other] = at;
+        Engine::Vector3 velocity{};
+        if (const auto it = m_trafficSeen.find(other); it != m_trafficSeen.end() && dt > 0.0)
+            velocity = (at - it->second) / static_cast<float>(dt);
+        others.emplace_back(at, velocity);
+    }
+    m_trafficSeen = std::move(seen);
+    m_trafficSeenAt = m_now;
+    if (!track) return nearest;
+    const auto& arc = ZBGameplay::SplineArcLength::Of(*track);
+    // The car's own pull under a held GO: thrust less the friction that grows with speed.
+    const float v = std::max(car->Speed(), 0.0f);
+    const float accel = std::max(12.0f - 0.2f * v, 0.0f);
+    for (float t = 0.0f; t <= horizon; t += 0.1f) {
+        const float along = car->DistanceAlongTrack() + v * t + 0.5f * accel * t * t;
+        const auto frame = arc.FrameAt(arc.DistanceToTF(along));
+        const Engine::Vector3 side = Engine::Vector3::Cross(frame.tangent, frame.up).normalized();
+        const Engine::Vector3 mine = frame.point - side * car->LanePosition();
+        for (const auto& [at, velocity] : others) {
+            Engine::Vector3 gap = at + velocity * t - mine;
+            gap.y = 0.0f;
+            nearest = std::min(nearest, gap.magnitude());
+        }
+    }
+    return nearest;
+}
+
 bool AutoplayBot::ActOnChase() {
     if (ChaseDrivesItself() || m_chaseEnded) {
         if (m_holdingAccelerate) ReleaseFinger();
         return false;
     }
-    // The crash panel: restart once; the restart replays the same traffic, so after it, skip.
+    // The WASTED panel after a crash: restart. After a restart the game offers
+    // the helicopter skip; the bot takes it once in a run, then drives.
     if (const auto restart = PressPoint("Button_RestartDrivingMinigame")) {
         ReleaseFinger();
-        if (m_restarts == 0 || !PressPoint("Button_SkipDrivingMinigame")) {
-            if (!Ready("restart")) return true;
-            ++m_restarts;
-            Say("restart after the crash");
-            Tap(*restart);
-            m_crashed = false;
-            m_nextActionAt = m_now + 1.0;
-            return true;
+        if (!m_crashCameraSaid) {
+            const auto* crashCamera = Engine::GameObject::FindObjectOfType<PlayerCrashCamera>();
+            if (crashCamera && crashCamera->Camera() &&
+                crashCamera->Camera() == Engine::VirtualCamera::Live()) {
+                m_crashCameraSaid = true;
+                Say("crash camera live");
+            }
         }
+        if (!Ready("restart")) return true;
+        m_crashCameraSaid = false;
+        ++m_restarts;
+        Say("wasted panel: restart");
+        Tap(*restart);
+        m_crashed = false;
+        m_nextActionAt = m_now + 1.0;
+        return true;
     }
-    if ((m_restarts > 0 || m_crashed) && !m_skipped) {
+    if (m_restarts > 0 && !m_skipped && !m_skipTaken) {
         if (const auto skip = PressPoint("Button_SkipDrivingMinigame")) {
             ReleaseFinger();
             if (!Ready("skip")) return true;
             m_skipped = true;
-            Say("skip by helicopter");
+            m_skipTaken = true;
+            Say("skip offer taken: helicopter");
             Tap(*skip);
             m_nextActionAt = m_now + 1.0;
             return true;
@@ -742,17 +801,31 @@ bool AutoplayBot::ActOnChase() {
         if (m_holdingAccelerate) ReleaseFinger();
         return false;
     }
-    if (m_holdingAccelerate) return false;
-    if (const auto at = PressPoint("Button_OnAccelerateDown")) {
-        if (!Ready("accelerate")) return true;
-        Say("accelerate held");
-        Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, *at));
-        m_fingerDown = true;
-        m_fingerAt = *at;
-        m_holdingAccelerate = true;
-        return true;
+    const auto go = PressPoint("Button_OnAccelerateDown");
+    if (!go) return false;
+    // Mixed runs crash once a level on purpose: wait near other traffic until
+    // holding GO meets it, then hold. Otherwise hold unless holding meets it.
+    const bool crashWanted = m_options.mixed && m_restarts == 0;
+    const float miss = NearestMissHolding(crashWanted ? 2.0f : 2.6f);
+    constexpr float CLEARANCE = 9.0f;
+    bool hold = miss > CLEARANCE;
+    if (crashWanted) hold = miss <= 4.0f || miss > 40.0f;
+    if (!hold) {
+        if (m_holdingAccelerate) {
+            Say(crashWanted ? "GO released: waiting for cross traffic to meet"
+                            : "GO released: traffic crossing ahead");
+            ReleaseFinger();
+        }
+        return false;
     }
-    return false;
+    if (m_holdingAccelerate) return false;
+    if (!Ready("accelerate")) return true;
+    Say(crashWanted && miss <= 4.0f ? "accelerate held into the traffic" : "accelerate held");
+    Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, *go));
+    m_fingerDown = true;
+    m_fingerAt = *go;
+    m_holdingAccelerate = true;
+    return true;
 }
 
 bool AutoplayBot::ActOnPoliceScene() {

@@ -3,6 +3,7 @@
 #include "app/AutoplayReport.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Vector2.h"
+#include "platform/engine/Vector3.h"
 
 #include <cstdint>
 #include <optional>
@@ -10,7 +11,10 @@
 #include <random>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
+
+class CarAI;
 
 namespace Engine::UI {
 class Button;
@@ -88,6 +92,7 @@ private:
     bool ActOnPoliceScene();
     bool ActOnTaser();
     bool ActOnLevelEnd();
+    float NearestMissHolding(float horizon);
     void Watch();
     void Subscribe();
     void Unsubscribe();
@@ -106,6 +111,7 @@ private:
 
     int m_level = 0;  // one-based, 0 before the first
     int m_completed = 0;
+    bool m_skipTaken = false;  // the helicopter skip, once a run
     Step m_step = Step::Select;
     double m_levelStart = 0;
     double m_lastChange = 0;
@@ -128,6 +134,10 @@ private:
     bool m_crashed = false;
     int m_restarts = 0;
     bool m_skipped = false;
+    // Other roads' cars where the bot last saw them, for their velocities.
+    std::unordered_map<const CarAI*, Engine::Vector3> m_trafficSeen;
+    double m_trafficSeenAt = 0;
+    bool m_crashCameraSaid = false;
     bool m_levelCompleted = false;  // the story ended: the level-complete screen came
     bool m_collected = false;
     bool m_rewardClaimTried = false;  // the progress reward's video was asked for this level
