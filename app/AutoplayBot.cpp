@@ -1,14 +1,15 @@
 #include "app/AutoplayBot.h"
 
+#include "app/ChaseLookAhead.h"
 #include "core/GameCore/ZBLoadScreen.h"
 #include "core/UI/Screen.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
-#include "game/chase/CarAI.h"
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/HelicopterMovement.h"
 #include "game/chase/PlayerCrashCamera.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
@@ -28,7 +29,6 @@
 #include "gameplay/controls/TouchArea.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
-#include "gameplay/motion/SplineArcLength.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/device/ScriptedWebView.h"
@@ -57,7 +57,6 @@
 #include <charconv>
 #include <cmath>
 #include <initializer_list>
-#include <limits>
 #include <string_view>
 #include <unordered_set>
 
@@ -368,7 +367,8 @@ void AutoplayBot::ResetLevelState() {
     m_crashed = false;
     m_restarts = 0;
     m_skipped = false;
-    m_trafficSeen.clear();
+    m_waitingSince = -1.0;
+    m_intoTrafficUntil = 0.0;
     m_levelCompleted = false;
     m_collected = false;
     m_rewardClaimTried = false;
@@ -468,9 +468,14 @@ void AutoplayBot::Watch() {
     // A change the bot can see: the screen, the place along the chase, the
     // story's stage and panels, the taser's aim, pop-ups.
     std::string key = fmt::format("{}|{}", StepName(m_step), static_cast<const void*>(top));
-    if (m_step == Step::Chase)
+    if (m_step == Step::Chase) {
         key +=
             fmt::format("|{}|{}", static_cast<int>(ChaseLevel::PlayerTrackPosition()), m_crashed);
+        // The helicopter carrying the car is on its way (the car's place is not moving).
+        if (const auto* heli = Engine::GameObject::FindObjectOfType<HelicopterMovement>();
+            heli && heli->Busy())
+            key += fmt::format("|heli{:.0f}", 100.0f * heli->FlownShare());
+    }
     if (const ChoicePanel* panel = m_step == Step::Police ? Active<ChoicePanel>() : nullptr)
         key += fmt::format("|s{}{}", ShownStage(*panel), panel->inputTaken());
     if (m_step == Step::Police && Active<WastedStoryPanel>()) key += "|wasted";
@@ -717,48 +722,6 @@ bool AutoplayBot::ActOnStartScreen() {
     return false;
 }
 
-// How near the police car, held on GO for the next seconds, comes to a car of
-// another road (cross traffic, a train): the car's lane along the track
-// against each other car carried on at the velocity it was seen moving.
-float AutoplayBot::NearestMissHolding(float horizon) {
-    CarPlayer* car = CarManager::Exist() ? CarManager::Instance()->playersCar() : nullptr;
-    const ZBGameplay::Spline* track = car ? car->TrackSpline() : nullptr;
-    std::unordered_map<const CarAI*, Engine::Vector3> seen;
-    float nearest = std::numeric_limits<float>::infinity();
-    const double dt = m_now - m_trafficSeenAt;
-    std::vector<std::pair<Engine::Vector3, Engine::Vector3>> others;  // position, velocity
-    for (const CarAI* other : Engine::GameObject::FindObjectsOfType<CarAI>()) {
-        if (other->IsOnPlayerSpline() || other->IsPulledOver() ||
-            !other->gameObject().activeInHierarchy())
-            continue;
-        const Engine::Vector3 at = other->transform().position();
-        seen[other] = at;
-        Engine::Vector3 velocity{};
-        if (const auto it = m_trafficSeen.find(other); it != m_trafficSeen.end() && dt > 0.0)
-            velocity = (at - it->second) / static_cast<float>(dt);
-        others.emplace_back(at, velocity);
-    }
-    m_trafficSeen = std::move(seen);
-    m_trafficSeenAt = m_now;
-    if (!track) return nearest;
-    const auto& arc = ZBGameplay::SplineArcLength::Of(*track);
-    // The car's own pull under a held GO: thrust less the friction that grows with speed.
-    const float v = std::max(car->Speed(), 0.0f);
-    const float accel = std::max(12.0f - 0.2f * v, 0.0f);
-    for (float t = 0.0f; t <= horizon; t += 0.1f) {
-        const float along = car->DistanceAlongTrack() + v * t + 0.5f * accel * t * t;
-        const auto frame = arc.FrameAt(arc.DistanceToTF(along));
-        const Engine::Vector3 side = Engine::Vector3::Cross(frame.tangent, frame.up).normalized();
-        const Engine::Vector3 mine = frame.point - side * car->LanePosition();
-        for (const auto& [at, velocity] : others) {
-            Engine::Vector3 gap = at + velocity * t - mine;
-            gap.y = 0.0f;
-            nearest = std::min(nearest, gap.magnitude());
-        }
-    }
-    return nearest;
-}
-
 bool AutoplayBot::ActOnChase() {
     if (ChaseDrivesItself() || m_chaseEnded) {
         if (m_holdingAccelerate) ReleaseFinger();
@@ -802,15 +765,45 @@ bool AutoplayBot::ActOnChase() {
         return false;
     }
     const auto go = PressPoint("Button_OnAccelerateDown");
-    if (!go) return false;
-    // Mixed runs crash once a level on purpose: wait near other traffic until
-    // holding GO meets it, then hold. Otherwise hold unless holding meets it.
+    CarPlayer* car = CarManager::Exist() ? CarManager::Instance()->playersCar() : nullptr;
+    if (!go || !car) return false;
+    const ChaseLookAhead::View view = ChaseLookAhead::Look(*car);
+    // Mixed runs crash once a level on purpose: they drive on while a held
+    // car passes clear of other roads' cars, let go where it would only
+    // scrape past one, and hold once it would run into one, then keep holding
+    // through it. A wait that finds none gives up and drives on.
     const bool crashWanted = m_options.mixed && m_restarts == 0;
-    const float miss = NearestMissHolding(crashWanted ? 2.0f : 2.6f);
-    constexpr float CLEARANCE = 9.0f;
-    bool hold = miss > CLEARANCE;
-    if (crashWanted) hold = miss <= 4.0f || miss > 40.0f;
+    bool hold = false;
+    bool intoTraffic = false;
+    if (crashWanted) {
+        constexpr double LONGEST_WAIT = 15.0;
+        constexpr double HOLD_PAST_THE_HIT = 1.0;
+        if (m_now < m_intoTrafficUntil) {
+            hold = true;
+        } else if (view.hold.hitAt != ChaseLookAhead::NONE) {
+            hold = intoTraffic = true;
+            m_intoTrafficUntil = m_now + view.hold.hitAt + HOLD_PAST_THE_HIT;
+        } else {
+            const bool waitedLong =
+                m_waitingSince >= 0.0 && m_now - m_waitingSince > LONGEST_WAIT;
+            hold = view.hold.conflictAt == ChaseLookAhead::NONE || waitedLong;
+        }
+    } else if (m_holdingAccelerate || m_waitingSince < 0.0) {
+        // Holding: go on while a held car passes clear; else let go while a
+        // released one does (it stops short of the crossing); else whichever
+        // meets traffic later.
+        hold = view.hold.conflictAt == ChaseLookAhead::NONE ||
+               (view.release.conflictAt != ChaseLookAhead::NONE &&
+                view.hold.conflictAt >= view.release.conflictAt);
+    } else {
+        // Let go for traffic: hold again once a held car passes clear by more
+        // than the margin, or when waiting would meet traffic first.
+        hold = view.hold.wideConflictAt == ChaseLookAhead::NONE ||
+               (view.release.conflictAt != ChaseLookAhead::NONE &&
+                view.hold.conflictAt > view.release.conflictAt);
+    }
     if (!hold) {
+        if (m_waitingSince < 0.0) m_waitingSince = m_now;
         if (m_holdingAccelerate) {
             Say(crashWanted ? "GO released: waiting for cross traffic to meet"
                             : "GO released: traffic crossing ahead");
@@ -818,9 +811,10 @@ bool AutoplayBot::ActOnChase() {
         }
         return false;
     }
+    m_waitingSince = -1.0;
     if (m_holdingAccelerate) return false;
     if (!Ready("accelerate")) return true;
-    Say(crashWanted && miss <= 4.0f ? "accelerate held into the traffic" : "accelerate held");
+    Say(intoTraffic ? "accelerate held into the traffic" : "accelerate held");
     Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, *go));
     m_fingerDown = true;
     m_fingerAt = *go;

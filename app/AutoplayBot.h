@@ -3,7 +3,6 @@
 #include "app/AutoplayReport.h"
 #include "platform/engine/Host.h"
 #include "platform/engine/Vector2.h"
-#include "platform/engine/Vector3.h"
 
 #include <cstdint>
 #include <optional>
@@ -11,10 +10,7 @@
 #include <random>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
-
-class CarAI;
 
 namespace Engine::UI {
 class Button;
@@ -92,7 +88,6 @@ private:
     bool ActOnPoliceScene();
     bool ActOnTaser();
     bool ActOnLevelEnd();
-    float NearestMissHolding(float horizon);
     void Watch();
     void Subscribe();
     void Unsubscribe();
@@ -134,9 +129,8 @@ private:
     bool m_crashed = false;
     int m_restarts = 0;
     bool m_skipped = false;
-    // Other roads' cars where the bot last saw them, for their velocities.
-    std::unordered_map<const CarAI*, Engine::Vector3> m_trafficSeen;
-    double m_trafficSeenAt = 0;
+    double m_waitingSince = -1.0;  // GO let go for traffic since then; -1 while driving
+    double m_intoTrafficUntil = 0.0;  // mixed: GO held into a car until then
     bool m_crashCameraSaid = false;
     bool m_levelCompleted = false;  // the story ended: the level-complete screen came
     bool m_collected = false;
