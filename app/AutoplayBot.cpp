@@ -369,6 +369,7 @@ void AutoplayBot::ResetLevelState() {
     m_skipped = false;
     m_waitingSince = -1.0;
     m_intoTrafficUntil = 0.0;
+    m_crashGivenUp = false;
     m_levelCompleted = false;
     m_collected = false;
     m_rewardClaimTried = false;
@@ -768,25 +769,35 @@ bool AutoplayBot::ActOnChase() {
     CarPlayer* car = CarManager::Exist() ? CarManager::Instance()->playersCar() : nullptr;
     if (!go || !car) return false;
     const ChaseLookAhead::View view = ChaseLookAhead::Look(*car);
-    // Mixed runs crash once a level on purpose: they drive on while a held
-    // car passes clear of other roads' cars, let go where it would only
-    // scrape past one, and hold once it would run into one, then keep holding
-    // through it. A wait that finds none gives up and drives on.
-    const bool crashWanted = m_options.mixed && m_restarts == 0;
+    // Mixed runs crash once a level on purpose: they drive on until a held
+    // car would soon come near another road's car, let go and wait there, and
+    // hold once a held car would run into one, then keep holding through it.
+    // A wait that finds none gives up: the bot then drives the level as it
+    // does otherwise.
+    constexpr double LONGEST_WAIT = 15.0;
+    if (m_options.mixed && m_restarts == 0 && !m_crashGivenUp && m_waitingSince >= 0.0 &&
+        m_now - m_waitingSince > LONGEST_WAIT) {
+        m_crashGivenUp = true;
+        Say("no traffic met: driving on");
+    }
+    const bool crashWanted = m_options.mixed && m_restarts == 0 && !m_crashGivenUp;
     bool hold = false;
     bool intoTraffic = false;
     if (crashWanted) {
-        constexpr double LONGEST_WAIT = 15.0;
         constexpr double HOLD_PAST_THE_HIT = 1.0;
         if (m_now < m_intoTrafficUntil) {
-            hold = true;
+            hold = intoTraffic = true;
         } else if (view.hold.hitAt != ChaseLookAhead::NONE) {
             hold = intoTraffic = true;
             m_intoTrafficUntil = m_now + view.hold.hitAt + HOLD_PAST_THE_HIT;
+        } else if (m_waitingSince < 0.0) {
+            // Driving: on until the crossing is near, then wait there.
+            constexpr float NEAR_CONFLICT = 2.0f;
+            hold = view.hold.conflictAt > NEAR_CONFLICT;
         } else {
-            const bool waitedLong =
-                m_waitingSince >= 0.0 && m_now - m_waitingSince > LONGEST_WAIT;
-            hold = view.hold.conflictAt == ChaseLookAhead::NONE || waitedLong;
+            // Waiting: on again only where no traffic is near the way ahead.
+            constexpr float CLEAR_WAY = 40.0f;
+            hold = view.hold.conflictAt == ChaseLookAhead::NONE && view.hold.nearest > CLEAR_WAY;
         }
     } else if (m_holdingAccelerate || m_waitingSince < 0.0) {
         // Holding: go on while a held car passes clear; else let go while a

@@ -129,13 +129,14 @@ private:
     bool m_crashed = false;
     int m_restarts = 0;
     bool m_skipped = false;
-    double m_waitingSince = -1.0;  // GO let go for traffic since then; -1 while driving
+    double m_waitingSince = -1.0;     // GO let go for traffic since then; -1 while driving
     double m_intoTrafficUntil = 0.0;  // mixed: GO held into a car until then
+    bool m_crashGivenUp = false;      // mixed: no car met in a long wait
     bool m_crashCameraSaid = false;
     bool m_levelCompleted = false;  // the story ended: the level-complete screen came
     bool m_collected = false;
     bool m_rewardClaimTried = false;  // the progress reward's video was asked for this level
-    int m_failStage = -1;  // mixed: the stage failed first
+    int m_failStage = -1;             // mixed: the stage failed first
     bool m_failRestart = false;
     bool m_failDone = false;
     int m_lastStageSaid = -1;

@@ -23,9 +23,11 @@ constexpr int FRAMES_PER_SAMPLE = 3;
 constexpr float PARKED_HORIZON = 10.0f;
 constexpr float PARKED_SAMPLE = 0.1f;
 constexpr float AT_REST = 0.3f;
-// Widening of the boxes for a safe pass: along the police car (timing: the
-// bot's reaction, speeds that change) and across it; and along the other car.
-constexpr float MARGIN_ALONG = 4.0f;
+// Widening of the boxes for a safe pass: along the police car, more ahead
+// than behind (timing: the bot's reaction, speeds that change), and across
+// it; and along the other car.
+constexpr float MARGIN_AHEAD = 6.0f;
+constexpr float MARGIN_BEHIND = 1.5f;
 constexpr float MARGIN_ACROSS = 2.0f;
 constexpr float MARGIN_OTHER = 3.0f;
 constexpr float WIDER_ALONG = 3.0f;
@@ -83,6 +85,13 @@ Box Grown(Box box, float along, float across) {
     return box;
 }
 
+// Grown more ahead than behind: what comes up from behind on another road
+// ends its road there (the start screen's approach road) or passes by.
+Box GrownAhead(Box box, float ahead, float behind, float across) {
+    box.centre = box.centre + box.forward * ((ahead - behind) * 0.5f);
+    return Grown(box, (ahead + behind) * 0.5f, across);
+}
+
 // The collider's footprint; a car without a box collider counts as a small car.
 void Footprint(const Car& car, Box& box) {
     box.halfWidth = 1.0f;
@@ -104,7 +113,8 @@ std::vector<Other> OtherRoads(const Vector3& from, float reach) {
         Other other;
         other.box.centre = Flat(car->transform().position());
         const float speed = car->CanMove() ? car->Speed() * car->SpeedMultiplier() : 0.0f;
-        if (Vector3::Distance(other.box.centre, Flat(from)) > reach + std::abs(speed) * ChaseLookAhead::HORIZON)
+        if (Vector3::Distance(other.box.centre, Flat(from)) >
+            reach + std::abs(speed) * ChaseLookAhead::HORIZON)
             continue;
         other.box.forward = FlatUnit(car->transform().forward());
         Footprint(*car, other.box);
@@ -112,8 +122,8 @@ std::vector<Other> OtherRoads(const Vector3& from, float reach) {
             const auto& arc = ZBGameplay::SplineArcLength::Of(*spline);
             const Vector3 tangent = arc.Tangent(arc.DistanceToTF(car->DistanceAlongTrack()));
             other.velocity = Flat(tangent) * speed;
-            const float ahead = speed > 0.0f ? arc.Length() - car->DistanceAlongTrack()
-                                             : car->DistanceAlongTrack();
+            const float ahead =
+                speed > 0.0f ? arc.Length() - car->DistanceAlongTrack() : car->DistanceAlongTrack();
             if (std::abs(speed) > 1e-3f) other.leavesAt = ahead / std::abs(speed);
         }
         others.push_back(other);
@@ -149,8 +159,8 @@ ChaseLookAhead::Course Follow(const CarPlayer& car, const std::vector<Other>& ot
         const auto at = arc.FrameAt(arc.DistanceToTF(along));
         mine.forward = FlatUnit(at.tangent);
         mine.centre = Flat(at.point) + Across(mine.forward) * car.LanePosition();
-        const Box wide = Grown(mine, MARGIN_ALONG, MARGIN_ACROSS);
-        const Box wider = Grown(wide, WIDER_ALONG, WIDER_ACROSS);
+        const Box wide = GrownAhead(mine, MARGIN_AHEAD, MARGIN_BEHIND, MARGIN_ACROSS);
+        const Box wider = GrownAhead(wide, WIDER_ALONG, 0.0f, WIDER_ACROSS);
         const Box tight = Grown(mine, -HIT_INSET, -HIT_INSET);
         // At rest the car stands there: what drives over the spot later meets it.
         const float until = resting ? PARKED_HORIZON : t;
@@ -160,8 +170,10 @@ ChaseLookAhead::Course Follow(const CarPlayer& car, const std::vector<Other>& ot
                 if (when > other.leavesAt) continue;
                 Box theirs = other.box;
                 theirs.centre = other.box.centre + other.velocity * when;
-                course.nearest =
-                    std::min(course.nearest, Vector3::Distance(theirs.centre, mine.centre));
+                // Nearness counts ahead of the car's back only.
+                const Vector3 rel = Flat(theirs.centre - mine.centre);
+                if (Vector3::Dot(rel, mine.forward) > -mine.halfLength)
+                    course.nearest = std::min(course.nearest, rel.magnitude());
                 const Box widened = Grown(theirs, MARGIN_OTHER, 0.0f);
                 if (course.wideConflictAt == ChaseLookAhead::NONE && Overlap(wider, widened))
                     course.wideConflictAt = when;

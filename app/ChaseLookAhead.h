@@ -28,7 +28,8 @@ public:
         float wideConflictAt = NONE;
         // Seconds until the boxes overlap well inside their edges: a sure hit.
         float hitAt = NONE;
-        // The smallest distance between the car and another road's car (m).
+        // The smallest distance between the car and another road's car ahead
+        // of the car's back (m).
         float nearest = NONE;
     };
     struct View {

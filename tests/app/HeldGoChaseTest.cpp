@@ -1,6 +1,7 @@
 // Each packaged chase played in process with GO held from the start and never
-// let go: the route is a game of timing, so a held car meets traffic that does
-// not yield (cross streets, the train) and crashes before the end.
+// let go, the chase started at once or after a while on the start screen: the
+// route is a game of timing, so a held car meets traffic that does not yield
+// (cross streets, the train) and crashes before the end, whenever it starts.
 
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
@@ -26,10 +27,11 @@ constexpr double DT = 1.0 / 60.0;
 struct Route {
     const char* progress;  // the saved level bucket that makes it current
     const char* level;
+    double waitSeconds;  // on the start screen before the chase starts
 };
 
 void PrintTo(const Route& route, std::ostream* os) {
-    *os << route.level;
+    *os << route.level << " after " << route.waitSeconds << " s";
 }
 
 class HeldGoChaseTest : public ::testing::TestWithParam<Route> {
@@ -49,9 +51,9 @@ protected:
 TEST_P(HeldGoChaseTest, HoldingGoAllTheWayCrashesBeforeTheEnd) {
     const Route route = GetParam();
     bool played = false;
-    App::RunOptions options = SavedRun(
-        m_dir.Path() / "data",
-        {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})"}, {"BUCKET_GAMEPLAYSUBMODULE", route.progress}});
+    App::RunOptions options =
+        SavedRun(m_dir.Path() / "data", {{"BUCKET_GAMEPLAY", R"({"GENDER": "MALE"})"},
+                                         {"BUCKET_GAMEPLAYSUBMODULE", route.progress}});
     options.afterFrames = [&] {
         int ends = 0;
         int crashes = 0;
@@ -62,13 +64,17 @@ TEST_P(HeldGoChaseTest, HoldingGoAllTheWayCrashesBeforeTheEnd) {
             Engine::Runtime::Frame(DT);
         ASSERT_NE(GameManager::Instance()->CurrentChaseLevel(), nullptr);
         ASSERT_EQ(LevelManager::Instance()->currentLevelData()->clientID, route.level);
+        for (int i = 0; i < static_cast<int>(route.waitSeconds / DT); ++i)
+            Engine::Runtime::Frame(DT);
         GameManager::Instance()->StartGame(false);
         Engine::Runtime::Frame(DT);
         GameplayEvents::SendAcceleratorIsDownEvent(true);
         ASSERT_NE(CarManager::Instance()->playersCar(), nullptr);
+        const Engine::Ref<const CarPlayer> car(CarManager::Instance()->playersCar());
         for (int i = 0; i < 120 * 60 && ends == 0 && crashes == 0; ++i)
             Engine::Runtime::Frame(DT);
-        EXPECT_EQ(crashes, 1) << "GO held all the way never crashed";
+        EXPECT_EQ(crashes, 1) << "GO held all the way never crashed (the car got to "
+                              << (car ? car->DistanceAlongTrack() : -1.0f) << " along the road)";
         EXPECT_EQ(ends, 0) << "GO held all the way reached the end";
         played = true;
     };
@@ -76,9 +82,17 @@ TEST_P(HeldGoChaseTest, HoldingGoAllTheWayCrashesBeforeTheEnd) {
     EXPECT_TRUE(played);
 }
 
-INSTANTIATE_TEST_SUITE_P(Levels, HeldGoChaseTest,
-                         ::testing::Values(Route{R"({"progress_manager_level": 0})", "level_1"},
-                                           Route{R"({"progress_manager_level": 1})", "level_2"},
-                                           Route{R"({"progress_manager_level": 2})", "level_3"}));
+constexpr const char* LEVEL_1 = R"({"progress_manager_level": 0})";
+constexpr const char* LEVEL_2 = R"({"progress_manager_level": 1})";
+constexpr const char* LEVEL_3 = R"({"progress_manager_level": 2})";
+
+INSTANTIATE_TEST_SUITE_P(
+    Levels, HeldGoChaseTest,
+    ::testing::Values(Route{LEVEL_1, "level_1", 0}, Route{LEVEL_1, "level_1", 3},
+                      Route{LEVEL_1, "level_1", 7}, Route{LEVEL_1, "level_1", 12},
+                      Route{LEVEL_2, "level_2", 0}, Route{LEVEL_2, "level_2", 3},
+                      Route{LEVEL_2, "level_2", 7}, Route{LEVEL_2, "level_2", 12},
+                      Route{LEVEL_3, "level_3", 0}, Route{LEVEL_3, "level_3", 3},
+                      Route{LEVEL_3, "level_3", 7}, Route{LEVEL_3, "level_3", 12}));
 
 }  // namespace
