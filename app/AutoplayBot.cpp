@@ -29,6 +29,7 @@
 #include "gameplay/controls/TouchArea.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "gameplay/rewards/CosmeticManager.h"
 #include "platform/camera/Camera.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/device/ScriptedWebView.h"
@@ -158,6 +159,13 @@ T* Active() {
 
 const LevelData* CurrentLevel() {
     return LevelManager::Exist() ? LevelManager::Instance()->currentLevelData() : nullptr;
+}
+
+// The client id of the cosmetic worn now, "" before the catalogue is up.
+std::string EquippedCosmetic() {
+    if (!ZBGameplay::CosmeticManager::Exist()) return "";
+    const auto item = ZBGameplay::CosmeticManager::Instance()->GetEquippedCosmetic();
+    return item ? item->clientID : "";
 }
 
 bool ChaseDrivesItself() {
@@ -383,6 +391,7 @@ void AutoplayBot::ResetLevelState() {
 
 void AutoplayBot::BeginLevel() {
     if (m_level == 0) {
+        m_cosmeticWorn = EquippedCosmetic();
         // The bank as saved when play began (the bank object is made only when first used).
         m_bank = ZBGameplay::SimpleBank::Exist()
                      ? ZBGameplay::SimpleBank::Instance()->Money()
@@ -440,6 +449,11 @@ void AutoplayBot::Watch() {
     if (atStart && m_collected) {
         ++m_completed;
         Say(fmt::format("next start screen: bank {}", m_bank));
+        // A cosmetic the level's progress reward unlocked, now worn.
+        if (const std::string worn = EquippedCosmetic(); !worn.empty() && worn != m_cosmeticWorn) {
+            m_cosmeticWorn = worn;
+            Say(fmt::format("cosmetic {} unlocked and equipped", worn));
+        }
         if (m_completed >= m_options.levels) {
             ReleaseFinger();
             m_done = true;

@@ -113,6 +113,7 @@ private:
     std::string m_lastKey;
     std::string m_levelId;
 
+    std::string m_cosmeticWorn;  // equipped when the run began, then as last said
     std::optional<std::int64_t> m_bankAtStart;
     std::int64_t m_bank = 0;
 
