@@ -273,7 +273,7 @@ protected:
 
     Timeline timeline;
     TimelineAnalytics analytics{timeline};
-    FixedSettings settings;
+    TestSupport::HeldSettings settings;
     ScriptedXPromo xPromo;
     ScriptedRegistry m_registry;
     ScriptedAdsProvider* provider = nullptr;

@@ -157,7 +157,7 @@ protected:
                                             sized ? std::stoi(req.matches[3]) : 8),
                                         "image/png");
                     });
-        m_images = std::make_unique<DeviceTest::LoopbackServer>(std::move(server));
+        m_images = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         ZBMarket::SpecialOfferManager::SetOfferImageBaseURL(m_images->Url("/img/"));
         Boot();
     }
@@ -179,7 +179,7 @@ protected:
         ZBCore::Events::UIEvents::Reset();
         MarketEvents::Reset();
         ZBServer::ServerEvents::Reset();
-        m_server.calls.clear();
+        m_server.queued.clear();
     }
 
     void Boot() {
@@ -238,14 +238,14 @@ protected:
     void AnswerProducts(const std::vector<std::shared_ptr<R::Product>>& products,
                         const std::vector<ZBServer::ResponseObjectHandler::DocumentPtr>& helpers,
                         bool fromCache = false) {
-        auto calls = m_server.Calls("products");
+        auto calls = m_server.To("products");
         ASSERT_FALSE(calls.empty());
         std::vector<ZBServer::ResponseObjectHandler::DocumentPtr> hits(products.begin(),
                                                                        products.end());
         Answer(*calls.back(), hits, helpers, fromCache);
     }
     void GiveCoins(int coins) {
-        auto calls = m_server.Calls("bank");
+        auto calls = m_server.To("bank");
         ASSERT_FALSE(calls.empty());
         static std::int64_t s_updatedOn = 1'800'000'000'000;
         Answer(*calls.back(),
@@ -275,7 +275,7 @@ protected:
     std::unique_ptr<ZBCore::Stats::UseStatsManager> m_useStats;
     ZBMarket::MarketInterface* m_interface = nullptr;
     std::unique_ptr<ZBMarket::MarketManager> m_market;
-    std::unique_ptr<DeviceTest::LoopbackServer> m_images;
+    std::unique_ptr<TestSupport::LoopbackServer> m_images;
     std::mutex m_mutex;
     std::vector<std::string> m_hits;
 };
