@@ -53,10 +53,21 @@ public:
                              float responseTimeout) override {
         Note("queue " + (request ? request->endpoint : std::string("(no request)")) +
              (groupId.empty() ? "" : " in " + groupId));
-        queued.push_back({std::move(request), groupId, std::move(errorCallback),
-                          std::move(finishedCallback), std::move(cacheCallback), cacheTimeout,
-                          responseTimeout});
-        if (onQueued) onQueued(queued.back());
+        if (refuseIf && request && refuseIf(*request)) {
+            Queued refusedRequest;
+            refusedRequest.error = std::move(errorCallback);
+            refusedRequest.Refuse(-103, "No player");
+            return "refused-" + std::to_string(++refused);
+        }
+        Queued& q = queued.emplace_back();
+        q.request = std::move(request);
+        q.groupId = groupId;
+        q.error = std::move(errorCallback);
+        q.finished = std::move(finishedCallback);
+        q.cache = std::move(cacheCallback);
+        q.cacheTimeout = cacheTimeout;
+        q.responseTimeout = responseTimeout;
+        if (onQueued) onQueued(q);
         return "key-" + std::to_string(queued.size());
     }
     void WriteOutCache(bool threaded) override {
@@ -95,6 +106,10 @@ public:
     std::function<void(Queued&)> onQueued;
     // Runs inside WriteOutCache.
     std::function<void(bool threaded)> onWriteOut;
+    // When set and true for a request, it is answered at once with the backend's error for a
+    // missing player and not kept, as the real client does while no player id exists.
+    std::function<bool(const ZBServer::Request&)> refuseIf;
+    int refused = 0;
     // Where the notes go besides the journal (one shared with other stand-ins, say).
     std::function<void(const std::string&)> onNote;
 

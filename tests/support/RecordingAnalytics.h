@@ -22,9 +22,10 @@ namespace TestSupport {
 
 // The named-event dispatcher and the typed-event manager in one, as the analytics layer would
 // be: every call is noted as a line, in order ("event <name> <param>=<value>,...",
-// "progression <level>,<stage>,<state>,<score>", "user <id>", "record <record>", ...), and the
-// records are kept as the manager keeps them: closed ones in order, open ones by type or by key
-// until closed.
+// "progression <level>,<stage>,<state>,<score>", "user <id>", "record <instant record>",
+// "open record <record> <key>", "closed record ...", "flush", "pause", ...), and the records are
+// kept as the manager keeps them: instant ones in order, open ones by type or by key until
+// closed, then in the order closed.
 class RecordingAnalytics final : public ZBCore::Services::IAnalyticsHandler,
                                  public ZBCore::Services::IAnalyticsManager {
 public:
@@ -85,19 +86,19 @@ public:
         records.push_back(std::move(schema));
     }
     void AddOpenEvent(OpenSchemaPtr schema) override {
-        Note("record open " + Describe(schema.get()));
+        Note("open record " + Describe(schema.get()));
         if (schema) openByType[std::type_index(typeid(*schema))] = std::move(schema);
     }
     int AddOpenEventWithKey(OpenSchemaPtr schema) override {
         const int key = nextKey++;
-        Note("record opened " + Describe(schema.get()) + " " + std::to_string(key));
+        Note("open record " + Describe(schema.get()) + " " + std::to_string(key));
         open[key] = std::move(schema);
         return key;
     }
     OpenSchemaPtr GetOpenOrJoinEvent(std::type_index type, const OpenSchemaFactory& make) override {
         if (auto found = openByType.find(type); found != openByType.end()) return found->second;
         OpenSchemaPtr made = make ? make() : nullptr;
-        Note("record joined " + Describe(made.get()));
+        Note("joined record " + Describe(made.get()));
         if (made) openByType[type] = made;
         return made;
     }
@@ -112,18 +113,18 @@ public:
     void CloseOpenEvent(std::type_index type) override {
         const auto found = openByType.find(type);
         if (found == openByType.end()) return;
-        Note("record closed " + Describe(found->second.get()));
+        Note("closed record " + Describe(found->second.get()));
         closed.push_back(found->second);
         openByType.erase(found);
     }
     void CloseOpenEventWithKey(std::type_index type, int key) override {
         const auto found = open.find(key);
         if (found == open.end()) {
-            Note("record closed " + std::to_string(key) + " (not open)");
+            Note("closed record " + std::to_string(key) + " (not open)");
             return;
         }
         const bool ofType = found->second && std::type_index(typeid(*found->second)) == type;
-        Note("record closed " + Describe(found->second.get()) + " " + std::to_string(key) +
+        Note("closed record " + Describe(found->second.get()) + " " + std::to_string(key) +
              (ofType ? "" : " (of another type)"));
         closed.push_back(found->second);
         open.erase(found);

@@ -190,7 +190,7 @@ protected:
     std::unique_ptr<TestSupport::LoopbackServer> m_server;
     std::mutex m_mutex;
     std::map<std::string, int> m_hits;
-    CoreTest::RecordingGameSettings m_settings;
+    TestSupport::HeldSettings m_settings;
 };
 
 TEST_F(WebImageTest, APictureComesFromMemoryThenFromDiskThenFromTheNetwork) {
