@@ -72,6 +72,16 @@ protected:
         Platform::Log::Reset();
     }
 
+    // A run of `frames` frames from that opening scene, without a backend, in the test's folder.
+    App::RunOptions OfflineRun(long long frames, const std::string& openingScene = "Boot") const {
+        App::RunOptions options;
+        options.frames = frames;
+        options.backend = "off";
+        options.openingScene = openingScene;
+        options.dataDir = m_dir.Path().string();
+        return options;
+    }
+
     TestSupport::TempDir m_dir{"police-app"};
 };
 
@@ -104,11 +114,7 @@ TEST_F(PoliceAppTest, OpeningSceneComponentSeesTheLifeCycleInOrder) {
     App::LifecycleLogger::RegisterType();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 120;
-    options.backend = "off";
-    options.openingScene = "Lifecycle";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(120, "Lifecycle");
     ASSERT_EQ(App::Run(options), 0);
 
     auto lines = LifecycleLines(capture);
@@ -125,11 +131,7 @@ TEST_F(PoliceAppTest, PauseAndQuitReachComponentsBeforeThePreferencesAreSaved) {
     Engine::ComponentRegistry::Register<SaveOnQuit>("AppTest.SaveOnQuit");
     App::LifecycleLogger::RegisterType();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
-    options.openingScene = "QuitSaver";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(3, "QuitSaver");
     ASSERT_EQ(App::Run(options), 0);
 
     Platform::Prefs::Reset();  // read back what reached the disk
@@ -139,11 +141,7 @@ TEST_F(PoliceAppTest, PauseAndQuitReachComponentsBeforeThePreferencesAreSaved) {
 
 TEST_F(PoliceAppTest, MissingOpeningSceneIsLoggedAndTheRunStillEnds) {
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 5;
-    options.backend = "off";
-    options.openingScene = "NoSuchScene";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(5, "NoSuchScene");
     EXPECT_EQ(App::Run(options), 0);
     EXPECT_TRUE(capture.Contains("NoSuchScene"));
 }
@@ -216,11 +214,7 @@ TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {
     App::RegisterComponents();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
-    options.openingScene = "BootTwice";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(3, "BootTwice");
     bool bootA = false;
     bool bootB = true;
     options.afterFrames = [&] {
@@ -240,10 +234,7 @@ TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {
 }
 
 TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) {
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(2);
     bool looked = false;
     options.afterFrames = [&] {
         looked = true;
@@ -286,9 +277,7 @@ TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) 
 TEST_F(PoliceAppTest, TheOpeningSceneWiresInputTextAudioAndHaptics) {
     const fs::path script = m_dir.Path() / "hold.txt";
     std::ofstream(script) << "1 touch-down 0 540 960\n";
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
+    App::RunOptions options = OfflineRun(3);
     options.dataDir = (m_dir.Path() / "data").string();
     options.inputScript = script.string();
     bool looked = false;
@@ -335,11 +324,7 @@ TEST_F(PoliceAppTest, FailedLastSaveGivesANonZeroExit) {
     // A folder where the store file should be: nothing can be saved.
     fs::create_directories(m_dir.Path() / Platform::Prefs::FILE_NAME);
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
-    options.openingScene = "QuitSaver";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(3, "QuitSaver");
     EXPECT_EQ(App::Run(options), App::EXIT_SAVE_FAILED);
     EXPECT_TRUE(capture.Contains("last save"));
 }
@@ -548,9 +533,7 @@ TEST_F(PoliceAppTest, InputScriptIsReplayedIntoTheFramesItNames) {
                              "4 key-down Space\n"
                              "4 wave 1 2\n";
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 5;
-    options.backend = "off";
+    App::RunOptions options = OfflineRun(5);
     options.dataDir = (m_dir.Path() / "data").string();
     options.inputScript = script.string();
     bool held = false, space = false;
@@ -589,10 +572,7 @@ TEST_F(PoliceAppTest, ScriptedTapsPressTheButtonsUnderThem) {
                              "6 touch-up 1 100 100\n"
                              "7 touch-down 0 540 400\n"  // pressed, released elsewhere
                              "8 touch-up 0 540 1500\n";
-    App::RunOptions options;
-    options.frames = 10;
-    options.backend = "off";
-    options.openingScene = "InputTap";
+    App::RunOptions options = OfflineRun(10, "InputTap");
     options.dataDir = (m_dir.Path() / "data").string();
     options.inputScript = script.string();
     ASSERT_EQ(App::Run(options), 0);

@@ -226,7 +226,7 @@ TEST_F(SceneComponentsTest, PublishButtonsBannerComesFromTheImageHostAndLands) {
         }
         res.set_content(std::string(png->begin(), png->end()), "image/png");
     });
-    DeviceTest::LoopbackServer images(std::move(server));
+    TestSupport::LoopbackServer images(std::move(server));
     ZBCore::Utils::WebImage::Reset();
     PublishButton::SetImageHost(images.Url("/banners/"));
     settings.document = std::make_shared<ZBGameSettings::GameSettings>();

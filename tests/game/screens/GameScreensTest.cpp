@@ -122,7 +122,7 @@ public:
     using ScreensTest::Shown;
     using ScreensTest::StartManager;
     using ScreensTest::Transition;
-    ToolkitTest::RecordingAnalytics& Analytics() { return analytics; }
+    TestSupport::RecordingAnalytics& Analytics() { return analytics; }
     GameFlowTest::Journal& Journal() { return journal; }
     // No ads manager: no video can finish.
     void RemoveAds() {

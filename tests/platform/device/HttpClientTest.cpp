@@ -71,7 +71,7 @@ protected:
         s.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
-        m_server = std::make_unique<LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
     }
     void TearDown() override {
         HttpClient::Reset();
@@ -89,7 +89,7 @@ protected:
 
     std::atomic<int> m_served{0};
     std::atomic<int> m_hellos{0};
-    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
 };
 
 TEST_F(HttpClientTest, GetCompletesOnAPollWithStatusBodyAndHeaders) {
@@ -192,7 +192,7 @@ TEST_F(HttpClientTest, ABurstToOneHostKeepsToTheConnectionCapAndReusesThem) {
         }
         res.set_content("ok", "text/plain");
     });
-    LoopbackServer peer(std::move(server));
+    TestSupport::LoopbackServer peer(std::move(server));
     constexpr int BURST = 120;
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (int i = 0; i < BURST; ++i)
@@ -477,7 +477,7 @@ protected:
         server->Post("/secure", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("secret:" + req.body, "text/plain");
         });
-        m_server = std::make_unique<LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
     }
     void TearDown() override {
         HttpClient::Reset();
@@ -497,7 +497,7 @@ protected:
     }
 
     std::unique_ptr<TestCertificate> m_cert;
-    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
 };
 
 TEST_F(HttpsTest, TheNamedCaIsTrusted) {

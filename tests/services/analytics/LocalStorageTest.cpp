@@ -247,7 +247,7 @@ protected:
 TEST_P(AnswerTest, Batch) {
     const AnswerCase& c = GetParam();
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(1);
+    Firehose(m_settings, 1);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>("max"));
     ASSERT_EQ(Requests().size(), 1u);
@@ -353,7 +353,7 @@ TEST_F(LocalStorageTest, RecordsBelongToTheEnvironmentTheyWereMadeIn) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
     const std::filesystem::path exported = m_dir.Path() / "exported.jsonl";
     ASSERT_TRUE(ZBAnalytics::Analytics::AnalyticsExportLog::Open(exported));
-    m_settings.Firehose(10);
+    Firehose(m_settings, 10);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>("live-1"));
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>("live-2"));
@@ -376,7 +376,7 @@ TEST_F(LocalStorageTest, RecordsBelongToTheEnvironmentTheyWereMadeIn) {
 // Batches a run left go first at the next start, as stored.
 TEST_F(LocalStorageTest, LeftBatchesGoFirstAtStart) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(2);
+    Firehose(m_settings, 2);
     AnalyticsManager& first = Launch();
     first.AddInstantEvent(std::make_shared<AdBannerSchema>("a"));
     first.AddInstantEvent(std::make_shared<AdBannerSchema>("b"));
@@ -399,7 +399,7 @@ TEST_F(LocalStorageTest, LeftBatchesGoFirstAtStart) {
 // A record an upload would refuse is dropped when logged, with a line.
 TEST_F(LocalStorageTest, OversizedRecordIsDroppedWhenLogged) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(1);
+    Firehose(m_settings, 1);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>(
         std::string(ZBAnalytics::Analytics::FirehoseProvider::MAX_RECORD_BYTES, 'm')));
