@@ -9,6 +9,7 @@
 #include <arpa/inet.h>
 #include <netdb.h>
 #include <netinet/in.h>
+#include <fcntl.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -29,6 +30,10 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 enum Phase : int { READING, WORKING, ANSWERED };
+
+constexpr const char* TLS_PRIORITIES =
+    "NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2:-CIPHER-ALL:+AES-256-GCM:+CHACHA20-POLY1305:"
+    "+AES-128-GCM:+AES-256-CCM:+AES-128-CCM:-MAC-ALL:+AEAD";
 
 bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
@@ -120,6 +125,19 @@ auto Guarded(Logger& log, const Handler& handler, const HttpCall& call) -> declt
     }
 }
 
+// RFC 9110 token characters, what a method is made of.
+bool IsToken(std::string_view text) {
+    return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c)) ||
+               std::string_view("!#$%&'*+-.^_`|~").find(c) != std::string_view::npos;
+    });
+}
+
+MHD_Result CountHost(void* cls, MHD_ValueKind /*kind*/, const char* key, const char* /*value*/) {
+    if (key != nullptr && EqualsIgnoringCase(key, "Host")) ++*static_cast<int*>(cls);
+    return MHD_YES;
+}
+
 // A header name with a space or tab before its colon: the library keeps it as another name,
 // so "Transfer-Encoding : chunked" would pass for no transfer coding at all.
 MHD_Result FindSpacedName(void* cls, MHD_ValueKind /*kind*/, const char* key,
@@ -153,12 +171,23 @@ struct HttpServer::Connection {
     bool reserve = false;      // in a loopback reserve slot
     bool evicted = false;
     bool linger = false;  // answered with body bytes still to come
+    // The body being read: when its head was done, what it declares and what has come.
+    Clock::time_point bodyStart;
+    std::size_t bodyDeclared = 0;
+    std::size_t bodyReceived = 0;
 };
 
 struct HttpServer::Request {
     HttpCall call;
+    std::string addressKey;
+    bool head = false;  // HEAD: answered as the GET, the library leaves the body out
+    bool unknownCaller = false;
     bool tooLarge = false;
-    std::size_t reserved = 0;  // of the body budget
+    // Past the body budget: the rest is read and not kept, and the request answered 503.
+    bool dropped = false;
+    std::size_t declared = 0;
+    std::size_t bodyCharged = 0;  // of the body budget: the body's capacity
+    std::size_t answerCharged = 0;
     std::atomic<int> phase{READING};
     HttpAnswer answer;
 };
@@ -297,12 +326,14 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
             {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_options.tlsCertPem.c_str())});
         items.push_back(
             {MHD_OPTION_HTTPS_MEM_KEY, 0, const_cast<char*>(m_options.tlsKeyPem.c_str())});
-        // TLS 1.0 and 1.1 are broken; every client the game supports speaks 1.2.
-        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0,
-                         const_cast<char*>("NORMAL:-VERS-ALL:+VERS-TLS1.3:+VERS-TLS1.2")});
+        // TLS 1.0 and 1.1 are broken; every client the game supports speaks 1.2, and with it
+        // the AEAD ciphers (CBC with its separate MAC is what padding-oracle attacks go for).
+        items.push_back({MHD_OPTION_HTTPS_PRIORITIES, 0, const_cast<char*>(TLS_PRIORITIES)});
     }
     items.push_back({MHD_OPTION_END, 0, nullptr});
 
+    // One response for every answer of a file, read at its own offset by each connection.
+    m_shareFiles = MHD_is_feature_supported(MHD_FEATURE_RESPONSES_SHARED_FD) == MHD_YES;
     m_workers =
         std::make_unique<WorkerPool>(options.limits.readyWorkers, options.limits.maxWorkers);
     {
@@ -354,6 +385,12 @@ void HttpServer::Stop() {
         m_lingerStop = true;
     }
     if (m_linger.joinable()) m_linger.join();
+    {
+        std::lock_guard lock(m_filesMutex);
+        for (auto& [key, cached] : m_files)
+            MHD_destroy_response(cached.response);
+        m_files.clear();
+    }
     m_port = 0;
 }
 
@@ -363,11 +400,23 @@ std::size_t HttpServer::EvictedConnections() const {
 }
 
 bool HttpServer::EvictOldestLocked(bool reserve) {
-    const Clock::time_point openedBefore = Clock::now() - m_options.limits.evictionGrace;
+    const ConnectionLimits& limits = m_options.limits;
+    const Clock::time_point now = Clock::now();
+    const Clock::time_point openedBefore = now - limits.evictionGrace;
     Connection* oldest = nullptr;
     for (const auto& [connection, state] : m_connections) {
-        if (!state->inHead || state->evicted || state->reserve != reserve) continue;
+        if (!state->watched || state->evicted || state->reserve != reserve) continue;
         if (state->opened > openedBefore) continue;
+        // A body under way stays while it comes at a fair rate: a slow one holds its slot as
+        // a silent head does.
+        if (!state->inHead) {
+            if (state->bodyStart > openedBefore) continue;
+            const double seconds = std::chrono::duration<double>(now - state->bodyStart).count();
+            if (static_cast<double>(state->bodyReceived) >=
+                seconds * static_cast<double>(limits.minRequestBytesPerSecond)) {
+                continue;
+            }
+        }
         if (oldest == nullptr || state->serial < oldest->serial) oldest = state;
     }
     if (oldest == nullptr || oldest->fd < 0) return false;
@@ -455,13 +504,15 @@ void HttpServer::Received(MHD_Connection* connection) {
 }
 
 void HttpServer::Completed(MHD_Connection* connection, Request* request) {
-    if (request != nullptr && request->reserved > 0) m_bodyBytes -= request->reserved;
+    if (request != nullptr) Release(*request);
     std::lock_guard lock(m_connectionsMutex);
     const auto found = m_connections.find(connection);
     if (found == m_connections.end()) return;
     Connection* state = found->second;
     state->watched = true;
     state->inHead = true;
+    state->bodyDeclared = 0;
+    state->bodyReceived = 0;
     state->deadline = Clock::now() + m_options.limits.requestDeadline;
 }
 
@@ -470,7 +521,13 @@ void HttpServer::WatchDeadlines() {
     while (!m_watchStop) {
         const Clock::time_point now = Clock::now();
         for (const auto& [connection, state] : m_connections) {
-            if (!state->watched || state->deadline > now) continue;
+            if (!state->watched) continue;
+            // A head may declare a body and send none of it: that costs no budget here, but
+            // it holds the slot, so it gets a short while to begin.
+            const bool bodyLate = !state->inHead && state->bodyDeclared > 0 &&
+                                  state->bodyReceived == 0 &&
+                                  now >= state->bodyStart + m_options.limits.bodyStartDeadline;
+            if (!bodyLate && state->deadline > now) continue;
             // Ends the connection from outside the library: its next read sees the end, and
             // it closes the connection the usual way.
             if (state->fd >= 0) ::shutdown(state->fd, SHUT_RDWR);
@@ -480,12 +537,58 @@ void HttpServer::WatchDeadlines() {
     }
 }
 
-bool HttpServer::ReserveBody(std::size_t bytes) {
-    std::size_t held = m_bodyBytes.load();
-    do {
-        if (held + bytes > m_options.limits.bodyBudgetBytes) return false;
-    } while (!m_bodyBytes.compare_exchange_weak(held, held + bytes));
+bool HttpServer::BodyFitsLocked(const Request& request, std::size_t bytes) const {
+    const ConnectionLimits& limits = m_options.limits;
+    if (m_bodyBytes.load() + bytes > limits.bodyBudgetBytes) return false;
+    const auto found = m_held.find(request.addressKey);
+    const Held none;
+    const Held& held = found != m_held.end() ? found->second : none;
+    if (held.bodies + bytes > limits.perAddressBodyBytes) return false;
+    return !request.unknownCaller || held.unknownBodies + bytes <= limits.perAddressUnknownBodyBytes;
+}
+
+bool HttpServer::ChargeBody(Request& request, std::size_t bytes) {
+    std::lock_guard lock(m_connectionsMutex);
+    if (!BodyFitsLocked(request, bytes)) return false;
+    Held& held = m_held[request.addressKey];
+    held.bodies += bytes;
+    if (request.unknownCaller) held.unknownBodies += bytes;
+    m_bodyBytes += bytes;
+    request.bodyCharged += bytes;
     return true;
+}
+
+bool HttpServer::ChargeAnswer(Request& request, std::size_t bytes, bool mayRefuse) {
+    const ConnectionLimits& limits = m_options.limits;
+    std::lock_guard lock(m_connectionsMutex);
+    Held& held = m_held[request.addressKey];
+    if (mayRefuse && (m_answerBytes.load() + bytes > limits.answerBudgetBytes ||
+                      held.answers + bytes > limits.perAddressAnswerBytes)) {
+        if (held.bodies == 0 && held.answers == 0) m_held.erase(request.addressKey);
+        return false;
+    }
+    held.answers += bytes;
+    m_answerBytes += bytes;
+    request.answerCharged += bytes;
+    return true;
+}
+
+void HttpServer::Release(Request& request) {
+    if (request.bodyCharged == 0 && request.answerCharged == 0) return;
+    std::lock_guard lock(m_connectionsMutex);
+    m_bodyBytes -= request.bodyCharged;
+    m_answerBytes -= request.answerCharged;
+    if (const auto found = m_held.find(request.addressKey); found != m_held.end()) {
+        Held& held = found->second;
+        held.bodies -= std::min(held.bodies, request.bodyCharged);
+        if (request.unknownCaller) {
+            held.unknownBodies -= std::min(held.unknownBodies, request.bodyCharged);
+        }
+        held.answers -= std::min(held.answers, request.answerCharged);
+        if (held.bodies == 0 && held.answers == 0) m_held.erase(found);
+    }
+    request.bodyCharged = 0;
+    request.answerCharged = 0;
 }
 
 void HttpServer::Linger(int fd) {
@@ -579,10 +682,17 @@ void HttpServer::LibraryMessage(const char* text) {
 }
 
 std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
-                                                 const HttpCall& call) const {
+                                                 const HttpCall& call, bool& unknownCaller) const {
+    unknownCaller = false;
+    // The library takes any word for a method; a request line that is not one is malformed.
+    if (!IsToken(call.method)) return ErrorAnswer(400, "malformed request line");
     bool spacedName = false;
     MHD_get_connection_values(connection, MHD_HEADER_KIND, &FindSpacedName, &spacedName);
     if (spacedName) return ErrorAnswer(400, "a header name is followed by a space");
+    // Two hosts leave it open which one the request is for.
+    int hosts = 0;
+    MHD_get_connection_values(connection, MHD_HEADER_KIND, &CountHost, &hosts);
+    if (hosts > 1) return ErrorAnswer(400, "more than one Host header");
     // Past the limit less the answer's room, the library would run the request and then find
     // no memory to answer in.
     const MHD_ConnectionInfo* head =
@@ -608,11 +718,12 @@ std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
     if (length != nullptr) {
         char* end = nullptr;
         const unsigned long long declared = std::strtoull(length, &end, 10);
-        const std::size_t limit =
-            m_options.bodyLimit
-                ? std::min(m_options.bodyLimit(call, static_cast<std::size_t>(declared)),
-                           m_options.maxBodyBytes)
-                : m_options.maxBodyBytes;
+        std::size_t limit = m_options.maxBodyBytes;
+        if (m_options.bodyLimit) {
+            limit = std::min(m_options.bodyLimit(call, static_cast<std::size_t>(declared)), limit);
+            // A smaller limit is one for a caller not yet known.
+            unknownCaller = limit < m_options.maxBodyBytes;
+        }
         if (end == length || *end != '\0' || declared > limit) {
             return ErrorAnswer(413, "request body too large");
         }
@@ -623,29 +734,37 @@ std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
 int HttpServer::Access(MHD_Connection* connection, const char* method, const char* upload,
                        std::size_t* uploadSize, void** requestContext) {
     auto* request = static_cast<Request*>(*requestContext);
+    const MHD_ConnectionInfo* info =
+        MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
+    auto* state = info != nullptr ? static_cast<Connection*>(info->socket_context) : nullptr;
     if (request == nullptr) {
         // The head is in: nothing of the body has been read yet.
         request = new Request;
         *requestContext = request;
         HttpCall& call = request->call;
         call.method = method != nullptr ? method : "";
-        const MHD_ConnectionInfo* info =
-            MHD_get_connection_info(connection, MHD_CONNECTION_INFO_SOCKET_CONTEXT);
-        auto* state = info != nullptr ? static_cast<Connection*>(info->socket_context) : nullptr;
+        // Answered as the GET it stands for; the library sends the head alone.
+        if (call.method == "HEAD") {
+            request->head = true;
+            call.method = "GET";
+        }
         call.target = state != nullptr && !state->target.empty() ? state->target : "/";
         call.path = DecodedPath(call.target);
         call.remoteAddr = PeerAddress(connection);
         call.contentType = HeaderValue(connection, "Content-Type");
         call.host = HeaderValue(connection, "Host");
+        request->addressKey =
+            state != nullptr ? state->addressKey : RateLimiter::AddressKey(call.remoteAddr);
         bool reserve = false;
         {
             std::lock_guard lock(m_connectionsMutex);
             if (state != nullptr) {
                 state->inHead = false;
+                state->bodyStart = Clock::now();
                 reserve = state->reserve;
             }
         }
-        std::optional<HttpAnswer> refusal = RefuseHead(connection, call);
+        std::optional<HttpAnswer> refusal = RefuseHead(connection, call, request->unknownCaller);
         if (!refusal && reserve && !(m_quick && m_quick(call))) {
             refusal = ErrorAnswer(503, "too many connections from this address");
             refusal->headers.emplace_back("Retry-After", "1");
@@ -653,14 +772,16 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
         if (!refusal) {
             const char* length =
                 MHD_lookup_connection_value(connection, MHD_HEADER_KIND, "Content-Length");
-            const std::size_t declared = length != nullptr ? std::strtoull(length, nullptr, 10) : 0;
-            if (declared > 0) {
-                if (ReserveBody(declared)) {
-                    request->reserved = declared;
-                    call.body.reserve(declared);
-                } else {
+            request->declared = length != nullptr ? std::strtoull(length, nullptr, 10) : 0;
+            if (request->declared > 0) {
+                // Nothing is taken before the bytes come, but a body that could not be held
+                // now is refused before it is sent.
+                std::lock_guard lock(m_connectionsMutex);
+                if (!BodyFitsLocked(*request, request->declared)) {
                     refusal = ErrorAnswer(503, "the service is holding too many request bodies");
                     refusal->headers.emplace_back("Retry-After", "1");
+                } else if (state != nullptr) {
+                    state->bodyDeclared = request->declared;
                 }
             }
         }
@@ -678,14 +799,28 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
     }
 
     if (*uploadSize > 0) {
+        const std::size_t size = *uploadSize;
+        *uploadSize = 0;
+        std::string& body = request->call.body;
         // The declared length was checked; this only guards against a library that lets
         // more through.
-        if (request->call.body.size() + *uploadSize > m_options.maxBodyBytes) {
-            request->tooLarge = true;
-        } else {
-            request->call.body.append(upload, *uploadSize);
+        if (body.size() + size > m_options.maxBodyBytes) request->tooLarge = true;
+        if (!request->tooLarge && !request->dropped && body.size() + size > body.capacity()) {
+            // Grown in steps, each taken from the budget before it is allocated.
+            const std::size_t wanted =
+                std::min(std::max({body.size() + size, 2 * body.capacity(), std::size_t{16384}}),
+                         std::max(request->declared, body.size() + size));
+            if (ChargeBody(*request, wanted - std::min(wanted, request->bodyCharged))) {
+                body.reserve(wanted);
+            } else {
+                request->dropped = true;
+                std::string().swap(body);
+                Release(*request);
+            }
         }
-        *uploadSize = 0;
+        if (!request->tooLarge && !request->dropped) body.append(upload, size);
+        std::lock_guard lock(m_connectionsMutex);
+        if (state != nullptr) state->bodyReceived += size;
         return 1;
     }
 
@@ -701,6 +836,12 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
     Received(connection);
     if (request->tooLarge) {
         return Answer(connection, *request, ErrorAnswer(413, "request body too large"), true);
+    }
+    if (request->dropped) {
+        // Read to its end, so the connection can go on.
+        HttpAnswer busy = ErrorAnswer(503, "the service is holding too many request bodies");
+        busy.headers.emplace_back("Retry-After", "1");
+        return Answer(connection, *request, busy);
     }
     if (m_stopping) {
         return Answer(connection, *request, ErrorAnswer(503, "the service is stopping"), true);
@@ -732,36 +873,108 @@ int HttpServer::Access(MHD_Connection* connection, const char* method, const cha
     return 1;
 }
 
-int HttpServer::Answer(MHD_Connection* connection, const Request& request, const HttpAnswer& answer,
+MHD_Response* HttpServer::FileResponse(const HttpAnswer& answer, bool close, bool& shared) {
+    std::string type;
+    for (const auto& [name, value] : answer.headers) {
+        if (EqualsIgnoringCase(name, "Content-Type")) type = value;
+    }
+    const auto make = [&]() -> MHD_Response* {
+        // The library closes its own copy of the descriptor with the response.
+        const int fd = ::fcntl(answer.file->Fd(), F_DUPFD_CLOEXEC, 0);
+        if (fd < 0) return nullptr;
+        MHD_Response* response = MHD_create_response_from_fd64(answer.file->Size(), fd);
+        if (response == nullptr) {
+            ::close(fd);
+            return nullptr;
+        }
+        for (const auto& [name, value] : answer.headers)
+            MHD_add_response_header(response, name.c_str(), value.c_str());
+        return response;
+    };
+    shared = m_shareFiles && !close;
+    if (!shared) {
+        MHD_Response* response = make();
+        if (response != nullptr && close) {
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        }
+        return response;
+    }
+    FileKey key{answer.file->Identity(), type};
+    std::lock_guard lock(m_filesMutex);
+    if (const auto found = m_files.find(key); found != m_files.end()) {
+        found->second.used = ++m_filesUsed;
+        return found->second.response;
+    }
+    MHD_Response* response = make();
+    if (response == nullptr) return nullptr;
+    if (m_files.size() >= OPEN_FILES) {
+        // Answers still sending the one let go keep it until they are done.
+        auto least = m_files.begin();
+        for (auto it = m_files.begin(); it != m_files.end(); ++it) {
+            if (it->second.used < least->second.used) least = it;
+        }
+        MHD_destroy_response(least->second.response);
+        m_files.erase(least);
+    }
+    m_files.emplace(std::move(key), CachedFile{response, ++m_filesUsed});
+    return response;
+}
+
+int HttpServer::Answer(MHD_Connection* connection, Request& request, const HttpAnswer& given,
                        bool close) {
     const HttpCall& call = request.call;
-    if (answer.dropConnection) {
+    const char* method = request.head ? "HEAD" : call.method.c_str();
+    if (given.dropConnection) {
         if (m_options.logRequests) {
-            m_log.Info(fmt::format("{} {} -> connection dropped", call.method, call.path));
+            m_log.Info(fmt::format("{} {} -> connection dropped", method, call.path));
         }
         return 0;  // the library closes the connection without a word
     }
-    MHD_Response* response = MHD_create_response_from_buffer(
-        answer.body.size(), const_cast<char*>(answer.body.data()), MHD_RESPMEM_MUST_COPY);
-    if (response == nullptr) return 0;
-    const bool typed = std::any_of(
-        answer.headers.begin(), answer.headers.end(),
-        [](const auto& header) { return EqualsIgnoringCase(header.first, "Content-Type"); });
-    if (!answer.body.empty() && !typed) {
-        MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
+    const HttpAnswer* answer = &given;
+    HttpAnswer busy;
+    MHD_Response* response = nullptr;
+    bool shared = false;
+    if (given.file) {
+        response = FileResponse(given, close || m_stopping, shared);
+        if (response == nullptr) {
+            busy = ErrorAnswer(503, "cannot send the file now");
+            busy.headers.emplace_back("Retry-After", "1");
+            answer = &busy;
+        }
     }
-    // A refused body is left unread, and its bytes must not be taken for the next request;
-    // otherwise the connection stays for the next one.
-    if (close || m_stopping) MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
-    for (const auto& [name, value] : answer.headers)
-        MHD_add_response_header(response, name.c_str(), value.c_str());
+    if (response == nullptr) {
+        // Held here until the peer has read it: a read past the answer budget waits.
+        const std::size_t bytes = answer->body.size();
+        if (!ChargeAnswer(request, bytes, bytes > SMALL_ANSWER && call.method == "GET")) {
+            busy = ErrorAnswer(503, "the service is holding too many answers");
+            busy.headers.emplace_back("Retry-After", "1");
+            answer = &busy;
+            ChargeAnswer(request, busy.body.size(), false);
+        }
+        response = MHD_create_response_from_buffer(
+            answer->body.size(), const_cast<char*>(answer->body.data()), MHD_RESPMEM_MUST_COPY);
+        if (response == nullptr) return 0;
+        const bool typed = std::any_of(
+            answer->headers.begin(), answer->headers.end(),
+            [](const auto& header) { return EqualsIgnoringCase(header.first, "Content-Type"); });
+        if (!answer->body.empty() && !typed) {
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONTENT_TYPE, "application/json");
+        }
+        // A refused body is left unread, and its bytes must not be taken for the next
+        // request; otherwise the connection stays for the next one.
+        if (close || m_stopping) {
+            MHD_add_response_header(response, MHD_HTTP_HEADER_CONNECTION, "close");
+        }
+        for (const auto& [name, value] : answer->headers)
+            MHD_add_response_header(response, name.c_str(), value.c_str());
+    }
     const MHD_Result queued =
-        MHD_queue_response(connection, static_cast<unsigned>(answer.status), response);
-    MHD_destroy_response(response);
+        MHD_queue_response(connection, static_cast<unsigned>(answer->status), response);
+    if (!shared) MHD_destroy_response(response);
     if (m_options.logRequests) {
         // The path only: queries carry install ids and signatures.
-        m_log.Info(fmt::format("{} {} -> {}{}", call.method, call.path, answer.status,
-                               answer.note.empty() ? std::string() : " (" + answer.note + ")"));
+        m_log.Info(fmt::format("{} {} -> {}{}", method, call.path, answer->status,
+                               answer->note.empty() ? std::string() : " (" + answer->note + ")"));
     }
     return queued == MHD_YES ? 1 : 0;
 }
