@@ -155,7 +155,12 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request, const std::string&
     if (!fingerprint.empty()) player = m_store.FindPlayerByCreation(installId, fingerprint);
 
     if (!player) {
-        if (auto full = NoRoom(m_store.CreationRoom(origin))) return *full;
+        // About what the rows take: the texts kept and the record, keys and bank around them.
+        const json* groups = request.Field("client_ab_groups");
+        const auto size = static_cast<std::int64_t>(
+            installId.size() + request.Text("locale").size() + request.Text("vendor_id").size() +
+            (groups != nullptr ? DumpJson(*groups).size() : 0) + 1024);
+        if (auto full = NoRoom(m_store.CreationRoom(origin, size))) return *full;
         // The bank is filled once, at creation: without the currencies its gift would be
         // lost for good, so no player is made until the file can be read.
         const std::optional<json> balances = StartingBalances();

@@ -247,14 +247,16 @@ Store::Room Store::StorageRoom(const std::string& playerId, std::int64_t bytes) 
     return DatabaseBytes() + bytes > m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
 }
 
-Store::Room Store::CreationRoom(const std::string& origin) {
+Store::Room Store::CreationRoom(const std::string& origin, std::int64_t bytes) {
     {
         Reader reader(*this);
         Statement st(reader.Db(), "SELECT bytes FROM address_storage WHERE address = ?1");
         st.Bind(1, origin);
-        if ((st.Step() ? st.Int(0) : 0) >= m_addressQuota.load()) return Room::ADDRESS_FULL;
+        if ((st.Step() ? st.Int(0) : 0) + bytes > m_addressQuota.load()) {
+            return Room::ADDRESS_FULL;
+        }
     }
-    return DatabaseBytes() >= m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
+    return DatabaseBytes() + bytes > m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
 }
 
 void Store::AddStorage(const std::string& playerId, std::int64_t bytes) {

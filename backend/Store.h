@@ -179,8 +179,8 @@ public:
     enum class Room { ENOUGH, PLAYER_FULL, ADDRESS_FULL, DATABASE_FULL };
     // Whether `bytes` more may be stored for the player, or what is full.
     Room StorageRoom(const std::string& playerId, std::int64_t bytes);
-    // Whether a player may be made for `origin`.
-    Room CreationRoom(const std::string& origin);
+    // Whether a player of about `bytes` may be made for `origin`.
+    Room CreationRoom(const std::string& origin, std::int64_t bytes);
     bool HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
         return StorageRoom(playerId, bytes) == Room::ENOUGH;
     }
