@@ -428,6 +428,80 @@ INSTANTIATE_TEST_SUITE_P(
                  411}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
+struct FormCase {
+    const char* name;
+    std::string request;
+    int status;
+    std::string header;  // a line the answer's head carries; empty: none looked for
+    bool body;           // whether a body follows the head
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestFormTest : public ServiceFixture, public ::testing::WithParamInterface<FormCase> {};
+
+// (A HEAD asks for the connection to close after it: its answer says a length and brings no
+// body, so the end of the connection is where the answer ends.)
+
+// HEAD is answered as its GET without the body, a 405 names the methods the path takes, and a
+// request whose line or Host the service cannot take as meant is refused with 400.
+TEST_P(RequestFormTest, IsAnsweredAsHttpSays) {
+    const FormCase& c = GetParam();
+    const std::string answer = Exchange(m_service.Port(), "", c.request);
+    EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 200);
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << answer.substr(0, 200);
+    const std::string head = answer.substr(0, headEnd + 2);
+    if (!c.header.empty()) {
+        EXPECT_NE(head.find("\r\n" + c.header + "\r\n"), std::string::npos) << head;
+    }
+    EXPECT_EQ(answer.size() > headEnd + 4, c.body) << answer.substr(0, 200);
+    if (c.status >= 400 && c.body) {
+        EXPECT_EQ(json::parse(answer.substr(headEnd + 4), nullptr, false)["status"], c.status);
+    }
+}
+
+const std::string BANNER_LENGTH = std::to_string(
+    fs::file_size(fs::path(POLICE_BACKEND_CONTENT_DIR) / "files/city_racer/banner.png"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestFormTest,
+    ::testing::Values(
+        FormCase{"HeadOfAStageFile",
+                 "HEAD /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 200,
+                 "Content-Length: " + BANNER_LENGTH, false},
+        FormCase{"GetOfAStageFile",
+                 "GET /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200,
+                 "Content-Length: " + BANNER_LENGTH, true},
+        FormCase{"HeadOfAnAdminRead", "HEAD /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                 200, "Content-Type: application/json", false},
+        FormCase{"HeadOfASignedReadUnsigned", "HEAD /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                 401, "", false},
+        FormCase{"DeleteOfARead", "DELETE /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405,
+                 "Allow: GET, HEAD", true},
+        FormCase{"PatchOfAPlayer",
+                 "PATCH /users/p1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n", 405,
+                 "Allow: GET, HEAD, PUT", true},
+        FormCase{"GetOfTheCreation", "GET /users HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405,
+                 "Allow: POST", true},
+        FormCase{"PostOfAStageFile",
+                 "POST /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Length: 0\r\n\r\n",
+                 405, "Allow: GET, HEAD", true},
+        FormCase{"PutOfTheFaultSwitches",
+                 "PUT /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n",
+                 405, "Allow: GET, HEAD, POST, DELETE", true},
+        FormCase{"TwoHosts",
+                 "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.com\r\n\r\n", 400, "",
+                 true},
+        FormCase{"AMethodThatIsNoToken", "G@T /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "",
+                 true},
+        FormCase{"ControlCharactersForAMethod",
+                 "\x01\x02\x03 /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "", true}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
 // Answers keep their connection for the next request; a refused body's connection ends.
 TEST(KeepAliveTest, AConnectionServesRequestAfterRequestUntilABodyIsRefused) {
     Backend::Service service;
@@ -514,7 +588,7 @@ void PrintTo(const TlsCase& c, std::ostream* os) {
 
 class TlsVersionTest : public ::testing::TestWithParam<TlsCase> {};
 
-TEST_P(TlsVersionTest, OnlyTls12AndNewerAreSpoken) {
+TEST_P(TlsVersionTest, OnlyTls12AndNewerAreSpokenWithAeadCiphers) {
     const TlsCase& c = GetParam();
     TempDir dir;
     if (!MakeTestCert(dir.Path())) GTEST_SKIP() << "could not make a test certificate";
@@ -531,6 +605,13 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TlsCase{"Tls10", "NORMAL:-VERS-ALL:+VERS-TLS1.0:%COMPAT", 0},
                       TlsCase{"Tls11", "NORMAL:-VERS-ALL:+VERS-TLS1.1:%COMPAT", 0},
                       TlsCase{"Tls12", "NORMAL:-VERS-ALL:+VERS-TLS1.2", GNUTLS_TLS1_2},
+                      // Only the AEAD ciphers: a client offering CBC alone finds none.
+                      TlsCase{"Tls12CbcOnly",
+                              "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-CBC:"
+                              "+AES-256-CBC:-MAC-ALL:+SHA1:+SHA256:+SHA384",
+                              0},
+                      TlsCase{"Tls12GcmOnly",
+                              "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM", GNUTLS_TLS1_2},
                       TlsCase{"Tls13", "NORMAL:-VERS-ALL:+VERS-TLS1.3", GNUTLS_TLS1_3}),
     [](const ::testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 
