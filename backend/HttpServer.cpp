@@ -11,6 +11,8 @@
 #include <netinet/in.h>
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/epoll.h>
+#include <sys/eventfd.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
@@ -150,13 +152,6 @@ MHD_Result FindSpacedName(void* cls, MHD_ValueKind /*kind*/, const char* key,
     return MHD_YES;
 }
 
-// Where the accept callback hands its decision to the start of the same connection: the
-// library calls both on one thread, one right after the other.
-struct AcceptDecision {
-    bool reserve = false;
-};
-thread_local AcceptDecision t_accepted;
-
 }  // namespace
 
 struct HttpServer::Connection {
@@ -194,10 +189,6 @@ struct HttpServer::Request {
 
 // The library's C callbacks, each handing on to the server.
 struct HttpServerCallbacks {
-    static MHD_Result OnAccept(void* cls, const sockaddr* address, socklen_t /*length*/) {
-        return static_cast<HttpServer*>(cls)->Accept(address) ? MHD_YES : MHD_NO;
-    }
-
     static void* OnUri(void* cls, const char* uri, MHD_Connection* connection) {
         (void)cls;
         const MHD_ConnectionInfo* info =
@@ -291,18 +282,31 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         IN6_IS_ADDR_UNSPECIFIED(&reinterpret_cast<const sockaddr_in6*>(&address)->sin6_addr);
 
     const bool tls = !options.tlsCertPem.empty() && !options.tlsKeyPem.empty();
-    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG;
+    m_tls = tls;
+    // The service accepts its connections itself and hands them to the library.
+    unsigned flags = MHD_USE_EPOLL_INTERNAL_THREAD | MHD_ALLOW_SUSPEND_RESUME | MHD_USE_ERROR_LOG |
+                     MHD_USE_ITC | MHD_USE_NO_LISTEN_SOCKET;
     if (tls) flags |= MHD_USE_TLS;
-    if (ipv6) flags |= anyAddress ? MHD_USE_DUAL_STACK : MHD_USE_IPv6;
+    m_listenFd = ::socket(ipv6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    const int on = 1;
+    const int v6only = anyAddress ? 0 : 1;
+    const socklen_t addressLength = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
+    if (m_listenFd < 0 ||
+        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        (ipv6 && ::setsockopt(m_listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only) != 0) ||
+        ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0 ||
+        ::listen(m_listenFd, static_cast<int>(options.limits.listenBacklog)) != 0) {
+        m_log.Error(fmt::format("cannot listen on {}:{}: {}", options.host, options.port,
+                                std::strerror(errno)));
+        Stop();
+        return false;
+    }
 
     const auto fn = [](auto* function) { return reinterpret_cast<intptr_t>(function); };
     std::vector<MHD_OptionItem> items = {
         // First, so that the library's messages about the later options come here too.
         {MHD_OPTION_EXTERNAL_LOGGER, fn(&HttpServerCallbacks::OnLibraryMessage), this},
-        {MHD_OPTION_SOCK_ADDR, 0, &address},
-        {MHD_OPTION_LISTEN_BACKLOG_SIZE, static_cast<intptr_t>(options.limits.listenBacklog),
-         nullptr},
-        // The cap is kept in Accept, over all threads: the library splits its own limit among
+        // The cap is kept in Admit, over all threads: the library splits its own limit among
         // its threads, so one thread could turn peers away while others have room. Set above
         // the cap, it only guards against a miscount.
         {MHD_OPTION_CONNECTION_LIMIT,
@@ -349,18 +353,36 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
     m_watch = std::thread([this] { WatchDeadlines(); });
     m_linger = std::thread([this] { DrainLingering(); });
 
-    // The port comes from the address above, so the port argument is unused.
-    m_daemon = MHD_start_daemon(flags, 0, &HttpServerCallbacks::OnAccept, this,
-                                &HttpServerCallbacks::OnAccess, this, MHD_OPTION_ARRAY,
-                                items.data(), MHD_OPTION_END);
+    m_daemon = MHD_start_daemon(flags, 0, nullptr, nullptr, &HttpServerCallbacks::OnAccess, this,
+                                MHD_OPTION_ARRAY, items.data(), MHD_OPTION_END);
     if (m_daemon == nullptr) {
-        m_log.Error(fmt::format("cannot listen on {}:{}{}", options.host, options.port,
-                                tls ? " (or the certificate and key are not usable)" : ""));
+        m_log.Error(fmt::format("cannot serve on {}:{}{}", options.host, options.port,
+                                tls ? " (the certificate and key are not usable)" : ""));
         Stop();
         return false;
     }
-    const MHD_DaemonInfo* info = MHD_get_daemon_info(m_daemon, MHD_DAEMON_INFO_BIND_PORT);
-    m_port = info != nullptr ? info->port : options.port;
+    sockaddr_storage bound{};
+    socklen_t boundLength = sizeof bound;
+    ::getsockname(m_listenFd, reinterpret_cast<sockaddr*>(&bound), &boundLength);
+    m_port = ntohs(bound.ss_family == AF_INET6 ? reinterpret_cast<sockaddr_in6*>(&bound)->sin6_port
+                                               : reinterpret_cast<sockaddr_in*>(&bound)->sin_port);
+    m_acceptEpoll = ::epoll_create1(EPOLL_CLOEXEC);
+    m_acceptWake = ::eventfd(0, EFD_NONBLOCK | EFD_CLOEXEC);
+    epoll_event listening{};
+    listening.events = EPOLLIN;
+    listening.data.fd = m_listenFd;
+    epoll_event wake{};
+    wake.events = EPOLLIN;
+    wake.data.fd = m_acceptWake;
+    if (m_acceptEpoll < 0 || m_acceptWake < 0 ||
+        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, m_listenFd, &listening) != 0 ||
+        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, m_acceptWake, &wake) != 0) {
+        m_log.Error(fmt::format("cannot accept connections: {}", std::strerror(errno)));
+        Stop();
+        return false;
+    }
+    m_acceptStop = false;
+    m_acceptor = std::thread([this] { AcceptLoop(); });
     return true;
 }
 
@@ -368,6 +390,18 @@ void HttpServer::Stop() {
     // New requests are answered 503 on the spot from here on; those with a worker finish and
     // wake their connections, which the library requires before it stops.
     m_stopping = true;
+    if (m_acceptor.joinable()) {
+        m_acceptStop = true;
+        const std::uint64_t one = 1;
+        if (::write(m_acceptWake, &one, sizeof one) < 0) {
+            // The loop looks at the flag at least every 100 ms anyway.
+        }
+        m_acceptor.join();
+    }
+    for (int* fd : {&m_listenFd, &m_acceptEpoll, &m_acceptWake}) {
+        if (*fd >= 0) ::close(*fd);
+        *fd = -1;
+    }
     if (m_workers) m_workers->shutdown();
     if (m_daemon != nullptr) {
         MHD_stop_daemon(m_daemon);
@@ -376,6 +410,12 @@ void HttpServer::Stop() {
     m_workers.reset();
     {
         std::lock_guard lock(m_connectionsMutex);
+        // Handed to the library and never started there.
+        for (const auto& [fd, state] : m_handoff) {
+            ForgetLocked(state);
+            delete state;
+        }
+        m_handoff.clear();
         m_watchStop = true;
     }
     m_watchWake.notify_all();
@@ -404,7 +444,7 @@ bool HttpServer::EvictOldestLocked(bool reserve) {
     const Clock::time_point now = Clock::now();
     const Clock::time_point openedBefore = now - limits.evictionGrace;
     Connection* oldest = nullptr;
-    for (const auto& [connection, state] : m_connections) {
+    for (Connection* state : m_states) {
         if (!state->watched || state->evicted || state->reserve != reserve) continue;
         if (state->opened > openedBefore) continue;
         // A body under way stays while it comes at a fair rate: a slow one holds its slot as
@@ -428,48 +468,77 @@ bool HttpServer::EvictOldestLocked(bool reserve) {
     return true;
 }
 
-bool HttpServer::Accept(const sockaddr* address) {
+HttpServer::Connection* HttpServer::Admit(int fd, const sockaddr* address) {
     const std::string text = AddressText(address);
     const std::string key = RateLimiter::AddressKey(text);
     const bool loopback = RequestHandler::IsLoopback(text);
     const ConnectionLimits& limits = m_options.limits;
     std::lock_guard lock(m_connectionsMutex);
-    t_accepted = {};
-    // Threads accepting at the same moment may each let one more in: a few past the caps.
     const auto found = m_perAddress.find(key);
     const bool addressFull =
         found != m_perAddress.end() && found->second >= limits.perAddressConnections;
     const bool serviceFull = m_open - m_inReserve - m_evicting >= limits.maxConnections;
-    if (!addressFull && (!serviceFull || EvictOldestLocked(false))) return true;
-    if (loopback && limits.loopbackReserve > 0 &&
-        (m_inReserve < limits.loopbackReserve || EvictOldestLocked(true))) {
-        t_accepted.reserve = true;
-        return true;
+    bool reserve = false;
+    if (addressFull || (serviceFull && !EvictOldestLocked(false))) {
+        if (!loopback || limits.loopbackReserve == 0 ||
+            (m_inReserve >= limits.loopbackReserve && !EvictOldestLocked(true))) {
+            ++m_refused;
+            return nullptr;
+        }
+        reserve = true;
     }
-    ++m_refused;
-    return false;
+    auto* state = new Connection;
+    state->fd = fd;
+    state->opened = Clock::now();
+    state->deadline = state->opened + limits.requestDeadline;
+    state->addressKey = key;
+    state->reserve = reserve;
+    state->serial = m_nextSerial++;
+    m_states.insert(state);
+    ++m_open;
+    if (reserve) {
+        ++m_inReserve;
+    } else {
+        ++m_perAddress[key];
+    }
+    return state;
+}
+
+void HttpServer::ForgetLocked(Connection* state) {
+    m_states.erase(state);
+    --m_open;
+    if (state->evicted) --m_evicting;
+    if (state->reserve) {
+        --m_inReserve;
+    } else if (const auto found = m_perAddress.find(state->addressKey);
+               found != m_perAddress.end() && --found->second == 0) {
+        m_perAddress.erase(found);
+    }
 }
 
 void HttpServer::ConnectionStarted(MHD_Connection* connection, void** socketContext) {
-    auto* state = new Connection;
     const MHD_ConnectionInfo* info =
         MHD_get_connection_info(connection, MHD_CONNECTION_INFO_CONNECTION_FD);
-    state->fd = info != nullptr ? info->connect_fd : -1;
-    state->opened = Clock::now();
-    state->deadline = state->opened + m_options.limits.requestDeadline;
-    state->addressKey = RateLimiter::AddressKey(PeerAddress(connection));
-    state->reserve = t_accepted.reserve;
-    t_accepted = {};
-    *socketContext = state;
+    const int fd = info != nullptr ? info->connect_fd : -1;
     std::lock_guard lock(m_connectionsMutex);
-    state->serial = m_nextSerial++;
-    m_connections.emplace(connection, state);
-    ++m_open;
-    if (state->reserve) {
-        ++m_inReserve;
+    Connection* state = nullptr;
+    if (const auto found = m_handoff.find(fd); found != m_handoff.end()) {
+        state = found->second;
+        m_handoff.erase(found);
     } else {
+        // Every connection comes through Admit; this only keeps the counts whole otherwise.
+        state = new Connection;
+        state->fd = fd;
+        state->opened = Clock::now();
+        state->deadline = state->opened + m_options.limits.requestDeadline;
+        state->addressKey = RateLimiter::AddressKey(PeerAddress(connection));
+        state->serial = m_nextSerial++;
+        m_states.insert(state);
+        ++m_open;
         ++m_perAddress[state->addressKey];
     }
+    m_connections.emplace(connection, state);
+    *socketContext = state;
 }
 
 void HttpServer::ConnectionClosed(MHD_Connection* connection, void** socketContext) {
@@ -480,20 +549,180 @@ void HttpServer::ConnectionClosed(MHD_Connection* connection, void** socketConte
         // The library closes the socket only after this, so the watch never touches a
         // number the system has given to another file.
         m_connections.erase(connection);
-        --m_open;
-        if (state->evicted) --m_evicting;
-        if (state->reserve) {
-            --m_inReserve;
-        } else if (const auto found = m_perAddress.find(state->addressKey);
-                   found != m_perAddress.end() && --found->second == 0) {
-            m_perAddress.erase(found);
-        }
+        ForgetLocked(state);
     }
     // The socket outlives the library's close by a copy of it, which drains what the peer
     // still sends; the answer already went.
     if (state->linger && state->fd >= 0 && !m_stopping) Linger(::dup(state->fd));
     delete state;
     *socketContext = nullptr;
+}
+
+HttpServer::FirstBytes HttpServer::JudgeFirstBytes(std::string_view bytes, bool full) {
+    // Empty lines before a request are allowed.
+    const std::size_t start = bytes.find_first_not_of("\r\n");
+    if (start == std::string_view::npos) return full ? FirstBytes::BAD : FirstBytes::WAIT;
+    const std::string_view line = bytes.substr(start);
+    const std::size_t space = line.find(' ');
+    const std::string_view method = line.substr(0, space);
+    if (!method.empty() && !IsToken(method)) return FirstBytes::BAD;
+    if (space == std::string_view::npos) return full ? FirstBytes::BAD : FirstBytes::WAIT;
+    // A method and a space: the library reads on from there.
+    return method.empty() ? FirstBytes::BAD : FirstBytes::GOOD;
+}
+
+void HttpServer::HandOver(int fd, Connection* state, const sockaddr_storage& address,
+                          socklen_t length) {
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        m_handoff[fd] = state;
+    }
+    // The library closes the socket itself when it cannot take it.
+    if (MHD_add_connection(m_daemon, fd, reinterpret_cast<const sockaddr*>(&address), length) ==
+        MHD_YES) {
+        return;
+    }
+    std::lock_guard lock(m_connectionsMutex);
+    if (const auto found = m_handoff.find(fd); found != m_handoff.end() && found->second == state) {
+        m_handoff.erase(found);
+        ForgetLocked(state);
+        delete state;
+    }
+}
+
+void HttpServer::RefuseRequestLine(int fd, Connection* state) {
+    const std::string body = Envelope::OuterError(400, "malformed request line");
+    const std::string answer = fmt::format(
+        "HTTP/1.1 400 Bad Request\r\nConnection: close\r\nContent-Type: application/json\r\n"
+        "Content-Length: {}\r\n\r\n{}",
+        body.size(), body);
+    // A few hundred bytes into an empty send buffer: they go at once or not at all.
+    const ssize_t sent = ::send(fd, answer.data(), answer.size(), MSG_NOSIGNAL | MSG_DONTWAIT);
+    std::string address;
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        address = state->addressKey;
+        ForgetLocked(state);
+        delete state;
+    }
+    if (m_options.logRequests) {
+        m_log.Info(fmt::format("a malformed request line from {} -> 400{}", address,
+                               sent < 0 ? " (not sent)" : ""));
+    }
+    // What the peer sent and still sends is drained before the socket goes.
+    Linger(fd);
+}
+
+void HttpServer::AcceptLoop() {
+    struct Pending {
+        Connection* state;
+        sockaddr_storage address;
+        socklen_t length;
+        Clock::time_point until;
+    };
+    std::map<int, Pending> pending;
+    const auto close = [&](int fd) {
+        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        {
+            std::lock_guard lock(m_connectionsMutex);
+            ForgetLocked(pending[fd].state);
+            delete pending[fd].state;
+        }
+        pending.erase(fd);
+        ::close(fd);
+    };
+    // Whether the connection's first bytes settle it: handed over, refused or closed.
+    const auto judge = [&](int fd, std::uint32_t events) {
+        char bytes[1024];
+        const ssize_t got = ::recv(fd, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
+        const bool ended = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
+        if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !ended) {
+            return;
+        }
+        bool dropped = false;
+        {
+            std::lock_guard lock(m_connectionsMutex);
+            dropped = pending[fd].state->evicted || !pending[fd].state->watched;
+        }
+        if (got <= 0 || dropped) {
+            close(fd);
+            return;
+        }
+        FirstBytes verdict = JudgeFirstBytes(std::string_view(bytes, static_cast<std::size_t>(got)),
+                                             static_cast<std::size_t>(got) == sizeof bytes);
+        // A line the peer ended before it was whole is as malformed as a wrong one.
+        if (verdict == FirstBytes::WAIT && ended) verdict = FirstBytes::BAD;
+        if (verdict == FirstBytes::WAIT) return;
+        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        const Pending taken = pending[fd];
+        pending.erase(fd);
+        if (verdict == FirstBytes::GOOD) {
+            HandOver(fd, taken.state, taken.address, taken.length);
+        } else {
+            RefuseRequestLine(fd, taken.state);
+        }
+    };
+    const auto acceptAll = [&] {
+        for (;;) {
+            sockaddr_storage address{};
+            socklen_t length = sizeof address;
+            const int fd = ::accept4(m_listenFd, reinterpret_cast<sockaddr*>(&address), &length,
+                                     SOCK_NONBLOCK | SOCK_CLOEXEC);
+            if (fd < 0) {
+                if (errno == EINTR || errno == ECONNABORTED) continue;
+                if (errno == EMFILE || errno == ENFILE || errno == ENOBUFS || errno == ENOMEM) {
+                    // Out of descriptors: the peers wait in the backlog a moment.
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+                return;
+            }
+            Connection* state = Admit(fd, reinterpret_cast<const sockaddr*>(&address));
+            if (state == nullptr) {
+                ::close(fd);
+                continue;
+            }
+            // TLS bytes say nothing before the handshake: the library takes those at once.
+            if (m_tls) {
+                HandOver(fd, state, address, length);
+                continue;
+            }
+            pending[fd] = {state, address, length,
+                           Clock::now() + std::chrono::seconds(m_options.limits.idleSeconds)};
+            epoll_event watch{};
+            watch.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+            watch.data.fd = fd;
+            ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, fd, &watch);
+            // The request usually comes with the connection.
+            judge(fd, 0);
+        }
+    };
+
+    epoll_event events[64];
+    while (!m_acceptStop) {
+        const int ready = ::epoll_wait(m_acceptEpoll, events, 64, 100);
+        for (int i = 0; i < ready && !m_acceptStop; ++i) {
+            const int fd = events[i].data.fd;
+            if (fd == m_acceptWake) continue;
+            if (fd == m_listenFd) {
+                acceptAll();
+            } else if (pending.count(fd) > 0) {
+                judge(fd, events[i].events);
+            }
+        }
+        // Nothing within the idle time, or closed for a newcomer meanwhile.
+        const Clock::time_point now = Clock::now();
+        std::vector<int> expired;
+        for (const auto& [fd, waiting] : pending) {
+            if (now >= waiting.until) expired.push_back(fd);
+        }
+        for (const int fd : expired)
+            close(fd);
+    }
+    std::vector<int> left;
+    for (const auto& [fd, waiting] : pending)
+        left.push_back(fd);
+    for (const int fd : left)
+        close(fd);
 }
 
 void HttpServer::Received(MHD_Connection* connection) {
@@ -520,7 +749,7 @@ void HttpServer::WatchDeadlines() {
     std::unique_lock lock(m_connectionsMutex);
     while (!m_watchStop) {
         const Clock::time_point now = Clock::now();
-        for (const auto& [connection, state] : m_connections) {
+        for (Connection* state : m_states) {
             if (!state->watched) continue;
             // A head may declare a body and send none of it: that costs no budget here, but
             // it holds the slot, so it gets a short while to begin.

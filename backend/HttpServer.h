@@ -4,6 +4,8 @@
 #include "backend/RequestHandler.h"
 #include "backend/WorkerPool.h"
 
+#include <sys/socket.h>
+
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
@@ -14,12 +16,13 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <set>
 #include <string>
+#include <string_view>
 #include <thread>
 #include <vector>
 
 struct MHD_Daemon;
-struct sockaddr;
 struct MHD_Connection;
 struct MHD_Response;
 
@@ -146,9 +149,19 @@ private:
     struct Request;
     friend struct HttpServerCallbacks;
 
-    // Whether a connection just accepted may stay: the caps on open connections, per address
-    // and in all; a full service makes room by closing its oldest unfinished head.
-    bool Accept(const sockaddr* address);
+    // A connection just accepted, counted, or nullptr when it may not stay: the caps on open
+    // connections, per address and in all; a full service makes room by closing its oldest
+    // slow request.
+    Connection* Admit(int fd, const sockaddr* address);
+    // Takes a connection out of the counts (locked).
+    void ForgetLocked(Connection* state);
+    // Accepts connections and looks at their first bytes before the library has them: a
+    // request line the library would drop without a word is answered 400 here.
+    void AcceptLoop();
+    enum class FirstBytes { WAIT, GOOD, BAD };
+    static FirstBytes JudgeFirstBytes(std::string_view bytes, bool full);
+    void HandOver(int fd, Connection* state, const sockaddr_storage& address, socklen_t length);
+    void RefuseRequestLine(int fd, Connection* state);
     int Access(MHD_Connection* connection, const char* method, const char* upload,
                std::size_t* uploadSize, void** requestContext);
     // Checks the head before any of the body is read; nullopt: go on. `unknownCaller` is set
@@ -197,6 +210,10 @@ private:
     mutable std::mutex m_connectionsMutex;
     std::condition_variable m_watchWake;
     std::map<MHD_Connection*, Connection*> m_connections;
+    // Every connection counted: those the library has, those it is being handed and those
+    // still waiting for their first bytes.
+    std::set<Connection*> m_states;
+    std::map<int, Connection*> m_handoff;  // by descriptor, until the library starts them
     std::map<std::string, unsigned> m_perAddress;
     // Body and answer bytes each address holds now.
     struct Held {
@@ -241,6 +258,13 @@ private:
     std::thread m_linger;
     bool m_watchStop = false;
     std::thread m_watch;
+
+    int m_listenFd = -1;
+    int m_acceptEpoll = -1;
+    int m_acceptWake = -1;
+    std::atomic<bool> m_acceptStop{false};
+    std::thread m_acceptor;
+    bool m_tls = false;
 
     std::mutex m_messageMutex;
     std::chrono::steady_clock::time_point m_messageWindow;

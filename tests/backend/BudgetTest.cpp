@@ -255,8 +255,7 @@ bool MakeTestCert(const fs::path& dir) {
 // A TLS peer that sends its request and then reads nothing.
 class SilentTlsPeer {
 public:
-    SilentTlsPeer(int port, const std::string& source, const std::string& request)
-        : m_sock(ConnectNotReading(port, source)) {
+    SilentTlsPeer(int port, const std::string& source) : m_sock(ConnectNotReading(port, source)) {
         gnutls_certificate_allocate_credentials(&m_credentials);
         gnutls_init(&m_session, GNUTLS_CLIENT);
         gnutls_set_default_priority(m_session);
@@ -268,9 +267,11 @@ public:
         do {
             rc = gnutls_handshake(m_session);
         } while (rc < 0 && gnutls_error_is_fatal(rc) == 0);
-        m_ok = rc == GNUTLS_E_SUCCESS &&
-               gnutls_record_send(m_session, request.data(), request.size()) ==
-                   static_cast<ssize_t>(request.size());
+        m_ok = rc == GNUTLS_E_SUCCESS;
+    }
+    bool Send(const std::string& request) {
+        return m_ok && gnutls_record_send(m_session, request.data(), request.size()) ==
+                           static_cast<ssize_t>(request.size());
     }
     ~SilentTlsPeer() {
         gnutls_deinit(m_session);
@@ -309,18 +310,21 @@ TEST_P(FilePeersTest, PeersThatNeverReadAFileHoldNoCopiesOfIt) {
     const std::string request =
         std::string("GET /") + BigFileContent::PATH + " HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
 
-    const std::size_t before = ResidentBytes();
+    // Connected first: what the handshakes cost both ends is not what is measured.
     std::vector<int> plain;
     std::vector<std::unique_ptr<SilentTlsPeer>> secure;
     for (int i = 0; i < PEERS; ++i) {
         if (tls) {
-            secure.push_back(std::make_unique<SilentTlsPeer>(service.Port(), "127.0.0.2", request));
+            secure.push_back(std::make_unique<SilentTlsPeer>(service.Port(), "127.0.0.2"));
             ASSERT_TRUE(secure.back()->Ok()) << i;
         } else {
             plain.push_back(ConnectNotReading(service.Port(), "127.0.0.2"));
             ASSERT_GE(plain.back(), 0);
-            ASSERT_TRUE(SendAll(plain.back(), request));
         }
+    }
+    const std::size_t before = ResidentBytes();
+    for (int i = 0; i < PEERS; ++i) {
+        ASSERT_TRUE(tls ? secure[i]->Send(request) : SendAll(plain[i], request)) << i;
     }
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() >= PEERS; }));
     std::this_thread::sleep_for(500ms);  // each has its answer queued by now

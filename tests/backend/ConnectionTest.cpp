@@ -499,7 +499,13 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"AMethodThatIsNoToken", "G@T /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "",
                  true},
         FormCase{"ControlCharactersForAMethod",
-                 "\x01\x02\x03 /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "", true}),
+                 "\x01\x02\x03 /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "", true},
+        FormCase{"ARequestLineOfOneWord", "GARBAGE\r\n\r\n", 400, "Connection: close", true},
+        FormCase{"EmptyLinesThenOneWord", "\r\n\r\nGET\r\n\r\n", 400, "", true},
+        FormCase{"ATlsHelloOnPlainHttp", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9),
+                 400, "", true},
+        FormCase{"EmptyLinesBeforeARequest",
+                 "\r\nGET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 401, "", true}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // Answers keep their connection for the next request; a refused body's connection ends.
