@@ -524,6 +524,7 @@ void HttpServer::ConnectionStarted(MHD_Connection* connection, void** socketCont
     Connection* state = nullptr;
     if (const auto found = m_handoff.find(fd); found != m_handoff.end()) {
         state = found->second;
+        state->watched = true;
         m_handoff.erase(found);
     } else {
         // Every connection comes through Admit; this only keeps the counts whole otherwise.
@@ -574,7 +575,9 @@ HttpServer::FirstBytes HttpServer::JudgeFirstBytes(std::string_view bytes, bool 
 void HttpServer::HandOver(int fd, Connection* state, const sockaddr_storage& address,
                           socklen_t length) {
     {
+        // Out of the watch until the library has it: its descriptor is the library's now.
         std::lock_guard lock(m_connectionsMutex);
+        state->watched = false;
         m_handoff[fd] = state;
     }
     // The library closes the socket itself when it cannot take it.
