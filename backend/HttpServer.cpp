@@ -622,10 +622,11 @@ void HttpServer::AcceptLoop() {
         sockaddr_storage address;
         socklen_t length;
         Clock::time_point until;
+        bool watched = false;  // in the accept loop's epoll
     };
     std::map<int, Pending> pending;
     const auto close = [&](int fd) {
-        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        if (pending[fd].watched) ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, fd, nullptr);
         {
             std::lock_guard lock(m_connectionsMutex);
             ForgetLocked(pending[fd].state);
@@ -635,11 +636,21 @@ void HttpServer::AcceptLoop() {
         ::close(fd);
     };
     // Whether the connection's first bytes settle it: handed over, refused or closed.
+    const auto watch = [&](int fd) {
+        if (pending[fd].watched) return;
+        // Added while readable, it is reported at once: no byte is missed.
+        epoll_event event{};
+        event.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
+        event.data.fd = fd;
+        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, fd, &event);
+        pending[fd].watched = true;
+    };
     const auto judge = [&](int fd, std::uint32_t events) {
         char bytes[1024];
         const ssize_t got = ::recv(fd, bytes, sizeof bytes, MSG_PEEK | MSG_DONTWAIT);
         const bool ended = (events & (EPOLLRDHUP | EPOLLHUP | EPOLLERR)) != 0;
         if (got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK || errno == EINTR) && !ended) {
+            watch(fd);
             return;
         }
         bool dropped = false;
@@ -655,8 +666,11 @@ void HttpServer::AcceptLoop() {
                                              static_cast<std::size_t>(got) == sizeof bytes);
         // A line the peer ended before it was whole is as malformed as a wrong one.
         if (verdict == FirstBytes::WAIT && ended) verdict = FirstBytes::BAD;
-        if (verdict == FirstBytes::WAIT) return;
-        ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, fd, nullptr);
+        if (verdict == FirstBytes::WAIT) {
+            watch(fd);
+            return;
+        }
+        if (pending[fd].watched) ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_DEL, fd, nullptr);
         const Pending taken = pending[fd];
         pending.erase(fd);
         if (verdict == FirstBytes::GOOD) {
@@ -691,11 +705,7 @@ void HttpServer::AcceptLoop() {
             }
             pending[fd] = {state, address, length,
                            Clock::now() + std::chrono::seconds(m_options.limits.idleSeconds)};
-            epoll_event watch{};
-            watch.events = EPOLLIN | EPOLLRDHUP | EPOLLET;
-            watch.data.fd = fd;
-            ::epoll_ctl(m_acceptEpoll, EPOLL_CTL_ADD, fd, &watch);
-            // The request usually comes with the connection.
+            // The request usually comes with the connection: watched only when it has not.
             judge(fd, 0);
         }
     };
