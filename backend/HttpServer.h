@@ -97,8 +97,9 @@ struct HttpServerOptions {
     ConnectionLimits limits;
 };
 
-// HTTP(S) on GNU libmicrohttpd: a few event threads own every connection, so a slow or
-// silent peer costs a socket and a little memory, never a thread. A request is read there,
+// HTTP(S) on GNU libmicrohttpd: one thread of the server's own accepts connections (and
+// looks at a plain connection's first bytes), a few event threads own them from there, so a
+// slow or silent peer costs a socket and a little memory, never a thread. A request is read there,
 // then answered on a worker thread (the event threads never wait for the store or a delay
 // switch) unless `quick` says it may be answered on the spot. A connection stays open for the
 // next request, unless its answer left a body unread.
@@ -181,8 +182,8 @@ private:
     // The request is done and its connection kept: the next request gets a fresh deadline.
     void Completed(MHD_Connection* connection, Request* request);
     void WatchDeadlines();
-    // Oldest connection still reading its head (in the reserve or not) and past the grace
-    // period; closes it.
+    // Oldest connection still reading its request slowly (a head, or a body below the minimum
+    // rate), in the reserve or not, and past the grace period; closes it.
     bool EvictOldestLocked(bool reserve);
     // Whether `bytes` more of a body fit the budget and its address's shares (locked).
     bool BodyFitsLocked(const Request& request, std::size_t bytes) const;

@@ -77,7 +77,7 @@ public:
     // tools); 0 while stopped.
     std::size_t OpenConnections() const;
     std::size_t RefusedConnections() const;
-    // Unfinished heads closed to make room for a newcomer.
+    // Slow requests (unfinished heads, slow bodies) closed to make room for a newcomer.
     std::size_t EvictedConnections() const;
     // Bytes of request bodies and of unread answers held now; 0 while stopped.
     std::size_t BufferedBodyBytes() const;
