@@ -65,8 +65,9 @@ std::optional<Reply> NoRoom(Store::Room room) {
         case Store::Room::PLAYER_FULL:
             return Reply::Error(413, "this player's storage quota is used up");
         case Store::Room::ADDRESS_FULL:
-            return Reply::Error(413, "the storage quota of the address this player was made for "
-                                     "is used up");
+            return Reply::Error(413,
+                                "the storage quota of the address this player was made for "
+                                "is used up");
         case Store::Room::DATABASE_FULL:
             return Reply::Error(507, "the service's storage is full");
         default:

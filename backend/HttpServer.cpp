@@ -7,9 +7,9 @@
 #include <fmt/format.h>
 
 #include <arpa/inet.h>
+#include <fcntl.h>
 #include <netdb.h>
 #include <netinet/in.h>
-#include <fcntl.h>
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
@@ -291,9 +291,9 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
     const int on = 1;
     const int v6only = anyAddress ? 0 : 1;
     const socklen_t addressLength = ipv6 ? sizeof(sockaddr_in6) : sizeof(sockaddr_in);
-    if (m_listenFd < 0 ||
-        ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
-        (ipv6 && ::setsockopt(m_listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only) != 0) ||
+    if (m_listenFd < 0 || ::setsockopt(m_listenFd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof on) != 0 ||
+        (ipv6 &&
+         ::setsockopt(m_listenFd, IPPROTO_IPV6, IPV6_V6ONLY, &v6only, sizeof v6only) != 0) ||
         ::bind(m_listenFd, reinterpret_cast<const sockaddr*>(&address), addressLength) != 0 ||
         ::listen(m_listenFd, static_cast<int>(options.limits.listenBacklog)) != 0) {
         m_log.Error(fmt::format("cannot listen on {}:{}: {}", options.host, options.port,
@@ -786,7 +786,8 @@ bool HttpServer::BodyFitsLocked(const Request& request, std::size_t bytes) const
     const Held none;
     const Held& held = found != m_held.end() ? found->second : none;
     if (held.bodies + bytes > limits.perAddressBodyBytes) return false;
-    return !request.unknownCaller || held.unknownBodies + bytes <= limits.perAddressUnknownBodyBytes;
+    return !request.unknownCaller ||
+           held.unknownBodies + bytes <= limits.perAddressUnknownBodyBytes;
 }
 
 bool HttpServer::ChargeBody(Request& request, std::size_t bytes) {
@@ -923,8 +924,8 @@ void HttpServer::LibraryMessage(const char* text) {
     m_log.Warn(fmt::format("http: {}", line));
 }
 
-std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection,
-                                                 const HttpCall& call, bool& unknownCaller) const {
+std::optional<HttpAnswer> HttpServer::RefuseHead(MHD_Connection* connection, const HttpCall& call,
+                                                 bool& unknownCaller) const {
     unknownCaller = false;
     // The library takes any word for a method; a request line that is not one is malformed.
     if (!IsToken(call.method)) return ErrorAnswer(400, "malformed request line");

@@ -22,8 +22,8 @@ std::shared_ptr<const OpenFile> OpenFile::Open(const std::filesystem::path& path
     version.inode = static_cast<std::uint64_t>(info.st_ino);
     version.size = static_cast<std::uint64_t>(info.st_size);
     // Any write moves the change time, also one that keeps the size and the modified time.
-    version.changedNs = static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 +
-                        info.st_ctim.tv_nsec;
+    version.changedNs =
+        static_cast<std::int64_t>(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
     return std::shared_ptr<const OpenFile>(new OpenFile(fd, version));
 }
 

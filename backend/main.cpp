@@ -49,8 +49,7 @@ int main(int argc, char** argv) {
                    "megabytes of unsigned calls an address may send a minute")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
-    double addressQuotaMegabytes =
-        static_cast<double>(options.addressStorageBytes) / (1 << 20);
+    double addressQuotaMegabytes = static_cast<double>(options.addressStorageBytes) / (1 << 20);
     app.add_option("--address-quota-mb", addressQuotaMegabytes,
                    "megabytes the players made for one address may store in all")
         ->capture_default_str()

@@ -208,18 +208,17 @@ TEST_F(StoredTextTest, ThePlayersOfOneAddressShareOneQuota) {
     EXPECT_LE(stored, 7);
     EXPECT_EQ(store(second).status, 413) << "the second player's own quota is untouched";
     // What is left is too little for another player.
-    const ordered_json small = {{"event_type", "e"}, {"parameters", {{"p", std::string(400, 'p')}}}};
-    while (stored < 200 && m_client
-                                   .Send("POST", "analytics_events", second,
+    const ordered_json small = {{"event_type", "e"},
+                                {"parameters", {{"p", std::string(400, 'p')}}}};
+    while (stored < 200 && m_client.Send("POST", "analytics_events", second,
                                          Client::Args({{"events", ordered_json::array({small})}}))
                                    .status == 200) {
         ++stored;
     }
     Client again(m_service.BaseUrl());
-    const HttpResult creation =
-        Http::Request("POST", again.Address("users"),
-                      ClientJson::Write(again.Payload(again.Address("users"),
-                                                      ordered_json::object(), Player{})));
+    const HttpResult creation = Http::Request(
+        "POST", again.Address("users"),
+        ClientJson::Write(again.Payload(again.Address("users"), ordered_json::object(), Player{})));
     EXPECT_EQ(creation.status, 413) << creation.body;
 
     Client elsewhere(m_service.BaseUrl());
@@ -251,10 +250,10 @@ TEST_F(StoredTextTest, AFullDatabaseIsAnswered507) {
     EXPECT_GE(stored, 5);
     EXPECT_LE(m_service.Data().DatabaseBytes(), options.databaseBytes + 64 * 1024);
     const ordered_json small = {{"event_type", "e"}};
-    for (int i = 0; i < 1000 && m_client
-                                    .Send("POST", "analytics_events", player,
-                                          Client::Args({{"events", ordered_json::array({small})}}))
-                                    .status == 200;
+    for (int i = 0;
+         i < 1000 && m_client.Send("POST", "analytics_events", player,
+                                   Client::Args({{"events", ordered_json::array({small})}}))
+                             .status == 200;
          ++i) {
     }
     EXPECT_EQ(Http::Request("POST", m_client.Address("users"),

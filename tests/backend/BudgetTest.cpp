@@ -181,8 +181,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, HeldBodiesTest,
     ::testing::Values(
         HeldCase{"TypedEventHeadsSendingNothing", "/zembra-uat-events", 2u << 20, 0, true},
-        HeldCase{"PlayerHeadsSendingNothing", "/analytics_events?auth_player_id={ID}", 4u << 20,
-                 0, false},
+        HeldCase{"PlayerHeadsSendingNothing", "/analytics_events?auth_player_id={ID}", 4u << 20, 0,
+                 false},
         HeldCase{"TypedEventBodiesHalfSent", "/zembra-uat-events", 2u << 20, 1u << 20, true},
         HeldCase{"PlayerBodiesHalfSent", "/analytics_events?auth_player_id={ID}", 4u << 20,
                  2u << 20, false}),
@@ -213,8 +213,8 @@ TEST(SlowBodiesTest, SixteenAddressesTricklingBodiesLeaveANormalClientAnswered) 
         SCOPED_TRACE(i);
         ExpectANormalClientAnswered(service.BaseUrl());
     }
-    const HttpResult file = Http::Request(
-        "GET", service.BaseUrl() + "files/city_racer/banner.png", "", HttpOptions{});
+    const HttpResult file =
+        Http::Request("GET", service.BaseUrl() + "files/city_racer/banner.png", "", HttpOptions{});
     EXPECT_EQ(file.status, 200);
     EXPECT_EQ(file.body.size(),
               fs::file_size(fs::path(POLICE_BACKEND_CONTENT_DIR) / "files/city_racer/banner.png"));

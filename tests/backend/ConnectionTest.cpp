@@ -136,8 +136,8 @@ public:
                  sent += chunk.size()) {
                 std::size_t open = 0;
                 for (const int sock : m_sockets) {
-                    open += ::send(sock, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) >
-                            0;
+                    open +=
+                        ::send(sock, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
                 }
                 m_open = open;
                 std::this_thread::sleep_for(50ms);
@@ -470,15 +470,18 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, RequestFormTest,
     ::testing::Values(
         FormCase{"HeadOfAStageFile",
-                 "HEAD /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 200,
-                 "Content-Length: " + BANNER_LENGTH, false},
+                 "HEAD /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                 "close\r\n\r\n",
+                 200, "Content-Length: " + BANNER_LENGTH, false},
         FormCase{"GetOfAStageFile",
                  "GET /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200,
                  "Content-Length: " + BANNER_LENGTH, true},
-        FormCase{"HeadOfAnAdminRead", "HEAD /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+        FormCase{"HeadOfAnAdminRead",
+                 "HEAD /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
                  200, "Content-Type: application/json", false},
-        FormCase{"HeadOfASignedReadUnsigned", "HEAD /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
-                 401, "", false},
+        FormCase{"HeadOfASignedReadUnsigned",
+                 "HEAD /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 401, "",
+                 false},
         FormCase{"DeleteOfARead", "DELETE /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405,
                  "Allow: GET, HEAD", true},
         FormCase{"PatchOfAPlayer",
@@ -491,11 +494,10 @@ INSTANTIATE_TEST_SUITE_P(
                  "Content-Length: 0\r\n\r\n",
                  405, "Allow: GET, HEAD", true},
         FormCase{"PutOfTheFaultSwitches",
-                 "PUT /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n",
-                 405, "Allow: GET, HEAD, POST, DELETE", true},
-        FormCase{"TwoHosts",
-                 "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.com\r\n\r\n", 400, "",
-                 true},
+                 "PUT /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n", 405,
+                 "Allow: GET, HEAD, POST, DELETE", true},
+        FormCase{"TwoHosts", "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.com\r\n\r\n",
+                 400, "", true},
         FormCase{"AMethodThatIsNoToken", "G@T /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "",
                  true},
         FormCase{"ControlCharactersForAMethod",
@@ -504,8 +506,8 @@ INSTANTIATE_TEST_SUITE_P(
         FormCase{"EmptyLinesThenOneWord", "\r\n\r\nGET\r\n\r\n", 400, "", true},
         FormCase{"ATlsHelloOnPlainHttp", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9),
                  400, "", true},
-        FormCase{"EmptyLinesBeforeARequest",
-                 "\r\nGET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 401, "", true}),
+        FormCase{"EmptyLinesBeforeARequest", "\r\nGET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                 401, "", true}),
     [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 // Answers keep their connection for the next request; a refused body's connection ends.
@@ -617,7 +619,8 @@ INSTANTIATE_TEST_SUITE_P(
                               "+AES-256-CBC:-MAC-ALL:+SHA1:+SHA256:+SHA384",
                               0},
                       TlsCase{"Tls12GcmOnly",
-                              "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM", GNUTLS_TLS1_2},
+                              "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM",
+                              GNUTLS_TLS1_2},
                       TlsCase{"Tls13", "NORMAL:-VERS-ALL:+VERS-TLS1.3", GNUTLS_TLS1_3}),
     [](const ::testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 
