@@ -353,6 +353,7 @@ void HttpServer::Stop() {
         std::lock_guard lock(m_lingerMutex);
         m_lingerStop = true;
     }
+    m_lingerWake.notify_all();
     if (m_linger.joinable()) m_linger.join();
     m_port = 0;
 }
@@ -519,7 +520,9 @@ void HttpServer::DrainLingering() {
         for (const Lingering& l : batch)
             polled.push_back({l.fd, POLLIN, 0});
         if (polled.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::unique_lock lock(m_lingerMutex);
+            m_lingerWake.wait_for(lock, std::chrono::milliseconds(20),
+                                  [this] { return m_lingerStop; });
         } else {
             ::poll(polled.data(), polled.size(), 20);
         }

@@ -149,6 +149,8 @@ int Store::SyncMode() {
 }
 
 void Store::CreateSchema() {
+    // One commit for all the tables: each statement on its own would sync the disk once more.
+    Transaction tx(m_db);
     m_db.Exec(R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
@@ -207,6 +209,7 @@ CREATE TABLE IF NOT EXISTS typed_event_receipts (
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
+    tx.Commit();
 }
 
 bool Store::HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
@@ -274,6 +277,19 @@ std::int64_t Store::ContentStamp(const std::string& family, const std::string& h
         if (st.Step() && st.Text(0) == hash) return st.Int(1);
     }
     std::lock_guard lock(m_mutex);
+    // A stamp lost in a power cut is only handed out anew, later and so larger: this commit
+    // need not wait for the disk (the next full commit syncs it with its own).
+    m_db.Exec("PRAGMA synchronous=NORMAL");
+    struct FullSyncAgain {
+        Database& db;
+        ~FullSyncAgain() {
+            try {
+                db.Exec("PRAGMA synchronous=FULL");
+            } catch (const StoreError&) {
+                // the connection is gone with whatever failed
+            }
+        }
+    } fullSyncAgain{m_db};
     Transaction tx(m_db);
     {
         Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");
