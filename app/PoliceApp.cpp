@@ -49,6 +49,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
+#include "platform/video/VideoPlayer.h"
 #include "server/ClientABTestSystem.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
@@ -91,6 +92,12 @@ struct SteppedIOWaits {
         Platform::HttpClient::SetPollWait(0);
         ZBCore::Utils::WaitForThreadedTask::SetFrameWait(0);
     }
+};
+
+// A run whose pictures nobody sees plays its videos without waiting for their frames.
+struct UnseenVideoFrames {
+    explicit UnseenVideoFrames(bool unseen) { Platform::VideoPlayer::SetFramesSeen(!unseen); }
+    ~UnseenVideoFrames() { Platform::VideoPlayer::SetFramesSeen(true); }
 };
 
 // Keeps the embedded stand-in backend for the length of a run.
@@ -390,7 +397,9 @@ int Run(const RunOptions& options) {
         status = std::make_unique<StatusLine>();
     }
     // Only a stepped headless run waits for I/O; a window keeps real time.
-    const SteppedIOWaits ioWaits(headless && (options.frames.has_value() || autoplay));
+    const bool stepped = headless && (options.frames.has_value() || autoplay);
+    const SteppedIOWaits ioWaits(stepped);
+    const UnseenVideoFrames unseenVideo(headless && !picturesAsked && !options.afterFrames);
     const auto wallStart = std::chrono::steady_clock::now();
     if (bot) {
         host.RunUntil([&] { return Interrupted() || bot->done(); },
@@ -398,6 +407,8 @@ int Run(const RunOptions& options) {
     } else {
         host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     }
+    // What the run sent without waiting for it is answered before it quits.
+    if (stepped) Platform::HttpClient::Settle();
     status.reset();
     std::optional<AutoplayReport> report;
     if (bot) {

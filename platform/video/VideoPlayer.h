@@ -61,7 +61,10 @@ public:
     // Folders a played file must lie in; empty: the device's persistent data
     // and temporary cache folders.
     static void SetAllowedFolders(std::vector<std::filesystem::path> folders);
-    // The decoders, the default folders, the stand-in's script and calls;
+    // Off for a run whose pictures nobody sees (headless, no screenshots): players then take
+    // a frame only when it is already decoded instead of waiting for it. On by default.
+    static void SetFramesSeen(bool seen);
+    // The decoders, the default folders, the seen switch, the stand-in's script and calls;
     // done by every engine reset once any of them was set.
     static void Reset();
     // Re-lays a frame decoded stretched over the whole target (width × height RGBA) as the
@@ -149,6 +152,7 @@ private:
     void Unload();
     void Fail(std::string why);
     void ShowSerial(std::int64_t serial);
+    void WritePixels();
     std::unique_ptr<VideoDecoder> MakeDecoder(std::string& why) const;
     int outWidth() const;
     int outHeight() const;
