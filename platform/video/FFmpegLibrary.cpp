@@ -1,0 +1,63 @@
+#include "platform/video/FFmpegLibrary.h"
+
+#include <dlfcn.h>
+
+#include <array>
+#include <mutex>
+
+namespace Platform {
+
+namespace {
+
+#define POLICE_SONAME(lib, major) "lib" lib ".so." AV_STRINGIFY(major)
+// The versions the headers are of: a call's signature holds only within its major version.
+constexpr std::array<const char*, 4> LIBRARIES = {
+    POLICE_SONAME("avutil", LIBAVUTIL_VERSION_MAJOR),
+    POLICE_SONAME("swscale", LIBSWSCALE_VERSION_MAJOR),
+    POLICE_SONAME("avcodec", LIBAVCODEC_VERSION_MAJOR),
+    POLICE_SONAME("avformat", LIBAVFORMAT_VERSION_MAJOR),
+};
+#undef POLICE_SONAME
+
+struct Opened {
+    FFmpegLibrary calls;
+    std::string why;  // empty when every call is there
+};
+
+Opened OpenAll() {
+    Opened opened;
+    std::array<void*, LIBRARIES.size()> handles{};
+    for (std::size_t i = 0; i < LIBRARIES.size(); ++i) {
+        handles[i] = dlopen(LIBRARIES[i], RTLD_NOW | RTLD_LOCAL);
+        if (!handles[i]) {
+            const char* why = dlerror();
+            opened.why = why ? why : std::string(LIBRARIES[i]) + " cannot be opened";
+            return opened;
+        }
+    }
+    // Kept open for the life of the process: decoders on other threads may use them any time.
+    auto find = [&handles](const char* name) -> void* {
+        for (void* handle : handles)
+            if (void* symbol = dlsym(handle, name)) return symbol;
+        return nullptr;
+    };
+#define POLICE_FFMPEG_CALL(name)                                          \
+    opened.calls.name = reinterpret_cast<decltype(&::name)>(find(#name)); \
+    if (!opened.calls.name) {                                             \
+        opened.why = "FFmpeg lacks " #name;                               \
+        return opened;                                                    \
+    }
+    POLICE_FFMPEG_CALLS(POLICE_FFMPEG_CALL)
+#undef POLICE_FFMPEG_CALL
+    return opened;
+}
+
+}  // namespace
+
+const FFmpegLibrary* FFmpegLibrary::Open(std::string* why) {
+    static const Opened opened = OpenAll();
+    if (why) *why = opened.why;
+    return opened.why.empty() ? &opened.calls : nullptr;
+}
+
+}  // namespace Platform
