@@ -108,6 +108,10 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     options.logSink = [](std::string_view line) {
         Platform::Log::Write(Platform::LogLevel::Info, "backend", line);
     };
+    // One client, this game: a thread of each kind to start with (workers are added under
+    // load), so start-up and quitting make and join a few threads, not ten.
+    options.connections.eventThreads = 1;
+    options.connections.readyWorkers = 1;
     // As the stand-alone stand-in does: its content is copied into the data folder on the first
     // run and served from there, so edits made there change what the game is sent.
     Backend::Logger contentLog(options.logSink);
