@@ -286,12 +286,16 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT,
          static_cast<intptr_t>(options.limits.connectionMemoryBytes + ANSWER_ROOM), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options.limits.idleSeconds), nullptr},
-        {MHD_OPTION_THREAD_POOL_SIZE,
-         static_cast<intptr_t>(std::max<unsigned>(options.limits.eventThreads, 1)), nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, fn(&HttpServerCallbacks::OnUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, fn(&HttpServerCallbacks::OnCompleted), this},
         {MHD_OPTION_NOTIFY_CONNECTION, fn(&HttpServerCallbacks::OnConnection), this},
     };
+    // One event thread is the library's own internal thread, without a pool (it says so when
+    // asked for a pool of one).
+    if (options.limits.eventThreads > 1) {
+        items.push_back({MHD_OPTION_THREAD_POOL_SIZE,
+                         static_cast<intptr_t>(options.limits.eventThreads), nullptr});
+    }
     if (tls) {
         items.push_back(
             {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_options.tlsCertPem.c_str())});
