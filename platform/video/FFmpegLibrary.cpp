@@ -3,7 +3,9 @@
 #include <dlfcn.h>
 
 #include <array>
-#include <mutex>
+#include <atomic>
+#include <system_error>
+#include <thread>
 
 namespace Platform {
 
@@ -55,9 +57,21 @@ Opened OpenAll() {
 }  // namespace
 
 const FFmpegLibrary* FFmpegLibrary::Open(std::string* why) {
-    static const Opened opened = OpenAll();
-    if (why) *why = opened.why;
-    return opened.why.empty() ? &opened.calls : nullptr;
+    // Never destroyed: a decoder, or the opening thread, may still use it while the process
+    // exits.
+    static const Opened* opened = new Opened(OpenAll());
+    if (why) *why = opened->why;
+    return opened->why.empty() ? &opened->calls : nullptr;
+}
+
+void FFmpegLibrary::OpenSoon() {
+    static std::atomic<bool> asked{false};
+    if (asked.exchange(true)) return;
+    try {
+        std::thread([] { Open(nullptr); }).detach();
+    } catch (const std::system_error&) {
+        // No thread to be had: the first decoder opens them itself.
+    }
 }
 
 }  // namespace Platform

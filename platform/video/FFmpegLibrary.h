@@ -55,6 +55,9 @@ struct FFmpegLibrary {
     // The calls, opened on the first call; null when a library or a call is missing, with the
     // reason in `why` (the same on every call).
     static const FFmpegLibrary* Open(std::string* why);
+    // Opens them on a thread of its own, for a caller that knows an MP4 is coming: its player
+    // then does not wait for the loading. Nothing once they are open or being opened.
+    static void OpenSoon();
 };
 
 }  // namespace Platform

@@ -6,6 +6,7 @@
 #include "platform/engine/RuntimeSystem.h"
 #include "platform/engine/Time.h"
 #include "platform/video/FFmpegDecoder.h"
+#include "platform/video/FFmpegLibrary.h"
 #include "platform/video/GifDecoder.h"
 #include "platform/video/ScriptedVideoPlayer.h"
 
@@ -117,6 +118,10 @@ VideoPlayer::Backend VideoPlayer::backend() {
 void VideoPlayer::SetAllowedFolders(std::vector<fs::path> folders) {
     Install();
     setup().allowed = std::move(folders);
+}
+
+void VideoPlayer::ExpectMp4() {
+    FFmpegLibrary::OpenSoon();
 }
 
 void VideoPlayer::SetFramesSeen(bool seen) {

@@ -64,6 +64,10 @@ public:
     // Off for a run whose pictures nobody sees (headless, no screenshots): players then take
     // a frame only when it is already decoded instead of waiting for it. On by default.
     static void SetFramesSeen(bool seen);
+    // For a caller that knows an MP4 will be played (its file is being fetched): the MP4
+    // decoder's libraries are opened ahead, on a thread of their own, so the player that plays
+    // it does not wait for them.
+    static void ExpectMp4();
     // The decoders, the default folders, the seen switch, the stand-in's script and calls;
     // done by every engine reset once any of them was set.
     static void Reset();
