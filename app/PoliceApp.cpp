@@ -49,6 +49,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
+#include "platform/video/VideoPlayer.h"
 #include "server/ClientABTestSystem.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
@@ -94,6 +95,12 @@ struct SteppedIOWaits {
     }
 };
 
+// A run whose pictures nobody sees plays its videos without waiting for their frames.
+struct UnseenVideoFrames {
+    explicit UnseenVideoFrames(bool unseen) { Platform::VideoPlayer::SetFramesSeen(!unseen); }
+    ~UnseenVideoFrames() { Platform::VideoPlayer::SetFramesSeen(true); }
+};
+
 // Keeps the embedded stand-in backend for the length of a run.
 std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     auto service = std::make_unique<Backend::Service>();
@@ -102,6 +109,10 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     options.logSink = [](std::string_view line) {
         Platform::Log::Write(Platform::LogLevel::Info, "backend", line);
     };
+    // One client, this game: a thread of each kind to start with (workers are added under
+    // load), so start-up and quitting make and join a few threads, not ten.
+    options.connections.eventThreads = 1;
+    options.connections.readyWorkers = 1;
     // As the stand-alone stand-in does: its content is copied into the data folder on the first
     // run and served from there, so edits made there change what the game is sent.
     Backend::Logger contentLog(options.logSink);
@@ -406,7 +417,9 @@ int Run(const RunOptions& options) {
             });
     }
     // Only a stepped headless run waits for I/O; a window keeps real time.
-    const SteppedIOWaits ioWaits(headless && (options.frames.has_value() || autoplay));
+    const bool stepped = headless && (options.frames.has_value() || autoplay);
+    const SteppedIOWaits ioWaits(stepped);
+    const UnseenVideoFrames unseenVideo(headless && !picturesAsked && !options.afterFrames);
     const auto wallStart = std::chrono::steady_clock::now();
     if (bot) {
         host.RunUntil([&] { return Interrupted() || bot->done(); },
@@ -414,6 +427,8 @@ int Run(const RunOptions& options) {
     } else {
         host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     }
+    // What the run sent without waiting for it is answered before it quits.
+    if (stepped) Platform::HttpClient::Settle();
     status.reset();
     std::optional<AutoplayReport> report;
     if (bot) {

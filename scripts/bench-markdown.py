@@ -115,6 +115,20 @@ FIGURES = {
                    ratio="computed", ref="row:StartUp_FirstBoot", ref_what="the first boot"),
             Figure("later boot, CPU", "cpu"),
         ]),
+        (r"StartUp_ProcessVsFloor", [
+            Figure("`police --frames 1` on a used data folder, the embedded backend, whole "
+                   "process, wall; goal 1.3×", "police_ms", ratio="ratio", ref="floor_ms",
+                   ref_what="the floor: a program doing nothing, linked to the same shared "
+                   "libraries, run in turn"),
+            Figure("the same, CPU", "police_cpu_ms", ratio="cpu_ratio", ref="floor_cpu_ms",
+                   ref_what="the floor's CPU"),
+        ]),
+        (r"StartUp_OfflineProcessVsFloor", [
+            Figure("the same with `--backend off`, wall", "police_ms", ratio="ratio",
+                   ref="floor_ms", ref_what="the floor, run in turn"),
+            Figure("the same with `--backend off`, CPU", "police_cpu_ms", ratio="cpu_ratio",
+                   ref="floor_cpu_ms", ref_what="the floor's CPU"),
+        ]),
     ],
     "ui_bench": [
         (r"BM_UI_ComponentWalk", [Figure("the engine's own walk collecting the 1,980 graphics")]),

@@ -247,6 +247,8 @@ void FirehoseProvider::AddEventToServer(const std::string& url, std::int64_t bat
     // queue's own file would only send it twice.
     request->saveRequestOnExit = false;
     request->retryRequestFromDisk = false;
+    // The game goes on whatever the answer: the store sends the batch again when it fails.
+    request->answerAwaited = false;
     found->second.queued = true;
     ++m_order;
     std::weak_ptr<FirehoseProvider*> self = m_self;
