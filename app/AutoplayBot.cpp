@@ -281,8 +281,10 @@ void AutoplayBot::Subscribe() {
         Say("crashed");
     });
     GameplayEvents::RestartedDrivingMinigameEvent.Subscribe(id, [this] { Say("restarted"); });
-    GameplayEvents::StartedSkipDrivingMinigameEvent.Subscribe(
-        id, [this] { Say("skipped by helicopter"); });
+    GameplayEvents::StartedSkipDrivingMinigameEvent.Subscribe(id, [this] {
+        m_skipped = true;
+        Say("skipped by helicopter");
+    });
     GameplayEvents::KeldorCopSceneLoadedEvent.Subscribe(id, [this] {
         m_step = Step::Police;
         m_taserTriedStage = -1;
@@ -771,7 +773,8 @@ bool AutoplayBot::ActOnChase() {
         if (const auto skip = PressPoint("Button_SkipDrivingMinigame")) {
             ReleaseFinger();
             if (!Ready("skip")) return true;
-            m_skipped = true;
+            // Skipped once the helicopter comes; a video that does not pay leaves the
+            // chase to drive.
             m_skipTaken = true;
             Say("skip offer taken: helicopter");
             Tap(*skip);
