@@ -9,18 +9,17 @@
 
 #include "core/Audio/AudioInterface.h"
 #include "core/Audio/AudioSoundList.h"
+#include "core/Utils/WebImage.h"
 #include "game/components/ClothingFix.h"
 #include "game/components/PublishButton.h"
 #include "game/components/SceneComponents.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSystem.h"
-#include "core/Utils/WebImage.h"
 #include "platform/device/Resources.h"
 #include "platform/device/UrlOpener.h"
-#include "platform/engine/Texture.h"
-#include "platform/ui/RawImage.h"
 #include "platform/engine/Contacts.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
@@ -31,6 +30,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "settings/SettingsSections.h"
 
 #include <gmock/gmock.h>
@@ -38,8 +38,8 @@
 #include <chrono>
 #include <mutex>
 #include <ostream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -154,11 +154,24 @@ TEST_P(AutoSoundTest, PlaysForAnUntaggedButtonOnlyWithSoundEffectsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Taps, AutoSoundTest,
-    ::testing::Values(TapCase{"AButtonPlaysIt", "", true, true, true},
-                      TapCase{"ATaggedButtonPlaysNone",
-                              AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG, true, true, false},
-                      TapCase{"EmptyScreenPlaysNone", "", false, true, false},
-                      TapCase{"SoundEffectsOffPlaysNone", "", true, false, false}),
+    ::testing::Values(
+        TapCase{
+            .name = "AButtonPlaysIt", .tag = "", .onButton = true, .sfxOn = true, .sound = true},
+        TapCase{.name = "ATaggedButtonPlaysNone",
+                .tag = AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG,
+                .onButton = true,
+                .sfxOn = true,
+                .sound = false},
+        TapCase{.name = "EmptyScreenPlaysNone",
+                .tag = "",
+                .onButton = false,
+                .sfxOn = true,
+                .sound = false},
+        TapCase{.name = "SoundEffectsOffPlaysNone",
+                .tag = "",
+                .onButton = true,
+                .sfxOn = false,
+                .sound = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The publishing button ------------------------------------------------------
@@ -194,15 +207,33 @@ TEST_P(PublishButtonTest, HidesWithoutALinkAndOpensOnlyWebLinks) {
               c.opened ? std::vector<std::string>{c.link} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, PublishButtonTest,
-    ::testing::Values(
-        PublishCase{"NoLinksSectionHides", false, "", false, false},
-        PublishCase{"AnEmptyLinkHides", true, "", false, false},
-        PublishCase{"AnHttpsLinkOpens", true, "https://example.com/games", true, true},
-        PublishCase{"AMailLinkIsRefused", true, "mailto:a@example.com", true, false},
-        PublishCase{"AScriptLinkIsRefused", true, "javascript:alert(1)", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, PublishButtonTest,
+                         ::testing::Values(PublishCase{.name = "NoLinksSectionHides",
+                                                       .links = false,
+                                                       .link = "",
+                                                       .shown = false,
+                                                       .opened = false},
+                                           PublishCase{.name = "AnEmptyLinkHides",
+                                                       .links = true,
+                                                       .link = "",
+                                                       .shown = false,
+                                                       .opened = false},
+                                           PublishCase{.name = "AnHttpsLinkOpens",
+                                                       .links = true,
+                                                       .link = "https://example.com/games",
+                                                       .shown = true,
+                                                       .opened = true},
+                                           PublishCase{.name = "AMailLinkIsRefused",
+                                                       .links = true,
+                                                       .link = "mailto:a@example.com",
+                                                       .shown = true,
+                                                       .opened = false},
+                                           PublishCase{.name = "AScriptLinkIsRefused",
+                                                       .links = true,
+                                                       .link = "javascript:alert(1)",
+                                                       .shown = true,
+                                                       .opened = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The banner is asked of the image host (the build setting unless the
 // application points it elsewhere) followed by the settings' URI, and the
@@ -232,7 +263,8 @@ TEST_F(SceneComponentsTest, PublishButtonsBannerComesFromTheImageHostAndLands) {
     GameObject* bannerObject = GameObject::Create("Banner");
     auto* banner = bannerObject->AddComponent<Engine::UI::RawImage>();
     GameplayTest::Build<PublishButton>(
-        "Publish", R"({"m_banner": {"ref": "Banner", "component": "UI.RawImage"}})", {bannerObject});
+        "Publish", R"({"m_banner": {"ref": "Banner", "component": "UI.RawImage"}})",
+        {bannerObject});
     for (int i = 0; i < 400 && !banner->texture(); ++i) {
         host.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
