@@ -491,7 +491,8 @@ TEST_F(WebImageTest, ADestroyedBehaviourCancelsItsRequests) {
 
 TEST_F(WebImageTest, TheSizeWatcherReportsOnceAndAbortsAnOverSizeTransfer) {
     std::vector<std::string> journal;
-    CoreUITest::RecordingAnalytics analytics{journal};
+    TestSupport::RecordingAnalytics analytics;
+    CoreUITest::JournalAnalytics(analytics, journal);
     ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &analytics);
     auto request = std::make_shared<Platform::HttpRequest>("GET", Url("/slowbig.png"));
     Platform::HttpClient::Send(request);
