@@ -274,7 +274,10 @@ void AutoplayBot::Subscribe() {
         m_taserTriedStage = -1;
         Say("police scene loaded");
     });
-    GameplayEvents::ContinueKLDEvent.Subscribe(id, [this] { Say("continued the failed stage"); });
+    GameplayEvents::ContinueKLDEvent.Subscribe(id, [this] {
+        m_continuePressed = false;
+        Say("continued the failed stage");
+    });
     GameplayEvents::TaserHitTargetEvent.Subscribe(id, [this] {
         m_taserHit = true;
         Say("taser hit the target");
@@ -388,6 +391,7 @@ void AutoplayBot::BeginLevel() {
     m_levelId = data ? data->clientID : "";
     const int decisions = data ? static_cast<int>(data->decisionsList.size()) : 0;
     m_failStage = -1;
+    m_continuePressed = false;
     if (m_options.mixed && decisions > 0) {
         m_failStage = static_cast<int>(m_random() % static_cast<std::uint32_t>(decisions));
         m_failRestart = (static_cast<std::uint32_t>(m_level) + m_options.seed) % 2 == 1;
@@ -758,11 +762,17 @@ bool AutoplayBot::ActOnChase() {
 bool AutoplayBot::ActOnPoliceScene() {
     if (ActOnTaser()) return true;
     if (m_dragging) return false;
-    if (Active<WastedStoryPanel>()) {
-        const char* method = m_failRestart ? "Button_RestartLevel" : "Button_Continue";
-        if (const auto at = PressPoint(method)) {
+    if (const WastedStoryPanel* wasted = Active<WastedStoryPanel>()) {
+        if (wasted->givenInput()) return false;  // a continue's video or a restart under way
+        // The panel back after a continue: its video did not pay, so restart as a player would.
+        const bool unpaid = m_continuePressed;
+        const bool restart = m_failRestart || unpaid;
+        if (const auto at = PressPoint(restart ? "Button_RestartLevel" : "Button_Continue")) {
             if (!Ready("wasted")) return true;
-            Say(m_failRestart ? "fail panel: restart" : "fail panel: continue");
+            Say(unpaid    ? "fail panel: the continue did not pay, restart"
+                : restart ? "fail panel: restart"
+                          : "fail panel: continue");
+            m_continuePressed = !restart;
             Tap(*at);
             m_nextActionAt = m_now + 1.0;
             return true;

@@ -134,6 +134,7 @@ private:
     int m_failStage = -1;  // mixed: the stage failed first
     bool m_failRestart = false;
     bool m_failDone = false;
+    bool m_continuePressed = false;  // on the fail panel; cleared when the stage went on
     int m_lastStageSaid = -1;
     bool m_taserFired = false;
     double m_taserFiredAt = 0;

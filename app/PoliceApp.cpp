@@ -356,6 +356,8 @@ int Run(const RunOptions& options) {
             if (WebPages::PassesUnderPage(event, webPages.Covering()))
                 Engine::Input::QueueEvent(event);
         });
+        // A page over the game taking the focus does not send the game to the background.
+        window->SetOwnWindowShown([&webPages] { return webPages.Covering(); });
     }
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
@@ -427,6 +429,7 @@ int Run(const RunOptions& options) {
     if (webPagesPumped) {
         host.RemoveEventSource(webPages);
         window->SetInputSink({});
+        window->SetOwnWindowShown({});
     }
     webPages.ForgetWindow();
     bot.reset();

@@ -453,8 +453,12 @@ Reply RequestHandler::Dispatch(const Route& route, const HttpCall& call,
     auto auth = Authenticate(*request);
     if (auto* refused = std::get_if<Reply>(&auth)) return *refused;
     const Caller& caller = std::get<Caller>(auth);
-    if (!caller.requestId.empty() &&
-        (std::string_view(route.method) == "POST" || std::string_view(route.method) == "PUT")) {
+    // Every signed POST and PUT changes what is kept: without an id, one captured within the
+    // replay window could be applied again (and undo a later change).
+    if (std::string_view(route.method) == "POST" || std::string_view(route.method) == "PUT") {
+        if (caller.requestId.empty()) {
+            return Reply::Error(400, "malformed request: a POST or PUT needs a request_id");
+        }
         return ApplyOnce(route, call, caller, objectId);
     }
     return DispatchSigned(route, caller, objectId);
@@ -480,9 +484,15 @@ Reply RequestHandler::ApplyOnce(const Route& route, const HttpCall& call, const 
         reply.note = "repeat";
         return reply;
     }
+    // The effect and its id go in one transaction: a resend after a kill finds both or neither.
+    Store::RequestUnit unit(m_store);
     Reply reply = DispatchSigned(route, caller, objectId);
-    // Only what was applied is kept: a refusal may go the other way when sent again.
-    if (reply.outerError || reply.plain || reply.httpStatus != 200) return reply;
+    // Only what was applied is kept under the id: a refusal may go the other way when sent
+    // again.
+    if (reply.outerError || reply.plain || reply.httpStatus != 200) {
+        unit.Commit(nullptr);
+        return reply;
+    }
     AppliedRequest applied;
     applied.playerId = caller.playerId;
     applied.requestId = caller.requestId;
@@ -492,7 +502,7 @@ Reply RequestHandler::ApplyOnce(const Route& route, const HttpCall& call, const 
     applied.code = reply.code;
     applied.message = reply.message;
     applied.resources = reply.resources.is_object() ? reply.resources : Envelope::Resources();
-    m_store.AddAppliedRequest(applied);
+    unit.Commit(&applied);
     m_log.Info(fmt::format("applied {} {} request {}", call.method, call.path, caller.requestId));
     return reply;
 }

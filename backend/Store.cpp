@@ -62,8 +62,9 @@ constexpr const char* PLAYER_COLUMNS =
 class Store::Reader {
 public:
     explicit Reader(Store& store) : m_store(store) {
-        if (store.m_path.empty()) {
-            m_lock = std::unique_lock(store.m_mutex);
+        // A request unit reads on the writer, so it sees what it changed itself.
+        if (store.m_path.empty() || store.Unit() != nullptr) {
+            m_lock = store.Lock();
             return;
         }
         {
@@ -104,9 +105,52 @@ private:
     }
 
     Store& m_store;
-    std::unique_lock<std::mutex> m_lock;
+    std::unique_lock<std::recursive_mutex> m_lock;
     std::unique_ptr<Database> m_own;
 };
+
+namespace {
+
+// The request unit under way on this thread, if any.
+thread_local Store::RequestUnit* t_unit = nullptr;
+
+}  // namespace
+
+Store::RequestUnit::RequestUnit(Store& store) : m_store(store), m_outer(t_unit) {
+    t_unit = this;
+}
+
+Store::RequestUnit::~RequestUnit() {
+    m_tx.reset();  // rolls back unless committed
+    m_lock = {};
+    t_unit = m_outer;
+}
+
+void Store::RequestUnit::Begin() {
+    if (m_tx) return;
+    m_lock = std::unique_lock(m_store.m_mutex);
+    m_tx.emplace(m_store.m_db);
+}
+
+void Store::RequestUnit::Commit(const AppliedRequest* applied) {
+    if (applied != nullptr) {
+        Begin();
+        m_store.AddAppliedRequestLocked(*applied);
+    }
+    if (m_tx) m_tx->Commit();
+    m_tx.reset();
+    m_lock = {};
+}
+
+Store::RequestUnit* Store::Unit() {
+    RequestUnit* unit = t_unit;
+    return unit != nullptr && &unit->m_store == this ? unit : nullptr;
+}
+
+std::unique_lock<std::recursive_mutex> Store::Lock() {
+    if (RequestUnit* unit = Unit()) unit->Begin();
+    return std::unique_lock(m_mutex);
+}
 
 void Store::Open(const std::string& path) {
     std::lock_guard lock(m_mutex);
@@ -260,7 +304,7 @@ Store::Room Store::CreationRoom(const std::string& origin, std::int64_t bytes) {
 }
 
 void Store::AddStorage(const std::string& playerId, std::int64_t bytes) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     {
         Statement st(m_db,
@@ -313,7 +357,7 @@ std::int64_t Store::NextStampLocked() {
 }
 
 std::int64_t Store::NextStamp() {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return NextStampLocked();
 }
 
@@ -324,7 +368,7 @@ std::int64_t Store::ContentStamp(const std::string& family, const std::string& h
         st.Bind(1, family);
         if (st.Step() && st.Text(0) == hash) return st.Int(1);
     }
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     {
         Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");
@@ -370,7 +414,7 @@ bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
                          const nlohmann::json& bankBalances, bool* existed,
                          const std::string& origin) {
     if (existed != nullptr) *existed = false;
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     if (!fingerprint.empty()) {
         Statement st(m_db, std::string(PLAYER_COLUMNS) +
@@ -431,7 +475,7 @@ bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
 
 std::optional<nlohmann::json> Store::UpdatePlayer(
     const std::string& id, const std::function<bool(nlohmann::json&)>& change) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     nlohmann::json record;
     {
@@ -490,13 +534,13 @@ std::optional<DocumentRow> Store::ReadBalances(const char* table, const std::str
 
 DocumentRow Store::Bank(const std::string& playerId) {
     if (auto row = ReadBalances(BANKS, playerId)) return std::move(*row);
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return BalancesLocked(BANKS, playerId);
 }
 
 DocumentRow Store::Inventory(const std::string& playerId) {
     if (auto row = ReadBalances(INVENTORIES, playerId)) return std::move(*row);
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return BalancesLocked(INVENTORIES, playerId);
 }
 
@@ -513,7 +557,7 @@ DocumentRow Store::MutationState(const std::string& playerId) {
 MutationResult Store::ApplyMutations(const std::string& playerId,
                                      std::vector<MutationEntry> entries, std::size_t maxApplied,
                                      std::size_t maxInventoryCodes) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     MutationResult result;
     {
@@ -606,7 +650,7 @@ std::vector<int> Store::AppliedMutationIndexes(const std::string& playerId) {
 
 bool Store::UpsertConsents(const std::string& playerId,
                            const std::vector<ConsentElement>& elements) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     bool changed = false;
     for (const ConsentElement& element : elements) {
@@ -689,7 +733,7 @@ bool Store::InsertReceiptLocked(const std::string& playerId, const std::string& 
 
 bool Store::AddReceipt(const std::string& playerId, const std::string& endpoint,
                        const std::string& requestHash) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return InsertReceiptLocked(playerId, endpoint, requestHash);
 }
 
@@ -725,7 +769,11 @@ std::optional<AppliedRequest> Store::FindAppliedRequest(const std::string& playe
 }
 
 bool Store::AddAppliedRequest(const AppliedRequest& applied) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
+    return AddAppliedRequestLocked(applied);
+}
+
+bool Store::AddAppliedRequestLocked(const AppliedRequest& applied) {
     Statement st(m_db,
                  "INSERT INTO applied_requests (player_id, request_id, method, path, http_status, "
                  "code, message, resources, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
@@ -751,7 +799,7 @@ std::vector<AppliedRequest> Store::AppliedRequests() {
 
 bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,
                               const nlohmann::json& events, bool forceRecord) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     if (!InsertReceiptLocked(playerId, "analytics_events", requestHash)) return false;
     const std::int64_t now = NowMs();
@@ -773,7 +821,7 @@ bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& re
 }
 
 bool Store::AddImpression(const std::string& requestHash, const ImpressionRow& row) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     if (!InsertReceiptLocked(row.playerId, "mopub-impressions", requestHash)) return false;
     Statement st(m_db,
@@ -791,7 +839,7 @@ bool Store::AddImpression(const std::string& requestHash, const ImpressionRow& r
 }
 
 bool Store::AddTypedEvents(const std::string& bodySha256, const std::vector<std::string>& records) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     const std::int64_t now = NowMs();
     Statement receipt(m_db,

@@ -101,6 +101,33 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // Makes every store call one request makes on this thread a single write transaction, so
+    // its effect and the record of its id are kept together or not at all: a kill at any
+    // instant leaves both or neither. The write begins with the first store call made while
+    // it lives (what the request reads elsewhere before that, such as the content files,
+    // waits for no store lock; nothing it reads elsewhere after that may wait for a store
+    // call of another thread), and the unit's own reads see its changes. Left without
+    // Commit, everything it wrote is rolled back.
+    class RequestUnit {
+    public:
+        explicit RequestUnit(Store& store);
+        ~RequestUnit();
+        RequestUnit(const RequestUnit&) = delete;
+        RequestUnit& operator=(const RequestUnit&) = delete;
+
+        // Keeps what the request changed, with `applied` recorded under its id when given.
+        void Commit(const AppliedRequest* applied);
+
+    private:
+        friend class Store;
+        void Begin();
+
+        Store& m_store;
+        RequestUnit* m_outer;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        std::optional<Transaction> m_tx;
+    };
+
     // Empty path: in-memory. Creates the file owner-only, since it holds creation keys.
     void Open(const std::string& path);
     void Close();
@@ -205,6 +232,11 @@ public:
 private:
     class Reader;
 
+    // The writer's lock; a request unit of this thread begins its write first.
+    std::unique_lock<std::recursive_mutex> Lock();
+    // The request unit of this thread on this store, begun or not; null when none.
+    RequestUnit* Unit();
+    bool AddAppliedRequestLocked(const AppliedRequest& applied);
     std::int64_t NextStampLocked();
     static std::vector<ConsentElement> ConsentsOn(const Database& db, const std::string& playerId);
     void CreateSchema();
@@ -218,7 +250,8 @@ private:
     std::optional<DocumentRow> ReadBalances(const char* table, const std::string& playerId);
 
     Database m_db;  // the writer
-    std::mutex m_mutex;
+    // Recursive: the calls a request unit makes take it again on the thread that holds it.
+    std::recursive_mutex m_mutex;
     std::int64_t m_lastStamp = 0;
     std::atomic<std::int64_t> m_storageQuota{DEFAULT_STORAGE_QUOTA};
     std::atomic<std::int64_t> m_addressQuota{DEFAULT_ADDRESS_QUOTA};

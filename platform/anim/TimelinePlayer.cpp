@@ -226,7 +226,16 @@ void TimelinePlayer::Play() {
     const std::uint64_t generation = m_generation;
     WriteFrame(0.0);
     if (!self || generation != m_generation) return;
+    if (m_firingStartSignals) {
+        Platform::Log::Warning(LOG,
+                               "timeline '{}' on '{}': a signal at 0 played its player again; "
+                               "restarted without calling the signals at 0 once more",
+                               m_timelinePath, name());
+        return;
+    }
+    m_firingStartSignals = true;
     FireSignals(0.0, 0.0, true);
+    if (self) m_firingStartSignals = false;
 }
 
 void TimelinePlayer::Stop() {

@@ -114,6 +114,10 @@ private:
     // ends the step that fired it.
     std::uint64_t m_generation = 0;
     std::int64_t m_playFrame = -1;  // frame of the last Play: not stepped in it
+    // Set while Play calls the signals at 0: one of them that plays this player again (or plays
+    // a player that plays this one back) restarts it without calling them once more, which
+    // would call that signal again without end.
+    bool m_firingStartSignals = false;
 };
 
 }  // namespace Engine

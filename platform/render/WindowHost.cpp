@@ -323,6 +323,28 @@ void WindowHost::WindowDestroyed() {
     HandleEvent(&quit);
 }
 
+void WindowHost::SetOwnWindowShown(std::function<bool()> shown) {
+    m_ownWindowShown = std::move(shown);
+}
+
+void WindowHost::FocusChanged(bool focused) {
+    if (focused) {
+        if (!m_suspended) return;
+        m_suspended = false;
+        Platform::Log::Info("render", "the window has the focus again: the game resumes");
+        if (m_pausedHere) Pause(false);
+        m_pausedHere = false;
+        return;
+    }
+    if (m_suspended || m_closeSeen || Application::runInBackground()) return;
+    if (m_ownWindowShown && m_ownWindowShown()) return;
+    m_suspended = true;
+    Platform::Log::Info("render", "the window lost the focus: the game pauses in the background");
+    // Already paused (a store review sheet): that pause's end is not ours to send.
+    m_pausedHere = !Application::isPaused();
+    if (m_pausedHere) Pause(true);
+}
+
 int WindowHost::FingerSlot(long long id, bool down) {
     for (const auto& [known, slot] : m_fingers) {
         if (known == id) return slot;
@@ -375,6 +397,10 @@ void WindowHost::HandleEvent(const void* sdlEvent) {
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
                 HandleEvent(&quit);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                FocusChanged(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                FocusChanged(true);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -46,6 +46,12 @@ struct WindowOptions {
 // A window destroyed from outside (on X11) is closed the same way, and
 // nothing more is drawn into it.
 //
+// A window that loses the focus is in the background: unless the game runs
+// there (Application::runInBackground), it hears the pause notice and runs
+// no frame until the focus comes back, then hears the resume notice, as a
+// phone's game sent away and back. Focus taken by a window of the game's own
+// laid over it (SetOwnWindowShown) is not the background.
+//
 // SDL's video starts with the first window and stops with the last. Main thread.
 class WindowHost final : public Host {
 public:
@@ -61,6 +67,10 @@ public:
 
     // Where input goes instead of Input::QueueEvent; empty for the default.
     void SetInputSink(InputSink sink);
+    // Whether a window of the game's own (a page over the game) is shown now; empty: none.
+    void SetOwnWindowShown(std::function<bool()> shown);
+    // In the background with the game paused.
+    bool suspended() const { return m_suspended; }
 
     // SDL's number for the window.
     std::uint32_t windowId() const;
@@ -80,6 +90,7 @@ public:
 
 protected:
     void PumpEvents() override;
+    bool Suspended() const override { return m_suspended; }
     // Frames keep to the game's target frame rate when it set one, as a phone's display does.
     double PacedFrameTime(double frameTime) const override;
 
@@ -91,6 +102,7 @@ private:
     int FingerSlot(long long id, bool down);
     // The window is gone (destroyed from outside): draw no more, and close.
     void WindowDestroyed();
+    void FocusChanged(bool focused);
 
     static constexpr int MAX_FINGERS = 10;
 
@@ -100,6 +112,9 @@ private:
     bool m_mouseDown = false;
     bool m_closeSeen = false;
     bool m_windowGone = false;
+    std::function<bool()> m_ownWindowShown;
+    bool m_suspended = false;
+    bool m_pausedHere = false;  // the pause notice was this window's
     std::vector<std::pair<long long, int>> m_fingers;
     bool m_cursorShown = true;
 };

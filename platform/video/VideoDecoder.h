@@ -14,8 +14,9 @@ struct VideoLimits {
     static constexpr int MAX_SIDE = 4096;
     static constexpr std::int64_t MAX_FRAMES = 9000;
     static constexpr double MAX_SECONDS = 300.0;
-    // Decoded GIF frames are kept whole: their bytes together at most.
-    static constexpr std::size_t MAX_GIF_BYTES = std::size_t{256} << 20;
+    // Decoded GIF frames are kept whole (frames x width x height x 4 bytes): one creative
+    // may take this much of a run's memory at most.
+    static constexpr std::size_t MAX_GIF_BYTES = std::size_t{32} << 20;
 };
 
 // One back end of the video player: opens one clip and hands out its frames

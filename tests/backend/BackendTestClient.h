@@ -88,7 +88,10 @@ public:
 
     HttpResult Get(const std::string& endpoint, const Player& player,
                    const ordered_json& args = Args(), SpaceStyle style = SpaceStyle::PLUS) const;
-    // POST or PUT with "?auth_player_id=" and the payload as body.
+    // A fresh request id, never given before in this run.
+    static std::string NewRequestId();
+    // POST or PUT with "?auth_player_id=" and the payload as body; a signed one without a
+    // `requestId` gets a fresh one.
     HttpResult Send(const std::string& method, const std::string& endpoint, const Player& player,
                     const ordered_json& args = Args(), const std::string& requestId = {}) const;
     // Sends a payload as given (for tampering): GET as query, others as body.

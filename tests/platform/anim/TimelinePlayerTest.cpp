@@ -346,6 +346,21 @@ TEST_F(TimelinePlayerTest, UnresolvedTargetIsLoggedOnceAndItsTrackSkipped) {
     EXPECT_TRUE(m_panel->activeSelf());
 }
 
+// A signal at 0 that plays its own player restarts it once, instead of calling itself through
+// Play without end (the stack ran out); the rest of the timeline plays as before.
+TEST_F(TimelinePlayerTest, ASignalAtZeroThatPlaysItsOwnPlayerRestartsItOnce) {
+    Platform::LogCapture log;
+    ASSERT_TRUE(m_player->SetTimelinePath("Timelines/PlaysItself"));
+    m_player->Play();
+    EXPECT_THAT(Heard(), ElementsAreArray({"start"}));
+    EXPECT_TRUE(log.Contains("a signal at 0 played its player again"));
+    EXPECT_EQ(m_player->state(), TimelinePlayer::PlayState::Playing);
+    EXPECT_EQ(m_player->time(), 0.0);
+    host.RunFrames(6);
+    EXPECT_THAT(Heard(), ElementsAreArray({"start", "half"}));
+    EXPECT_NEAR(m_player->time(), 0.6, 1e-5);
+}
+
 TEST_F(TimelinePlayerTest, BindingsAreOpenToQueries) {
     ASSERT_TRUE(m_player->SetTimelinePath(STORY));
     EXPECT_EQ(m_player->GetBinding(0), m_panel);

@@ -110,8 +110,9 @@ private:
 };
 
 // A promotion bid manager whose campaign the test sets. Its shows report started (and, in
-// simulation mode, finished or rewarded at once) as the real one does; the rest is raised by
-// the test through the XPromoEvents hub.
+// simulation mode, finished or rewarded at once) as the real one does, or are refused with the
+// real one's codes and messages (1: nothing loaded, 2: no fill-in allowed); the rest is raised
+// by the test through the XPromoEvents hub.
 class ScriptedXPromo final : public ZBCore::Services::IXPromoManager {
 public:
     using Events = ZBXPromo::Events::XPromoEvents;
@@ -122,6 +123,9 @@ public:
     void ShowInterstitialAd(const std::string& id, bool noFill,
                             std::function<void()> shown) override {
         shows.push_back(std::string("ShowInterstitialAd ") + (noFill ? "nofill " : "") + id);
+        if (refuseInterstitial)
+            return Events::SendOnInterstitialAdShowFailedEvent(
+                Refusal(refuseInterstitial, "INTERSTITIAL"));
         displayingInterstitial = id;
         Events::SendOnInterstitialAdStartedEvent();
         if (simulation) return Events::SendOnInterstitialAdFinishedEvent();
@@ -132,6 +136,9 @@ public:
     bool CanDisplayRewardAd(std::optional<ProviderBid>) override { return winsReward; }
     void ShowRewardAd(const std::string& id, bool noFill, std::function<void()> shown) override {
         shows.push_back(std::string("ShowRewardAd ") + (noFill ? "nofill " : "") + id);
+        if (refuseReward)
+            return Events::SendOnRewardAdShowFailedEvent(refuseReward,
+                                                         Refusal(refuseReward, "REWARD"));
         displayingReward = id;
         Events::SendOnRewardAdStartedEvent();
         if (simulation) return Events::SendOnRewardAdRewardedEvent();
@@ -147,8 +154,15 @@ public:
     bool interstitialAvailable = false, interstitialNoFill = false, winsInterstitial = false;
     bool rewardAvailable = false, rewardNoFill = false, winsReward = false;
     bool simulation = false;
+    int refuseInterstitial = 0, refuseReward = 0;  // a refusal's code; 0 shows
     std::string displayingInterstitial, displayingReward;
     std::vector<std::string> shows;
+
+private:
+    static std::string Refusal(int code, const std::string& type) {
+        return code == 2 ? type + " no fill ads are not allowed."
+                         : "No " + type + " ad is loaded. This shouldn't happen.";
+    }
 };
 
 // The Boot scene's interface object with the templates a test names ("" for none).

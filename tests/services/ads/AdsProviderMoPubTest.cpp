@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -146,6 +147,13 @@ private:
             });
         AdsProviderBase::OnRewardedVideoAdSkippedEvent.Subscribe(key,
                                                                  [this] { Note("RVSkipped"); });
+        AdsProviderBase::OnRewardedVideoAdClickedEvent.Subscribe(key, [this](const AdPlacement& p) {
+            Note("RVClicked " +
+                 std::string(p.PlacementName() == AdsBuildSettings::Get().rewardedAdUnit
+                                 ? "unit"
+                                 : "other") +
+                 " '" + p.RewardName() + "' " + std::to_string(p.RewardAmount()));
+        });
         AdsProviderBase::OnRewardedVideoAdShowFailedEvent.Subscribe(
             key, [this](std::int32_t code, const std::string& e) {
                 Note("RVShowFailed " + std::to_string(code) + " " + e);
@@ -295,6 +303,44 @@ const AdapterCase kCases[] = {
          f.RunTo(6.0);
          EXPECT_TRUE(f.Heard("40 RVSkipped")) << testing::PrintToString(f.heard);
          EXPECT_TRUE(f.provider->IsRewardedVideoAvailable("x"));
+     }},
+    {"AClickOnARewardedAdIsHeardWithItsUnitAndNoRewardAndTheCloseStillDecides",
+     R"({"rewarded": {"show": [{"at": 1, "event": "click"}, {"at": 2, "event": "reward",
+                               "label": "coins", "amount": 3}, {"at": 2, "event": "close"}]}})",
+     [](MoPubFixture& f) {
+         f.RunTo(2.0);
+         f.provider->ShowRewardedVideo("x", nullptr);
+         f.RunTo(5.0);
+         EXPECT_TRUE(f.Heard("30 RVClicked unit '' 0")) << testing::PrintToString(f.heard);
+         EXPECT_TRUE(f.Heard("40 RVRewarded unit coins 3")) << testing::PrintToString(f.heard);
+     }},
+    {"AnExpiredInterstitialIsNoLongerReadyAndIsAskedForAgainAtOnce",
+     R"({"interstitial": {"latency": 0.5, "show": [{"at": 1, "event": "expire"}]},
+         "rewarded": {"fills": ["none"]}})",
+     [](MoPubFixture& f) {
+         f.RunTo(1.0);
+         ASSERT_TRUE(f.provider->IsInterstitialReady());
+         f.provider->ShowInterstitial("loc", nullptr);
+         f.RunTo(2.0);  // expired at 2.0: asked for again then, and not finished
+         const auto asked = f.Calls("RequestInterstitialAd");
+         ASSERT_EQ(asked.size(), 2u);
+         EXPECT_EQ(asked[1].rfind("t=2.000", 0), 0u) << asked[1];
+         EXPECT_FALSE(f.provider->IsInterstitialReady());
+         f.RunTo(3.0);
+         EXPECT_TRUE(f.provider->IsInterstitialReady());
+         for (const auto& line : f.heard)
+             EXPECT_EQ(line.find("IntFinished"), std::string::npos) << line;
+     }},
+    {"ConsentReachesTheSdkBeforeItIsReadyAndAfter", R"({"initLatency": 3})",
+     [](MoPubFixture& f) {
+         EXPECT_FALSE(f.sdk->Consent().has_value());
+         f.provider->SetConsent(true);  // the SDK is still starting
+         EXPECT_EQ(f.sdk->Consent(), std::optional<bool>(true));
+         f.RunTo(4.0);
+         f.provider->SetConsent(false);
+         EXPECT_EQ(f.sdk->Consent(), std::optional<bool>(false));
+         EXPECT_EQ(f.Calls("GrantConsent").size(), 1u);
+         EXPECT_EQ(f.Calls("RevokeConsent").size(), 1u);
      }},
     {"FailedToPlayIsReportedWithItsCode",
      R"({"rewarded": {"show": [{"at": 1, "event": "failToPlay", "code": 7, "text": "bad"}]}})",

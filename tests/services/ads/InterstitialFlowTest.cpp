@@ -259,6 +259,8 @@ struct EndingCase {
     bool promotionAvailable;  // available, but neither winning nor allowed to fill in
     std::vector<ScriptedAdsProvider::Step> script;
     std::vector<std::string> expected;  // the timeline from the request on
+    // The promotion wins the race (1) or may fill in (2), then refuses with that code.
+    int promotionRefuses = 0;
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) {
@@ -273,6 +275,9 @@ class InterstitialEndingTest : public InterstitialFlowTest,
 TEST_P(InterstitialEndingTest, EndsOnceAndSaysSo) {
     const EndingCase& c = GetParam();
     xPromo.interstitialAvailable = c.promotionAvailable;
+    xPromo.winsInterstitial = c.promotionRefuses == 1;
+    xPromo.interstitialNoFill = c.promotionRefuses == 2;
+    xPromo.refuseInterstitial = c.promotionRefuses;
     Start(DOCUMENT);
     provider->ready = c.providerReady;
     provider->interstitialScript = c.script;
@@ -313,7 +318,22 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             false,
             {},
-            {"event ad_interstitial_not_loaded location=level_complete", "caller watched=0"}}),
+            {"event ad_interstitial_not_loaded location=level_complete", "caller watched=0"}},
+        // The promotion's refusals end the request as its failure: no named event, and the
+        // provider's ready ad is not tried in the same request.
+        EndingCase{"PromotionWinsThenHasNothingLoaded",
+                   true,
+                   true,
+                   {},
+                   {"AdStartedShow", "caller watched=0", "AdFailedShow"},
+                   1},
+        EndingCase{"PromotionFillingInIsNotAllowed",
+                   false,
+                   true,
+                   {},
+                   {"event ad_interstitial_not_loaded location=level_complete", "AdStartedShow",
+                    "caller watched=0", "AdFailedShow"},
+                   2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pacing's refusal: the caller at once, nothing raised or recorded, and the last location stays

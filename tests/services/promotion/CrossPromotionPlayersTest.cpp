@@ -11,9 +11,11 @@
 #include "core/Utils/Encryption.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/AtomicFile.h"
+#include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Resources.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
@@ -31,6 +33,8 @@
 #include "settings/GameSettings.h"
 #include "settings/SettingsSections.h"
 #include "support/KeptRecords.h"
+#include "support/TempDir.h"
+#include "tests/platform/video/VideoTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -138,10 +142,12 @@ protected:
                ("crossPromoCachedVideo" + ZBCore::Utils::Encryption::CalculateMD5Hash(url) +
                 ".mp4");
     }
-    // The clips in the cache before the process starts, stamped now.
-    void PreCache(const std::vector<std::string>& videos) {
+    // The clips in the cache before the process starts, stamped now; each holds `bytes`, by
+    // default the test clip.
+    void PreCache(const std::vector<std::string>& videos, std::string bytes = {}) {
         nlohmann::json list = nlohmann::json::array();
-        const std::string bytes = Platform::AtomicFile::Read(FILES / "city_racer.mp4").value_or("");
+        if (bytes.empty())
+            bytes = Platform::AtomicFile::Read(FILES / "city_racer.mp4").value_or("");
         for (const std::string& video : videos) {
             const std::string url = VideoUrl(video);
             ASSERT_TRUE(Platform::AtomicFile::Write(FileOf(url), bytes));
@@ -402,6 +408,75 @@ INSTANTIATE_TEST_SUITE_P(
                       LateVideoCase{"NoImageIsAnError", 4000, 1500, "promo/gone.png", -1.0},
                       LateVideoCase{"NoImageAddressIsAnError", 4000, 1500, "", -1.0}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A GIF that would decode past what one creative may take is refused, with a line that says
+// so, before its frames are kept; the ad's still image stands in, as for any clip refused.
+TEST_F(CrossPromotionPlayersTest, AGifOverTheCreativeBudgetShowsTheStillImage) {
+    const auto dot = VideoTest::Fill(0, 0, 1, 1, 1);
+    const auto gif = VideoTest::MakeGif(2048, 2048, std::vector<VideoTest::GifFrame>(8, dot));
+    PreCache({"A"}, std::string(gif.begin(), gif.end()));
+    Platform::VideoPlayer::SetBackend(Platform::VideoPlayer::Backend::Decoders);
+    CrossPromotionLocation& location =
+        Start("Ambient", AnswerOf("Ambient", {{"a", "A", 0, "active", 1000}}));
+    auto* player = Make(AMBIENT_TEMPLATE)->GetComponent<CrossPromotion>();
+    player->Initialize(&location, {});
+    const Platform::LogCapture log;
+    std::vector<std::string> outcome;
+    player->PlayAd([&] { outcome.push_back("played"); }, [&] { outcome.push_back("error"); },
+                   false);
+    bool stillShown = false;
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] {
+        stillShown = stillShown || (Visible(*player) && player->image()->texture() &&
+                                    player->image()->texture()->width() == 256);
+        return !outcome.empty();
+    }));
+    EXPECT_THAT(outcome, ElementsAre("played"));
+    EXPECT_TRUE(stillShown);
+    // Refused at the third frame, before its pixels were kept.
+    EXPECT_TRUE(
+        log.Contains("3 frames of 2048 x 2048 would decode to 48 MiB, over the 32 MiB a "
+                     "creative may take"));
+    EXPECT_FALSE(player->videoPlayer() && player->videoPlayer()->isPrepared());
+}
+
+// The objects switched with the promotion are named in the ambient's template: shown with the
+// promotion when their "show" says so, hidden with it otherwise, and the other way round.
+TEST_F(CrossPromotionPlayersTest, TheAmbientsTemplateNamesItsVisualDependencies) {
+    PreCache({"A"});
+    CrossPromotionLocation& location = Start("Ambient", AnswerOf("Ambient", {{"a", "A", -1}}));
+    TestSupport::TempDir dir{"police-ambient-template"};
+    fs::create_directories(dir.Path() / "Prefabs");
+    std::ofstream(dir.Path() / "Prefabs" / "Ambient.json") << R"({
+      "name": "Ambient",
+      "components": [
+        {"type": "ZBCrossPromotion.UI.CrossPromotion",
+         "fields": {"m_visualContainer": {"ref": "Ambient/Visual"}}},
+        {"type": "ZBCrossPromotion.UI.CrossPromotionAmbient",
+         "fields": {"m_visualDependencies": [
+           {"show": true, "gameObject": {"ref": "Ambient/Badge"}},
+           {"show": false, "gameObject": {"ref": "Ambient/Placeholder"}}]}}],
+      "children": [{"name": "Visual"}, {"name": "Badge"}, {"name": "Placeholder"}]})";
+    Platform::Resources::SetRoot(dir.Path());
+    Engine::GameObject* made = Make("Prefabs/Ambient");
+    Platform::Resources::SetRoot(POLICE_DEFAULT_RESOURCES_DIR);
+    ASSERT_NE(made, nullptr);
+    auto* ambient = made->GetComponent<CrossPromotionAmbient>();
+    ASSERT_EQ(ambient->m_visualDependencies.size(), 2u);
+    // Given none by the display, the template's stay.
+    ambient->Init(&location, "demo_loc", {});
+    auto active = [made](const char* child) {
+        return made->transform().Find(child)->gameObject().activeSelf();
+    };
+    EXPECT_FALSE(Engine::Application::runInBackground());
+    ASSERT_TRUE(CoreTest::StepUntil(
+        host, [&] { return ambient->player() && Visible(*ambient->player()); }));
+    EXPECT_TRUE(Engine::Application::runInBackground()) << "a player keeps the game running";
+    EXPECT_TRUE(active("Badge"));
+    EXPECT_FALSE(active("Placeholder"));
+    ambient->player()->Hide();
+    EXPECT_FALSE(active("Badge"));
+    EXPECT_TRUE(active("Placeholder"));
+}
 
 // ---- sound
 
