@@ -319,12 +319,16 @@ bool HttpServer::Start(const HttpServerOptions& options, Handler handler, Quick 
         {MHD_OPTION_CONNECTION_MEMORY_LIMIT,
          static_cast<intptr_t>(options.limits.connectionMemoryBytes + ANSWER_ROOM), nullptr},
         {MHD_OPTION_CONNECTION_TIMEOUT, static_cast<intptr_t>(options.limits.idleSeconds), nullptr},
-        {MHD_OPTION_THREAD_POOL_SIZE,
-         static_cast<intptr_t>(std::max<unsigned>(options.limits.eventThreads, 1)), nullptr},
         {MHD_OPTION_URI_LOG_CALLBACK, fn(&HttpServerCallbacks::OnUri), this},
         {MHD_OPTION_NOTIFY_COMPLETED, fn(&HttpServerCallbacks::OnCompleted), this},
         {MHD_OPTION_NOTIFY_CONNECTION, fn(&HttpServerCallbacks::OnConnection), this},
     };
+    // One event thread is the library's own internal thread, without a pool (it says so when
+    // asked for a pool of one).
+    if (options.limits.eventThreads > 1) {
+        items.push_back({MHD_OPTION_THREAD_POOL_SIZE,
+                         static_cast<intptr_t>(options.limits.eventThreads), nullptr});
+    }
     if (tls) {
         items.push_back(
             {MHD_OPTION_HTTPS_MEM_CERT, 0, const_cast<char*>(m_options.tlsCertPem.c_str())});
@@ -424,6 +428,7 @@ void HttpServer::Stop() {
         std::lock_guard lock(m_lingerMutex);
         m_lingerStop = true;
     }
+    m_lingerWake.notify_all();
     if (m_linger.joinable()) m_linger.join();
     {
         std::lock_guard lock(m_filesMutex);
@@ -865,7 +870,9 @@ void HttpServer::DrainLingering() {
         for (const Lingering& l : batch)
             polled.push_back({l.fd, POLLIN, 0});
         if (polled.empty()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            std::unique_lock lock(m_lingerMutex);
+            m_lingerWake.wait_for(lock, std::chrono::milliseconds(20),
+                                  [this] { return m_lingerStop; });
         } else {
             ::poll(polled.data(), polled.size(), 20);
         }

@@ -256,6 +256,7 @@ private:
     std::mutex m_lingerMutex;
     std::vector<Lingering> m_lingering;
     bool m_lingerStop = false;
+    std::condition_variable m_lingerWake;  // Stop: the drain ends without finishing its nap
     std::thread m_linger;
     bool m_watchStop = false;
     std::thread m_watch;

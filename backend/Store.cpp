@@ -193,6 +193,8 @@ int Store::SyncMode() {
 }
 
 void Store::CreateSchema() {
+    // One commit for all the tables: each statement on its own would sync the disk once more.
+    Transaction tx(m_db);
     m_db.Exec(R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
@@ -255,6 +257,7 @@ CREATE TABLE IF NOT EXISTS typed_event_receipts (
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
+    tx.Commit();
 }
 
 namespace {
@@ -368,7 +371,25 @@ std::int64_t Store::ContentStamp(const std::string& family, const std::string& h
         st.Bind(1, family);
         if (st.Step() && st.Text(0) == hash) return st.Int(1);
     }
+    // Inside a request's unit the write is already open, and SQLite refuses a change of
+    // safety level in a transaction: the stamp then commits with the request.
+    const bool ownCommit = Unit() == nullptr;
     const auto lock = Lock();
+    // A stamp lost in a power cut is only handed out anew, later and so larger: this commit
+    // need not wait for the disk (the next full commit syncs it with its own).
+    if (ownCommit) m_db.Exec("PRAGMA synchronous=NORMAL");
+    struct FullSyncAgain {
+        Database& db;
+        bool active;
+        ~FullSyncAgain() {
+            if (!active) return;
+            try {
+                db.Exec("PRAGMA synchronous=FULL");
+            } catch (const StoreError&) {
+                // the connection is gone with whatever failed
+            }
+        }
+    } fullSyncAgain{m_db, ownCommit};
     Transaction tx(m_db);
     {
         Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");

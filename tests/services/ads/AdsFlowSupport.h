@@ -31,7 +31,7 @@
 #include "services/ads/ClearInterstitialPopUp.h"
 #include "services/gdpr/GDPREvents.h"
 #include "services/market/MarketEvents.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 #include "tests/services/ads/ScriptedAdsProvider.h"
 
 #include <gtest/gtest.h>
@@ -62,51 +62,6 @@ struct Timeline {
             n += line.rfind(prefix, 0) == 0 ? 1 : 0;
         return n;
     }
-};
-
-inline std::string Text(const ZBCore::Services::IAnalyticsHandler::Param::Value& value) {
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    if (const auto* i = std::get_if<std::int32_t>(&value)) return std::to_string(*i);
-    return "?";
-}
-
-class TimelineAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                                public TestSupport::KeptRecords {
-public:
-    explicit TimelineAnalytics(Timeline& timeline) : m_timeline(timeline) {}
-
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& name) override { m_timeline.Add("event " + name); }
-    void SendEvent(const std::string& name, const std::string& param,
-                   const std::string& value) override {
-        m_timeline.Add("event " + name + " " + param + "=" + value);
-    }
-    void SendEvent(const std::string& name, const std::vector<Param>& params) override {
-        std::string line = "event " + name;
-        for (const Param& p : params)
-            line += " " + p.name + "=" + Text(p.value);
-        m_timeline.Add(line);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void Initialize() override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override {
-        using P = ZBAnalytics::Analytics::AnalyticParameterTypes;
-        std::string line = "record " + schema->EventName();
-        const std::string type = schema->GetDictValue<P::AppAdType, std::string>();
-        if (!type.empty()) line += " " + type;
-        m_timeline.Add(line);
-        KeptRecords::AddInstantEvent(std::move(schema));
-    }
-
-    // The ad records, in order.
-    std::vector<std::shared_ptr<ZBAnalytics::Analytics::AdSchema>> AdRecords() const {
-        return Of<ZBAnalytics::Analytics::AdSchema>();
-    }
-
-private:
-    Timeline& m_timeline;
 };
 
 // A promotion bid manager whose campaign the test sets. Its shows report started (and, in
@@ -199,6 +154,16 @@ protected:
         ResetHubs();
         Engine::Random::InitState(7);
         ZBAds::AdSystemBase::SetEpochClock([] { return std::int64_t{1'700'000'000'000}; });
+        // The named events and the instant records go into the timeline; an ad record shows its
+        // ad type.
+        analytics.describe = [](const ZBAnalytics::Analytics::BaseSchema& record) {
+            using P = ZBAnalytics::Analytics::AnalyticParameterTypes;
+            const std::string type = record.GetDictValue<P::AppAdType, std::string>();
+            return record.EventName() + (type.empty() ? "" : " " + type);
+        };
+        analytics.onNote = [this](const std::string& line) {
+            if (line.rfind("event ", 0) == 0 || line.rfind("record ", 0) == 0) timeline.Add(line);
+        };
 
         m_save.Initialise(nullptr);
         auto* canvasObject =
@@ -272,8 +237,8 @@ protected:
     static double Now() { return Engine::Time::unscaledTimeAsDouble(); }
 
     Timeline timeline;
-    TimelineAnalytics analytics{timeline};
-    FixedSettings settings;
+    TestSupport::RecordingAnalytics analytics;
+    TestSupport::HeldSettings settings;
     ScriptedXPromo xPromo;
     ScriptedRegistry m_registry;
     ScriptedAdsProvider* provider = nullptr;

@@ -197,7 +197,7 @@ TEST_F(InterstitialFlowTest, WithoutAProviderTheAvailablePromotionShows) {
     EXPECT_FALSE(AdSystemBase::IsAdShowing());
 
     // Its records name the promotion as mediator and carry its id.
-    const auto records = analytics.AdRecords();
+    const auto records = analytics.Of<ZBAnalytics::Analytics::AdSchema>();
     ASSERT_EQ(records.size(), 2u);
     for (const auto& record : records) {
         EXPECT_EQ((record->GetDictValue<P::AppAdContext, std::string>()), "Zembra");
@@ -220,7 +220,7 @@ TEST_F(InterstitialFlowTest, ASimulatedPromotionIsMeasuredAndTheMediatedAdShows)
     ASSERT_FALSE(provider->calls.empty());
     EXPECT_EQ(provider->calls.back(), "ShowInterstitial level_complete");
     EXPECT_EQ(timeline.Count("record ad_interstitial shown"), 0);
-    const auto records = analytics.AdRecords();
+    const auto records = analytics.Of<ZBAnalytics::Analytics::AdSchema>();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ((records[0]->GetDictValue<P::AppAdType, std::string>()), "closed");
     EXPECT_TRUE((records[0]->GetDictValue<P::AppAdSimulation, bool>()));
@@ -242,7 +242,7 @@ TEST_F(InterstitialFlowTest, MediatedRecordsCarryTheProviderAndItsImpression) {
     Watch(1.0);
     EXPECT_FALSE(AdSystemBase::IsAdShowing());
     std::vector<std::string> kinds;
-    for (const auto& record : analytics.AdRecords()) {
+    for (const auto& record : analytics.Of<ZBAnalytics::Analytics::AdSchema>()) {
         kinds.push_back(record->GetDictValue<P::AppAdType, std::string>());
         EXPECT_EQ((record->GetDictValue<P::AppAdContext, std::string>()), "Mopub");
         EXPECT_EQ((record->GetDictValue<P::AppAdLocation, std::string>()), "level_complete");
@@ -298,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             {{0.1f, [](ScriptedAdsProvider& p) { p.OnInterstitialAdShowFailed("no fill 3"); }}},
             {"AdStartedShow",
-             "event ad_interstitial_show_failed location=level_complete "
+             "event ad_interstitial_show_failed location=level_complete,"
              "ads_provider_error=no fill 3",
              "caller watched=0", "AdFailedShow"}},
         EndingCase{

@@ -209,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{0.2f,
               [](ScriptedAdsProvider& p) { p.OnRewardedVideoAdShowFailed(520, "no connection"); }}},
             After({"record ad_reward failed",
-                   "event ad_reward_failed location=lossContinue message=520no connection",
+                   "event ad_reward_failed location=lossContinue,message=520no connection",
                    "caller FailedNoInternet", "AdFailedShow"})},
         OutcomeCase{
             "FailedToPlayNoBlocker",
@@ -217,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {{0.2f, [](ScriptedAdsProvider& p) { p.OnRewardedVideoAdShowFailed(3, "expired"); }}},
             After({"record ad_reward failed",
-                   "event ad_reward_failed location=lossContinue message=3expired", "caller Failed",
+                   "event ad_reward_failed location=lossContinue,message=3expired", "caller Failed",
                    "AdFailedShow"})},
         OutcomeCase{"NothingToShowNoBlocker",
                     false,

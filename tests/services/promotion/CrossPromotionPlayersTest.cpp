@@ -32,7 +32,7 @@
 #include "services/promotion/CrossPromotionInterstitialPopup.h"
 #include "settings/GameSettings.h"
 #include "settings/SettingsSections.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 #include "support/TempDir.h"
 #include "tests/platform/video/VideoTestSupport.h"
 
@@ -61,27 +61,6 @@ constexpr const char* BANNER_TEMPLATE = "Prefabs/Widgets/CrossPromotionBanner";
 constexpr const char* POPUP_TEMPLATE = "Prefabs/Popups/CrossPromotionInterstitialPopup";
 
 // Named events as "name key=value ...", in order.
-struct NamedEvents final : ZBCore::Services::IAnalyticsHandler {
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override { lines.push_back(eventName); }
-    void SendEvent(const std::string& eventName, const std::string& name,
-                   const std::string& value) override {
-        lines.push_back(eventName + " " + name + "=" + value);
-    }
-    void SendEvent(const std::string& eventName, const std::vector<Param>& params) override {
-        std::string line = eventName;
-        for (const Param& p : params) {
-            const auto* text = std::get_if<std::string>(&p.value);
-            line += " " + p.name + "=" + (text ? *text : "?");
-        }
-        lines.push_back(line);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-    std::vector<std::string> lines;
-};
-
 // One ad of the location under test; `video` names a clip ("" for none).
 struct AdSpec {
     std::string name;
@@ -116,7 +95,7 @@ protected:
         server->Get("/promo/still.png", [png](const httplib::Request&, httplib::Response& res) {
             res.set_content(png, "image/png");
         });
-        m_server = std::make_unique<CoreTest::LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         resourceBase = m_server->Url("/");
         realtimeMs = 100'000;
         gameSettings = std::make_shared<ZBGameSettings::GameSettings>();
@@ -191,7 +170,7 @@ protected:
     // A process on `answer`, with the named events recorded.
     CrossPromotionLocation& Start(const std::string& location, const std::string& answer) {
         Boot(answer);
-        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&events, &m_records);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &analytics);
         CrossPromotionManager::SetMaxWaitTime(2);
         CrossPromotionLocation* found = Location(location);
         EXPECT_NE(found, nullptr);
@@ -221,12 +200,11 @@ protected:
             host.Step();
     }
 
-    NamedEvents events;
+    TestSupport::RecordingAnalytics analytics;
     std::vector<Engine::Ref<Engine::GameObject>> m_made;
 
 private:
-    TestSupport::KeptRecords m_records;
-    std::unique_ptr<CoreTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
 };
 
 // ---- the ambient rotation
@@ -640,11 +618,11 @@ TEST_P(TapTest, OpensTheAdsLinkThroughTheAllowListAndReportsTheTap) {
         auto* popup = Make(POPUP_TEMPLATE)->GetComponent<CrossPromotionInterstitialPopup>();
         popup->Init(&location, "boot");
         Frames(3);
-        events.lines.clear();  // its "displayed"
+        analytics.journal.clear();  // its "displayed"
         popup->PressedAdd();
     }
     EXPECT_THAT(Platform::UrlOpener::Opened(), ElementsAreArray(c.opened));
-    EXPECT_THAT(events.lines, ElementsAre(c.event));
+    EXPECT_THAT(analytics.Events(), ElementsAre(c.event));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -653,12 +631,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "ambient",
                               "https://example.com/game",
                               {"https://example.com/game"},
-                              "ambient_video_clicked name=city_racer location=demo_loc"},
+                              "ambient_video_clicked name=city_racer,location=demo_loc"},
                       TapCase{"AmbientScriptLinkRefused",
                               "ambient",
                               "javascript:alert(1)",
                               {},
-                              "ambient_video_clicked name=city_racer location=demo_loc"},
+                              "ambient_video_clicked name=city_racer,location=demo_loc"},
                       TapCase{"BannerFileLinkRefused",
                               "banner",
                               "file:///etc/passwd",
@@ -668,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "popup",
                               "https://example.com/game",
                               {"https://example.com/game"},
-                              "zembra_intersitial_clicked name=city_racer location=boot"}),
+                              "zembra_intersitial_clicked name=city_racer,location=boot"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the pop-up's going
@@ -703,7 +681,7 @@ TEST_P(PopUpGoingTest, RaisesTheShownEventsWithItsLocationsName) {
     Engine::Ref<Engine::GameObject> object = Make(POPUP_TEMPLATE);
     object->GetComponent<CrossPromotionInterstitialPopup>()->Init(&location, "boot");
     Frames(3);
-    EXPECT_THAT(events.lines, ElementsAreArray(c.events));
+    EXPECT_THAT(analytics.Events(), ElementsAreArray(c.events));
     if (object) {
         EXPECT_THAT(heard, IsEmpty());
         Engine::GameObject::Destroy(object.Get());
@@ -720,7 +698,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PopUpGoingCase{"DestroyedWhilePlaying",
                        true,
-                       {"zembra_intersitial_displayed name=interstitial_city_racer location=boot"}},
+                       {"zembra_intersitial_displayed name=interstitial_city_racer,location=boot"}},
         PopUpGoingCase{"NothingToShowClosesItself", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 
