@@ -152,6 +152,24 @@ bool IsDestroyNotice(const SDL_Event& e) {
     return x.type == DestroyNotify && s_window != 0 && x.xdestroywindow.window == s_window;
 }
 
+// Mesa's software driver fetches the window's size as a frame starts drawing into it and
+// renders on threads of its own: a window destroyed since the events were read leaves those
+// threads writing through a buffer of no size, which crashes. One round trip before drawing
+// hears a destruction that came during the frame, so drawing starts only into a live window.
+bool DestroyedSincePump() {
+    if (!s_display || s_window == 0) return false;
+    if (s_gone) return true;
+    XSync(s_display, False);
+    if (s_gone) return true;
+    auto destroyNotice = [](Display*, XEvent* e, XPointer) -> Bool {
+        return e->type == DestroyNotify && e->xdestroywindow.window == s_window ? True : False;
+    };
+    // Taken off the queue: the window is done with either way.
+    XEvent event;
+    if (XCheckIfEvent(s_display, &event, destroyNotice, nullptr) == True) s_gone = true;
+    return s_gone;
+}
+
 }  // namespace WindowGone
 #else
 namespace WindowGone {
@@ -160,6 +178,9 @@ inline void Install() {}
 inline void Watch(SDL_Window*) {}
 inline void Forget() {}
 inline bool IsDestroyNotice(const SDL_Event&) {
+    return false;
+}
+inline bool DestroyedSincePump() {
     return false;
 }
 }  // namespace WindowGone
@@ -303,6 +324,10 @@ OutputMapping WindowHost::mapping() const {
 
 bool WindowHost::DrawAndShow() {
     if (m_windowGone || !GLContext::MakeCurrent()) return false;
+    if (WindowGone::DestroyedSincePump()) {
+        WindowDestroyed();
+        return false;
+    }
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_options.worldScale = m_resolution.scale();
     const bool drawn = m_drawer.Draw(mapping(), m_options);
@@ -314,6 +339,10 @@ bool WindowHost::DrawAndShow() {
 
 void WindowHost::Show(const RenderSurface& frame) {
     if (m_windowGone || !GLContext::MakeCurrent()) return;
+    if (WindowGone::DestroyedSincePump()) {
+        WindowDestroyed();
+        return;
+    }
     const OutputMapping map = mapping();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
