@@ -590,12 +590,18 @@ void HttpServer::HandOver(int fd, Connection* state, const sockaddr_storage& add
         MHD_YES) {
         return;
     }
-    std::lock_guard lock(m_connectionsMutex);
-    if (const auto found = m_handoff.find(fd); found != m_handoff.end() && found->second == state) {
-        m_handoff.erase(found);
-        ForgetLocked(state);
-        delete state;
+    const int error = errno;
+    {
+        std::lock_guard lock(m_connectionsMutex);
+        if (const auto found = m_handoff.find(fd);
+            found != m_handoff.end() && found->second == state) {
+            m_handoff.erase(found);
+            ForgetLocked(state);
+            delete state;
+        }
     }
+    m_log.Warn(
+        fmt::format("http: a connection could not be handed over: {}", std::strerror(error)));
 }
 
 void HttpServer::RefuseRequestLine(int fd, Connection* state) {

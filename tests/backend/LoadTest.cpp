@@ -92,6 +92,10 @@ TEST_P(SlowPeersTest, ANormalClientIsAnsweredBesideAThousandOfThem) {
     }
     TempDir dir;
     Backend::ServiceOptions options = QuietOptions();
+    // A handshake's trickle is no activity to the library: on a busy machine the twenty calls
+    // below can outlast the usual idle time, and the peers would be closed before they are
+    // counted.
+    options.connections.idleSeconds = static_cast<unsigned>(3 * BOUND.count());
     if (c.tls) {
         if (!MakeTestCert(dir.Path())) GTEST_SKIP() << "could not make a test certificate";
         options.tlsCert = dir.Path() / "cert.pem";
