@@ -104,6 +104,19 @@ FIGURES = {
                    "{1} / 100 times the 100-car frame", ratio="computed",
                    ref="row:BM_Frame_Chase/100", ref_what="the frame with 100 cars"),
         ]),
+        (r"BM_Frame_ChaseRatio.*", [
+            Figure("the 1000-car frame, chases of 100 and of 1000 cars timed in turns (best of "
+                   "5 rounds of 300 frames each); goal at most 11 times the 100-car frame",
+                   "frame_1000_us", ratio="frame_1000_vs_100", ref="frame_100_us",
+                   ref_what="the 100-car frame, in the same rounds"),
+        ]),
+        (r"BM_Teardown_ChaseRatio.*", [
+            Figure("destroying a laid-out 1000-car chase at once (every car, its body and "
+                   "trigger, the roads, the player), in turns with 100 cars (best of 5 each); "
+                   "goal: linear, 10 times the 100-car teardown",
+                   "teardown_1000_us", ratio="teardown_1000_vs_100", ref="teardown_100_us",
+                   ref_what="the 100-car teardown, in the same rounds"),
+        ]),
     ],
     "startup_bench": [
         (r"StartUp_FirstBoot", [

@@ -21,15 +21,26 @@ bool TrackIndex::Before(const Entry& a, const Entry& b) {
 
 void TrackIndex::Swap(std::size_t i, std::size_t j) {
     std::swap(m_entries[i], m_entries[j]);
-    m_entries[i].car->m_indexSlot = static_cast<int32_t>(i);
-    m_entries[j].car->m_indexSlot = static_cast<int32_t>(j);
+    if (Car* car = m_entries[i].car) car->m_indexSlot = static_cast<int32_t>(i);
+    if (Car* car = m_entries[j].car) car->m_indexSlot = static_cast<int32_t>(j);
 }
 
+// Left in its place, with no car: closing the gap at once would renumber
+// every car after it, a walk over the road's cars (each a cache miss) for
+// every car that leaves. Gaps keep their position, so the list stays sorted.
 void TrackIndex::Erase(std::size_t slot) {
     m_entries[slot].car->m_indexSlot = -1;
-    m_entries.erase(m_entries.begin() + static_cast<std::ptrdiff_t>(slot));
-    for (std::size_t i = slot; i < m_entries.size(); ++i)
+    m_entries[slot].car = nullptr;
+    ++m_gaps;
+}
+
+// Closes the gaps up once they outnumber the cars: constant time a removal, amortised.
+void TrackIndex::CloseGaps() {
+    if (m_gaps * 2 <= m_entries.size()) return;
+    std::erase_if(m_entries, [](const Entry& e) { return !e.car; });
+    for (std::size_t i = 0; i < m_entries.size(); ++i)
         m_entries[i].car->m_indexSlot = static_cast<int32_t>(i);
+    m_gaps = 0;
 }
 
 bool TrackIndex::Holds(const Car& car) const {
@@ -39,12 +50,13 @@ bool TrackIndex::Holds(const Car& car) const {
 }
 
 void TrackIndex::Add(Car& car, std::uint32_t order) {
+    CloseGaps();
     const Entry entry{&car, car.Position(), order};
     const auto at = std::upper_bound(m_entries.begin(), m_entries.end(), entry, Before);
     const std::size_t slot = static_cast<std::size_t>(at - m_entries.begin());
     m_entries.insert(at, entry);
     for (std::size_t i = slot; i < m_entries.size(); ++i)
-        m_entries[i].car->m_indexSlot = static_cast<int32_t>(i);
+        if (Car* c = m_entries[i].car) c->m_indexSlot = static_cast<int32_t>(i);
 }
 
 void TrackIndex::Moved(Car& car) {
@@ -62,13 +74,16 @@ void TrackIndex::Moved(Car& car) {
 }
 
 void TrackIndex::Remove(Car& car) {
-    if (Holds(car)) Erase(static_cast<std::size_t>(car.m_indexSlot));
+    if (!Holds(car)) return;
+    Erase(static_cast<std::size_t>(car.m_indexSlot));
+    CloseGaps();
 }
 
 void TrackIndex::Clear() {
     for (const Entry& e : m_entries)
-        e.car->m_indexSlot = -1;
+        if (e.car) e.car->m_indexSlot = -1;
     m_entries.clear();
+    m_gaps = 0;
 }
 
 float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly, Car*& closest) {
@@ -82,9 +97,9 @@ float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly,
     // so the walk ends at the first one past the best. Equal distances from
     // different positions can still round alike: among those the first
     // listed wins, as in a walk of the list.
-    const auto visit = [&](std::size_t slot, bool& erased) {
-        erased = false;
+    const auto visit = [&](std::size_t slot) {
         const Entry e = m_entries[slot];
+        if (!e.car) return true;  // a gap
         const float d = e.position - position;
         const float a = towardsEnd ? d : -d;
         if (std::isnan(a) || (closest && a > best) || !(a < NONE && a > 0.0f && a <= best))
@@ -92,7 +107,6 @@ float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly,
         if (e.car->IsPulledOver()) {
             // For good: it never counts again.
             Erase(slot);
-            erased = true;
             return true;
         }
         if (activeOnly && !e.car->gameObject().activeInHierarchy()) return true;
@@ -104,21 +118,21 @@ float TrackIndex::ClosestAhead(float position, bool towardsEnd, bool activeOnly,
         return true;
     };
 
-    bool erased = false;
     if (towardsEnd) {
         auto i = static_cast<std::size_t>(
             std::partition_point(m_entries.begin(), m_entries.end(),
                                  [position](const Entry& e) { return e.position <= position; }) -
             m_entries.begin());
-        while (i < m_entries.size() && visit(i, erased))
-            if (!erased) ++i;
+        while (i < m_entries.size() && visit(i))
+            ++i;
     } else {
         auto i = static_cast<std::size_t>(
             std::partition_point(m_entries.begin(), m_entries.end(),
                                  [position](const Entry& e) { return e.position < position; }) -
             m_entries.begin());
-        while (i > 0 && visit(i - 1, erased))
+        while (i > 0 && visit(i - 1))
             --i;
     }
+    CloseGaps();
     return best;
 }

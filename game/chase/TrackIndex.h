@@ -16,7 +16,8 @@ class Car;
 // creation order, so the answers are exactly those of a walk of the list in
 // creation order: the nearest strictly ahead, the first listed among equals.
 // A NaN position sorts last and is never ahead. Pulled-over cars never count
-// again, so a search drops those it meets. Main thread only.
+// again, so a search drops those it meets. A car leaves in constant time
+// (amortised). Main thread only.
 class TrackIndex {
 public:
     // `order` is the car's place in its spawner's list (creation order).
@@ -26,7 +27,7 @@ public:
     void Remove(Car& car);
     bool Holds(const Car& car) const;
     void Clear();
-    std::size_t size() const { return m_entries.size(); }
+    std::size_t size() const { return m_entries.size() - m_gaps; }
 
     // Distance to the nearest not-pulled-over car strictly ahead of
     // `position` (towards the road's end when `towardsEnd`, else its start),
@@ -46,6 +47,9 @@ private:
     static bool Before(const Entry& a, const Entry& b);
     void Swap(std::size_t i, std::size_t j);
     void Erase(std::size_t slot);
+    void CloseGaps();
 
+    // Entries of cars that left keep their place, with no car, until closed up.
     std::vector<Entry> m_entries;
+    std::size_t m_gaps = 0;
 };

@@ -31,6 +31,8 @@ struct IndexCase {
     int carsPerList;
     // Positions drawn from this many slots of the road: few slots, many ties.
     int slots;
+    // The share of cars destroyed each round: past a half, the index closes its gaps up.
+    float leaving = 0.01f;
 };
 void PrintTo(const IndexCase& c, std::ostream* os) {
     *os << c.name;
@@ -143,7 +145,7 @@ TEST_P(TrackIndexTest, AnswersAsAWalkOfTheWholeList) {
                 car->PulledOverAnimEvent();
             } else if (r < 0.77f) {
                 car->gameObject().SetActive(!car->gameObject().activeSelf());
-            } else if (r < 0.78f) {
+            } else if (r < 0.77f + c.leaving) {
                 Engine::GameObject::Destroy(&car->gameObject());
             }
         }
@@ -163,7 +165,9 @@ INSTANTIATE_TEST_SUITE_P(
                       IndexCase{"PlayerRoadSpreadOut", Kind::PLAYER_TRACK, 21u, 40, 400},
                       IndexCase{"PlayerRoadCrowded", Kind::PLAYER_TRACK, 22u, 40, 9},
                       IndexCase{"RailwayCrowded", Kind::TRAIN, 31u, 30, 5},
-                      IndexCase{"OneCarALane", Kind::AI, 41u, 1, 3}),
+                      IndexCase{"OneCarALane", Kind::AI, 41u, 1, 3},
+                      IndexCase{"OtherRoadEmptying", Kind::AI, 51u, 60, 40, 0.2f},
+                      IndexCase{"PlayerRoadEmptying", Kind::PLAYER_TRACK, 52u, 60, 9, 0.2f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
