@@ -4,6 +4,7 @@
 #include "backend/Endpoints.h"
 #include "backend/FaultSwitches.h"
 #include "backend/Logger.h"
+#include "backend/OpenFile.h"
 #include "backend/RateLimiter.h"
 #include "backend/Store.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@ struct HttpAnswer {
 
     int status = 200;
     std::string body;
+    // Sent from the disk in place of `body` (a stage file, an offer picture).
+    std::shared_ptr<const OpenFile> file;
     bool dropConnection = false;  // close the connection without an answer
     std::vector<std::pair<std::string, std::string>> headers;
     // For the request log: what made this answer other than a plain one ("fault", "freeze",

@@ -193,6 +193,8 @@ int Store::SyncMode() {
 }
 
 void Store::CreateSchema() {
+    // One commit for all the tables: each statement on its own would sync the disk once more.
+    Transaction tx(m_db);
     m_db.Exec(R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
@@ -246,27 +248,79 @@ CREATE TABLE IF NOT EXISTS typed_events (
   id INTEGER PRIMARY KEY, record TEXT NOT NULL, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS player_storage (
   player_id TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS player_origins (
+  player_id TEXT PRIMARY KEY, address TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS address_storage (
+  address TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS typed_event_receipts (
   body_sha256 TEXT PRIMARY KEY, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
+    tx.Commit();
 }
 
-bool Store::HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
+namespace {
+
+std::int64_t PragmaValue(const Database& db, const char* pragma) {
+    Statement st(db, pragma);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+}  // namespace
+
+std::int64_t Store::DatabaseBytes() {
     Reader reader(*this);
-    Statement st(reader.Db(), "SELECT bytes FROM player_storage WHERE player_id = ?1");
-    st.Bind(1, playerId);
-    const std::int64_t used = st.Step() ? st.Int(0) : 0;
-    return used + bytes <= m_storageQuota.load();
+    return PragmaValue(reader.Db(), "PRAGMA page_count") *
+           PragmaValue(reader.Db(), "PRAGMA page_size");
+}
+
+Store::Room Store::StorageRoom(const std::string& playerId, std::int64_t bytes) {
+    {
+        Reader reader(*this);
+        Statement player(reader.Db(), "SELECT bytes FROM player_storage WHERE player_id = ?1");
+        player.Bind(1, playerId);
+        if ((player.Step() ? player.Int(0) : 0) + bytes > m_storageQuota.load()) {
+            return Room::PLAYER_FULL;
+        }
+        Statement origin(reader.Db(),
+                         "SELECT a.bytes FROM player_origins o JOIN address_storage a "
+                         "ON a.address = o.address WHERE o.player_id = ?1");
+        origin.Bind(1, playerId);
+        if ((origin.Step() ? origin.Int(0) : 0) + bytes > m_addressQuota.load()) {
+            return Room::ADDRESS_FULL;
+        }
+    }
+    return DatabaseBytes() + bytes > m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
+}
+
+Store::Room Store::CreationRoom(const std::string& origin, std::int64_t bytes) {
+    {
+        Reader reader(*this);
+        Statement st(reader.Db(), "SELECT bytes FROM address_storage WHERE address = ?1");
+        st.Bind(1, origin);
+        if ((st.Step() ? st.Int(0) : 0) + bytes > m_addressQuota.load()) {
+            return Room::ADDRESS_FULL;
+        }
+    }
+    return DatabaseBytes() + bytes > m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
 }
 
 void Store::AddStorage(const std::string& playerId, std::int64_t bytes) {
     const auto lock = Lock();
+    Transaction tx(m_db);
+    {
+        Statement st(m_db,
+                     "INSERT INTO player_storage (player_id, bytes) VALUES (?1, ?2) "
+                     "ON CONFLICT (player_id) DO UPDATE SET bytes = bytes + excluded.bytes");
+        st.Bind(1, playerId).Bind(2, bytes).Run();
+    }
     Statement st(m_db,
-                 "INSERT INTO player_storage (player_id, bytes) VALUES (?1, ?2) "
-                 "ON CONFLICT (player_id) DO UPDATE SET bytes = bytes + excluded.bytes");
+                 "INSERT INTO address_storage (address, bytes) "
+                 "SELECT address, ?2 FROM player_origins WHERE player_id = ?1 "
+                 "ON CONFLICT (address) DO UPDATE SET bytes = bytes + excluded.bytes");
     st.Bind(1, playerId).Bind(2, bytes).Run();
+    tx.Commit();
 }
 
 std::size_t Store::ReaderCount() {
@@ -317,7 +371,25 @@ std::int64_t Store::ContentStamp(const std::string& family, const std::string& h
         st.Bind(1, family);
         if (st.Step() && st.Text(0) == hash) return st.Int(1);
     }
+    // Inside a request's unit the write is already open, and SQLite refuses a change of
+    // safety level in a transaction: the stamp then commits with the request.
+    const bool ownCommit = Unit() == nullptr;
     const auto lock = Lock();
+    // A stamp lost in a power cut is only handed out anew, later and so larger: this commit
+    // need not wait for the disk (the next full commit syncs it with its own).
+    if (ownCommit) m_db.Exec("PRAGMA synchronous=NORMAL");
+    struct FullSyncAgain {
+        Database& db;
+        bool active;
+        ~FullSyncAgain() {
+            if (!active) return;
+            try {
+                db.Exec("PRAGMA synchronous=FULL");
+            } catch (const StoreError&) {
+                // the connection is gone with whatever failed
+            }
+        }
+    } fullSyncAgain{m_db, ownCommit};
     Transaction tx(m_db);
     {
         Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");
@@ -360,7 +432,8 @@ std::optional<PlayerRow> Store::FindPlayerByCreation(const std::string& installI
 }
 
 bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                         const nlohmann::json& bankBalances, bool* existed) {
+                         const nlohmann::json& bankBalances, bool* existed,
+                         const std::string& origin) {
     if (existed != nullptr) *existed = false;
     const auto lock = Lock();
     Transaction tx(m_db);
@@ -402,6 +475,20 @@ bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
                      "INSERT INTO mutation_states (player_id, current_index, created_on, "
                      "updated_on) VALUES (?1, 0, ?2, ?2)");
         st.Bind(1, row.id).Bind(2, stamp).Run();
+    }
+    if (!origin.empty()) {
+        const auto bytes = static_cast<std::int64_t>(
+            row.id.size() + row.creationKey.size() + row.installId.size() + fingerprint.size() +
+            row.locale.size() + DumpJson(row.abGroups).size() + DumpJson(row.record).size() +
+            DumpJson(bankBalances).size());
+        {
+            Statement st(m_db, "INSERT INTO player_origins (player_id, address) VALUES (?1, ?2)");
+            st.Bind(1, row.id).Bind(2, origin).Run();
+        }
+        Statement st(m_db,
+                     "INSERT INTO address_storage (address, bytes) VALUES (?1, ?2) "
+                     "ON CONFLICT (address) DO UPDATE SET bytes = bytes + excluded.bytes");
+        st.Bind(1, origin).Bind(2, bytes).Run();
     }
     tx.Commit();
     return true;

@@ -151,9 +151,11 @@ public:
     // journal state. False when the id is taken. With a fingerprint, a player made before
     // from the same install id and fingerprint is looked up in the same write: `row` becomes
     // that one, `existed` is set and nothing is added, so identical creations at one instant
-    // make one player.
+    // make one player. A player made for `origin` (the address that asked, as
+    // RateLimiter::AddressKey gives it) is charged to it, with all it stores later.
     bool InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                      const nlohmann::json& bankBalances, bool* existed = nullptr);
+                      const nlohmann::json& bankBalances, bool* existed = nullptr,
+                      const std::string& origin = {});
     // `change` edits the record and says whether it changed; a change is stamped and saved.
     // Nullopt for an unknown player.
     std::optional<nlohmann::json> UpdatePlayer(const std::string& id,
@@ -193,11 +195,25 @@ public:
     bool AddTypedEvents(const std::string& bodySha256, const std::vector<std::string>& records);
 
     // What a player's signed calls may store in all (event texts, impressions, journal
-    // descriptions); past it they are refused with 413.
+    // descriptions); what all players made for one address may (creations included), since
+    // a player costs one unsigned call; and how large the database may grow.
     void SetStorageQuota(std::int64_t bytes) { m_storageQuota = bytes; }
-    bool HasStorageRoom(const std::string& playerId, std::int64_t bytes);
-    void AddStorage(const std::string& playerId, std::int64_t bytes);
+    void SetAddressQuota(std::int64_t bytes) { m_addressQuota = bytes; }
+    void SetDatabaseBudget(std::int64_t bytes) { m_databaseBudget = bytes; }
     static constexpr std::int64_t DEFAULT_STORAGE_QUOTA = 32 * 1024 * 1024;
+    static constexpr std::int64_t DEFAULT_ADDRESS_QUOTA = 128 * 1024 * 1024;
+    static constexpr std::int64_t DEFAULT_DATABASE_BUDGET = 2LL * 1024 * 1024 * 1024;
+    enum class Room { ENOUGH, PLAYER_FULL, ADDRESS_FULL, DATABASE_FULL };
+    // Whether `bytes` more may be stored for the player, or what is full.
+    Room StorageRoom(const std::string& playerId, std::int64_t bytes);
+    // Whether a player of about `bytes` may be made for `origin`.
+    Room CreationRoom(const std::string& origin, std::int64_t bytes);
+    bool HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
+        return StorageRoom(playerId, bytes) == Room::ENOUGH;
+    }
+    void AddStorage(const std::string& playerId, std::int64_t bytes);
+    // The database's size (pages in use and free).
+    std::int64_t DatabaseBytes();
 
     std::vector<PlayerRow> Players();
     std::vector<AnalyticsEventRow> AnalyticsEvents();
@@ -238,6 +254,8 @@ private:
     std::recursive_mutex m_mutex;
     std::int64_t m_lastStamp = 0;
     std::atomic<std::int64_t> m_storageQuota{DEFAULT_STORAGE_QUOTA};
+    std::atomic<std::int64_t> m_addressQuota{DEFAULT_ADDRESS_QUOTA};
+    std::atomic<std::int64_t> m_databaseBudget{DEFAULT_DATABASE_BUDGET};
     std::string m_path;  // empty: in memory, the writer also reads
 
     std::mutex m_readersMutex;

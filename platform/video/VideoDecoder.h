@@ -56,6 +56,11 @@ public:
     // bytes); false when it is not there (not decoded in time, or past the
     // end of a clip that does not loop).
     virtual bool Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) = 0;
+    // The same without waiting for a back end that decodes ahead: false when it is not
+    // decoded yet. For a player whose frames nobody sees.
+    virtual bool FrameIfReady(std::int64_t serial, std::vector<std::uint8_t>& rgba) {
+        return Frame(serial, rgba);
+    }
 };
 
 // Nearest-pixel stretch of an RGBA picture into another size.

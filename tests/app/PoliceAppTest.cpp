@@ -1,5 +1,5 @@
-#include "LifecycleLogger.h"
 #include "AppTestPaths.h"
+#include "LifecycleLogger.h"
 #include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "app/Interrupts.h"
@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -208,6 +209,24 @@ TEST_F(PoliceAppTest, ExecutableIsSilentWithoutLog) {
     auto result = RunPolice("--frames 5 --backend off --data-dir " + m_dir.Path().string());
     EXPECT_EQ(result.exitCode, 0);
     EXPECT_EQ(result.output, "");
+}
+
+// What a headless run does not use is never loaded: the video decoder's libraries, the sound
+// mixer, GLib. The loader names every object it maps in its file list.
+TEST_F(PoliceAppTest, AHeadlessRunLoadsNoVideoCodecMixerOrGLib) {
+    const fs::path loaded = m_dir.Path() / "loaded";
+    auto result = RunPolice("LD_DEBUG=files LD_DEBUG_OUTPUT=" + loaded.string(),
+                            "--frames 5 --data-dir " + (m_dir.Path() / "data").string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        if (entry.path().filename().string().rfind("loaded", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        files.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(files.find("libc.so"), std::string::npos) << "no loader file list";
+    for (const char* library : {"libavcodec", "libavformat", "libSDL2_mixer", "libgio-2.0"})
+        EXPECT_EQ(files.find(library), std::string::npos) << library << " was loaded";
 }
 
 TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {

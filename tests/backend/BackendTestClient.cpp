@@ -135,6 +135,7 @@ HttpResult Http::Request(const std::string& method, const std::string& url, cons
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
     if (!options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
+    if (!options.source.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, options.source.c_str());
     bool ownContentType = false;
     for (const std::string& header : options.headers) {
         ownContentType = ownContentType || strncasecmp(header.c_str(), "content-type:", 13) == 0;

@@ -31,6 +31,7 @@ struct HttpOptions {
     // "Content-Type:" sends none.
     std::vector<std::string> headers;
     long timeoutSeconds = 60;
+    std::string source;  // the address of this machine to send from; empty: any
 };
 
 // Blocking libcurl requests; every call uses a fresh handle (no connection reuse).
@@ -104,6 +105,8 @@ public:
     const std::string& BaseUrl() const { return m_baseUrl; }
     // How long each request may take before it counts as unanswered.
     void SetTimeout(long seconds) { m_options.timeoutSeconds = seconds; }
+    // Sends from this address of the machine (127.0.0.2, ...), as another peer would.
+    void SetSource(std::string address) { m_options.source = std::move(address); }
 
 private:
     std::string m_baseUrl;

@@ -287,6 +287,39 @@ TEST_F(HttpClientTest, WithAPollWaitTheFirstPollTakesTheAnswerAndASilentPeerOnly
     EXPECT_EQ(silent->bodyText(), "late");
 }
 
+// An exchange nothing waits for (an upload) holds no stepped frame: polls go on while the peer
+// is silent, an awaited exchange beside it still lands on the first poll, and Settle, a stepped
+// run's last step, holds for it until its answer is in and runs its completion.
+TEST_F(HttpClientTest, WithAPollWaitAnUnawaitedExchangeHoldsNoPollAndSettleWaitsForIt) {
+    HttpClient::SetPollWait(30.0);
+    int completions = 0;
+    auto upload = std::make_shared<HttpRequest>("GET", m_server->Url("/hang"));
+    upload->SetAwaited(false);
+    upload->SetCompletion([&](HttpRequest&) { ++completions; });
+    HttpClient::Send(upload);
+    ASSERT_TRUE(PollUntil([&] { return m_server->Waiting() == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    auto quick = Get("/hello");
+    HttpClient::Poll();
+    EXPECT_TRUE(quick->isDone());
+    for (int i = 0; i < 3; ++i)
+        HttpClient::Poll();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "a poll held its frame for an exchange nothing waits for";
+    EXPECT_FALSE(upload->isDone());
+    EXPECT_EQ(completions, 0);
+
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_server->OpenGate();
+    });
+    HttpClient::Settle();
+    opener.join();
+    ASSERT_TRUE(upload->isDone());
+    EXPECT_EQ(upload->bodyText(), "late");
+    EXPECT_EQ(completions, 1);
+}
+
 TEST_F(HttpClientTest, CancelEndsAtOnceAndCompletesOnTheNextPoll) {
     int completions = 0;
     auto request =

@@ -383,6 +383,33 @@ TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
     EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(WIDTH / 2, HEIGHT / 2)), {255, 0, 0}));
 }
 
+// A readout set on the window is drawn over the frame in its upper-left
+// corner, light text on a dark band; without one the frame shows there.
+TEST_F(WindowHostTest, AnOverlayLineIsDrawnOverTheUpperLeftCorner) {
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    RenderTest::MakeImage("Grey", canvas, Rect(0, 0, WIDTH, HEIGHT), {0.5f, 0.5f, 0.5f});
+    auto corner = [this] {
+        int dark = 0, light = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const Rgb c = RenderTest::ToRgb(m_window->ReadPixel(x, y));
+                dark += c.r < 80 ? 1 : 0;
+                light += c.r > 200 ? 1 : 0;
+            }
+        return std::pair(dark, light);
+    };
+    m_window->Step();
+    EXPECT_EQ(corner(), std::pair(0, 0));
+    m_window->SetOverlay("frame cost 12.34 ms");
+    m_window->Step();
+    const auto [dark, light] = corner();
+    EXPECT_GT(dark, 200) << "no band";
+    EXPECT_GT(light, 20) << "no text";
+    m_window->SetOverlay("");
+    m_window->Step();
+    EXPECT_EQ(corner(), std::pair(0, 0));
+}
+
 // A press on the window, scaled down to fit the desktop, reaches the button
 // drawn under it and not one beside it.
 TEST_F(WindowHostTest, APressOnAScaledWindowReachesTheButtonDrawnThere) {

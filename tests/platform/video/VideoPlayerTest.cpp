@@ -125,6 +125,18 @@ TEST_F(VideoPlayerTest, AClipThatDoesNotLoopStopsOnItsLastFrame) {
         EXPECT_EQ(shown[i], shown[19]) << "step " << i;
 }
 
+// Pictures nobody sees: the clip moves on at the engine's pace whether a frame was decoded in
+// time or not, and wraps at the same steps as one that is watched.
+TEST_F(VideoPlayerTest, UnseenFramesKeepTheClipsStepsAndWraps) {
+    VideoPlayer::SetFramesSeen(false);
+    auto* vp = Player(Mp4(), true);
+    Play(vp, 45);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(loops, 2);
+    EXPECT_EQ(vp->frame(), 44 % 20);
+}
+
 TEST_F(VideoPlayerTest, PlayTimeFollowsTheEngineClockAndTheSpeed) {
     auto* vp = Player(Mp4(), true);
     vp->SetPlaybackSpeed(0.5f);
