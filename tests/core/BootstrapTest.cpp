@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "AnalyticsManager.suspend begun sessions=0 cancels=1",
                       "CoreEvents.highPriorityOnApplicationPause(true) sessions=0 cancels=1",
                       "AttributionManager.DoOnApplicationPause(true) closed sessions=0 cancels=1",
-                      "AnalyticsHandler.pause closed sessions=0 cancels=1",
+                      "AnalyticsHandler.flush closed sessions=0 cancels=1",
                       "AnalyticsManager.pause closed sessions=0 cancels=1",
                       "AdsManager.DoOnApplicationPause(true) closed saved sessions=0 cancels=1",
                       "GameSettingsManager.pause closed saved sessions=0 "
@@ -270,7 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "AnalyticsManager.suspend over sessions=0 cancels=1",
                       "CoreEvents.highPriorityOnApplicationPause(false) sessions=0 cancels=1",
                       "AttributionManager.DoOnApplicationPause(false) sessions=1 cancels=1",
-                      "AnalyticsHandler.resume sessions=1 cancels=1",
                       "AnalyticsManager.resume sessions=1 cancels=1",
                       "AdsManager.DoOnApplicationPause(false) sessions=1 cancels=1",
                       "GameSettingsManager.resume sessions=1 cancels=1",

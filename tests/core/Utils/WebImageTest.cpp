@@ -501,7 +501,7 @@ TEST_F(WebImageTest, TheSizeWatcherReportsOnceAndAbortsAnOverSizeTransfer) {
         request, [&](const ProgressResponse& p) { progress.push_back(p); }, {}, false));
     ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return request->isDone(); }));
     EXPECT_TRUE(request->cancelled());
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "event imageOverSizeLimit"), 1);
+    EXPECT_EQ(analytics.Events("imageOverSizeLimit").size(), 1u) << ::testing::PrintToString(journal);
 }
 
 }  // namespace
