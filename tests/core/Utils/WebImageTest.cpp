@@ -501,7 +501,12 @@ TEST_F(WebImageTest, TheSizeWatcherReportsOnceAndAbortsAnOverSizeTransfer) {
         request, [&](const ProgressResponse& p) { progress.push_back(p); }, {}, false));
     ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return request->isDone(); }));
     EXPECT_TRUE(request->cancelled());
-    EXPECT_EQ(analytics.Events("imageOverSizeLimit").size(), 1u) << ::testing::PrintToString(journal);
+    // The shared stand-in writes the event's parameters after its name.
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) {
+                                return line.rfind("event imageOverSizeLimit ", 0) == 0;
+                            }),
+              1);
 }
 
 }  // namespace
