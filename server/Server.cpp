@@ -221,15 +221,21 @@ std::int64_t Server::GetServerAdjustedEpochTimeMills() const {
     return ZBCore::Utils::TimeUtils::GetEpochTimeMills() + m_lastServerTimeOffset;
 }
 
-void Server::Run(Engine::Routine routine) {
+Engine::RoutineHandle Server::Run(Engine::Routine routine) {
     ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
     if (!runner) {
         Warn("Server: no routine runner while quitting");
-        return;
+        return {};
     }
-    std::erase_if(m_routines, [](const Engine::RoutineHandle& handle) { return !handle; });
+    // Ended ones go when the list has doubled, not at every start: a burst of a thousand
+    // exchanges starts a routine each.
+    if (m_routines.size() >= m_routinesPruneAt) {
+        std::erase_if(m_routines, [](const Engine::RoutineHandle& handle) { return !handle; });
+        m_routinesPruneAt = std::max<std::size_t>(64, 2 * m_routines.size());
+    }
     Engine::RoutineHandle handle = runner->Run(std::move(routine));
     if (handle) m_routines.push_back(handle);
+    return handle;
 }
 
 // ---- the queue ----------------------------------------------------------------------------------
@@ -533,19 +539,33 @@ void Server::FinishItem(const std::shared_ptr<QueueItem>& item, ResponseObjectHa
     }
 }
 
-Engine::Routine Server::ResponseTimeout(std::shared_ptr<QueueItem> item, std::uint32_t send,
-                                        double deadline, std::weak_ptr<HTTP::Request> httpRequest) {
-    auto expired = Engine::WaitUntil{[this, item, send, deadline] {
-        return Now() >= deadline || item->status != QueueStatus::IN_PROGRESS ||
-               item->sendCount != send;
-    }};
-    co_await expired;
-    // The answer came first, or the entry was sent again since: nothing to time out.
-    if (item->status != QueueStatus::IN_PROGRESS || item->sendCount != send) co_return;
-    TimeOutItem(item);
-    // The exchange goes too: an answer that still came could not be told from a new one.
-    if (std::shared_ptr<HTTP::Request> exchange = httpRequest.lock()) {
-        if (exchange->webRequest) exchange->webRequest->Cancel();
+void Server::ArmDeadline(const std::shared_ptr<QueueItem>& item, double deadline,
+                         std::weak_ptr<HTTP::Request> httpRequest) {
+    m_deadlines.emplace(deadline, Deadline{item, item->sendCount, std::move(httpRequest)});
+    if (!m_deadlineWatch) m_deadlineWatch = Run(WatchDeadlines());
+}
+
+Engine::Routine Server::WatchDeadlines() {
+    while (!m_deadlines.empty()) {
+        auto due = Engine::WaitUntil{
+            [this] { return m_deadlines.empty() || Now() >= m_deadlines.begin()->first; }};
+        co_await due;
+        // A time-out's callbacks may arm new deadlines: the nearest is looked up each time.
+        while (!m_deadlines.empty() && Now() >= m_deadlines.begin()->first) {
+            const Deadline deadline = std::move(m_deadlines.begin()->second);
+            m_deadlines.erase(m_deadlines.begin());
+            const std::shared_ptr<QueueItem> item = deadline.item.lock();
+            // The answer came first, or the entry was sent again since: nothing to time out.
+            if (!item || item->status != QueueStatus::IN_PROGRESS ||
+                item->sendCount != deadline.send) {
+                continue;
+            }
+            TimeOutItem(item);
+            // The exchange goes too: an answer that still came could not be told from a new one.
+            if (std::shared_ptr<HTTP::Request> exchange = deadline.exchange.lock()) {
+                if (exchange->webRequest) exchange->webRequest->Cancel();
+            }
+        }
     }
 }
 

@@ -13,6 +13,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <map>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -308,8 +309,11 @@ private:
     Engine::Routine QueueTick();
     Engine::Routine ProcessResponseRecieved(std::shared_ptr<HTTP::Request> httpRequest,
                                             std::shared_ptr<QueueItem> item);
-    Engine::Routine ResponseTimeout(std::shared_ptr<QueueItem> item, std::uint32_t send,
-                                    double deadline, std::weak_ptr<HTTP::Request> httpRequest);
+    // Times out, at its deadline, a send still waiting for its answer: one routine looks at the
+    // nearest deadline once a frame, however many sends are out.
+    void ArmDeadline(const std::shared_ptr<QueueItem>& item, double deadline,
+                     std::weak_ptr<HTTP::Request> httpRequest);
+    Engine::Routine WatchDeadlines();
     Engine::Routine FreezeRecheck();
     void ArmFreezeRecheck();
     // Fails, as frozen, the waiting entries the freeze does not let through.
@@ -321,7 +325,7 @@ private:
     void FailForTheRun(const std::shared_ptr<QueueItem>& item);
     void NoteSavedRequestChange(const QueueItem& item);
     void WriteSavedRequestsWhenDue();
-    void Run(Engine::Routine routine);
+    Engine::RoutineHandle Run(Engine::Routine routine);
     void StoreItem(const std::shared_ptr<QueueItem>& item);
     void FinishItem(const std::shared_ptr<QueueItem>& item, ResponseObjectHandler& answer);
     std::string KeyAddress(const QueueItem& item) const;
@@ -359,6 +363,15 @@ private:
     Clock m_clock;
     ResponseInterceptor m_responseInterceptor;
     std::vector<Engine::RoutineHandle> m_routines;
+    std::size_t m_routinesPruneAt = 64;  // ended ones are dropped when the list reaches this
+    struct Deadline {
+        std::weak_ptr<QueueItem> item;
+        std::uint32_t send = 0;
+        std::weak_ptr<HTTP::Request> exchange;
+    };
+    // By deadline (Now() seconds); equal ones in the order they were armed.
+    std::multimap<double, Deadline> m_deadlines;
+    Engine::RoutineHandle m_deadlineWatch;
     Engine::RoutineHandle m_tick;
     static inline ForceUpgradeHandler s_forceUpgradeHandler;
     // HTTP completions may come after the client is gone; they hold this weakly.

@@ -265,7 +265,7 @@ void Server::AuthRequest(const std::shared_ptr<QueueItem>& item) {
     }
 
     item->status = QueueStatus::IN_PROGRESS;
-    const std::uint32_t send = ++item->sendCount;
+    ++item->sendCount;
     const std::string method = request.doHeadRequest ? std::string("HEAD") : request.method;
     auto httpRequest =
         get ? std::make_shared<HTTP::Request>(method, address)
@@ -275,7 +275,7 @@ void Server::AuthRequest(const std::shared_ptr<QueueItem>& item) {
     httpRequest->awaited = request.answerAwaited && !request.retryRequestFromDisk;
     if (item->responseTimeout > 0) {
         httpRequest->timeout = item->responseTimeout;
-        Run(ResponseTimeout(item, send, Now() + item->responseTimeout, httpRequest));
+        ArmDeadline(item, Now() + item->responseTimeout, httpRequest);
     }
     std::weak_ptr<int> alive = m_lifetime;
     httpRequest->Send([this, alive, item](const std::shared_ptr<HTTP::Request>& done) {

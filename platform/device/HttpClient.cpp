@@ -211,9 +211,9 @@ struct HttpRequest::Transfer::Client {
         multi = nullptr;
     }
 
-    // Moves a request from active to ended.
-    // Moves every exchange libcurl reports done from active to ended, with its result.
-    void TakeFinished() {
+    // Moves every exchange libcurl reports done from active to ended, with its result; how many.
+    std::size_t TakeFinished() {
+        std::size_t taken = 0;
         int queued = 0;
         while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
             if (message->msg != CURLMSG_DONE) continue;
@@ -240,7 +240,9 @@ struct HttpRequest::Transfer::Client {
             request.m_state = HttpRequest::State::Done;
             Detach(request);  // the message is not read after this
             End(request);
+            ++taken;
         }
+        return taken;
     }
 
     template <class Holds>
@@ -248,12 +250,17 @@ struct HttpRequest::Transfer::Client {
     template <class Holds>
     void PollHolding(Holds holds);
 
+    // Moves a request from active to ended. Active exchanges are in no order: the last takes
+    // the place that came free, so ending one costs the same however many are out.
     void End(HttpRequest& request) {
-        auto it = std::find_if(active.begin(), active.end(),
-                               [&](const auto& r) { return r.get() == &request; });
-        if (it == active.end()) return;
-        ended.push_back(std::move(*it));
-        active.erase(it);
+        const std::size_t index = request.m_activeIndex;
+        if (index >= active.size() || active[index].get() != &request) return;
+        ended.push_back(std::move(active[index]));
+        if (index + 1 != active.size()) {
+            active[index] = std::move(active.back());
+            active[index]->m_activeIndex = index;
+        }
+        active.pop_back();
     }
 };
 
@@ -491,6 +498,7 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
     }
     auto& state = Transfers();
     request->m_state = HttpRequest::State::InFlight;
+    request->m_activeIndex = state.active.size();
     state.active.push_back(request);
 
     if (std::string why = Invalid(*request); !why.empty()) {
@@ -537,7 +545,12 @@ void HttpRequest::Transfer::Client::StepHolding(Holds holds) {
     int running = 0;
     state.changed = false;
     CURLMcode rc = curl_multi_perform(state.multi, &running);
-    state.TakeFinished();
+    // An exchange that ended gave its connection back: one waiting for it starts in this
+    // step rather than a frame later.
+    if (state.TakeFinished() > 0 && rc == CURLM_OK && running > 0) {
+        rc = curl_multi_perform(state.multi, &running);
+        state.TakeFinished();
+    }
     using Clock = std::chrono::steady_clock;
     while (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
         double left = 0;

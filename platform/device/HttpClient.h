@@ -124,6 +124,7 @@ private:
     std::uint64_t m_uploaded = 0;
     std::uint64_t m_uploadTotal = 0;
     std::unique_ptr<Transfer> m_transfer;  // while in flight
+    std::size_t m_activeIndex = 0;         // its place among the client's active exchanges
 };
 
 // The process's HTTP client, over libcurl's multi interface. Nothing runs in

@@ -128,9 +128,9 @@ void Request::Send(CompletedCallback callback) {
     m_responseHandler = std::make_unique<ResponseAsyncHandler>();
     m_sending = true;
     std::shared_ptr<Request> self = shared_from_this();
-    const bool started = m_responseHandler->Send(self, [self]() mutable {
+    const bool started = m_responseHandler->Send(self, [self](std::int64_t notBeforeFrame) mutable {
         ResponseCallbackDispatcher::Singleton();
-        ResponseCallbackDispatcher::Enqueue(std::move(self));
+        ResponseCallbackDispatcher::Enqueue(std::move(self), notBeforeFrame);
     });
     if (!started) m_sending = false;
 }

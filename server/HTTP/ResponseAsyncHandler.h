@@ -1,7 +1,6 @@
 #pragma once
 
-#include "platform/engine/Routine.h"
-
+#include <cstdint>
 #include <functional>
 #include <memory>
 
@@ -13,20 +12,20 @@ namespace HTTP {
 
 class Request;
 
-// Runs one platform web request inside an engine-timed routine on the shared routine runner:
-// starts it, waits (looking once a frame) until the platform reports it done, then runs the
-// completion step.
+// Starts one platform web request and runs the completion step once the platform reports it
+// done: from the HTTP client's poll that ended it, or at once when it ended as it was sent (no
+// connection to try, offline). Nothing looks at the request frame after frame meanwhile.
 class ResponseAsyncHandler {
 public:
-    // False (logged, nothing started) when no routine can run (the application is quitting).
-    bool Send(const std::shared_ptr<Request>& request, std::function<void()> completion);
+    // The completion step is given the first frame its callback may be dispatched in: the next
+    // one after an exchange the poll ended (the callback never comes in the frame its exchange
+    // ended in), 0 (the next dispatch) for one that ended as it was sent.
+    using Completion = std::function<void(std::int64_t notBeforeFrame)>;
+
+    // False (logged, nothing started) when the application is quitting.
+    bool Send(const std::shared_ptr<Request>& request, Completion completion);
 
     std::weak_ptr<Request> m_request;
-
-private:
-    static Engine::Routine SendRoutine(std::shared_ptr<Platform::HttpRequest> webRequest,
-                                       std::shared_ptr<Request> request,
-                                       std::function<void()> completion);
 };
 
 }  // namespace HTTP

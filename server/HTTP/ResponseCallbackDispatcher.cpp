@@ -2,8 +2,10 @@
 
 #include "core/Debugger.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
 #include "server/HTTP/Request.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace HTTP {
@@ -11,7 +13,7 @@ namespace HTTP {
 Engine::Ref<ResponseCallbackDispatcher> ResponseCallbackDispatcher::singleton;
 Engine::Ref<Engine::GameObject> ResponseCallbackDispatcher::singletonObject;
 std::mutex ResponseCallbackDispatcher::s_mutex;
-std::deque<std::shared_ptr<Request>> ResponseCallbackDispatcher::s_requests;
+std::deque<ResponseCallbackDispatcher::Waiting> ResponseCallbackDispatcher::s_requests;
 
 ResponseCallbackDispatcher* ResponseCallbackDispatcher::Singleton() {
     if (!singleton && !Engine::Application::IsQuitting()) Init();
@@ -25,10 +27,11 @@ void ResponseCallbackDispatcher::Init() {
     singleton = object->AddComponent<ResponseCallbackDispatcher>();
 }
 
-void ResponseCallbackDispatcher::Enqueue(std::shared_ptr<Request> request) {
+void ResponseCallbackDispatcher::Enqueue(std::shared_ptr<Request> request,
+                                         std::int64_t notBeforeFrame) {
     if (!request) return;
     std::lock_guard lock(s_mutex);
-    s_requests.push_back(std::move(request));
+    s_requests.push_back(Waiting{std::move(request), notBeforeFrame});
 }
 
 std::size_t ResponseCallbackDispatcher::Pending() {
@@ -37,7 +40,7 @@ std::size_t ResponseCallbackDispatcher::Pending() {
 }
 
 void ResponseCallbackDispatcher::Reset() {
-    std::deque<std::shared_ptr<Request>> dropped;
+    std::deque<Waiting> dropped;
     {
         std::lock_guard lock(s_mutex);
         dropped.swap(s_requests);
@@ -47,13 +50,18 @@ void ResponseCallbackDispatcher::Reset() {
 }
 
 void ResponseCallbackDispatcher::OnUpdate() {
+    const std::int64_t frame = Engine::Time::frameCount();
     for (;;) {
         std::shared_ptr<Request> request;
         {
+            // The oldest that is due; one held for a later frame keeps its place.
             std::lock_guard lock(s_mutex);
-            if (s_requests.empty()) return;
-            request = std::move(s_requests.front());
-            s_requests.pop_front();
+            auto due =
+                std::find_if(s_requests.begin(), s_requests.end(),
+                             [frame](const Waiting& w) { return w.notBeforeFrame <= frame; });
+            if (due == s_requests.end()) return;
+            request = std::move(due->request);
+            s_requests.erase(due);
         }
         // Taken out first, so what the callback holds is let go once it returns.
         Request::CompletedCallback callback = std::move(request->completedCallback);

@@ -4,6 +4,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 
+#include <cstdint>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -27,8 +28,9 @@ public:
     static ResponseCallbackDispatcher* Singleton();
     // Makes the dispatcher's object and component and remembers both.
     static void Init();
-    // Queues a finished request for the next dispatch; any thread.
-    static void Enqueue(std::shared_ptr<Request> request);
+    // Queues a finished request for the next dispatch, or for the first one in frame
+    // `notBeforeFrame` or later; any thread.
+    static void Enqueue(std::shared_ptr<Request> request, std::int64_t notBeforeFrame = 0);
     // Requests waiting for their callback.
     static std::size_t Pending();
     // Forgets the queue and the dispatcher (tests).
@@ -41,7 +43,11 @@ public:
 
 private:
     static std::mutex s_mutex;
-    static std::deque<std::shared_ptr<Request>> s_requests;
+    struct Waiting {
+        std::shared_ptr<Request> request;
+        std::int64_t notBeforeFrame = 0;
+    };
+    static std::deque<Waiting> s_requests;
 };
 
 }  // namespace HTTP

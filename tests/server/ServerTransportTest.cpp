@@ -674,6 +674,30 @@ TEST_F(ServerTransportTest, AResponseTimeOutFailsTheEntryAndTheLateAnswerIsDropp
     EXPECT_THAT(m_callbacks.What(), ElementsAre("error:slow"));
 }
 
+// Sends out at once, each with its own deadline: each times out at its own, whatever the order
+// they went in, and one answered in time never does.
+TEST_F(ServerTransportTest, EachSendTimesOutAtItsOwnDeadline) {
+    MakeServer();
+    AddFault(R"({"endpoint": "bank", "kind": "delay", "delay_ms": 2500, "always": true})");
+    const std::string late = Queue(Get("bank", {{"n", JsonValue(1)}}), "late", 0, 4.0f);
+    const std::string early = Queue(Get("bank", {{"n", JsonValue(2)}}), "early", 0, 1.0f);
+    Queue(Get("currencies"), "quick", 0, 1.0f);
+    ASSERT_TRUE(RunUntil([&] { return Answered("quick"); }));
+    ASSERT_EQ(m_server->GetQueueItem(late)->status, QueueStatus::IN_PROGRESS);
+    ASSERT_EQ(m_server->GetQueueItem(early)->status, QueueStatus::IN_PROGRESS);
+    m_now += 1.5;
+    ASSERT_TRUE(RunUntil([&] { return Answered("early"); }));
+    RunFor(0.1);
+    EXPECT_THAT(m_callbacks.What(), ElementsAre("finished:quick", "error:early"));
+    EXPECT_EQ(m_server->GetQueueItem(late)->status, QueueStatus::IN_PROGRESS);
+    m_now += 3.0;
+    ASSERT_TRUE(RunUntil([&] { return Answered("late"); }));
+    EXPECT_THAT(m_callbacks.What(), ElementsAre("finished:quick", "error:early", "error:late"));
+    EXPECT_EQ(m_callbacks.entries[2].code, Server::REQUEST_TIMEOUT);
+    EXPECT_EQ(m_server->GetQueueItem(early)->status, QueueStatus::TIMEOUT);
+    EXPECT_EQ(m_server->GetQueueItem(late)->status, QueueStatus::TIMEOUT);
+}
+
 TEST_F(ServerTransportTest, ARequestKeptForRetryIsSentAndVerifiedAfterARestart) {
     MakeServer();
     m_server->GetAuthDetails().SaveToPlayerPreferences();
