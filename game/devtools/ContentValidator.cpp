@@ -1,4 +1,4 @@
-#include "game/tools/ContentValidator.h"
+#include "game/devtools/ContentValidator.h"
 
 #include "core/Localisation/LocalisationManager.h"
 #include "core/UI/UIAnimator.h"
@@ -12,6 +12,7 @@
 #include "game/chase/TrainSpawner.h"
 #include "game/flow/GameplayConfig.h"
 #include "game/flow/LevelData.h"
+#include "game/flow/LightingScriptable.h"
 #include "game/police/Cop.h"
 #include "game/police/LevelRoot.h"
 #include "game/police/ObjectStateCopy.h"
@@ -20,7 +21,6 @@
 #include "game/police/TaserCop.h"
 #include "game/police/TimelinesController.h"
 #include "game/police/WastedStoryPanel.h"
-#include "game/screens/LightingScriptable.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/TimelinePlayer.h"
