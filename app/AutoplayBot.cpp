@@ -1,11 +1,16 @@
 #include "app/AutoplayBot.h"
 
+#include "app/ChaseLookAhead.h"
 #include "core/GameCore/ZBLoadScreen.h"
 #include "core/UI/Screen.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
+#include "game/chase/CarManager.h"
+#include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/HelicopterMovement.h"
+#include "game/chase/PlayerCrashCamera.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/Layers.h"
@@ -24,7 +29,9 @@
 #include "gameplay/controls/TouchArea.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "gameplay/rewards/CosmeticManager.h"
 #include "platform/camera/Camera.h"
+#include "platform/camera/VirtualCamera.h"
 #include "platform/device/ScriptedWebView.h"
 #include "platform/engine/Collider.h"
 #include "platform/engine/GameObject.h"
@@ -154,6 +161,13 @@ const LevelData* CurrentLevel() {
     return LevelManager::Exist() ? LevelManager::Instance()->currentLevelData() : nullptr;
 }
 
+// The client id of the cosmetic worn now, "" before the catalogue is up.
+std::string EquippedCosmetic() {
+    if (!ZBGameplay::CosmeticManager::Exist()) return "";
+    const auto item = ZBGameplay::CosmeticManager::Instance()->GetEquippedCosmetic();
+    return item ? item->clientID : "";
+}
+
 bool ChaseDrivesItself() {
     const auto settings = Zembra::GetGameSettings();
     return settings && settings->gameplaySettings && settings->gameplaySettings->skipDrivingGame;
@@ -267,14 +281,19 @@ void AutoplayBot::Subscribe() {
         Say("crashed");
     });
     GameplayEvents::RestartedDrivingMinigameEvent.Subscribe(id, [this] { Say("restarted"); });
-    GameplayEvents::StartedSkipDrivingMinigameEvent.Subscribe(
-        id, [this] { Say("skipped by helicopter"); });
+    GameplayEvents::StartedSkipDrivingMinigameEvent.Subscribe(id, [this] {
+        m_skipped = true;
+        Say("skipped by helicopter");
+    });
     GameplayEvents::KeldorCopSceneLoadedEvent.Subscribe(id, [this] {
         m_step = Step::Police;
         m_taserTriedStage = -1;
         Say("police scene loaded");
     });
-    GameplayEvents::ContinueKLDEvent.Subscribe(id, [this] { Say("continued the failed stage"); });
+    GameplayEvents::ContinueKLDEvent.Subscribe(id, [this] {
+        m_continuePressed = false;
+        Say("continued the failed stage");
+    });
     GameplayEvents::TaserHitTargetEvent.Subscribe(id, [this] {
         m_taserHit = true;
         Say("taser hit the target");
@@ -361,6 +380,9 @@ void AutoplayBot::ResetLevelState() {
     m_crashed = false;
     m_restarts = 0;
     m_skipped = false;
+    m_waitingSince = -1.0;
+    m_intoTrafficUntil = 0.0;
+    m_crashGivenUp = false;
     m_levelCompleted = false;
     m_collected = false;
     m_rewardClaimTried = false;
@@ -374,6 +396,7 @@ void AutoplayBot::ResetLevelState() {
 
 void AutoplayBot::BeginLevel() {
     if (m_level == 0) {
+        m_cosmeticWorn = EquippedCosmetic();
         // The bank as saved when play began (the bank object is made only when first used).
         m_bank = ZBGameplay::SimpleBank::Exist()
                      ? ZBGameplay::SimpleBank::Instance()->Money()
@@ -388,6 +411,7 @@ void AutoplayBot::BeginLevel() {
     m_levelId = data ? data->clientID : "";
     const int decisions = data ? static_cast<int>(data->decisionsList.size()) : 0;
     m_failStage = -1;
+    m_continuePressed = false;
     if (m_options.mixed && decisions > 0) {
         m_failStage = static_cast<int>(m_random() % static_cast<std::uint32_t>(decisions));
         m_failRestart = (static_cast<std::uint32_t>(m_level) + m_options.seed) % 2 == 1;
@@ -431,6 +455,11 @@ void AutoplayBot::Watch() {
     if (atStart && m_collected) {
         ++m_completed;
         Say(fmt::format("next start screen: bank {}", m_bank));
+        // A cosmetic the level's progress reward unlocked, now worn.
+        if (const std::string worn = EquippedCosmetic(); !worn.empty() && worn != m_cosmeticWorn) {
+            m_cosmeticWorn = worn;
+            Say(fmt::format("cosmetic {} unlocked and equipped", worn));
+        }
         if (m_completed >= m_options.levels) {
             ReleaseFinger();
             m_done = true;
@@ -460,9 +489,14 @@ void AutoplayBot::Watch() {
     // A change the bot can see: the screen, the place along the chase, the
     // story's stage and panels, the taser's aim, pop-ups.
     std::string key = fmt::format("{}|{}", StepName(m_step), static_cast<const void*>(top));
-    if (m_step == Step::Chase)
+    if (m_step == Step::Chase) {
         key +=
             fmt::format("|{}|{}", static_cast<int>(ChaseLevel::PlayerTrackPosition()), m_crashed);
+        // The helicopter carrying the car is on its way (the car's place is not moving).
+        if (const auto* heli = Engine::GameObject::FindObjectOfType<HelicopterMovement>();
+            heli && heli->Busy())
+            key += fmt::format("|heli{:.0f}", 100.0f * heli->FlownShare());
+    }
     if (const ChoicePanel* panel = m_step == Step::Police ? Active<ChoicePanel>() : nullptr)
         key += fmt::format("|s{}{}", ShownStage(*panel), panel->inputTaken());
     if (m_step == Step::Police && Active<WastedStoryPanel>()) key += "|wasted";
@@ -714,25 +748,35 @@ bool AutoplayBot::ActOnChase() {
         if (m_holdingAccelerate) ReleaseFinger();
         return false;
     }
-    // The crash panel: restart once; the restart replays the same traffic, so after it, skip.
+    // The WASTED panel after a crash: restart. After a restart the game offers
+    // the helicopter skip; the bot takes it once in a run, then drives.
     if (const auto restart = PressPoint("Button_RestartDrivingMinigame")) {
         ReleaseFinger();
-        if (m_restarts == 0 || !PressPoint("Button_SkipDrivingMinigame")) {
-            if (!Ready("restart")) return true;
-            ++m_restarts;
-            Say("restart after the crash");
-            Tap(*restart);
-            m_crashed = false;
-            m_nextActionAt = m_now + 1.0;
-            return true;
+        if (!m_crashCameraSaid) {
+            const auto* crashCamera = Engine::GameObject::FindObjectOfType<PlayerCrashCamera>();
+            if (crashCamera && crashCamera->Camera() &&
+                crashCamera->Camera() == Engine::VirtualCamera::Live()) {
+                m_crashCameraSaid = true;
+                Say("crash camera live");
+            }
         }
+        if (!Ready("restart")) return true;
+        m_crashCameraSaid = false;
+        ++m_restarts;
+        Say("wasted panel: restart");
+        Tap(*restart);
+        m_crashed = false;
+        m_nextActionAt = m_now + 1.0;
+        return true;
     }
-    if ((m_restarts > 0 || m_crashed) && !m_skipped) {
+    if (m_restarts > 0 && !m_skipped && !m_skipTaken) {
         if (const auto skip = PressPoint("Button_SkipDrivingMinigame")) {
             ReleaseFinger();
             if (!Ready("skip")) return true;
-            m_skipped = true;
-            Say("skip by helicopter");
+            // Skipped once the helicopter comes; a video that does not pay leaves the
+            // chase to drive.
+            m_skipTaken = true;
+            Say("skip offer taken: helicopter");
             Tap(*skip);
             m_nextActionAt = m_now + 1.0;
             return true;
@@ -742,27 +786,88 @@ bool AutoplayBot::ActOnChase() {
         if (m_holdingAccelerate) ReleaseFinger();
         return false;
     }
-    if (m_holdingAccelerate) return false;
-    if (const auto at = PressPoint("Button_OnAccelerateDown")) {
-        if (!Ready("accelerate")) return true;
-        Say("accelerate held");
-        Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, *at));
-        m_fingerDown = true;
-        m_fingerAt = *at;
-        m_holdingAccelerate = true;
-        return true;
+    const auto go = PressPoint("Button_OnAccelerateDown");
+    CarPlayer* car = CarManager::Exist() ? CarManager::Instance()->playersCar() : nullptr;
+    if (!go || !car) return false;
+    const ChaseLookAhead::View view = ChaseLookAhead::Look(*car);
+    // Mixed runs crash once a level on purpose: they drive on until a held
+    // car would soon come near another road's car, let go and wait there, and
+    // hold once a held car would run into one, then keep holding through it.
+    // A wait that finds none gives up: the bot then drives the level as it
+    // does otherwise.
+    constexpr double LONGEST_WAIT = 15.0;
+    if (m_options.mixed && m_restarts == 0 && !m_crashGivenUp && m_waitingSince >= 0.0 &&
+        m_now - m_waitingSince > LONGEST_WAIT) {
+        m_crashGivenUp = true;
+        Say("no traffic met: driving on");
     }
-    return false;
+    const bool crashWanted = m_options.mixed && m_restarts == 0 && !m_crashGivenUp;
+    bool hold = false;
+    bool intoTraffic = false;
+    if (crashWanted) {
+        constexpr double HOLD_PAST_THE_HIT = 1.0;
+        if (m_now < m_intoTrafficUntil) {
+            hold = intoTraffic = true;
+        } else if (view.hold.hitAt != ChaseLookAhead::NONE) {
+            hold = intoTraffic = true;
+            m_intoTrafficUntil = m_now + view.hold.hitAt + HOLD_PAST_THE_HIT;
+        } else if (m_waitingSince < 0.0) {
+            // Driving: on until the crossing is near, then wait there.
+            constexpr float NEAR_CONFLICT = 2.0f;
+            hold = view.hold.conflictAt > NEAR_CONFLICT;
+        } else {
+            // Waiting: on again only where no traffic is near the way ahead.
+            constexpr float CLEAR_WAY = 40.0f;
+            hold = view.hold.conflictAt == ChaseLookAhead::NONE && view.hold.nearest > CLEAR_WAY;
+        }
+    } else if (m_holdingAccelerate || m_waitingSince < 0.0) {
+        // Holding: go on while a held car passes clear; else let go while a
+        // released one does (it stops short of the crossing); else whichever
+        // meets traffic later.
+        hold = view.hold.conflictAt == ChaseLookAhead::NONE ||
+               (view.release.conflictAt != ChaseLookAhead::NONE &&
+                view.hold.conflictAt >= view.release.conflictAt);
+    } else {
+        // Let go for traffic: hold again once a held car passes clear by more
+        // than the margin, or when waiting would meet traffic first.
+        hold = view.hold.wideConflictAt == ChaseLookAhead::NONE ||
+               (view.release.conflictAt != ChaseLookAhead::NONE &&
+                view.hold.conflictAt > view.release.conflictAt);
+    }
+    if (!hold) {
+        if (m_waitingSince < 0.0) m_waitingSince = m_now;
+        if (m_holdingAccelerate) {
+            Say(crashWanted ? "GO released: waiting for cross traffic to meet"
+                            : "GO released: traffic crossing ahead");
+            ReleaseFinger();
+        }
+        return false;
+    }
+    m_waitingSince = -1.0;
+    if (m_holdingAccelerate) return false;
+    if (!Ready("accelerate")) return true;
+    Say(intoTraffic ? "accelerate held into the traffic" : "accelerate held");
+    Engine::Input::QueueEvent(Engine::InputEvent::TouchDown(0, *go));
+    m_fingerDown = true;
+    m_fingerAt = *go;
+    m_holdingAccelerate = true;
+    return true;
 }
 
 bool AutoplayBot::ActOnPoliceScene() {
     if (ActOnTaser()) return true;
     if (m_dragging) return false;
-    if (Active<WastedStoryPanel>()) {
-        const char* method = m_failRestart ? "Button_RestartLevel" : "Button_Continue";
-        if (const auto at = PressPoint(method)) {
+    if (const WastedStoryPanel* wasted = Active<WastedStoryPanel>()) {
+        if (wasted->givenInput()) return false;  // a continue's video or a restart under way
+        // The panel back after a continue: its video did not pay, so restart as a player would.
+        const bool unpaid = m_continuePressed;
+        const bool restart = m_failRestart || unpaid;
+        if (const auto at = PressPoint(restart ? "Button_RestartLevel" : "Button_Continue")) {
             if (!Ready("wasted")) return true;
-            Say(m_failRestart ? "fail panel: restart" : "fail panel: continue");
+            Say(unpaid    ? "fail panel: the continue did not pay, restart"
+                : restart ? "fail panel: restart"
+                          : "fail panel: continue");
+            m_continuePressed = !restart;
             Tap(*at);
             m_nextActionAt = m_now + 1.0;
             return true;

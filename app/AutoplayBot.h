@@ -106,12 +106,14 @@ private:
 
     int m_level = 0;  // one-based, 0 before the first
     int m_completed = 0;
+    bool m_skipTaken = false;  // the helicopter skip, once a run
     Step m_step = Step::Select;
     double m_levelStart = 0;
     double m_lastChange = 0;
     std::string m_lastKey;
     std::string m_levelId;
 
+    std::string m_cosmeticWorn;  // equipped when the run began, then as last said
     std::optional<std::int64_t> m_bankAtStart;
     std::int64_t m_bank = 0;
 
@@ -128,12 +130,17 @@ private:
     bool m_crashed = false;
     int m_restarts = 0;
     bool m_skipped = false;
+    double m_waitingSince = -1.0;     // GO let go for traffic since then; -1 while driving
+    double m_intoTrafficUntil = 0.0;  // mixed: GO held into a car until then
+    bool m_crashGivenUp = false;      // mixed: no car met in a long wait
+    bool m_crashCameraSaid = false;
     bool m_levelCompleted = false;  // the story ended: the level-complete screen came
     bool m_collected = false;
     bool m_rewardClaimTried = false;  // the progress reward's video was asked for this level
-    int m_failStage = -1;  // mixed: the stage failed first
+    int m_failStage = -1;             // mixed: the stage failed first
     bool m_failRestart = false;
     bool m_failDone = false;
+    bool m_continuePressed = false;  // on the fail panel; cleared when the stage went on
     int m_lastStageSaid = -1;
     bool m_taserFired = false;
     double m_taserFiredAt = 0;

@@ -49,6 +49,7 @@
 #include "platform/render/WindowHost.h"
 #include "platform/text/Fonts.h"
 #include "platform/ui/UITypes.h"
+#include "platform/video/VideoPlayer.h"
 #include "server/ClientABTestSystem.h"
 #include "server/ServerBuildSettings.h"
 #include "server/ServerTypes.h"
@@ -63,6 +64,7 @@
 #include "services/promotion/XPromoManager.h"
 #include "settings/SettingsTypes.h"
 
+#include <fmt/format.h>
 #include <CLI/CLI.hpp>
 #include <nlohmann/json.hpp>
 
@@ -93,6 +95,12 @@ struct SteppedIOWaits {
     }
 };
 
+// A run whose pictures nobody sees plays its videos without waiting for their frames.
+struct UnseenVideoFrames {
+    explicit UnseenVideoFrames(bool unseen) { Platform::VideoPlayer::SetFramesSeen(!unseen); }
+    ~UnseenVideoFrames() { Platform::VideoPlayer::SetFramesSeen(true); }
+};
+
 // Keeps the embedded stand-in backend for the length of a run.
 std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     auto service = std::make_unique<Backend::Service>();
@@ -101,6 +109,10 @@ std::unique_ptr<Backend::Service> StartEmbeddedBackend() {
     options.logSink = [](std::string_view line) {
         Platform::Log::Write(Platform::LogLevel::Info, "backend", line);
     };
+    // One client, this game: a thread of each kind to start with (workers are added under
+    // load), so start-up and quitting make and join a few threads, not ten.
+    options.connections.eventThreads = 1;
+    options.connections.readyWorkers = 1;
     // As the stand-alone stand-in does: its content is copied into the data folder on the first
     // run and served from there, so edits made there change what the game is sent.
     Backend::Logger contentLog(options.logSink);
@@ -257,6 +269,7 @@ int Run(const RunOptions& options) {
         std::string error;
         Engine::WindowOptions windowOptions;
         windowOptions.frameTime = options.dt;
+        windowOptions.dynamicResolution = options.dynamicResolution;
         window = Engine::WindowHost::Open(windowOptions, &error);
         if (!window) {
             if (options.host == HostChoice::Window) {
@@ -356,6 +369,8 @@ int Run(const RunOptions& options) {
             if (WebPages::PassesUnderPage(event, webPages.Covering()))
                 Engine::Input::QueueEvent(event);
         });
+        // A page over the game taking the focus does not send the game to the background.
+        window->SetOwnWindowShown([&webPages] { return webPages.Covering(); });
     }
     // A recorded play; a file that cannot be read is logged and the run goes on without it.
     std::optional<Engine::InputScript> script;
@@ -388,9 +403,23 @@ int Run(const RunOptions& options) {
         // real time instead of spinning a core, and says how it goes.
         headless->UseWallClock();
         status = std::make_unique<StatusLine>();
+    } else if (window) {
+        // A window says what its frames cost in the log, with the scale its world is drawn at.
+        status = std::make_unique<StatusLine>(
+            [host = window.get(), overlay = options.debugOverlay](const std::string& line) {
+                const std::string said =
+                    fmt::format("{}, world at {:.0f} %", line, host->worldScale() * 100.0f);
+                Platform::Log::Info("app", "{}", said);
+                // Over the game, the figures alone: the line would not fit a phone's width.
+                const std::size_t figures = said.find("frame cost");
+                if (overlay)
+                    host->SetOverlay(said.substr(figures == std::string::npos ? 0 : figures));
+            });
     }
     // Only a stepped headless run waits for I/O; a window keeps real time.
-    const SteppedIOWaits ioWaits(headless && (options.frames.has_value() || autoplay));
+    const bool stepped = headless && (options.frames.has_value() || autoplay);
+    const SteppedIOWaits ioWaits(stepped);
+    const UnseenVideoFrames unseenVideo(headless && !picturesAsked && !options.afterFrames);
     const auto wallStart = std::chrono::steady_clock::now();
     if (bot) {
         host.RunUntil([&] { return Interrupted() || bot->done(); },
@@ -398,6 +427,8 @@ int Run(const RunOptions& options) {
     } else {
         host.RunUntil(Interrupted, options.frames ? *options.frames : Engine::Host::UNLIMITED);
     }
+    // What the run sent without waiting for it is answered before it quits.
+    if (stepped) Platform::HttpClient::Settle();
     status.reset();
     std::optional<AutoplayReport> report;
     if (bot) {
@@ -427,6 +458,7 @@ int Run(const RunOptions& options) {
     if (webPagesPumped) {
         host.RemoveEventSource(webPages);
         window->SetInputSink({});
+        window->SetOwnWindowShown({});
     }
     webPages.ForgetWindow();
     bot.reset();
@@ -506,6 +538,14 @@ int Main(int argc, char** argv) {
     cli.add_flag("--window", windowFlag,
                  "Run in a window of the screen's size, in real time (the default with a display)")
         ->excludes(headlessOption);
+    std::string dynamicResolution = "on";
+    cli.add_option("--dynamic-resolution", dynamicResolution,
+                   "In a window: 'on' draws the world smaller while frames cost more than "
+                   "1/30 s (the UI stays sharp); 'off' always draws it at full size")
+        ->check(CLI::IsMember({"on", "off"}))
+        ->capture_default_str();
+    cli.add_flag("--debug-overlay", run.debugOverlay,
+                 "In a window: show the frame cost over the game, once a second");
     cli.add_option("--screenshot", run.screenshot, "Save the last frame as this PNG file");
     CLI::Option* shots =
         cli.add_option("--screenshots", run.screenshotsDir, "Save frames as numbered PNGs in DIR");
@@ -584,6 +624,7 @@ int Main(int argc, char** argv) {
     if (validate->parsed()) return Validate(validateResources);
     if (frames >= 0) run.frames = frames;
     run.autoplayAdsOn = ads == "on";
+    run.dynamicResolution = dynamicResolution == "on";
     if (run.autoplay > 0 && windowFlag) {
         std::cerr << "police: --autoplay runs on the headless host; drop --window\n";
         return EXIT_NO_WINDOW;

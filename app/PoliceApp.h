@@ -60,6 +60,11 @@ struct RunOptions {
     // Trusted CA certificates for HTTPS instead of the system's (a local test backend).
     std::string caFile;
     HostChoice host = HostChoice::Automatic;
+    // In a window: frames over the budget draw the world smaller
+    // (platform/render/DynamicResolution.h).
+    bool dynamicResolution = true;
+    // In a window: the status line's frame cost shown over the game.
+    bool debugOverlay = false;
     // The last frame as a PNG; "" for none.
     std::string screenshot;
     // Every `every`th frame as numbered PNGs in this folder; "" for none.

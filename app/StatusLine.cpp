@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <iostream>
+#include <vector>
 
 namespace App {
 
@@ -21,7 +22,7 @@ struct Measure {
     double lastLine = 0.0;
     double total = 0.0;
     double worst = 0.0;
-    std::size_t frames = 0;
+    std::vector<double> costs;  // this line's frames
     std::size_t lines = 0;
 
     void EndFrame() {
@@ -29,17 +30,20 @@ struct Measure {
         const double cost = now - frameStart;
         total += cost;
         worst = std::max(worst, cost);
-        ++frames;
+        costs.push_back(cost);
         if (now - lastLine < interval) return;
+        const std::size_t frames = costs.size();
+        std::nth_element(costs.begin(), costs.begin() + frames / 2, costs.end());
+        const double median = costs[frames / 2];
         std::string scenes;
         for (const Engine::Scene& s : Engine::SceneManager::GetLoadedScenes()) {
             if (!scenes.empty()) scenes += ", ";
             scenes += s.name();
         }
         const std::string line = fmt::format(
-            "police: frame {}, scenes {}, frame cost {:.2f} ms (max {:.2f} ms)",
+            "police: frame {}, scenes {}, frame cost {:.2f} ms (median {:.2f} ms, max {:.2f} ms)",
             Engine::Time::frameCount(), scenes.empty() ? "none" : scenes,
-            frames ? total / static_cast<double>(frames) * 1000.0 : 0.0, worst * 1000.0);
+            total / static_cast<double>(frames) * 1000.0, median * 1000.0, worst * 1000.0);
         if (sink) {
             sink(line);
         } else {
@@ -48,7 +52,7 @@ struct Measure {
         ++lines;
         lastLine = now;
         total = worst = 0.0;
-        frames = 0;
+        costs.clear();
     }
 };
 

@@ -7,12 +7,14 @@
 
 namespace App {
 
-// One line a second on standard output while `police` runs headless in real
-// time, so that a run with no window never looks hung: the frame count, the
-// loaded scenes and what the frames of that second cost (mean and worst,
-// measured from the frame's start to its drawing phase).
+// One line a second while `police` runs in real time: the frame count, the
+// loaded scenes and what the frames of that second cost (mean, middle and
+// worst, measured from the frame's start to the end of its drawing phase,
+// which in a window includes showing the picture). Headless it goes to
+// standard output, so that a run with no window never looks hung; a window
+// run logs it and may show it over the game.
 //
-//   police: frame 1200, scenes Boot, frame cost 0.41 ms (max 2.10 ms)
+//   police: frame 1200, scenes Boot, frame cost 0.41 ms (median 0.39 ms, max 2.10 ms)
 //
 // Active from construction to destruction. Main thread.
 class StatusLine {

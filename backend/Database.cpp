@@ -158,13 +158,29 @@ bool Statement::IsNull(int column) const {
 }
 
 Transaction::Transaction(Database& db, Mode mode) : m_db(db) {
+    // Inside a transaction already (a request's unit): a write becomes a savepoint, so a
+    // rollback still undoes only its own changes; a read sees one moment as it is.
+    m_nested = db.IsOpen() && sqlite3_get_autocommit(db.Handle()) == 0;
+    if (m_nested) {
+        if (mode == WRITE) {
+            Statement(m_db, "SAVEPOINT nested").Run();
+        } else {
+            m_done = true;
+        }
+        return;
+    }
     Statement(m_db, mode == WRITE ? "BEGIN IMMEDIATE" : "BEGIN").Run();
 }
 
 Transaction::~Transaction() {
     if (!m_done) {
         try {
-            Statement(m_db, "ROLLBACK").Run();
+            if (m_nested) {
+                Statement(m_db, "ROLLBACK TO nested").Run();
+                Statement(m_db, "RELEASE nested").Run();
+            } else {
+                Statement(m_db, "ROLLBACK").Run();
+            }
         } catch (const StoreError&) {
             // the connection already rolled back on its own
         }
@@ -172,7 +188,7 @@ Transaction::~Transaction() {
 }
 
 void Transaction::Commit() {
-    Statement(m_db, "COMMIT").Run();
+    Statement(m_db, m_nested ? "RELEASE nested" : "COMMIT").Run();
     m_done = true;
 }
 

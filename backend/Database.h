@@ -85,7 +85,7 @@ private:
 
 // BEGIN IMMEDIATE .. COMMIT; rolls back when left without Commit (an exception on the way).
 // A READ transaction (plain BEGIN) only makes several reads see one moment; it is left
-// without Commit.
+// without Commit. Begun inside another transaction, it is a savepoint of that one.
 class Transaction {
 public:
     enum Mode { WRITE, READ };
@@ -98,6 +98,7 @@ public:
 private:
     Database& m_db;
     bool m_done = false;
+    bool m_nested = false;
 };
 
 }  // namespace Backend

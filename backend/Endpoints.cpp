@@ -58,8 +58,21 @@ Reply TooMany(const char* what, std::size_t limit) {
     return Reply::Error(413, fmt::format("too many {} (at most {})", what, limit));
 }
 
-Reply QuotaUsedUp() {
-    return Reply::Error(413, "this player's storage quota is used up");
+// Nullopt while there is room; otherwise the refusal: 413 for a quota, 507 for a full
+// database.
+std::optional<Reply> NoRoom(Store::Room room) {
+    switch (room) {
+        case Store::Room::PLAYER_FULL:
+            return Reply::Error(413, "this player's storage quota is used up");
+        case Store::Room::ADDRESS_FULL:
+            return Reply::Error(413,
+                                "the storage quota of the address this player was made for "
+                                "is used up");
+        case Store::Room::DATABASE_FULL:
+            return Reply::Error(507, "the service's storage is full");
+        default:
+            return std::nullopt;
+    }
 }
 
 Reply Forbidden() {
@@ -107,7 +120,7 @@ std::optional<std::set<std::string>> Endpoints::CurrencyCodes() {
     return codes;
 }
 
-Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
+Reply Endpoints::CreatePlayer(const IncomingRequest& request, const std::string& origin) {
     const json* installField = request.Field("install_id");
     if (installField == nullptr || !installField->is_string() ||
         installField->get<std::string>().empty()) {
@@ -143,6 +156,12 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
     if (!fingerprint.empty()) player = m_store.FindPlayerByCreation(installId, fingerprint);
 
     if (!player) {
+        // About what the rows take: the texts kept and the record, keys and bank around them.
+        const json* groups = request.Field("client_ab_groups");
+        const auto size = static_cast<std::int64_t>(
+            installId.size() + request.Text("locale").size() + request.Text("vendor_id").size() +
+            (groups != nullptr ? DumpJson(*groups).size() : 0) + 1024);
+        if (auto full = NoRoom(m_store.CreationRoom(origin, size))) return *full;
         // The bank is filled once, at creation: without the currencies its gift would be
         // lost for good, so no player is made until the file can be read.
         const std::optional<json> balances = StartingBalances();
@@ -178,7 +197,7 @@ Reply Endpoints::CreatePlayer(const IncomingRequest& request) {
                                    {"pristine_player", true},
                                    {"facebook_business_token", ""},
                                    {"adjust_id", ""}});
-            inserted = m_store.InsertPlayer(row, fingerprint, *balances, &existed);
+            inserted = m_store.InsertPlayer(row, fingerprint, *balances, &existed, origin);
         }
         if (!inserted) return Reply::Error(500, "cannot create a player now");
         if (existed) {
@@ -427,7 +446,9 @@ Reply Endpoints::PartialOnlineData(const Caller& caller) {
     for (const MutationEntry& entry : entries) {
         if (entry.index > before) charged += static_cast<std::int64_t>(entry.description.size());
     }
-    if (charged > 0 && !m_store.HasStorageRoom(caller.playerId, charged)) return QuotaUsedUp();
+    if (charged > 0) {
+        if (auto full = NoRoom(m_store.StorageRoom(caller.playerId, charged))) return *full;
+    }
     struct Unapplied {
         int index;
         std::string what;
@@ -567,7 +588,7 @@ Reply Endpoints::AdImpression(const Caller& caller) {
     }
     const auto charged = static_cast<std::int64_t>(row.vendorId.size() + row.ildrResponse.size() +
                                                    row.clientUniqueId.size());
-    if (!m_store.HasStorageRoom(caller.playerId, charged)) return QuotaUsedUp();
+    if (auto full = NoRoom(m_store.StorageRoom(caller.playerId, charged))) return *full;
     if (m_store.AddImpression(caller.requestHash, row))
         m_store.AddStorage(caller.playerId, charged);
     return Reply::Success(Envelope::Resources(), Envelope::CREATED, "Created");
@@ -596,7 +617,7 @@ Reply Endpoints::AnalyticsEvents(const Caller& caller) {
         }
         charged += static_cast<std::int64_t>(size);
     }
-    if (!m_store.HasStorageRoom(caller.playerId, charged)) return QuotaUsedUp();
+    if (auto full = NoRoom(m_store.StorageRoom(caller.playerId, charged))) return *full;
     bool force = false;
     if (const auto flag = caller.args.find("force_record_analytics");
         flag != caller.args.end() && !flag->is_null()) {

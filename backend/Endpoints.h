@@ -53,7 +53,9 @@ public:
 
     Endpoints(Store& store, Content& content, Logger& log);
 
-    Reply CreatePlayer(const IncomingRequest& request);
+    // `origin`: the address that asked (its RateLimiter::AddressKey), which the player's
+    // storage is charged to.
+    Reply CreatePlayer(const IncomingRequest& request, const std::string& origin);
     Reply GetPlayer(const Caller& caller, const std::string& objectId);
     Reply UpdatePlayer(const Caller& caller, const std::string& objectId);
     Reply GetBank(const Caller& caller);

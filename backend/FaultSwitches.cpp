@@ -114,6 +114,12 @@ std::optional<Fault> Fault::FromJson(const nlohmann::json& value, std::string& e
             error = "\"after_apply\" is a bool";
             return std::nullopt;
         }
+        if (fault.kind != FaultKind::DELAY) {
+            error =
+                "\"after_apply\" is for a delay (a switch that replaces the answer takes "
+                "\"after\")";
+            return std::nullopt;
+        }
         fault.afterApply = after->get<bool>();
     }
     if (const auto after = value.find("after"); after != value.end()) {

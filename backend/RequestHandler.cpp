@@ -206,6 +206,7 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
     const std::vector<std::string> segments = Segments(call.path);
     const Route* route = nullptr;
     bool pathKnown = false;
+    std::string allowed;  // the methods the path takes, for a 405
     std::string objectId;
     for (const Route& candidate : Routes()) {
         if (candidate.pattern.size() != segments.size()) continue;
@@ -220,6 +221,9 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         }
         if (!match) continue;
         pathKnown = true;
+        allowed += allowed.empty() ? "" : ", ";
+        allowed += candidate.method;
+        if (std::string_view(candidate.method) == "GET") allowed += ", HEAD";
         if (call.method == candidate.method) {
             route = &candidate;
             objectId = id;
@@ -227,9 +231,10 @@ HttpAnswer RequestHandler::Handle(const HttpCall& call) {
         }
     }
     if (route == nullptr) {
-        const int status = pathKnown ? 405 : 404;
-        return {status, Envelope::OuterError(
-                            status, pathKnown ? "method not allowed" : "unknown endpoint")};
+        if (!pathKnown) return {404, Envelope::OuterError(404, "unknown endpoint")};
+        HttpAnswer refused{405, Envelope::OuterError(405, "method not allowed")};
+        refused.headers.emplace_back("Allow", allowed);
+        return refused;
     }
     return HandleRoute(*route, call, objectId, true);
 }
@@ -441,13 +446,19 @@ Reply RequestHandler::Dispatch(const Route& route, const HttpCall& call,
     const auto request =
         IncomingRequest::Parse(call.method, call.path, call.target, call.body, error);
     if (!request) return Reply::Error(400, "malformed request: " + error);
-    if (route.action == Action::CREATE_PLAYER) return m_endpoints.CreatePlayer(*request);
+    if (route.action == Action::CREATE_PLAYER) {
+        return m_endpoints.CreatePlayer(*request, RateLimiter::AddressKey(call.remoteAddr));
+    }
 
     auto auth = Authenticate(*request);
     if (auto* refused = std::get_if<Reply>(&auth)) return *refused;
     const Caller& caller = std::get<Caller>(auth);
-    if (!caller.requestId.empty() &&
-        (std::string_view(route.method) == "POST" || std::string_view(route.method) == "PUT")) {
+    // Every signed POST and PUT changes what is kept: without an id, one captured within the
+    // replay window could be applied again (and undo a later change).
+    if (std::string_view(route.method) == "POST" || std::string_view(route.method) == "PUT") {
+        if (caller.requestId.empty()) {
+            return Reply::Error(400, "malformed request: a POST or PUT needs a request_id");
+        }
         return ApplyOnce(route, call, caller, objectId);
     }
     return DispatchSigned(route, caller, objectId);
@@ -473,9 +484,15 @@ Reply RequestHandler::ApplyOnce(const Route& route, const HttpCall& call, const 
         reply.note = "repeat";
         return reply;
     }
+    // The effect and its id go in one transaction: a resend after a kill finds both or neither.
+    Store::RequestUnit unit(m_store);
     Reply reply = DispatchSigned(route, caller, objectId);
-    // Only what was applied is kept: a refusal may go the other way when sent again.
-    if (reply.outerError || reply.plain || reply.httpStatus != 200) return reply;
+    // Only what was applied is kept under the id: a refusal may go the other way when sent
+    // again.
+    if (reply.outerError || reply.plain || reply.httpStatus != 200) {
+        unit.Commit(nullptr);
+        return reply;
+    }
     AppliedRequest applied;
     applied.playerId = caller.playerId;
     applied.requestId = caller.requestId;
@@ -485,7 +502,7 @@ Reply RequestHandler::ApplyOnce(const Route& route, const HttpCall& call, const 
     applied.code = reply.code;
     applied.message = reply.message;
     applied.resources = reply.resources.is_object() ? reply.resources : Envelope::Resources();
-    m_store.AddAppliedRequest(applied);
+    unit.Commit(&applied);
     m_log.Info(fmt::format("applied {} {} request {}", call.method, call.path, caller.requestId));
     return reply;
 }
@@ -660,7 +677,9 @@ HttpAnswer RequestHandler::Admin(const HttpCall& call) {
             }
             return Json(200, {{"added", faults.size()}});
         }
-        return {405, Envelope::OuterError(405, "method not allowed")};
+        HttpAnswer refused{405, Envelope::OuterError(405, "method not allowed")};
+        refused.headers.emplace_back("Allow", "GET, HEAD, POST, DELETE");
+        return refused;
     }
     if (call.path.rfind(ADMIN_PLAYERS, 0) == 0 && call.method == "GET") {
         return AdminPlayer(call.path.substr(std::string_view(ADMIN_PLAYERS).size()));

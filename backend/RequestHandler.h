@@ -4,6 +4,7 @@
 #include "backend/Endpoints.h"
 #include "backend/FaultSwitches.h"
 #include "backend/Logger.h"
+#include "backend/OpenFile.h"
 #include "backend/RateLimiter.h"
 #include "backend/Store.h"
 
@@ -11,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -36,6 +38,8 @@ struct HttpAnswer {
 
     int status = 200;
     std::string body;
+    // Sent from the disk in place of `body` (a stage file, an offer picture).
+    std::shared_ptr<const OpenFile> file;
     bool dropConnection = false;  // close the connection without an answer
     std::vector<std::pair<std::string, std::string>> headers;
     // For the request log: what made this answer other than a plain one ("fault", "freeze",
@@ -48,9 +52,9 @@ struct HttpAnswer {
 //
 // A signed request whose request_data "time" is further than the replay window from this
 // service's clock is refused (401, in the response envelope, so its "time" tells the client
-// the clock to keep to): a captured call cannot be sent again later. A signed POST or PUT whose
-// request_data carries a "request_id" is applied once per player and id; the same id again
-// gets the first answer.
+// the clock to keep to): a captured call cannot be sent again later. A signed POST or PUT must
+// carry a request_data "request_id"; it is applied once per player and id, its effect and the
+// id kept in one transaction, and the same id again gets the first answer.
 class RequestHandler {
 public:
     static constexpr std::int64_t DEFAULT_REPLAY_WINDOW_MS = 10 * 60 * 1000;

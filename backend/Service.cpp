@@ -130,6 +130,9 @@ bool Service::Start(const ServiceOptions& options) {
             databasePath = (options.dataDir / DATABASE_FILE).string();
         }
         m_store.Open(databasePath);
+        m_store.SetStorageQuota(options.playerStorageBytes);
+        m_store.SetAddressQuota(options.addressStorageBytes);
+        m_store.SetDatabaseBudget(options.databaseBytes);
     } catch (const std::exception& error) {
         m_log->Error(fmt::format("cannot open the database: {}", error.what()));
         m_store.Close();
@@ -212,6 +215,10 @@ std::size_t Service::EvictedConnections() const {
 
 std::size_t Service::BufferedBodyBytes() const {
     return m_server ? m_server->BufferedBodyBytes() : 0;
+}
+
+std::size_t Service::BufferedAnswerBytes() const {
+    return m_server ? m_server->BufferedAnswerBytes() : 0;
 }
 
 void Service::Shutdown() {

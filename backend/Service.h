@@ -31,6 +31,11 @@ struct ServiceOptions {
     Logger::Sink logSink;      // empty: stderr
     ConnectionLimits connections;
     RateLimits unsignedCalls;  // per address, for the calls that need no signature
+    // What stored data may take: one player's, all those of the players made for one address,
+    // and the whole database (past it 507).
+    std::int64_t playerStorageBytes = Store::DEFAULT_STORAGE_QUOTA;
+    std::int64_t addressStorageBytes = Store::DEFAULT_ADDRESS_QUOTA;
+    std::int64_t databaseBytes = Store::DEFAULT_DATABASE_BUDGET;
     // A signed request whose request_data time is further than this from the service's clock
     // is refused.
     std::int64_t replayWindowMs = 10 * 60 * 1000;
@@ -72,10 +77,11 @@ public:
     // tools); 0 while stopped.
     std::size_t OpenConnections() const;
     std::size_t RefusedConnections() const;
-    // Unfinished heads closed to make room for a newcomer.
+    // Slow requests (unfinished heads, slow bodies) closed to make room for a newcomer.
     std::size_t EvictedConnections() const;
-    // Bytes of request bodies held now, by their declared lengths; 0 while stopped.
+    // Bytes of request bodies and of unread answers held now; 0 while stopped.
     std::size_t BufferedBodyBytes() const;
+    std::size_t BufferedAnswerBytes() const;
 
     // Worker threads the HTTP server keeps ready, and the most it starts under load.
     static constexpr std::size_t READY_WORKERS = ConnectionLimits{}.readyWorkers;

@@ -5,9 +5,6 @@
 #include <algorithm>
 #include <cctype>
 #include <cstring>
-#include <fstream>
-#include <iterator>
-#include <sstream>
 #include <vector>
 
 namespace Backend {
@@ -88,15 +85,18 @@ std::optional<std::filesystem::path> StageFiles::Resolve(const HttpCall& call) c
 }
 
 HttpAnswer StageFiles::Serve(const HttpCall& call) const {
-    if (call.method != "GET") return {405, Envelope::OuterError(405, "method not allowed")};
+    if (call.method != "GET") {
+        HttpAnswer refused{405, Envelope::OuterError(405, "method not allowed")};
+        refused.headers.emplace_back("Allow", "GET, HEAD");
+        return refused;
+    }
     const HttpAnswer missing{404, Envelope::OuterError(404, m_folder.missing)};
     const auto file = Resolve(call);
     if (!file) return missing;
-    std::ifstream in(*file, std::ios::binary);
-    if (!in) return missing;
-    std::string body((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (in.bad()) return missing;
-    HttpAnswer answer{200, std::move(body)};
+    // Sent from the disk: a peer that reads slowly, or never, holds no copy of it here.
+    HttpAnswer answer{200, std::string()};
+    answer.file = OpenFile::Open(*file, m_folder.maxFileBytes);
+    if (!answer.file) return missing;
     answer.headers.emplace_back("Content-Type", ContentTypeOf(*file));
     return answer;
 }

@@ -62,8 +62,9 @@ constexpr const char* PLAYER_COLUMNS =
 class Store::Reader {
 public:
     explicit Reader(Store& store) : m_store(store) {
-        if (store.m_path.empty()) {
-            m_lock = std::unique_lock(store.m_mutex);
+        // A request unit reads on the writer, so it sees what it changed itself.
+        if (store.m_path.empty() || store.Unit() != nullptr) {
+            m_lock = store.Lock();
             return;
         }
         {
@@ -104,9 +105,52 @@ private:
     }
 
     Store& m_store;
-    std::unique_lock<std::mutex> m_lock;
+    std::unique_lock<std::recursive_mutex> m_lock;
     std::unique_ptr<Database> m_own;
 };
+
+namespace {
+
+// The request unit under way on this thread, if any.
+thread_local Store::RequestUnit* t_unit = nullptr;
+
+}  // namespace
+
+Store::RequestUnit::RequestUnit(Store& store) : m_store(store), m_outer(t_unit) {
+    t_unit = this;
+}
+
+Store::RequestUnit::~RequestUnit() {
+    m_tx.reset();  // rolls back unless committed
+    m_lock = {};
+    t_unit = m_outer;
+}
+
+void Store::RequestUnit::Begin() {
+    if (m_tx) return;
+    m_lock = std::unique_lock(m_store.m_mutex);
+    m_tx.emplace(m_store.m_db);
+}
+
+void Store::RequestUnit::Commit(const AppliedRequest* applied) {
+    if (applied != nullptr) {
+        Begin();
+        m_store.AddAppliedRequestLocked(*applied);
+    }
+    if (m_tx) m_tx->Commit();
+    m_tx.reset();
+    m_lock = {};
+}
+
+Store::RequestUnit* Store::Unit() {
+    RequestUnit* unit = t_unit;
+    return unit != nullptr && &unit->m_store == this ? unit : nullptr;
+}
+
+std::unique_lock<std::recursive_mutex> Store::Lock() {
+    if (RequestUnit* unit = Unit()) unit->Begin();
+    return std::unique_lock(m_mutex);
+}
 
 void Store::Open(const std::string& path) {
     std::lock_guard lock(m_mutex);
@@ -149,6 +193,8 @@ int Store::SyncMode() {
 }
 
 void Store::CreateSchema() {
+    // One commit for all the tables: each statement on its own would sync the disk once more.
+    Transaction tx(m_db);
     m_db.Exec(R"sql(
 CREATE TABLE IF NOT EXISTS meta (key TEXT PRIMARY KEY, value INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS players (
@@ -202,27 +248,79 @@ CREATE TABLE IF NOT EXISTS typed_events (
   id INTEGER PRIMARY KEY, record TEXT NOT NULL, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS player_storage (
   player_id TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
+CREATE TABLE IF NOT EXISTS player_origins (
+  player_id TEXT PRIMARY KEY, address TEXT NOT NULL);
+CREATE TABLE IF NOT EXISTS address_storage (
+  address TEXT PRIMARY KEY, bytes INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS typed_event_receipts (
   body_sha256 TEXT PRIMARY KEY, received_on INTEGER NOT NULL);
 CREATE TABLE IF NOT EXISTS content_versions (
   family TEXT PRIMARY KEY, hash TEXT NOT NULL, stamp INTEGER NOT NULL);
 )sql");
+    tx.Commit();
 }
 
-bool Store::HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
+namespace {
+
+std::int64_t PragmaValue(const Database& db, const char* pragma) {
+    Statement st(db, pragma);
+    return st.Step() ? st.Int(0) : 0;
+}
+
+}  // namespace
+
+std::int64_t Store::DatabaseBytes() {
     Reader reader(*this);
-    Statement st(reader.Db(), "SELECT bytes FROM player_storage WHERE player_id = ?1");
-    st.Bind(1, playerId);
-    const std::int64_t used = st.Step() ? st.Int(0) : 0;
-    return used + bytes <= m_storageQuota.load();
+    return PragmaValue(reader.Db(), "PRAGMA page_count") *
+           PragmaValue(reader.Db(), "PRAGMA page_size");
+}
+
+Store::Room Store::StorageRoom(const std::string& playerId, std::int64_t bytes) {
+    {
+        Reader reader(*this);
+        Statement player(reader.Db(), "SELECT bytes FROM player_storage WHERE player_id = ?1");
+        player.Bind(1, playerId);
+        if ((player.Step() ? player.Int(0) : 0) + bytes > m_storageQuota.load()) {
+            return Room::PLAYER_FULL;
+        }
+        Statement origin(reader.Db(),
+                         "SELECT a.bytes FROM player_origins o JOIN address_storage a "
+                         "ON a.address = o.address WHERE o.player_id = ?1");
+        origin.Bind(1, playerId);
+        if ((origin.Step() ? origin.Int(0) : 0) + bytes > m_addressQuota.load()) {
+            return Room::ADDRESS_FULL;
+        }
+    }
+    return DatabaseBytes() + bytes > m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
+}
+
+Store::Room Store::CreationRoom(const std::string& origin, std::int64_t bytes) {
+    {
+        Reader reader(*this);
+        Statement st(reader.Db(), "SELECT bytes FROM address_storage WHERE address = ?1");
+        st.Bind(1, origin);
+        if ((st.Step() ? st.Int(0) : 0) + bytes > m_addressQuota.load()) {
+            return Room::ADDRESS_FULL;
+        }
+    }
+    return DatabaseBytes() + bytes > m_databaseBudget.load() ? Room::DATABASE_FULL : Room::ENOUGH;
 }
 
 void Store::AddStorage(const std::string& playerId, std::int64_t bytes) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
+    Transaction tx(m_db);
+    {
+        Statement st(m_db,
+                     "INSERT INTO player_storage (player_id, bytes) VALUES (?1, ?2) "
+                     "ON CONFLICT (player_id) DO UPDATE SET bytes = bytes + excluded.bytes");
+        st.Bind(1, playerId).Bind(2, bytes).Run();
+    }
     Statement st(m_db,
-                 "INSERT INTO player_storage (player_id, bytes) VALUES (?1, ?2) "
-                 "ON CONFLICT (player_id) DO UPDATE SET bytes = bytes + excluded.bytes");
+                 "INSERT INTO address_storage (address, bytes) "
+                 "SELECT address, ?2 FROM player_origins WHERE player_id = ?1 "
+                 "ON CONFLICT (address) DO UPDATE SET bytes = bytes + excluded.bytes");
     st.Bind(1, playerId).Bind(2, bytes).Run();
+    tx.Commit();
 }
 
 std::size_t Store::ReaderCount() {
@@ -262,7 +360,7 @@ std::int64_t Store::NextStampLocked() {
 }
 
 std::int64_t Store::NextStamp() {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return NextStampLocked();
 }
 
@@ -273,7 +371,25 @@ std::int64_t Store::ContentStamp(const std::string& family, const std::string& h
         st.Bind(1, family);
         if (st.Step() && st.Text(0) == hash) return st.Int(1);
     }
-    std::lock_guard lock(m_mutex);
+    // Inside a request's unit the write is already open, and SQLite refuses a change of
+    // safety level in a transaction: the stamp then commits with the request.
+    const bool ownCommit = Unit() == nullptr;
+    const auto lock = Lock();
+    // A stamp lost in a power cut is only handed out anew, later and so larger: this commit
+    // need not wait for the disk (the next full commit syncs it with its own).
+    if (ownCommit) m_db.Exec("PRAGMA synchronous=NORMAL");
+    struct FullSyncAgain {
+        Database& db;
+        bool active;
+        ~FullSyncAgain() {
+            if (!active) return;
+            try {
+                db.Exec("PRAGMA synchronous=FULL");
+            } catch (const StoreError&) {
+                // the connection is gone with whatever failed
+            }
+        }
+    } fullSyncAgain{m_db, ownCommit};
     Transaction tx(m_db);
     {
         Statement st(m_db, "SELECT hash, stamp FROM content_versions WHERE family = ?1");
@@ -316,9 +432,10 @@ std::optional<PlayerRow> Store::FindPlayerByCreation(const std::string& installI
 }
 
 bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                         const nlohmann::json& bankBalances, bool* existed) {
+                         const nlohmann::json& bankBalances, bool* existed,
+                         const std::string& origin) {
     if (existed != nullptr) *existed = false;
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     if (!fingerprint.empty()) {
         Statement st(m_db, std::string(PLAYER_COLUMNS) +
@@ -359,13 +476,27 @@ bool Store::InsertPlayer(PlayerRow& row, const std::string& fingerprint,
                      "updated_on) VALUES (?1, 0, ?2, ?2)");
         st.Bind(1, row.id).Bind(2, stamp).Run();
     }
+    if (!origin.empty()) {
+        const auto bytes = static_cast<std::int64_t>(
+            row.id.size() + row.creationKey.size() + row.installId.size() + fingerprint.size() +
+            row.locale.size() + DumpJson(row.abGroups).size() + DumpJson(row.record).size() +
+            DumpJson(bankBalances).size());
+        {
+            Statement st(m_db, "INSERT INTO player_origins (player_id, address) VALUES (?1, ?2)");
+            st.Bind(1, row.id).Bind(2, origin).Run();
+        }
+        Statement st(m_db,
+                     "INSERT INTO address_storage (address, bytes) VALUES (?1, ?2) "
+                     "ON CONFLICT (address) DO UPDATE SET bytes = bytes + excluded.bytes");
+        st.Bind(1, origin).Bind(2, bytes).Run();
+    }
     tx.Commit();
     return true;
 }
 
 std::optional<nlohmann::json> Store::UpdatePlayer(
     const std::string& id, const std::function<bool(nlohmann::json&)>& change) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     nlohmann::json record;
     {
@@ -424,13 +555,13 @@ std::optional<DocumentRow> Store::ReadBalances(const char* table, const std::str
 
 DocumentRow Store::Bank(const std::string& playerId) {
     if (auto row = ReadBalances(BANKS, playerId)) return std::move(*row);
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return BalancesLocked(BANKS, playerId);
 }
 
 DocumentRow Store::Inventory(const std::string& playerId) {
     if (auto row = ReadBalances(INVENTORIES, playerId)) return std::move(*row);
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return BalancesLocked(INVENTORIES, playerId);
 }
 
@@ -447,7 +578,7 @@ DocumentRow Store::MutationState(const std::string& playerId) {
 MutationResult Store::ApplyMutations(const std::string& playerId,
                                      std::vector<MutationEntry> entries, std::size_t maxApplied,
                                      std::size_t maxInventoryCodes) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     MutationResult result;
     {
@@ -540,7 +671,7 @@ std::vector<int> Store::AppliedMutationIndexes(const std::string& playerId) {
 
 bool Store::UpsertConsents(const std::string& playerId,
                            const std::vector<ConsentElement>& elements) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     bool changed = false;
     for (const ConsentElement& element : elements) {
@@ -623,7 +754,7 @@ bool Store::InsertReceiptLocked(const std::string& playerId, const std::string& 
 
 bool Store::AddReceipt(const std::string& playerId, const std::string& endpoint,
                        const std::string& requestHash) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     return InsertReceiptLocked(playerId, endpoint, requestHash);
 }
 
@@ -659,7 +790,11 @@ std::optional<AppliedRequest> Store::FindAppliedRequest(const std::string& playe
 }
 
 bool Store::AddAppliedRequest(const AppliedRequest& applied) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
+    return AddAppliedRequestLocked(applied);
+}
+
+bool Store::AddAppliedRequestLocked(const AppliedRequest& applied) {
     Statement st(m_db,
                  "INSERT INTO applied_requests (player_id, request_id, method, path, http_status, "
                  "code, message, resources, applied_on) VALUES (?1, ?2, ?3, ?4, ?5, ?6, ?7, ?8, "
@@ -685,7 +820,7 @@ std::vector<AppliedRequest> Store::AppliedRequests() {
 
 bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& requestHash,
                               const nlohmann::json& events, bool forceRecord) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     if (!InsertReceiptLocked(playerId, "analytics_events", requestHash)) return false;
     const std::int64_t now = NowMs();
@@ -707,7 +842,7 @@ bool Store::AddAnalyticsBatch(const std::string& playerId, const std::string& re
 }
 
 bool Store::AddImpression(const std::string& requestHash, const ImpressionRow& row) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     if (!InsertReceiptLocked(row.playerId, "mopub-impressions", requestHash)) return false;
     Statement st(m_db,
@@ -725,7 +860,7 @@ bool Store::AddImpression(const std::string& requestHash, const ImpressionRow& r
 }
 
 bool Store::AddTypedEvents(const std::string& bodySha256, const std::vector<std::string>& records) {
-    std::lock_guard lock(m_mutex);
+    const auto lock = Lock();
     Transaction tx(m_db);
     const std::int64_t now = NowMs();
     Statement receipt(m_db,

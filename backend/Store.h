@@ -101,6 +101,33 @@ public:
     Store(const Store&) = delete;
     Store& operator=(const Store&) = delete;
 
+    // Makes every store call one request makes on this thread a single write transaction, so
+    // its effect and the record of its id are kept together or not at all: a kill at any
+    // instant leaves both or neither. The write begins with the first store call made while
+    // it lives (what the request reads elsewhere before that, such as the content files,
+    // waits for no store lock; nothing it reads elsewhere after that may wait for a store
+    // call of another thread), and the unit's own reads see its changes. Left without
+    // Commit, everything it wrote is rolled back.
+    class RequestUnit {
+    public:
+        explicit RequestUnit(Store& store);
+        ~RequestUnit();
+        RequestUnit(const RequestUnit&) = delete;
+        RequestUnit& operator=(const RequestUnit&) = delete;
+
+        // Keeps what the request changed, with `applied` recorded under its id when given.
+        void Commit(const AppliedRequest* applied);
+
+    private:
+        friend class Store;
+        void Begin();
+
+        Store& m_store;
+        RequestUnit* m_outer;
+        std::unique_lock<std::recursive_mutex> m_lock;
+        std::optional<Transaction> m_tx;
+    };
+
     // Empty path: in-memory. Creates the file owner-only, since it holds creation keys.
     void Open(const std::string& path);
     void Close();
@@ -124,9 +151,11 @@ public:
     // journal state. False when the id is taken. With a fingerprint, a player made before
     // from the same install id and fingerprint is looked up in the same write: `row` becomes
     // that one, `existed` is set and nothing is added, so identical creations at one instant
-    // make one player.
+    // make one player. A player made for `origin` (the address that asked, as
+    // RateLimiter::AddressKey gives it) is charged to it, with all it stores later.
     bool InsertPlayer(PlayerRow& row, const std::string& fingerprint,
-                      const nlohmann::json& bankBalances, bool* existed = nullptr);
+                      const nlohmann::json& bankBalances, bool* existed = nullptr,
+                      const std::string& origin = {});
     // `change` edits the record and says whether it changed; a change is stamped and saved.
     // Nullopt for an unknown player.
     std::optional<nlohmann::json> UpdatePlayer(const std::string& id,
@@ -166,11 +195,25 @@ public:
     bool AddTypedEvents(const std::string& bodySha256, const std::vector<std::string>& records);
 
     // What a player's signed calls may store in all (event texts, impressions, journal
-    // descriptions); past it they are refused with 413.
+    // descriptions); what all players made for one address may (creations included), since
+    // a player costs one unsigned call; and how large the database may grow.
     void SetStorageQuota(std::int64_t bytes) { m_storageQuota = bytes; }
-    bool HasStorageRoom(const std::string& playerId, std::int64_t bytes);
-    void AddStorage(const std::string& playerId, std::int64_t bytes);
+    void SetAddressQuota(std::int64_t bytes) { m_addressQuota = bytes; }
+    void SetDatabaseBudget(std::int64_t bytes) { m_databaseBudget = bytes; }
     static constexpr std::int64_t DEFAULT_STORAGE_QUOTA = 32 * 1024 * 1024;
+    static constexpr std::int64_t DEFAULT_ADDRESS_QUOTA = 128 * 1024 * 1024;
+    static constexpr std::int64_t DEFAULT_DATABASE_BUDGET = 2LL * 1024 * 1024 * 1024;
+    enum class Room { ENOUGH, PLAYER_FULL, ADDRESS_FULL, DATABASE_FULL };
+    // Whether `bytes` more may be stored for the player, or what is full.
+    Room StorageRoom(const std::string& playerId, std::int64_t bytes);
+    // Whether a player of about `bytes` may be made for `origin`.
+    Room CreationRoom(const std::string& origin, std::int64_t bytes);
+    bool HasStorageRoom(const std::string& playerId, std::int64_t bytes) {
+        return StorageRoom(playerId, bytes) == Room::ENOUGH;
+    }
+    void AddStorage(const std::string& playerId, std::int64_t bytes);
+    // The database's size (pages in use and free).
+    std::int64_t DatabaseBytes();
 
     std::vector<PlayerRow> Players();
     std::vector<AnalyticsEventRow> AnalyticsEvents();
@@ -189,6 +232,11 @@ public:
 private:
     class Reader;
 
+    // The writer's lock; a request unit of this thread begins its write first.
+    std::unique_lock<std::recursive_mutex> Lock();
+    // The request unit of this thread on this store, begun or not; null when none.
+    RequestUnit* Unit();
+    bool AddAppliedRequestLocked(const AppliedRequest& applied);
     std::int64_t NextStampLocked();
     static std::vector<ConsentElement> ConsentsOn(const Database& db, const std::string& playerId);
     void CreateSchema();
@@ -202,9 +250,12 @@ private:
     std::optional<DocumentRow> ReadBalances(const char* table, const std::string& playerId);
 
     Database m_db;  // the writer
-    std::mutex m_mutex;
+    // Recursive: the calls a request unit makes take it again on the thread that holds it.
+    std::recursive_mutex m_mutex;
     std::int64_t m_lastStamp = 0;
     std::atomic<std::int64_t> m_storageQuota{DEFAULT_STORAGE_QUOTA};
+    std::atomic<std::int64_t> m_addressQuota{DEFAULT_ADDRESS_QUOTA};
+    std::atomic<std::int64_t> m_databaseBudget{DEFAULT_DATABASE_BUDGET};
     std::string m_path;  // empty: in memory, the writer also reads
 
     std::mutex m_readersMutex;

@@ -49,6 +49,16 @@ int main(int argc, char** argv) {
                    "megabytes of unsigned calls an address may send a minute")
         ->capture_default_str()
         ->check(CLI::PositiveNumber);
+    double addressQuotaMegabytes = static_cast<double>(options.addressStorageBytes) / (1 << 20);
+    app.add_option("--address-quota-mb", addressQuotaMegabytes,
+                   "megabytes the players made for one address may store in all")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
+    double databaseMegabytes = static_cast<double>(options.databaseBytes) / (1 << 20);
+    app.add_option("--database-budget-mb", databaseMegabytes,
+                   "megabytes the database may grow to; past it storing calls are answered 507")
+        ->capture_default_str()
+        ->check(CLI::PositiveNumber);
     bool limitLoopback = false;
     app.add_flag(
         "--rate-limit-loopback", limitLoopback,
@@ -62,6 +72,8 @@ int main(int argc, char** argv) {
     options.unsignedCalls.bytesPerMinute = megabytesPerMinute * (1 << 20);
     options.unsignedCalls.byteBurst = options.unsignedCalls.bytesPerMinute;
     options.unsignedCalls.exemptLoopback = !limitLoopback;
+    options.addressStorageBytes = static_cast<std::int64_t>(addressQuotaMegabytes * (1 << 20));
+    options.databaseBytes = static_cast<std::int64_t>(databaseMegabytes * (1 << 20));
 
     // The service and this function log through separate loggers; the file locks itself.
     auto file = std::make_shared<Backend::LogFile>();

@@ -83,13 +83,19 @@ long Post(CURL* curl, const std::string& url, const std::string& body, std::stri
     return status;
 }
 
+// Upload ids, unique over every round of the run (the players are kept between rounds).
+std::atomic<std::uint64_t> g_uploads{0};
+
 json Payload(const std::string& address, const json& args, const std::string& playerId,
-             const std::string& key) {
+             const std::string& key, const std::string& requestId = {}) {
     // Signed now: the service refuses calls made far from its clock.
     const std::int64_t now = std::chrono::duration_cast<std::chrono::milliseconds>(
                                  std::chrono::system_clock::now().time_since_epoch())
                                  .count();
-    const std::string data = json{{"args", args}, {"time", now}, {"uri", address}}.dump();
+    json signedData = {{"args", args}, {"time", now}, {"uri", address}};
+    // Every upload has its own id, as the client gives it.
+    if (!requestId.empty()) signedData["request_id"] = requestId;
+    const std::string data = signedData.dump();
     json payload = {{"install_id", "bench-install"}, {"game_id", "dunmar"},
                     {"game_edition_id", "android"},  {"game_edition_version", "1.1.4.1240"},
                     {"auth_resource_variant", ""},   {"utc_offset", 0},
@@ -276,7 +282,9 @@ Figures Load(Backend& backend, std::size_t clients) {
                                       {"currency_code", "coins"}}}};
                 const json args = {{"queue", json::array({entry})},
                                    {"returned_object_types", json::array({"bank"})}};
-                const std::string body = Payload(url, args, player.id, player.key).dump();
+                const std::string body = Payload(url, args, player.id, player.key,
+                                                 "bench-" + std::to_string(++g_uploads))
+                                             .dump();
                 const long status = Post(curl, url + "?auth_player_id=" + player.id, body, answer);
                 const double ms =
                     std::chrono::duration<double, std::milli>(Clock::now() - sent).count();

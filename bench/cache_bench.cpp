@@ -1,12 +1,14 @@
 // The backend cache's snapshot of 1,000 records (bank-like documents with a map, texts and
 // numbers, plus 50 stored answers): writing it (snapshot taken from the cache, encoded, gzipped)
-// and reading it (inflated, decoded, records built and read into a fresh cache), each against a
-// raw zlib deflate or inflate of the same snapshot bytes.
+// and reading it (inflated, decoded, records built and read into a fresh cache, which then
+// goes), each against a raw zlib deflate of the same snapshot bytes or a presized inflate of the
+// same file's stream.
 //
-// Cache/Ratios times both in the same loop and reports cache time / zlib time as counters
-// (write_vs_deflate, read_vs_inflate): how much the cache's own work adds to the compression it
-// cannot avoid. Cache/WriteFile adds the crash-safe file write (flush and renames) to a temporary
-// folder, which depends on the disk.
+// Cache/Ratios times them all in the same loop and reports cache time / zlib time as counters:
+// write_vs_deflate against a deflate at the level the cache writes at (how much the cache's own
+// work adds to the compression it cannot avoid), write_vs_default against one at zlib's default
+// level 6 (the level files were written at before), read_vs_inflate. Cache/WriteFile adds the
+// crash-safe file write (flush and renames) to a temporary folder, which depends on the disk.
 
 #include "platform/device/Paths.h"
 #include "server/CacheSerializer.h"
@@ -113,9 +115,9 @@ void Fill(ServerCache& cache) {
     }
 }
 
-std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes) {
+std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes, int level) {
     z_stream stream{};
-    deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
+    deflateInit2(&stream, level, Z_DEFLATED, 15 + 16, 8, Z_DEFAULT_STRATEGY);
     std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
@@ -127,12 +129,13 @@ std::vector<std::uint8_t> Deflate(const std::vector<std::uint8_t>& bytes) {
     return out;
 }
 
-std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& packed, std::size_t size) {
+// The gzip stream of a cache file (after its 4-byte length), into a buffer of `size` bytes.
+std::vector<std::uint8_t> Inflate(const std::vector<std::uint8_t>& file, std::size_t size) {
     z_stream stream{};
     inflateInit2(&stream, 15 + 16);
     std::vector<std::uint8_t> out(size);
-    stream.next_in = const_cast<Bytef*>(packed.data());
-    stream.avail_in = static_cast<uInt>(packed.size());
+    stream.next_in = const_cast<Bytef*>(file.data() + 4);
+    stream.avail_in = static_cast<uInt>(file.size() - 4);
     stream.next_out = out.data();
     stream.avail_out = static_cast<uInt>(out.size());
     inflate(&stream, Z_FINISH);
@@ -174,19 +177,25 @@ void BM_CacheRatios(benchmark::State& state) {
     Fill(cache);
     const std::vector<std::uint8_t> graph = cache.BuildSnapshot().Serialize();
     const std::vector<std::uint8_t> file = WriteCache(cache);
-    const std::vector<std::uint8_t> packed = Deflate(graph);
-    BatchTimer write, deflate, read, inflate;
+    const int level = CacheSerializer::COMPRESSION_LEVEL;
+    BatchTimer write, deflate, deflateDefault, read, inflate;
     for (auto _ : state) {
         write.Run([&] { benchmark::DoNotOptimize(WriteCache(cache)); });
-        deflate.Run([&] { benchmark::DoNotOptimize(Deflate(graph)); });
+        deflate.Run([&] { benchmark::DoNotOptimize(Deflate(graph, level)); });
+        deflateDefault.Run(
+            [&] { benchmark::DoNotOptimize(Deflate(graph, Z_DEFAULT_COMPRESSION)); });
         read.Run([&] { ReadCache(file); });
-        inflate.Run([&] { benchmark::DoNotOptimize(Inflate(packed, graph.size())); });
+        inflate.Run([&] { benchmark::DoNotOptimize(Inflate(file, graph.size())); });
     }
     state.counters["graph_kb"] = static_cast<double>(graph.size()) / 1024.0;
     state.counters["file_kb"] = static_cast<double>(file.size()) / 1024.0;
+    state.counters["default_file_kb"] =
+        static_cast<double>(Deflate(graph, Z_DEFAULT_COMPRESSION).size() + 4) / 1024.0;
     state.counters["write_us"] = write.best / BATCH * 1e6;
     state.counters["deflate_us"] = deflate.best / BATCH * 1e6;
+    state.counters["deflate_default_us"] = deflateDefault.best / BATCH * 1e6;
     state.counters["write_vs_deflate"] = write.best / deflate.best;
+    state.counters["write_vs_default"] = write.best / deflateDefault.best;
     state.counters["read_us"] = read.best / BATCH * 1e6;
     state.counters["inflate_us"] = inflate.best / BATCH * 1e6;
     state.counters["read_vs_inflate"] = read.best / inflate.best;

@@ -14,6 +14,12 @@
 // frames (10 s of chase) the chase is laid out again, untimed, so every row
 // times the same stretch of chase however many frames it runs. The goal is
 // under 0.5 ms a frame at 100 cars, growing linearly to 1000.
+//
+// BM_Frame_ChaseRatio times the same frames with 100 and with 1000 cars in
+// turns, in one run, and reports the 1000-car frame over the 100-car one
+// (at most 11 is the aim: linear). BM_Teardown_ChaseRatio does the same for
+// destroying a laid-out chase (every car, its body and trigger, the roads and
+// the player at once): linear too, 10 times the 100-car teardown.
 
 #include "app/PoliceApp.h"
 #include "game/chase/AICarSpawner.h"
@@ -36,6 +42,8 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <chrono>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -46,6 +54,15 @@ constexpr int LAYOUT_FRAMES = 600;  // then the chase is laid out again
 constexpr float MEAN_GAP = 20.0f;   // metres between cars of a direction
 constexpr float OVERFILL = 1.3f;    // filled beyond the count, then trimmed
 constexpr std::uint32_t SEED = 20240537u;
+// The ratio rows: rounds taken in turns, the best of each count.
+constexpr int RATIO_ROUNDS = 5;
+constexpr int RATIO_FRAMES = 300;  // 5 s of chase a round
+constexpr int FEW = 100, MANY = 1000;
+
+// The chase's roots, for a teardown.
+struct Chase {
+    std::vector<Engine::GameObject*> roots;
+};
 
 const std::vector<Engine::TemplateRef>& Templates() {
     static const std::vector<Engine::TemplateRef> templates = {
@@ -90,7 +107,7 @@ void Trim(const std::vector<Engine::Ref<CarAI>>& list, std::size_t keep, bool fa
 
 // The chase with `count` traffic cars and the player accelerating in lane 1
 // of its road; run until every set-up has happened.
-void BuildChase(int count) {
+Chase BuildChase(int count) {
     Engine::HeadlessHost::Reset();
     App::RegisterComponents();
     Layers::RegisterLayerNames();
@@ -120,6 +137,7 @@ void BuildChase(int count) {
     Engine::GameObject* otherRoadObject = Engine::GameObject::Create("OtherRoad");
     ZBGameplay::Spline& otherRoad = Road(*otherRoadObject, 60.0f, length);
     auto& other = Spawner<AICarSpawner>(*otherRoadObject, otherRoad, gap);
+    Chase chase{{level, playerRoadObject, otherRoadObject}};
 
     Engine::Runtime::Frame(DT);  // first frames: the spawners fill, the cars set up
     for (CarSpawner* spawner :
@@ -133,6 +151,51 @@ void BuildChase(int count) {
     GameplayEvents::SendAcceleratorIsDownEvent(true);
     for (int i = 0; i < 30; ++i)
         Engine::Runtime::Frame(DT);
+    return chase;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+    return std::chrono::duration<double>(d).count();
+}
+
+// The mean frame of a fresh chase's first RATIO_FRAMES frames.
+double ChaseFrameSeconds(int count) {
+    BuildChase(count);
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < RATIO_FRAMES; ++i)
+        Engine::Runtime::Frame(DT);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start) / RATIO_FRAMES;
+    Engine::HeadlessHost::Reset();
+    return seconds;
+}
+
+// Destroying a fresh chase at once.
+double TeardownSeconds(int count) {
+    const Chase chase = BuildChase(count);
+    const auto start = std::chrono::steady_clock::now();
+    for (Engine::GameObject* root : chase.roots)
+        Engine::GameObject::DestroyImmediate(root);
+    const double seconds = Seconds(std::chrono::steady_clock::now() - start);
+    Engine::HeadlessHost::Reset();
+    return seconds;
+}
+
+// Rounds of `measure` with few and with many cars in turns, the best of each
+// (on a shared machine the quietest stretch of each is the one to compare).
+template <class F>
+void Ratio(benchmark::State& state, F measure, const char* what) {
+    double few = std::numeric_limits<double>::infinity();
+    double many = few;
+    for (auto _ : state) {
+        for (int round = 0; round < RATIO_ROUNDS; ++round) {
+            few = std::min(few, measure(FEW));
+            many = std::min(many, measure(MANY));
+        }
+    }
+    const std::string name(what);
+    state.counters[name + "_100_us"] = few * 1e6;
+    state.counters[name + "_1000_us"] = many * 1e6;
+    state.counters[name + "_1000_vs_100"] = many / few;
 }
 
 void BM_Frame_Chase(benchmark::State& state) {
@@ -153,5 +216,15 @@ void BM_Frame_Chase(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_Frame_Chase)->Arg(100)->Arg(250)->Arg(500)->Arg(1000)->Unit(benchmark::kMicrosecond);
+
+void BM_Frame_ChaseRatio(benchmark::State& state) {
+    Ratio(state, &ChaseFrameSeconds, "frame");
+}
+BENCHMARK(BM_Frame_ChaseRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+void BM_Teardown_ChaseRatio(benchmark::State& state) {
+    Ratio(state, &TeardownSeconds, "teardown");
+}
+BENCHMARK(BM_Teardown_ChaseRatio)->Iterations(1)->Unit(benchmark::kMillisecond);
 
 }  // namespace

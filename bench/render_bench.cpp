@@ -15,6 +15,15 @@
 // BM_Render_Mesh50k            one mesh of 50,000 triangles (a rippled sheet
 //                              filling the view), lit and fogged: goal under
 //                              a 60 Hz frame (16.6 ms), counter vs_frame;
+// BM_Render_FullScreenPass     one opaque 1080 x 1920 picture drawn over the
+//                              whole surface and nothing else: the baseline
+//                              of a frame (what llvmpipe takes to fill the
+//                              screen once with a textured pass);
+// BM_Render_ChaseFrame         the first chase of the packaged game as a player
+//                              sees it mid-chase (the game run in process
+//                              offline, PLAY tapped, the accelerator held),
+//                              one frame drawn: goal within 3 times the
+//                              full-screen pass (vs_full_screen_pass);
 // BM_Render_EncodePng          one drawn frame encoded as a PNG (what each
 //                              writer thread spends on a picture);
 // BM_Render_HeadlessFrame      one engine frame of the same scene with
@@ -28,7 +37,16 @@
 //                              10 frames (1: the pictures cost only their drawing),
 //                              main_thread_vs_drawing the same on the main
 //                              thread's CPU time (apart from waits for cores).
+#include "app/PoliceApp.h"
+#include "core/Events/CoreEvents.h"
+#include "core/Events/UIEvents.h"
+#include "core/UI/PopUpBase.h"
+#include "core/Ziroduzi.h"
 #include "platform/camera/Camera.h"
+#include "platform/device/Log.h"
+#include "platform/device/Paths.h"
+#include "platform/device/Prefs.h"
+#include "platform/device/Resources.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Screen.h"
@@ -42,12 +60,14 @@
 #include "platform/render/RenderSystem.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
 #include <benchmark/benchmark.h>
 #include <epoxy/gl.h>
 #include <fmt/format.h>
+#include <sys/resource.h>
 
 #include <algorithm>
 #include <chrono>
@@ -55,6 +75,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <memory>
 #include <string>
@@ -196,17 +217,31 @@ void BM_Render_DrawFrame(benchmark::State& state) {
 }
 BENCHMARK(BM_Render_DrawFrame)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 
-// Draws a frame per iteration, each waited for; the wall seconds a frame.
+// CPU time of every thread of the process (llvmpipe's rasterising threads too).
+double ProcessSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    auto seconds = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) * 1e-6;
+    };
+    return seconds(u.ru_utime) + seconds(u.ru_stime);
+}
+
+// Draws a frame per iteration, each waited for; the wall seconds a frame. Counter
+// all_threads_cpu_ms: what a frame costs the CPU on all threads, which varies less with the
+// machine's load than the wall time.
 double TimeDrawnFrames(benchmark::State& state, Engine::RenderSurface& surface) {
     const auto start = std::chrono::steady_clock::now();
+    const double cpuStart = ProcessSeconds();
     std::int64_t n = 0;
     for (auto _ : state) {
         surface.DrawFrame();
         glFinish();
         ++n;
     }
-    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() /
-           static_cast<double>(std::max<std::int64_t>(n, 1));
+    const double frames = static_cast<double>(std::max<std::int64_t>(n, 1));
+    state.counters["all_threads_cpu_ms"] = (ProcessSeconds() - cpuStart) / frames * 1000.0;
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() / frames;
 }
 
 // The chase's ground: a road with its lane line on grass, nothing else.
@@ -254,8 +289,7 @@ void BM_Render_Mesh50k(benchmark::State& state) {
     for (int r = 0; r <= ROWS; ++r)
         for (int c = 0; c <= COLUMNS; ++c)
             sheet->vertices.push_back({(c - COLUMNS * 0.5f) * 0.1f,
-                                       0.2f * std::sin(c * 0.3f) * std::cos(r * 0.2f),
-                                       r * 0.1f});
+                                       0.2f * std::sin(c * 0.3f) * std::cos(r * 0.2f), r * 0.1f});
     Engine::Mesh::SubMesh sub;
     for (int r = 0; r < ROWS; ++r) {
         for (int c = 0; c < COLUMNS; ++c) {
@@ -281,6 +315,96 @@ void BM_Render_Mesh50k(benchmark::State& state) {
     Engine::HeadlessHost::Reset();
 }
 BENCHMARK(BM_Render_Mesh50k)->Unit(benchmark::kMillisecond);
+
+double s_fullScreenSeconds = 0.0;
+
+void BM_Render_FullScreenPass(benchmark::State& state) {
+    Engine::HeadlessHost::Reset();
+    Engine::Screen::SetResolution(1080, 1920);
+    constexpr int W = 1080, H = 1920;
+    // A picture that changes over every pixel, so no compression of flat colour helps.
+    std::vector<std::uint8_t> rgba(static_cast<std::size_t>(W) * H * 4);
+    for (int y = 0; y < H; ++y)
+        for (int x = 0; x < W; ++x) {
+            std::uint8_t* p = &rgba[(static_cast<std::size_t>(y) * W + x) * 4];
+            p[0] = static_cast<std::uint8_t>(x * 7 + y);
+            p[1] = static_cast<std::uint8_t>(y * 3);
+            p[2] = static_cast<std::uint8_t>(x ^ y);
+            p[3] = 255;
+        }
+    auto* canvas = GameObject::CreateWithTransform<RectTransform>("Canvas");
+    canvas->transformAs<RectTransform>()->Stretch();
+    canvas->AddComponent<Engine::UI::Canvas>();
+    auto* picture = GameObject::CreateWithTransform<RectTransform>("Picture", canvas);
+    picture->transformAs<RectTransform>()->Stretch();
+    picture->AddComponent<Engine::UI::RawImage>()->SetTexture(
+        Engine::Texture::Create(W, H, std::move(rgba)));
+    Engine::HeadlessHost host{DT};
+    host.Step();
+    auto surface = Engine::RenderSurface::Create(W, H);
+    surface->DrawFrame();  // uploaded once
+    s_fullScreenSeconds = TimeDrawnFrames(state, *surface);
+    state.counters["ui_items"] = static_cast<double>(surface->stats().uiItems);
+    Engine::HeadlessHost::Reset();
+}
+BENCHMARK(BM_Render_FullScreenPass)->Unit(benchmark::kMillisecond);
+
+// What an in-process run of the game leaves behind, cleared.
+void ResetGame() {
+    Engine::HeadlessHost::Reset();
+    ZBCore::Ziroduzi::Reset();
+    ZBCore::Events::CoreEvents::Reset();
+    ZBCore::Events::UIEvents::Reset();
+    ZBCore::UI::PopUpBase::Reset();
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+    Platform::Resources::Reset();
+    Platform::Log::Reset();
+}
+
+void BM_Render_ChaseFrame(benchmark::State& state) {
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / "police-render-bench-chase";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "data");
+    ResetGame();
+    // An officer chosen before, so the chase is the first thing PLAY starts.
+    Platform::Paths::SetDataDir(folder / "data");
+    Platform::Prefs::SetString("BUCKET_GAMEPLAY", "{\"GENDER\": \"MALE\"}");
+    Platform::Prefs::Save();
+    Platform::Prefs::Reset();
+    Platform::Paths::Reset();
+    // PLAY, then the accelerator just left of it held: mid-chase by frame 900.
+    const std::filesystem::path input = folder / "input.txt";
+    std::ofstream(input) << "420 touch-down 0 610 300\n421 touch-up 0 610 300\n"
+                            "520 touch-down 0 540 300\n";
+    App::RunOptions options;
+    options.frames = 900;
+    options.backend = "off";
+    options.dataDir = (folder / "data").string();
+    options.inputScript = input.string();
+    options.deviceSettings = {"screenWidth=1080", "screenHeight=1920", "country=US"};
+    double seconds = 0.0;
+    options.afterFrames = [&] {
+        auto surface = Engine::RenderSurface::Create(1080, 1920);
+        if (!surface) return;
+        surface->DrawFrame();
+        seconds = TimeDrawnFrames(state, *surface);
+        if (const char* file = std::getenv("POLICE_RENDER_BENCH_CHASE_PNG")) {
+            const auto pixels = surface->CopyPixels();
+            Engine::WritePng(file, surface->width(), surface->height(), pixels.data());
+        }
+        state.counters["faces"] = static_cast<double>(surface->stats().faces);
+        state.counters["ui_items"] = static_cast<double>(surface->stats().uiItems);
+    };
+    if (App::Run(options) != 0 || seconds <= 0.0) state.SkipWithError("the chase did not run");
+    ResetGame();
+    std::filesystem::remove_all(folder);
+    if (s_fullScreenSeconds > 0.0)
+        state.counters["vs_full_screen_pass"] = seconds / s_fullScreenSeconds;
+}
+// One game run per repetition: the frames are timed inside it.
+BENCHMARK(BM_Render_ChaseFrame)->Unit(benchmark::kMillisecond)->Iterations(60);
 
 // Encoding one drawn frame as a PNG (done by the writer threads, off the main thread).
 void BM_Render_EncodePng(benchmark::State& state) {

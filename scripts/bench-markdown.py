@@ -115,6 +115,20 @@ FIGURES = {
                    ratio="computed", ref="row:StartUp_FirstBoot", ref_what="the first boot"),
             Figure("later boot, CPU", "cpu"),
         ]),
+        (r"StartUp_ProcessVsFloor", [
+            Figure("`police --frames 1` on a used data folder, the embedded backend, whole "
+                   "process, wall; goal 1.3×", "police_ms", ratio="ratio", ref="floor_ms",
+                   ref_what="the floor: a program doing nothing, linked to the same shared "
+                   "libraries, run in turn"),
+            Figure("the same, CPU", "police_cpu_ms", ratio="cpu_ratio", ref="floor_cpu_ms",
+                   ref_what="the floor's CPU"),
+        ]),
+        (r"StartUp_OfflineProcessVsFloor", [
+            Figure("the same with `--backend off`, wall", "police_ms", ratio="ratio",
+                   ref="floor_ms", ref_what="the floor, run in turn"),
+            Figure("the same with `--backend off`, CPU", "police_cpu_ms", ratio="cpu_ratio",
+                   ref="floor_cpu_ms", ref_what="the floor's CPU"),
+        ]),
     ],
     "ui_bench": [
         (r"BM_UI_ComponentWalk", [Figure("the engine's own walk collecting the 1,980 graphics")]),
@@ -166,6 +180,14 @@ FIGURES = {
          [Figure("ground, road and lane line only", ratio="vs_frame", ref=FRAME_60HZ)]),
         (r"BM_Render_Mesh50k",
          [Figure("one lit, fogged mesh of 50,000 triangles", ratio="vs_frame", ref=FRAME_60HZ)]),
+        (r"BM_Render_FullScreenPass",
+         [Figure("one opaque 1080 x 1920 picture over the whole surface, nothing else")]),
+        (r"BM_Render_ChaseFrame", [
+            Figure("a mid-chase frame of the packaged game at 1080 x 1920 (goal: at most 3 "
+                   "times)", ratio="vs_full_screen_pass", ref="row:BM_Render_FullScreenPass",
+                   ref_what="one full-screen textured pass on the same surface"),
+            Figure("the same frame, CPU of all threads", "all_threads_cpu_ms"),
+        ]),
         (r"BM_Render_EncodePng", [Figure("the frame as a PNG, on the writer threads")]),
         (r"BM_Render_HeadlessFrameEmpty", [Figure("a headless frame without the 500 boxes")]),
         (r"BM_Render_HeadlessFrame", [
@@ -227,9 +249,14 @@ FIGURES = {
     "cache_bench": [
         (r"Cache/Ratios", [
             Figure("write 1,000 records: snapshot, encode, gzip", "write_us",
-                   ratio="write_vs_deflate", ref="deflate_us", ref_what="zlib deflate alone"),
+                   ratio="write_vs_deflate", ref="deflate_us",
+                   ref_what="zlib deflate alone, at the level the cache writes at"),
+            Figure("the same", "write_us", ratio="write_vs_default", ref="deflate_default_us",
+                   ref_what="zlib deflate alone at its default level 6, the level files were "
+                            "written at before"),
             Figure("read them: inflate, decode, build records", "read_us",
-                   ratio="read_vs_inflate", ref="inflate_us", ref_what="zlib inflate alone"),
+                   ratio="read_vs_inflate", ref="inflate_us",
+                   ref_what="zlib inflate alone of the same file, presized"),
         ]),
         (r"Cache/WriteFile", [Figure("the write plus a flushed file and renames")]),
     ],

@@ -55,17 +55,36 @@ constexpr std::uint8_t ANSWER_HAS_DELETED_DEPENDANT = 1 << 2;
 
 // ---- writing --------------------------------------------------------------------------------
 
+// Writes into room made ahead in large steps (`expected` bytes at first), so each value costs a
+// copy and no check of its own growth.
 class Writer {
 public:
-    explicit Writer(std::vector<std::uint8_t>& out) : m_out(out) {}
+    explicit Writer(std::size_t expected) : m_out(std::max<std::size_t>(expected, 4096)) {}
 
-    void U8(std::uint8_t value) { m_out.push_back(value); }
+    std::size_t Size() const { return m_size; }
+    // Drops what was written from `size` on.
+    void CutTo(std::size_t size) { m_size = std::min(size, m_size); }
+    void PatchU32(std::size_t at, std::uint32_t value) {
+        for (std::size_t i = 0; i < 4; ++i)
+            m_out[at + i] = static_cast<std::uint8_t>(value >> (8 * i));
+    }
+    std::vector<std::uint8_t> Take() {
+        m_out.resize(m_size);
+        return std::move(m_out);
+    }
+
+    void Bytes(const void* data, std::size_t count) {
+        if (count == 0) return;
+        std::uint8_t* to = Room(count);
+        std::memcpy(to, data, count);
+    }
+    void U8(std::uint8_t value) { *Room(1) = value; }
     void U16(std::uint16_t value) { Little(value); }
     void U32(std::uint32_t value) { Little(value); }
     void I64(std::int64_t value) { Little(static_cast<std::uint64_t>(value)); }
     void Text(std::string_view text) {
         U32(static_cast<std::uint32_t>(text.size()));
-        m_out.insert(m_out.end(), text.begin(), text.end());
+        Bytes(text.data(), text.size());
     }
     void Texts(const std::vector<std::string>& texts) {
         U32(static_cast<std::uint32_t>(texts.size()));
@@ -112,6 +131,18 @@ public:
         }
         return false;
     }
+    // A record written back, as the table GenerateHashTable would give, without building it.
+    bool Record(Requests::ServerObjectBase& record) {
+        record.Populate();
+        const auto& entries = record.GetKeyMap().Entries();
+        Tag(Kind::TABLE);
+        U32(static_cast<std::uint32_t>(entries.size()));
+        for (const auto& entry : entries) {
+            Text(entry.key);
+            if (!Value(entry.mapObject.field->Write(record, false), 1)) return false;
+        }
+        return true;
+    }
     bool Table(const JsonTable& table, int depth = 0) {
         if (depth > CacheSerializer::MAX_DEPTH) return false;
         Tag(Kind::TABLE);
@@ -127,12 +158,23 @@ private:
     void Tag(Kind kind) { U8(static_cast<std::uint8_t>(kind)); }
     template <class T>
     void Little(T value) {
+        std::uint8_t* to = Room(sizeof(T));
         for (std::size_t i = 0; i < sizeof(T); ++i) {
-            m_out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+            to[i] = static_cast<std::uint8_t>(value >> (8 * i));
         }
     }
+    // Where `count` more bytes go; they count as written.
+    std::uint8_t* Room(std::size_t count) {
+        if (m_out.size() - m_size < count) {
+            m_out.resize(std::max(m_out.size() * 2, m_size + count));
+        }
+        std::uint8_t* at = m_out.data() + m_size;
+        m_size += count;
+        return at;
+    }
 
-    std::vector<std::uint8_t>& m_out;
+    std::vector<std::uint8_t> m_out;
+    std::size_t m_size = 0;
 };
 
 void WriteRequest(Writer& out, const Request& request) {
@@ -219,17 +261,38 @@ public:
         return true;
     }
     bool Text(std::string& out) {
-        std::uint32_t length = 0;
-        if (!U32(length)) return false;
-        if (length > static_cast<std::size_t>(m_end - m_p)) {
-            return Fail(fmt::format("text of {} bytes beyond the bytes left", length));
-        }
-        const std::string_view text(reinterpret_cast<const char*>(m_p), length);
-        m_p += length;
-        if (ZBCore::Utils::Utf8::IsValid(text)) {
+        std::string_view text;
+        if (!RawText(text)) return false;
+        if (IsValidText(text)) {
             out.assign(text);
         } else {
             out = ZBCore::Utils::Utf8::ReplaceMalformed(text);
+        }
+        return true;
+    }
+    // A text as a value, straight from the bytes. Keys and short texts (the inline kind) are
+    // checked as two words: a table's keys repeat record after record, and this keeps each
+    // one's cost to a copy.
+    bool TextValue(JsonValue& out) {
+        std::string_view text;
+        if (!RawText(text)) return false;
+        const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
+        if (text.size() <= JsonValue::INLINE_CAPACITY && m_end - start >= 16 &&
+            ShortAscii(text.data(), text.size())) {
+            out = JsonValue(JsonValue::PaddedText{text.data(), text.size()});
+        } else if (ZBCore::Utils::Utf8::IsValid(text)) {
+            out = JsonValue(text);
+        } else {
+            out = JsonValue(ZBCore::Utils::Utf8::ReplaceMalformed(text));
+        }
+        return true;
+    }
+    // A text viewed in place when it is valid UTF-8, else made valid in `replaced`.
+    bool TextView(std::string_view& out, std::string& replaced) {
+        if (!RawText(out)) return false;
+        if (!IsValidText(out)) {
+            replaced = ZBCore::Utils::Utf8::ReplaceMalformed(out);
+            out = replaced;
         }
         return true;
     }
@@ -275,33 +338,66 @@ public:
                 out = JsonValue(std::bit_cast<double>(raw));
                 return true;
             }
-            case Kind::TEXT: {
-                std::string text;
-                if (!Text(text)) return false;
-                out = JsonValue(text);
-                return true;
-            }
+            case Kind::TEXT:
+                return TextValue(out);
             case Kind::TABLE: {
+                // A table or list already there is filled again in its own room.
+                if (JsonTable* held = out.AsTable()) {
+                    held->RemoveAll();
+                    return TableBody(*held, depth);
+                }
                 JsonTable table;
                 if (!TableBody(table, depth)) return false;
                 out = JsonValue(std::move(table));
                 return true;
             }
             case Kind::LIST: {
-                std::uint32_t count = 0;
-                if (!Count(count, 1)) return false;
-                JsonList list;
-                list.Reserve(std::min(count, MAX_RESERVE));
-                for (std::uint32_t i = 0; i < count; ++i) {
-                    JsonValue item;
-                    if (!Value(item, depth + 1)) return false;
-                    list.Add(std::move(item));
+                if (JsonList* held = out.AsList()) {
+                    held->RemoveAll();
+                    return ListBody(*held, depth);
                 }
+                JsonList list;
+                if (!ListBody(list, depth)) return false;
                 out = JsonValue(std::move(list));
                 return true;
             }
         }
         return Fail(fmt::format("unknown value kind {}", tag));
+    }
+    // Room a run of records reuses: one value per member place, so a member that is a table or
+    // list fills the room the previous record's made.
+    struct RecordRoom {
+        std::vector<std::uint8_t> seen;
+        std::vector<JsonValue> members;
+        std::string replaced;
+    };
+    // A value that must be a table, read into a fresh record as RestoreFromTable would apply
+    // it. A key twice is malformed (the writer never repeats one).
+    bool Record(Requests::ServerObjectBase& record, RecordRoom& room) {
+        std::uint8_t tag = 0;
+        if (!U8(tag)) return false;
+        if (static_cast<Kind>(tag) != Kind::TABLE) return Fail("table expected");
+        std::uint32_t count = 0;
+        if (!Count(count, 5)) return false;
+        room.seen.assign(record.GetKeyMap().Size(), 0);
+        if (room.members.size() < std::min(count, MAX_RESERVE)) {
+            room.members.resize(std::min(count, MAX_RESERVE));
+        }
+        std::size_t next = 0;
+        JsonValue spare;
+        for (std::uint32_t i = 0; i < count; ++i) {
+            std::string_view key;
+            JsonValue& member = i < room.members.size() ? room.members[i] : spare;
+            if (!TextView(key, room.replaced) || !Value(member, 1)) return false;
+            const std::size_t index = record.DeclaredIndexOf(key, next);
+            if (index == Requests::ServerObjectBase::NOT_DECLARED) continue;
+            if (room.seen[index]) return Fail("a key twice in one record");
+            room.seen[index] = 1;
+            record.RestoreField(index, member);
+            next = index + 1;
+        }
+        record.EndRestore();
+        return true;
     }
     // A value that must be a table.
     bool Table(JsonTable& out, int depth = 0) {
@@ -312,16 +408,64 @@ public:
     }
 
 private:
+    // The bytes of a text, not yet checked.
+    bool RawText(std::string_view& out) {
+        std::uint32_t length = 0;
+        if (!U32(length)) return false;
+        if (length > static_cast<std::size_t>(m_end - m_p)) {
+            return Fail(fmt::format("text of {} bytes beyond the bytes left", length));
+        }
+        out = std::string_view(reinterpret_cast<const char*>(m_p), length);
+        m_p += length;
+        return true;
+    }
+    // Whether a text just read is valid UTF-8; a short one is checked as two words.
+    bool IsValidText(std::string_view text) const {
+        const auto* start = reinterpret_cast<const std::uint8_t*>(text.data());
+        if (text.size() <= JsonValue::INLINE_CAPACITY && m_end - start >= 16 &&
+            ShortAscii(text.data(), text.size())) {
+            return true;
+        }
+        return ZBCore::Utils::Utf8::IsValid(text);
+    }
+    // Whether `length` (at most 14) bytes at `p` are ASCII; the 16 bytes from `p` are readable.
+    static bool ShortAscii(const char* p, std::size_t length) {
+        std::uint64_t low = 0;
+        std::uint64_t high = 0;
+        std::memcpy(&low, p, 8);
+        std::memcpy(&high, p + 8, 8);
+        const auto keep = [](std::size_t bytes) {
+            return bytes == 0 ? std::uint64_t{0} : ~std::uint64_t{0} >> (64 - 8 * bytes);
+        };
+        if (length < 8) {
+            low &= keep(length);
+            high = 0;
+        } else {
+            high &= keep(length - 8);
+        }
+        return ((low | high) & 0x8080808080808080ull) == 0;
+    }
+    bool ListBody(JsonList& list, int depth) {
+        std::uint32_t count = 0;
+        if (!Count(count, 1)) return false;
+        list.Reserve(std::min(count, MAX_RESERVE));
+        for (std::uint32_t i = 0; i < count; ++i) {
+            JsonValue item;
+            if (!Value(item, depth + 1)) return false;
+            list.Add(std::move(item));
+        }
+        return true;
+    }
     bool TableBody(JsonTable& table, int depth) {
         std::uint32_t count = 0;
         if (!Count(count, 5)) return false;  // a key's length and a kind byte at least
         table.Reserve(std::min(count, MAX_RESERVE));
         for (std::uint32_t i = 0; i < count; ++i) {
-            std::string key;
-            if (!Text(key)) return false;
+            JsonValue key;
+            if (!TextValue(key)) return false;
             JsonValue member;
             if (!Value(member, depth + 1)) return false;
-            table.Set(key, std::move(member));
+            table.SetKeyValue(std::move(key), std::move(member));
         }
         return true;
     }
@@ -400,34 +544,41 @@ void SetError(std::string* error, std::string text) {
 }  // namespace
 
 std::vector<std::uint8_t> CacheSerializer::Serialize() const {
-    std::vector<std::uint8_t> out;
-    out.reserve(64 * 1024);
-    Writer writer(out);
-    out.insert(out.end(), std::begin(MAGIC), std::end(MAGIC));
+    // Room for what this thread's last snapshot took and a little more: the cache is written
+    // again and again at about the same size.
+    thread_local std::size_t lastBytes = 64 * 1024;
+    Writer writer(lastBytes + lastBytes / 8);
+    writer.Bytes(MAGIC, sizeof(MAGIC));
     writer.U32(FORMAT_VERSION);
 
     // Records: the count is patched once the writable ones are known.
-    const std::size_t countAt = out.size();
+    const std::size_t countAt = writer.Size();
     writer.U32(0);
     std::uint32_t written = 0;
+    // Records of one class come in runs: its name is looked up once a run.
+    std::optional<std::type_index> lastClass;
+    std::optional<std::string> type;
     for (const auto& [id, record] : cacheObjects) {
         if (!record) continue;
         const Requests::ServerObjectDocument& document = *record;
-        const std::optional<std::string> type =
-            ServerObjectFactory::GetObjectType(std::type_index(typeid(document)));
+        const std::type_index recordClass(typeid(document));
+        if (recordClass != lastClass) {
+            type = ServerObjectFactory::GetObjectType(recordClass);
+            lastClass = recordClass;
+        }
         if (!type) {
             ZBCore::Debugger::Warning(
                 fmt::format("Cache: record \"{}\" has no registered type; not written", id),
                 SharedSystems::SERVER_CACHE);
             continue;
         }
-        const std::size_t start = out.size();
+        const std::size_t start = writer.Size();
         writer.Text(*type);
         writer.Text(id);
         writer.U8(record->isTempObject ? RECORD_TEMPORARY : 0);
         const FieldCodecs::AbsentRecordsAsNull absentAsNull;
-        if (!writer.Table(record->GenerateHashTable(false))) {
-            out.resize(start);
+        if (!writer.Record(*record)) {
+            writer.CutTo(start);
             ZBCore::Debugger::Warning(
                 fmt::format("Cache: record \"{}\" nests too deeply; not written", id),
                 SharedSystems::SERVER_CACHE);
@@ -435,8 +586,7 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
         }
         ++written;
     }
-    for (std::size_t i = 0; i < 4; ++i)
-        out[countAt + i] = static_cast<std::uint8_t>(written >> (8 * i));
+    writer.PatchU32(countAt, written);
 
     writer.U32(static_cast<std::uint32_t>(localCache.size()));
     for (const auto& [name, request] : localCache) {
@@ -453,7 +603,8 @@ std::vector<std::uint8_t> CacheSerializer::Serialize() const {
         writer.Text(key);
         WriteAnswer(writer, *answer);
     }
-    return out;
+    lastBytes = writer.Size();
+    return writer.Take();
 }
 
 std::optional<CacheSerializer> CacheSerializer::Deserialize(std::span<const std::uint8_t> graph,
@@ -485,20 +636,27 @@ std::optional<CacheSerializer> CacheSerializer::Deserialize(std::span<const std:
     std::uint32_t records = 0;
     if (!in.Count(records, 4 + 4 + 1 + 5)) return failed();
     snapshot.cacheObjects.reserve(std::min(records, MAX_RESERVE));
+    // Each member goes straight into its field (no table is built for a record); a record of an
+    // unregistered type is still read whole, into a table that keeps its room for the next.
+    JsonTable skippedTable;
+    std::string replaced;
+    Reader::RecordRoom room;
     for (std::uint32_t i = 0; i < records; ++i) {
-        std::string type, id;
+        std::string_view type;
+        std::string id;
         std::uint8_t flags = 0;
-        JsonTable table;
-        if (!in.Text(type) || !in.Text(id) || !in.U8(flags) || !in.Table(table)) return failed();
-        std::unique_ptr<Requests::ServerObjectDocument> record =
-            ServerObjectFactory::CreateInstance(type);
+        if (!in.TextView(type, replaced)) return failed();
+        DocumentPtr record = ServerObjectFactory::CreateSharedInstance(type);
+        if (!in.Text(id) || !in.U8(flags)) return failed();
         if (!record) {
+            skippedTable.RemoveAll();
+            if (!in.Table(skippedTable)) return failed();
             ++skipped;
             continue;
         }
-        record->RestoreFromTable(std::move(table));
+        if (!in.Record(*record, room)) return failed();
         record->isTempObject = (flags & RECORD_TEMPORARY) != 0;
-        snapshot.cacheObjects.emplace_back(std::move(id), DocumentPtr(std::move(record)));
+        snapshot.cacheObjects.emplace_back(std::move(id), std::move(record));
     }
     if (skipped > 0) {
         ZBCore::Debugger::Warning(
@@ -538,7 +696,7 @@ std::optional<std::vector<std::uint8_t>> CacheSerializer::Compress(
         return std::nullopt;
     }
     std::optional<std::vector<std::uint8_t>> packed =
-        ZBCore::Utils::Compression::CompressGZip(graph);
+        ZBCore::Utils::Compression::CompressGZip(graph, COMPRESSION_LEVEL);
     if (!packed) return std::nullopt;
     std::vector<std::uint8_t> file;
     file.reserve(4 + packed->size());

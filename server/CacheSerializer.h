@@ -48,6 +48,9 @@ public:
     // hundred kilobytes). Reading holds at most about 16 bytes of values per byte read.
     static constexpr std::size_t MAX_SNAPSHOT_BYTES = std::size_t{16} << 20;
     static constexpr int MAX_DEPTH = JSON::MAX_ENCODE_DEPTH;
+    // The zlib level files are written at. Written on the main thread, the file is mostly
+    // compression time; any level reads back the same, so files of other levels still load.
+    static constexpr int COMPRESSION_LEVEL = 1;
 
     // Three empty tables.
     CacheSerializer() = default;

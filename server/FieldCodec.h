@@ -68,12 +68,6 @@ private:
     bool m_previous;
 };
 
-// The table of a nested record (a value that is not a table reads as an empty one).
-inline JsonTable TableOrEmpty(const JsonValue& value) {
-    const JsonTable* table = value.AsTable();
-    return table ? *table : JsonTable();
-}
-
 inline void LogNotATable(std::string_view key) {
     ZBCore::Debugger::Warning(
         fmt::format("Server object: an element of key \"{}\" is not a table; no record built", key),
@@ -147,10 +141,13 @@ struct Codec<std::unique_ptr<R>> {
     static constexpr FieldKind KIND = FieldKind::RECORD;
     static void AppendElementKinds(std::vector<FieldKind>&) {}
     static void Declare() { EnsureMappings<R>(); }
-    // A field reuses the record it holds, keeping the values of keys the new table lacks.
+    // A field reuses the record it holds, keeping the values of keys the new table lacks; a
+    // value that is not a table reads as an empty one.
     static bool Read(std::unique_ptr<R>& field, const JsonValue& value, bool, std::string_view) {
         if (!field) field = std::make_unique<R>();
-        field->ParseResponse(TableOrEmpty(value), true);
+        static const JsonTable EMPTY;
+        const JsonTable* table = value.AsTable();
+        field->ParseNow(table ? *table : EMPTY, false);
         return true;
     }
     static JsonValue Write(std::unique_ptr<R>& field, bool onlyUploadableFields) {
@@ -247,7 +244,7 @@ struct Element {
                 return;
             }
             slot = std::make_unique<typename E::element_type>();
-            slot->ParseResponse(JsonTable(*table), true);
+            slot->ParseNow(*table, false);
         } else if constexpr (IsArray<E>::value) {
             Codec<E>::Read(slot, value, initEmptyArrays, key);
         } else {
@@ -295,19 +292,20 @@ struct Codec<std::map<std::string, V, C, A>> {
                 }
                 V& slot = map[std::string(name)];
                 if (!slot) slot = std::make_unique<typename V::element_type>();
-                slot->ParseResponse(JsonTable(*table), true);
+                slot->ParseNow(*table, false);
             } else if constexpr (IsMap<V>::value) {
                 Codec<V>::Read(map[std::string(name)], entry, false, key);
             } else if constexpr (IsArray<V>::value) {
                 // Always a new array, empty lists included.
                 V array{};
                 Codec<V>::Read(array, entry, true, key);
-                map.insert_or_assign(std::string(name), std::move(array));
+                map.insert_or_assign(map.end(), std::string(name), std::move(array));
             } else {
                 if (entry.IsNull()) continue;
                 V converted{};
                 if (Codec<V>::Read(converted, entry, false, key)) {
-                    map.insert_or_assign(std::string(name), std::move(converted));
+                    // A table written back from a map is in key order: each key goes last.
+                    map.insert_or_assign(map.end(), std::string(name), std::move(converted));
                 }
             }
         }

@@ -25,16 +25,25 @@ public:
 };
 
 // The key map of record class D, declared through D::AddMappings the first time it is needed.
+// Records ask for it for every key they read or write, so each thread keeps the one it found
+// until the registry is reset.
 template <class D>
 const ServerObjectMappings::KeyMap& EnsureMappings() {
-    if (const ServerObjectMappings::KeyMap* map = ServerObjectMappings::Find(typeid(D))) {
-        return *map;
+    thread_local const ServerObjectMappings::KeyMap* cached = nullptr;
+    thread_local unsigned cachedGeneration = 0;
+    const unsigned generation = ServerObjectMappings::Generation();
+    if (cached && cachedGeneration == generation) return *cached;
+    const ServerObjectMappings::KeyMap* map = ServerObjectMappings::Find(typeid(D));
+    if (!map) {
+        // The empty map goes in first, so a class that nests itself finds it while declaring.
+        ServerObjectMappings::CreateNewType(typeid(D));
+        KeyMapBuilder<D> builder;
+        D::AddMappings(builder);
+        map = ServerObjectMappings::Find(typeid(D));
     }
-    // The empty map goes in first, so a class that nests itself finds it while declaring.
-    ServerObjectMappings::CreateNewType(typeid(D));
-    KeyMapBuilder<D> builder;
-    D::AddMappings(builder);
-    return *ServerObjectMappings::Find(typeid(D));
+    cached = map;
+    cachedGeneration = generation;
+    return *map;
 }
 
 }  // namespace ZBServer

@@ -47,6 +47,11 @@ public:
         m_ids.clear();
         m_members.clear();
     }
+    // Room for `count` ids in all, so adding that many rehashes nothing.
+    void Reserve(std::size_t count) {
+        m_ids.reserve(count);
+        m_members.reserve(count);
+    }
     const std::vector<std::string>& Ids() const { return m_ids; }
     auto begin() const { return m_ids.begin(); }
     auto end() const { return m_ids.end(); }

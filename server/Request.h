@@ -66,6 +66,9 @@ public:
     // While undelivered, the request is kept in the cache file and queued again at the next start.
     bool retryRequestFromDisk = false;
     bool ignoreFrozenRequestsFlag = false;
+    // Whether anything in the run waits for the answer; an upload's (and one kept for later
+    // runs) is not waited for, so a stepped run does not hold its frames for it.
+    bool answerAwaited = true;
 };
 
 }  // namespace ZBServer

@@ -439,6 +439,12 @@ void ResponseObjectHandler::HandlePostDeserialize(IServerCache& serverCache) {
     m_hitObjectIDs.Clear();
     m_helperObjectIDs.Clear();
     m_cacheFallback.clear();
+    const std::size_t hits = m_serializableHitObjectIDs ? m_serializableHitObjectIDs->size() : 0;
+    const std::size_t helpers =
+        m_serializableHelperObjectIDs ? m_serializableHelperObjectIDs->size() : 0;
+    m_hitObjectIDs.Reserve(hits);
+    m_helperObjectIDs.Reserve(helpers);
+    m_cacheFallback.reserve(hits + helpers);
     if (m_serializableHitObjectIDs) {
         for (const std::string& id : *m_serializableHitObjectIDs) {
             m_hitObjectIDs.Add(id);

@@ -100,7 +100,9 @@ std::pair<ServerCache::ObjectMap::iterator, bool> ServerCache::EmplaceObject(
     std::string_view id, std::shared_ptr<CacheItem> item) {
     if (auto found = m_objectIndex.find(id); found != m_objectIndex.end())
         return {found->second, false};
-    auto placed = m_cachedObjects.emplace(std::string(id), std::move(item)).first;
+    // Snapshots and answers come in id order: the end is then the place, found at once.
+    auto placed =
+        m_cachedObjects.emplace_hint(m_cachedObjects.end(), std::string(id), std::move(item));
     m_objectIndex.emplace(std::string_view(placed->first), placed);
     return {placed, true};
 }
@@ -654,6 +656,7 @@ bool ServerCache::LoadCacheSerialized() {
 
 void ServerCache::ReadInCachedObjectsSerialized(
     std::vector<std::pair<std::string, DocumentPtr>>& objects) {
+    m_objectIndex.reserve(m_objectIndex.size() + objects.size());
     for (auto& [id, record] : objects) {
         record->SetWriteToDisk();
         StoreObject(id, NewItem(record));

@@ -122,9 +122,34 @@ void ServerObjectBase::Populate() {
     m_populated = true;
 }
 
-void ServerObjectBase::RestoreFromTable(JsonTable table) {
-    m_responseData = std::move(table);
-    ParseResponseInternal(*m_responseData, true);
+void ServerObjectBase::RestoreFromTable(const JsonTable& table) {
+    ParseNow(table, true);
+}
+
+void ServerObjectBase::ParseNow(const JsonTable& data, bool initEmptyArrays) {
+    // A held table not applied yet is older than this one.
+    m_responseData.reset();
+    ParseResponseInternal(data, initEmptyArrays);
+    m_populated = true;
+}
+
+std::size_t ServerObjectBase::DeclaredIndexOf(std::string_view key, std::size_t from) const {
+    const auto& entries = GetKeyMap().Entries();
+    if (from < entries.size() && entries[from].key == key) return from;
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        if (entries[i].key == key) return i;
+    }
+    return NOT_DECLARED;
+}
+
+void ServerObjectBase::RestoreField(std::size_t index, const JsonValue& value) {
+    if (value.IsNull()) return;
+    const auto& entry = GetKeyMap().Entries()[index];
+    entry.mapObject.field->Parse(*this, value, true, entry.key);
+}
+
+void ServerObjectBase::EndRestore() {
+    m_responseData.reset();
     m_populated = true;
 }
 
@@ -135,8 +160,17 @@ void ServerObjectBase::ParseResponseInternal(const JsonTable& responseData, bool
 void ServerObjectBase::ParseResponseForKeys(
     const JsonTable& responseData, std::span<const ServerObjectMappings::KeyMap::Entry> entries,
     bool initEmptyArrays) {
+    // A table written back by its class has the members in key-map order: each is then found
+    // where the last one ended, without a lookup.
+    const std::size_t size = responseData.Size();
+    std::size_t next = 0;
     for (const auto& entry : entries) {
-        const JsonValue* value = responseData.Find(entry.key);
+        const JsonValue* value = nullptr;
+        if (next < size && responseData.KeyAt(next) == entry.key) {
+            value = &responseData.ValueAt(next++);
+        } else {
+            value = responseData.Find(entry.key);
+        }
         if (!value || value->IsNull()) continue;
         entry.mapObject.field->Parse(*this, *value, initEmptyArrays, entry.key);
     }

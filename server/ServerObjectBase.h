@@ -42,8 +42,19 @@ public:
     // Applies a held table that was not applied yet.
     void Populate();
     // Fills a fresh record from its own written-back table (as the cache file keeps it): applied
-    // at once, empty arrays kept as empty arrays, and held as the record's raw table.
-    void RestoreFromTable(JsonTable table);
+    // at once, empty arrays kept as empty arrays. The table is not held: the fields are the
+    // record, and the caller may fill the same table again for the next one.
+    void RestoreFromTable(const JsonTable& table);
+    // Applies a table at once without holding it (a nested record's part of its parent's table).
+    void ParseNow(const JsonTable& data, bool initEmptyArrays);
+    // RestoreFromTable one member at a time, for a reader that has no table: the key's place in
+    // the class's key map, looked for first at `from` (the place after the last key found, where
+    // a table written back puts the next one), or NOT_DECLARED; then the value for that place
+    // (null leaves the field as it is); then the end, which marks the record populated.
+    static constexpr std::size_t NOT_DECLARED = static_cast<std::size_t>(-1);
+    std::size_t DeclaredIndexOf(std::string_view key, std::size_t from) const;
+    void RestoreField(std::size_t index, const JsonValue& value);
+    void EndRestore();
     bool IsPopulated() const { return m_populated; }
     const std::optional<JsonTable>& GetResponseData() const { return m_responseData; }
 

@@ -6,10 +6,11 @@ std::vector<ServerObjectFactory::Registration> ServerObjectFactory::s_registrati
 std::map<std::string, std::size_t, std::less<>> ServerObjectFactory::s_byName;
 
 bool ServerObjectFactory::Register(std::string_view objectType, std::type_index type,
-                                   CreateFunc create) {
+                                   CreateFunc create, CreateSharedFunc createShared) {
     if (s_byName.find(objectType) != s_byName.end()) return false;
     s_byName.emplace(std::string(objectType), s_registrations.size());
-    s_registrations.push_back(Registration{std::string(objectType), type, std::move(create)});
+    s_registrations.push_back(
+        Registration{std::string(objectType), type, std::move(create), createShared});
     return true;
 }
 
@@ -18,6 +19,13 @@ std::unique_ptr<Requests::ServerObjectDocument> ServerObjectFactory::CreateInsta
     auto found = s_byName.find(objectType);
     if (found == s_byName.end()) return nullptr;
     return s_registrations[found->second].create();
+}
+
+std::shared_ptr<Requests::ServerObjectDocument> ServerObjectFactory::CreateSharedInstance(
+    std::string_view objectType) {
+    auto found = s_byName.find(objectType);
+    if (found == s_byName.end()) return nullptr;
+    return s_registrations[found->second].createShared();
 }
 
 std::optional<std::string> ServerObjectFactory::GetObjectType(std::type_index type) {

@@ -20,14 +20,16 @@ namespace ZBServer {
 class ServerObjectFactory {
 public:
     using CreateFunc = std::function<std::unique_ptr<Requests::ServerObjectDocument>()>;
+    using CreateSharedFunc = std::shared_ptr<Requests::ServerObjectDocument> (*)();
 
     template <class T>
     static void RegisterType(std::string_view objectType) {
         static_assert(std::is_base_of_v<Requests::ServerObjectDocument, T>,
                       "only documents are registered by type name");
-        const bool added = Register(objectType, std::type_index(typeid(T)), [] {
-            return std::unique_ptr<Requests::ServerObjectDocument>(std::make_unique<T>());
-        });
+        const bool added = Register(
+            objectType, std::type_index(typeid(T)),
+            [] { return std::unique_ptr<Requests::ServerObjectDocument>(std::make_unique<T>()); },
+            [] { return std::shared_ptr<Requests::ServerObjectDocument>(std::make_shared<T>()); });
         if (!added) return;
         // One throw-away record declares T's keys, and those of its nested classes, before any
         // answer arrives.
@@ -37,6 +39,9 @@ public:
 
     // A new record of the registered class with its defaults, or null for an unknown name.
     static std::unique_ptr<Requests::ServerObjectDocument> CreateInstance(
+        std::string_view objectType);
+    // The same, shared from the start: one allocation for the record and its count.
+    static std::shared_ptr<Requests::ServerObjectDocument> CreateSharedInstance(
         std::string_view objectType);
     // The first name registered for exactly that class (a subclass does not match).
     static std::optional<std::string> GetObjectType(std::type_index type);
@@ -56,10 +61,12 @@ private:
         std::string objectType;
         std::type_index type;
         CreateFunc create;
+        CreateSharedFunc createShared;
     };
 
     // False, changing nothing, when the name is taken.
-    static bool Register(std::string_view objectType, std::type_index type, CreateFunc create);
+    static bool Register(std::string_view objectType, std::type_index type, CreateFunc create,
+                         CreateSharedFunc createShared);
 
     static std::vector<Registration> s_registrations;
     static std::map<std::string, std::size_t, std::less<>> s_byName;

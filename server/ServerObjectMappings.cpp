@@ -92,6 +92,7 @@ const ServerObjectMappings::KeyMap* ServerObjectMappings::Find(std::type_index s
 
 void ServerObjectMappings::Reset() {
     Map().clear();
+    s_generation.fetch_add(1, std::memory_order_relaxed);
 }
 
 }  // namespace ZBServer

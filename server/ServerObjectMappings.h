@@ -2,6 +2,7 @@
 
 #include "server/MapObject.h"
 
+#include <atomic>
 #include <functional>
 #include <map>
 #include <memory>
@@ -53,9 +54,12 @@ public:
     // Forgets every key map. Tests only: records built before keep working, their classes'
     // maps are made again on next use.
     static void Reset();
+    // Changes at every Reset: a key map found before is gone once it has changed.
+    static unsigned Generation() { return s_generation.load(std::memory_order_relaxed); }
 
 private:
     static std::map<std::type_index, std::unique_ptr<KeyMap>>& Map();
+    static inline std::atomic<unsigned> s_generation{1};
 };
 
 }  // namespace ZBServer

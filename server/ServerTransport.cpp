@@ -272,6 +272,7 @@ void Server::AuthRequest(const std::shared_ptr<QueueItem>& item) {
             : std::make_shared<HTTP::Request>(method, address, std::string_view(*body));
     // A redirect would take the call, signature and all, to wherever the answer says.
     httpRequest->followRedirects = false;
+    httpRequest->awaited = request.answerAwaited && !request.retryRequestFromDisk;
     if (item->responseTimeout > 0) {
         httpRequest->timeout = item->responseTimeout;
         Run(ResponseTimeout(item, send, Now() + item->responseTimeout, httpRequest));

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cstddef>
@@ -7,8 +8,10 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <mutex>
 #include <type_traits>
 #include <typeinfo>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -55,19 +58,30 @@ public:
 
     friend bool operator==(const SubscriberId&, const SubscriberId&) = default;
 
+    std::size_t Hash() const noexcept {
+        std::size_t h = std::hash<const void*>()(m_target) ^
+                        (std::hash<const void*>()(m_kind) * 0x9e3779b97f4a7c15ull);
+        for (std::size_t i = 0; i < m_bytes.size(); i += sizeof(std::uint64_t)) {
+            std::uint64_t word;
+            std::memcpy(&word, m_bytes.data() + i, sizeof word);
+            h = (h ^ std::hash<std::uint64_t>()(word)) * 0x100000001b3ull;
+        }
+        return h;
+    }
+
 private:
     const void* m_target = nullptr;
     const std::type_info* m_kind = nullptr;
     std::array<unsigned char, 16> m_bytes{};
 };
 
-// One static event of a hub: an immutable list of subscribers, replaced as a
-// whole by Subscribe and Unsubscribe with a compare-and-swap loop, so both are
-// safe from any thread. Raise reads the list once and calls that snapshot in
-// subscription order: a subscriber added meanwhile waits for the next raise,
-// one removed meanwhile (even itself) is still called this time. Nothing is
-// caught: a subscriber that throws stops the rest and the exception reaches
-// the caller of Raise.
+// One static event of a hub. Raise reads the subscribers of that moment and
+// calls them in subscription order: a subscriber added meanwhile waits for
+// the next raise, one removed meanwhile (even itself) is still called this
+// time. Nothing is caught: a subscriber that throws stops the rest and the
+// exception reaches the caller of Raise. Subscribe and Unsubscribe are safe
+// from any thread and take constant time (amortised), however many there
+// are: a thousand cars come and go without copying the list each time.
 //
 // A subscriber removes itself with the identity it subscribed with:
 //
@@ -89,12 +103,21 @@ public:
     // An empty callback is ignored.
     void Subscribe(SubscriberId id, Callback callback) {
         if (!callback) return;
-        auto entry = Entry{id, std::move(callback)};
-        Update([&entry](const List& current) {
-            auto next = std::make_shared<List>(current);
-            next->push_back(entry);
-            return next;
-        });
+        std::lock_guard lock(m_write);
+        Writer& w = Writing();
+        std::shared_ptr<const State> current = m_state.load();
+        State next = current ? *current : State{};
+        if (!next.storage || next.size == next.storage->capacity)
+            next = Compacted(next, std::max<std::size_t>(MIN_CAPACITY, 2 * next.live + 1));
+        Slot& slot = next.storage->slots[next.size];
+        slot.id = id;
+        slot.callback = std::move(callback);
+        slot.seq = w.nextSeq++;
+        w.where[id].push_back(slot.seq);
+        ++next.size;
+        ++next.live;
+        next.generation = ++w.generation;
+        m_state.store(std::make_shared<const State>(std::move(next)));
     }
     // `method` may belong to a base of C.
     template <class C, class B>
@@ -111,20 +134,28 @@ public:
 
     // Removes the last subscription with that identity; false when there is none.
     bool Unsubscribe(const SubscriberId& id) {
-        bool removed = false;
-        Update([&id, &removed](const List& current) -> std::shared_ptr<const List> {
-            removed = false;
-            for (std::size_t i = current.size(); i-- > 0;) {
-                if (current[i].id == id) {
-                    auto next = std::make_shared<List>(current);
-                    next->erase(next->begin() + static_cast<std::ptrdiff_t>(i));
-                    removed = true;
-                    return next;
-                }
-            }
-            return nullptr;  // unchanged
-        });
-        return removed;
+        std::lock_guard lock(m_write);
+        Writer& w = Writing();
+        auto found = w.where.find(id);
+        if (found == w.where.end()) return false;
+        const std::uint64_t seq = found->second.back();
+        found->second.pop_back();
+        if (found->second.empty()) w.where.erase(found);
+        State next = *m_state.load();
+        // The slots are in subscription order, so in order of their numbers.
+        Slot* slots = next.storage->slots.get();
+        Slot* slot = std::lower_bound(slots, slots + next.size, seq,
+                                      [](const Slot& x, std::uint64_t n) { return x.seq < n; });
+        next.generation = ++w.generation;
+        // Raises that read the list before this one still call it.
+        slot->removedAt.store(next.generation, std::memory_order_release);
+        --next.live;
+        // Closed up once the removed are three times the rest: constant time a
+        // removal, amortised, and a raise walks at most four slots a subscriber.
+        if (next.size - next.live > 3 * next.live + MIN_CAPACITY)
+            next = Compacted(next, 2 * next.live + 1);
+        m_state.store(std::make_shared<const State>(std::move(next)));
+        return true;
     }
     template <class C, class B>
     requires std::is_base_of_v<B, C>
@@ -137,50 +168,109 @@ public:
 
     // Calls every subscriber of this moment, in subscription order.
     void Raise(Args... args) const {
-        const std::shared_ptr<const List> snapshot = m_list.load();
-        if (!snapshot) return;
-        for (const Entry& entry : *snapshot)
-            entry.callback(args...);
+        const std::shared_ptr<const State> state = m_state.load();
+        if (!state || !state->storage) return;
+        const Slot* slots = state->storage->slots.get();
+        for (std::size_t i = 0; i < state->size; ++i) {
+            if (!state->Holds(slots[i])) continue;
+            slots[i].callback(args...);
+        }
     }
 
     std::size_t Count() const {
-        const auto snapshot = m_list.load();
-        return snapshot ? snapshot->size() : 0;
+        const auto state = m_state.load();
+        return state ? state->live : 0;
     }
     bool HasSubscribers() const { return Count() > 0; }
     std::size_t Count(const SubscriberId& id) const {
-        const auto snapshot = m_list.load();
+        const auto state = m_state.load();
         std::size_t n = 0;
-        if (snapshot) {
-            for (const Entry& entry : *snapshot)
-                n += entry.id == id ? 1 : 0;
+        if (state && state->storage) {
+            for (std::size_t i = 0; i < state->size; ++i) {
+                const Slot& slot = state->storage->slots[i];
+                n += state->Holds(slot) && slot.id == id ? 1 : 0;
+            }
         }
         return n;
     }
 
     // Drops every subscriber (tests reset the hubs with it).
-    void Clear() { m_list.store(nullptr); }
-
-private:
-    struct Entry {
-        SubscriberId id;
-        Callback callback;
-    };
-    using List = std::vector<Entry>;
-
-    // `change` builds the next list from the current one, or returns null to leave it.
-    template <class F>
-    void Update(F&& change) {
-        static const List s_empty;
-        std::shared_ptr<const List> current = m_list.load();
-        for (;;) {
-            std::shared_ptr<const List> next = change(current ? *current : s_empty);
-            if (!next) return;
-            if (m_list.compare_exchange_weak(current, next)) return;
-        }
+    void Clear() {
+        std::lock_guard lock(m_write);
+        m_writer.reset();
+        m_state.store(nullptr);
     }
 
-    std::atomic<std::shared_ptr<const List>> m_list;
+private:
+    static constexpr std::size_t MIN_CAPACITY = 8;
+
+    // Written once, before any list that holds it is published; only its
+    // removal mark changes after.
+    struct Slot {
+        SubscriberId id;
+        Callback callback;
+        std::uint64_t seq = 0;                    // the subscription's number
+        std::atomic<std::uint64_t> removedAt{0};  // the generation that removed it; 0: none
+    };
+    // Slots appended in place: a list published earlier never reads past its size.
+    struct Storage {
+        explicit Storage(std::size_t n) : slots(std::make_unique<Slot[]>(n)), capacity(n) {}
+        std::unique_ptr<Slot[]> slots;
+        std::size_t capacity;
+    };
+    // The subscribers of one moment: the first `size` slots of `storage`,
+    // less those removed at or before `generation`.
+    struct State {
+        std::shared_ptr<Storage> storage;
+        std::size_t size = 0;
+        std::size_t live = 0;
+        std::uint64_t generation = 0;
+
+        bool Holds(const Slot& slot) const {
+            const std::uint64_t removed = slot.removedAt.load(std::memory_order_acquire);
+            return removed == 0 || removed > generation;
+        }
+    };
+    struct IdHash {
+        std::size_t operator()(const SubscriberId& id) const noexcept { return id.Hash(); }
+    };
+    // The writers' side, made at the first subscription (hubs are statics).
+    struct Writer {
+        std::uint64_t generation = 0;
+        std::uint64_t nextSeq = 0;
+        // The numbers of each identity's subscriptions, in subscription order.
+        std::unordered_map<SubscriberId, std::vector<std::uint64_t>, IdHash> where;
+    };
+
+    Writer& Writing() {
+        if (!m_writer) m_writer = std::make_unique<Writer>();
+        return *m_writer;
+    }
+
+    // The same subscribers, in order, in a fresh storage of `capacity` slots
+    // (the old one stays with the raises still reading it).
+    static State Compacted(const State& from, std::size_t capacity) {
+        State next;
+        next.storage = std::make_shared<Storage>(capacity);
+        next.generation = from.generation;
+        if (from.storage) {
+            for (std::size_t i = 0; i < from.size; ++i) {
+                const Slot& slot = from.storage->slots[i];
+                if (!from.Holds(slot)) continue;
+                Slot& to = next.storage->slots[next.size];
+                to.id = slot.id;
+                to.callback = slot.callback;
+                to.seq = slot.seq;
+                ++next.size;
+            }
+        }
+        next.live = next.size;
+        return next;
+    }
+
+    std::atomic<std::shared_ptr<const State>> m_state;
+    std::mutex m_write;
+    std::unique_ptr<Writer> m_writer;
 };
 
 }  // namespace ZBCore::Events

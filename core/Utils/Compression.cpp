@@ -20,22 +20,33 @@ constexpr int GZIP_WINDOW_BITS = 15 + 16;  // deflate window with a gzip header 
 }  // namespace
 
 std::optional<std::vector<std::uint8_t>> Compression::CompressGZip(
-    std::span<const std::uint8_t> bytes) {
+    std::span<const std::uint8_t> bytes, int level) {
+    static_assert(DEFAULT_LEVEL == Z_DEFAULT_COMPRESSION);
     if (bytes.size() > std::numeric_limits<uInt>::max()) return std::nullopt;
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, GZIP_WINDOW_BITS, 8,
-                     Z_DEFAULT_STRATEGY) != Z_OK) {
+    if (deflateInit2(&stream, level, Z_DEFLATED, GZIP_WINDOW_BITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
         Debugger::Error("gzip: deflateInit2 failed", SharedSystems::CORE);
         return std::nullopt;
     }
-    // deflateBound already counts the gzip header and trailer.
-    std::vector<std::uint8_t> out(deflateBound(&stream, static_cast<uLong>(bytes.size())));
+    // deflateBound already counts the gzip header and trailer. The room starts at a quarter of
+    // the input (what the data packed here usually takes at most) and doubles up to the bound
+    // when the stream needs more: a buffer of the whole bound would be cleared, every page of it
+    // touched, for output a fraction of its size.
+    const std::size_t bound = deflateBound(&stream, static_cast<uLong>(bytes.size()));
+    std::vector<std::uint8_t> out(std::min(bound, bytes.size() / 4 + 1024));
     stream.next_in = const_cast<Bytef*>(bytes.data());
     stream.avail_in = static_cast<uInt>(bytes.size());
-    stream.next_out = out.data();
-    stream.avail_out = static_cast<uInt>(out.size());
-    const int status = deflate(&stream, Z_FINISH);
-    const std::size_t written = out.size() - stream.avail_out;
+    std::size_t written = 0;
+    int status = Z_OK;
+    for (;;) {
+        stream.next_out = out.data() + written;
+        stream.avail_out = static_cast<uInt>(out.size() - written);
+        status = deflate(&stream, Z_FINISH);
+        written = out.size() - stream.avail_out;
+        if (status != Z_OK && status != Z_BUF_ERROR) break;
+        if (out.size() >= bound) break;  // cannot happen within the bound; never loops for ever
+        out.resize(std::min(bound, out.size() * 2));
+    }
     deflateEnd(&stream);
     if (status != Z_STREAM_END) {
         Debugger::Error("gzip: deflate did not finish", SharedSystems::CORE);

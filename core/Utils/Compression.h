@@ -20,9 +20,13 @@ public:
     // gzip stream is damaged or cut short.
     static std::optional<std::string> DecompressStringGZip(std::string_view compressedString);
 
-    // Raw bytes as one gzip stream (how binary files are packed). Nothing when zlib fails.
+    // zlib's default: level 6.
+    static constexpr int DEFAULT_LEVEL = -1;
+
+    // Raw bytes as one gzip stream (how binary files are packed), at a zlib level from 1
+    // (fastest) to 9 (smallest). Nothing when zlib fails. Every level reads back the same way.
     static std::optional<std::vector<std::uint8_t>> CompressGZip(
-        std::span<const std::uint8_t> bytes);
+        std::span<const std::uint8_t> bytes, int level = DEFAULT_LEVEL);
     // The bytes of one whole gzip stream, its trailer checked. Nothing when the stream is damaged
     // or cut short, or would inflate to more than `maxBytes` (a guard against tiny files that
     // inflate to huge ones). Logs nothing: the caller knows what the bytes were.

@@ -1,5 +1,7 @@
 #include "core/Utils/Utf8.h"
 
+#include <cstring>
+
 namespace ZBCore::Utils {
 
 namespace {
@@ -172,6 +174,12 @@ bool Utf8::IsValid(std::string_view text) {
     const char* p = text.data();
     const char* end = p + text.size();
     while (p < end) {
+        // Runs of ASCII, the usual text, eight bytes at a time.
+        std::uint64_t word;
+        if (end - p >= 8 && (std::memcpy(&word, p, 8), (word & 0x8080808080808080ull) == 0)) {
+            p += 8;
+            continue;
+        }
         if (static_cast<unsigned char>(*p) < 0x80) {
             ++p;
             continue;

@@ -3,6 +3,7 @@
 #include "core/Utils/CoroutineHelper.h"
 #include "core/Utils/Encryption.h"
 #include "core/Utils/TimeUtils.h"
+#include "core/Utils/WaitForThreadedTask.h"
 #include "core/json/JsonList.h"
 #include "core/json/JsonSerializer.h"
 #include "core/json/JsonTable.h"
@@ -174,8 +175,17 @@ Engine::Routine WebResourcesManager::DownloadResource(WebResourcesManager* self,
     } else if (request.responseCode() < 200 || request.responseCode() > 299) {
         Platform::Log::Warning(LOG, "download of {} answered HTTP {}; not cached",
                                WithoutQuery(address), request.responseCode());
-    } else {
-        succeeded = self->Store(url, format, request.body());
+    } else if (const std::optional<std::string> path = self->PrepareStore(url, format)) {
+        // Written on a worker of its own: files whose downloads end together are written side
+        // by side, their syncs to the disk together, and a frame that waits for them waits
+        // for the slowest, not for the sum.
+        auto written = std::make_shared<bool>(false);
+        Utils::WaitForThreadedTask write([path = *path, done = guard.request, written] {
+            *written =
+                Platform::AtomicFile::Write(path, std::span<const std::uint8_t>(done->body()));
+        });
+        co_await write;
+        succeeded = *written && self->Register(url, format);
     }
     if (const auto it = std::find(downloading.begin(), downloading.end(), address);
         it != downloading.end())
@@ -183,14 +193,17 @@ Engine::Routine WebResourcesManager::DownloadResource(WebResourcesManager* self,
     if (del) del->GetWebResourceCacheFinished(resourceId, succeeded);
 }
 
-bool WebResourcesManager::Store(const std::string& url, const std::string& format,
-                                const std::vector<std::uint8_t>& body) {
+std::optional<std::string> WebResourcesManager::PrepareStore(const std::string& url,
+                                                             const std::string& format) {
     const auto path = ComposeResourcePath(url, format);
-    if (!path) return false;
+    if (!path) return std::nullopt;
     // Owner-only: the page the web view shows and the file given to the video decoder must not
     // be another local user's to swap.
-    if (!Platform::Paths::CreateFolders(fs::path(*path).parent_path())) return false;
-    if (!Platform::AtomicFile::Write(*path, std::span<const std::uint8_t>(body))) return false;
+    if (!Platform::Paths::CreateFolders(fs::path(*path).parent_path())) return std::nullopt;
+    return path;
+}
+
+bool WebResourcesManager::Register(const std::string& url, const std::string& format) {
     m_cachedResources[url] = CacheData{url, Utils::TimeUtils::GetEpochTimeSeconds(), format};
     if (!SaveListToDisk()) {
         // The list on the disk does not name it: neither does the map.

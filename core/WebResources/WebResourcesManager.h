@@ -116,9 +116,11 @@ private:
     static Engine::Routine DownloadResource(WebResourcesManager* self, std::string url,
                                             std::string format, std::string resourceId,
                                             IDelegate* del);
-    // Writes the body and the entry; false when any of it failed.
-    bool Store(const std::string& url, const std::string& format,
-               const std::vector<std::uint8_t>& body);
+    // The file's path with its folder made, or nothing (logged).
+    std::optional<std::string> PrepareStore(const std::string& url, const std::string& format);
+    // The entry of a file written: in the map and the list on the disk; false when the list
+    // could not be written (the map then does not name it either).
+    bool Register(const std::string& url, const std::string& format);
     void ForgetRoutines();
     static std::string& DefaultBaseAddress() {
         static std::string s_address;

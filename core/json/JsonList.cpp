@@ -47,6 +47,14 @@ void JsonList::Release() noexcept {
     m_block = nullptr;
 }
 
+void JsonList::RemoveAll() noexcept {
+    if (!m_block) return;
+    JsonValue* items = Items();
+    for (std::uint32_t i = 0; i < m_block->size; ++i)
+        items[i].~JsonValue();
+    m_block->size = 0;
+}
+
 void JsonList::Grow(std::size_t minimum) {
     if (minimum > std::numeric_limits<std::uint32_t>::max()) {
         throw std::length_error("JsonList too long");

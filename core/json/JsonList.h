@@ -28,6 +28,8 @@ public:
     std::size_t Capacity() const { return m_block ? m_block->capacity : 0; }
     void Reserve(std::size_t count);
     void Clear() { Release(); }
+    // Removes every item but keeps the room made for them, for a list filled again and again.
+    void RemoveAll() noexcept;
 
     JsonValue& Add(JsonValue value);
     // Moves `count` values from `first` onwards to the end of the list (the decoder's path).

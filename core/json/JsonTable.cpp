@@ -111,6 +111,18 @@ void JsonTable::Release() noexcept {
     m_block = nullptr;
 }
 
+void JsonTable::RemoveAll() noexcept {
+    if (!m_block) return;
+    Member* members = Members();
+    for (std::uint32_t i = 0; i < m_block->size; ++i)
+        members[i].~Member();
+    m_block->size = 0;
+    if (HasIndex()) {
+        std::memset(Index(), 0,
+                    (static_cast<std::size_t>(m_block->indexMask) + 1) * sizeof(std::uint32_t));
+    }
+}
+
 void JsonTable::Grow(std::size_t minimum) {
     if (minimum > std::numeric_limits<std::uint32_t>::max() / 2) {
         throw std::length_error("JsonTable too large");

@@ -69,6 +69,8 @@ public:
     bool Empty() const { return Size() == 0; }
     void Reserve(std::size_t count);
     void Clear() { Release(); }
+    // Removes every member but keeps the room made for them, for a table filled again and again.
+    void RemoveAll() noexcept;
 
     bool Contains(std::string_view key) const { return IndexOf(key) != NOT_FOUND; }
     // The value under `key`, or null when absent.

@@ -80,6 +80,8 @@ public:
     bool DrivingMinigameSkipped() const { return m_drivingMinigameSkipped; }
     float RoadCurvature() const { return m_roadCurvature; }
     float LanePosition() const { return m_lanePosition; }
+    // The factor on the speed as the car moves along its track.
+    float SpeedMultiplier() const { return m_speedMultiplier; }
     float StartTrackPosition() const { return m_startTrackPosition; }
     float Fuel() const { return m_fuel; }
     const Engine::Vector3& LerpedTangent() const { return m_lerpedTangent; }

@@ -199,24 +199,30 @@ float CarPlayer::SpeedStep(const SpeedInputs& in) {
     return speed;
 }
 
-void CarPlayer::SpeedModel(float dt) {
+CarPlayer::SpeedInputs CarPlayer::TunedSpeedInputs() const {
     SpeedInputs in;
-    in.speed = m_speed;
-    in.gradient = GetGradient();
     in.gravityY = Engine::Physics::gravity().y;
     in.gravityMultiplier = m_gravityMultiplier;
-    in.thrusting = Thrusting();
     in.power = m_power;
     in.minAccelerationWhenThrusting = m_minAccelerationWhenThrusting;
     in.friction = m_friction;
     in.minFriction = m_minFriction;
+    in.aheadDistance = std::numeric_limits<float>::max();
+    in.stoppingDistance =
+        GameManager::Exist() ? GameManager::Instance()->StoppingDistanceBetweenCars() : 10.0f;
+    return in;
+}
+
+void CarPlayer::SpeedModel(float dt) {
+    SpeedInputs in = TunedSpeedInputs();
+    in.speed = m_speed;
+    in.gradient = GetGradient();
+    in.thrusting = Thrusting();
     Car* ahead = nullptr;
     in.aheadDistance = std::numeric_limits<float>::max();
     if (CarSpawner* spawner = Spawner()) in.aheadDistance = spawner->ClosestCarAhead(*this, ahead);
     if (!ahead) in.aheadDistance = std::numeric_limits<float>::max();
     in.aheadSpeed = ahead ? ahead->Speed() : 0.0f;
-    in.stoppingDistance =
-        GameManager::Exist() ? GameManager::Instance()->StoppingDistanceBetweenCars() : 10.0f;
     in.behindStart = m_trackPosition < m_startTrackPosition;
     in.dt = dt;
     m_speed = SpeedStep(in);

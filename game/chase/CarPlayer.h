@@ -117,6 +117,11 @@ public:
         float dt = 0.0f;
     };
     static float SpeedStep(const SpeedInputs& in);
+    // The car's own tuning in a step's inputs (the rest at their defaults):
+    // what a look-ahead steps the car's speed with.
+    SpeedInputs TunedSpeedInputs() const;
+    // Coasting's factor on the speed per physics step.
+    float Deceleration() const { return m_deceleration; }
     // Whether the speed model thrusts this frame.
     bool Thrusting() const;
 

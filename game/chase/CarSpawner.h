@@ -57,6 +57,10 @@ public:
     const std::vector<Engine::Ref<CarAI>>& SouthBoundCars() const { return m_southBoundCars; }
     Engine::GameObject* CarsParent() const { return m_carsParent.Get(); }
     float AICarSpeed() const { return m_aiCarSpeed; }
+    // Some direction is filled, and its cars move.
+    bool SpawnsAnyCars() const {
+        return (m_spawnNorthboundCars || m_spawnSouthboundCars) && m_aiCarSpeed != 0.0f;
+    }
 
     // Editor values, for code that builds a road.
     void SetGapRange(float minGap, float maxGap);

@@ -11,6 +11,7 @@
 #include "game/chase/SirensController.h"
 #include "game/chase/TrainSpawner.h"
 #include "game/flow/GameplayConfig.h"
+#include "game/flow/Layers.h"
 #include "game/flow/LevelData.h"
 #include "game/flow/LightingScriptable.h"
 #include "game/police/Cop.h"
@@ -21,11 +22,13 @@
 #include "game/police/TaserCop.h"
 #include "game/police/TimelinesController.h"
 #include "game/police/WastedStoryPanel.h"
+#include "gameplay/motion/SplineArcLength.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
 #include "platform/anim/TimelinePlayer.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
+#include "platform/engine/Collider.h"
 #include "platform/engine/DataAssets.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/ObjectBuilder.h"
@@ -262,7 +265,7 @@ private:
             CheckKey(file, at + ".failBtnTxtLocalisedKey", d.failBtnTxtLocalisedKey);
         }
         CheckScene(file, "chaseScene", level.chaseScene,
-                   [&](const std::string& scene, auto& roots) { CheckChase(scene, roots); });
+                   [&](const std::string& scene, auto& roots) { CheckChase(scene, roots, level); });
         CheckScene(
             file, "policeScene", level.policeScene,
             [&](const std::string& scene, auto& roots) { CheckPolice(scene, roots, level); });
@@ -333,7 +336,38 @@ private:
             Add({file, PathOf(levelRoots.front()->gameObject()),
                  "LevelRoot names no TimelinesController"});
         if (controller) CheckStages(file, roots, *controller, level);
+        CheckTaserTargets(file, roots, controller, level);
         CheckPlayedStates(file, roots);
+    }
+
+    // The taser shot hits what is on the "TaserTarget" layer and tases the
+    // PickupDriver of the collider it meets: each such collider needs one, and
+    // a stage that offers the taser needs something to tase.
+    void CheckTaserTargets(const std::string& file, const std::vector<Engine::GameObject*>& roots,
+                           const TimelinesController* controller, const LevelData& level) {
+        bool target = false;
+        for (const Engine::Collider* collider : FindAll<Engine::Collider>(roots)) {
+            const Engine::GameObject& object = collider->gameObject();
+            if (object.layer() != Layers::TASER_TARGET_LAYER) continue;
+            if (object.GetComponent<PickupDriver>())
+                target = true;
+            else
+                Add({file, PathOf(object),
+                     fmt::format("a collider on the {} layer without a PickupDriver: a shot that "
+                                 "meets it tases nobody",
+                                 Layers::TASER_TARGET)});
+        }
+        if (target) return;
+        for (std::size_t i = 0; i < level.decisionsList.size(); ++i) {
+            if (!level.decisionsList[i].taserEnabled) continue;
+            const std::string at =
+                controller ? fmt::format("{} m_stagesList[{}]", PathOf(controller->gameObject()), i)
+                           : "";
+            Add({file, at,
+                 fmt::format("stage {} offers the taser, but no collider on the {} layer has a "
+                             "PickupDriver to tase",
+                             i + 1, Layers::TASER_TARGET)});
+        }
     }
 
     void CheckStages(const std::string& file, const std::vector<Engine::GameObject*>& roots,
@@ -523,7 +557,8 @@ private:
         return found;
     }
 
-    void CheckChase(const std::string& file, const std::vector<Engine::GameObject*>& roots) {
+    void CheckChase(const std::string& file, const std::vector<Engine::GameObject*>& roots,
+                    const LevelData& level) {
         const std::vector<ChaseLevel*> levels = FindAll<ChaseLevel>(roots);
         if (levels.size() != 1)
             Add({file, "",
@@ -558,6 +593,8 @@ private:
                     Add({file, path, "ChaseLevel names no drop point (m_helicopterDropPoint)"});
             }
         }
+        if (!levels.empty() && track && levels.front()->EndTrigger())
+            CheckTrafficCrossesTheRoute(file, *levels.front(), *track, roots, level);
         const std::vector<PlayerTrackCarSpawner*> trackSpawners =
             FindAll<PlayerTrackCarSpawner>(roots);
         bool onTrack = false;
@@ -583,6 +620,41 @@ private:
                 CheckTrafficTemplate(file, at, cars[i], fmt::format("car template {}", i));
         }
         CheckPlayedStates(file, roots);
+    }
+
+    // The chase is a game of timing only where another road's traffic, which
+    // never yields, crosses the route between the car's start and the end
+    // trigger: without such a crossing a held GO always gets through.
+    void CheckTrafficCrossesTheRoute(const std::string& file, const ChaseLevel& chase,
+                                     const ZBGameplay::Spline& track,
+                                     const std::vector<Engine::GameObject*>& roots,
+                                     const LevelData& level) {
+        const auto& route = ZBGameplay::SplineArcLength::Of(track);
+        const float start = level.playerStartDistance;
+        const float end =
+            route.TFToDistance(route.NearestTF(chase.EndTrigger()->transform().position()));
+        for (const CarSpawner* spawner : FindAll<CarSpawner>(roots)) {
+            const ZBGameplay::Spline* road = spawner->spline();
+            if (!road || road == &track || dynamic_cast<const PlayerTrackCarSpawner*>(spawner))
+                continue;
+            if (!spawner->SpawnsAnyCars()) continue;
+            const auto& other = ZBGameplay::SplineArcLength::Of(*road);
+            constexpr float STEP = 2.0f;
+            for (float d = 0.0f; d <= other.Length(); d += STEP) {
+                Engine::Vector3 nearest;
+                const Engine::Vector3 at = other.Point(other.DistanceToTF(d));
+                const float along = route.TFToDistance(route.NearestTF(at, nearest));
+                const Engine::Vector3 gap = at - nearest;
+                if (along > start && along < end &&
+                    Engine::Vector3(gap.x, 0.0f, gap.z).magnitude() < STEP)
+                    return;
+            }
+        }
+        Add({file, PathOf(chase.gameObject()),
+             fmt::format(
+                 "no other road's traffic crosses the route between the car's start ({:.0f}) "
+                 "and the end trigger ({:.0f}): GO held all the way never crashes",
+                 start, end)});
     }
 
     // The CarAI a spawner's template gives; a problem at the spawner when none.

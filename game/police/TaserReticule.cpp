@@ -5,6 +5,7 @@
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Canvas.h"
+#include "platform/ui/EventSystem.h"
 #include "platform/ui/RectTransform.h"
 
 void TaserReticule::RegisterType() {
@@ -16,11 +17,13 @@ void TaserReticule::OnCreate() {
 }
 
 Engine::Vector2 TaserReticule::ScreenPosition() const {
-    const Engine::Vector3 world =
-        m_rectTransform ? m_rectTransform->position() : transform().position();
     const auto* canvas = GetComponentInParent<Engine::UI::Canvas>();
     const bool overlay =
         !canvas || canvas->renderMode() == Engine::UI::Canvas::RenderMode::ScreenSpaceOverlay;
+    // On an overlay canvas the rectangle is placed in screen pixels by the
+    // layout; its transform's position is not where it shows.
+    if (overlay && m_rectTransform) return Engine::UI::EventSystem::CenterOf(gameObject());
+    const Engine::Vector3 world = transform().position();
     const Engine::Camera* camera = overlay ? nullptr : Engine::Camera::main();
     const Engine::Vector3 screen = camera ? camera->WorldToScreenPoint(world) : world;
     return {screen.x, screen.y};

@@ -24,8 +24,8 @@ public:
 
     void OnCreate() override;
 
-    // Where the mark is, in screen pixels: its rectangle's position as is on
-    // an overlay canvas (or none), else through the main camera.
+    // Where the mark is, in screen pixels: its laid-out rectangle's middle on
+    // an overlay canvas, else its position through the main camera.
     Engine::Vector2 ScreenPosition() const;
 
     // A shot now, along the main camera's view, would hit a target.

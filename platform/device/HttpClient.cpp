@@ -243,6 +243,11 @@ struct HttpRequest::Transfer::Client {
         }
     }
 
+    template <class Holds>
+    void StepHolding(Holds holds);
+    template <class Holds>
+    void PollHolding(Holds holds);
+
     void End(HttpRequest& request) {
         auto it = std::find_if(active.begin(), active.end(),
                                [&](const auto& r) { return r.get() == &request; });
@@ -306,6 +311,10 @@ void HttpRequest::SetMaxBodyBytes(std::size_t bytes) {
 
 void HttpRequest::SetCompletion(Completion completion) {
     if (CanConfigure("completion")) m_completion = std::move(completion);
+}
+
+void HttpRequest::SetAwaited(bool awaited) {
+    if (CanConfigure("awaited setting")) m_awaited = awaited;
 }
 
 std::string HttpRequest::bodyText() const {
@@ -518,8 +527,40 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
     return request;
 }
 
-void HttpClient::Poll() {
-    auto& state = Transfers();
+// One step of every transfer; in a stepped run (a poll wait set), then held until the
+// exchanges chosen by `holds` are done, each for at most the poll wait in all: an answer then
+// lands on the same frame however loaded the machine is, and one the server holds back costs
+// that wait once, not every frame.
+template <class Holds>
+void HttpRequest::Transfer::Client::StepHolding(Holds holds) {
+    auto& state = *this;
+    int running = 0;
+    state.changed = false;
+    CURLMcode rc = curl_multi_perform(state.multi, &running);
+    state.TakeFinished();
+    using Clock = std::chrono::steady_clock;
+    while (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
+        double left = 0;
+        for (const auto& request : state.active)
+            if (request->m_transfer && holds(*request))
+                left = std::max(left, state.pollWait - request->m_transfer->waited);
+        if (left <= 0) break;
+        const auto start = Clock::now();
+        const int ms = std::max(1, static_cast<int>(std::lround(std::min(left, 0.05) * 1000.0)));
+        rc = curl_multi_poll(state.multi, nullptr, 0, ms, nullptr);
+        if (rc == CURLM_OK) rc = curl_multi_perform(state.multi, &running);
+        const double spent = std::chrono::duration<double>(Clock::now() - start).count();
+        for (const auto& request : state.active)
+            if (request->m_transfer && holds(*request)) request->m_transfer->waited += spent;
+        state.TakeFinished();
+    }
+    if (rc != CURLM_OK) Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
+    state.TakeFinished();
+}
+
+template <class Holds>
+void HttpRequest::Transfer::Client::PollHolding(Holds holds) {
+    auto& state = *this;
     if (state.polling) return;  // a completion that polls again
     state.polling = true;
     struct PollingScope {
@@ -527,36 +568,9 @@ void HttpClient::Poll() {
         ~PollingScope() { polling = false; }
     } scope{state.polling};
 
-    // A stepped run always steps: its wait below needs the count of transfers running.
-    if (state.multi && !state.active.empty() && (state.pollWait > 0 || state.StepDue())) {
-        int running = 0;
-        state.changed = false;
-        CURLMcode rc = curl_multi_perform(state.multi, &running);
-        state.TakeFinished();
-        // A stepped run holds the frame until every exchange in flight is done, each for at most
-        // the poll wait in all: an answer then lands on the same frame however loaded the
-        // machine is, and one the server holds back costs that wait once, not every frame.
-        using Clock = std::chrono::steady_clock;
-        while (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
-            double left = 0;
-            for (const auto& request : state.active)
-                if (request->m_transfer)
-                    left = std::max(left, state.pollWait - request->m_transfer->waited);
-            if (left <= 0) break;
-            const auto start = Clock::now();
-            const int ms =
-                std::max(1, static_cast<int>(std::lround(std::min(left, 0.05) * 1000.0)));
-            rc = curl_multi_poll(state.multi, nullptr, 0, ms, nullptr);
-            if (rc == CURLM_OK) rc = curl_multi_perform(state.multi, &running);
-            const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-            for (const auto& request : state.active)
-                if (request->m_transfer) request->m_transfer->waited += spent;
-            state.TakeFinished();
-        }
-        if (rc != CURLM_OK)
-            Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
-        state.TakeFinished();
-    }
+    // A stepped run always steps: its wait needs the count of transfers running.
+    if (state.multi && !state.active.empty() && (state.pollWait > 0 || state.StepDue()))
+        StepHolding(holds);
 
     // Completions last, so each sees every exchange's final state.
     auto due = std::move(state.ended);
@@ -574,6 +588,14 @@ void HttpClient::Poll() {
                        WithoutQuery(request->url()), e.what());
         }
     }
+}
+
+void HttpClient::Poll() {
+    Transfers().PollHolding([](const HttpRequest& request) { return request.awaited(); });
+}
+
+void HttpClient::Settle() {
+    Transfers().PollHolding([](const HttpRequest&) { return true; });
 }
 
 std::size_t HttpClient::InFlight() {

@@ -55,6 +55,10 @@ public:
     void SetMaxBodyBytes(std::size_t bytes);
     // Runs on the main thread in the HttpClient::Poll after the exchange ended.
     void SetCompletion(Completion completion);
+    // Off for an exchange whose answer nothing in the run's course waits for (an upload): a
+    // stepped run's polls then do not hold their frame for it, and its completion runs in the
+    // first poll after it ended, whichever frame that is. On by default.
+    void SetAwaited(bool awaited);
 
     // --- Reading. ---
     const std::string& method() const { return m_method; }
@@ -64,6 +68,7 @@ public:
 
     State state() const { return m_state; }
     bool isDone() const { return m_state == State::Done; }
+    bool awaited() const { return m_awaited; }
     // 0 until a status line arrived.
     long responseCode() const { return m_responseCode; }
     const std::vector<std::uint8_t>& body() const { return m_responseBody; }
@@ -102,6 +107,7 @@ private:
     std::vector<std::uint8_t> m_body;
     double m_timeout = 0;
     bool m_followRedirects = true;
+    bool m_awaited = true;
     std::filesystem::path m_caFile;
     std::size_t m_maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
     Completion m_completion;
@@ -157,10 +163,15 @@ public:
     static std::shared_ptr<HttpRequest> Send(std::string method, std::string url,
                                              HttpRequest::Completion completion = {});
     static void Poll();
-    // How long, in all, polls may hold their frames for one exchange to end (0, the default:
-    // they never wait). A stepped run (`police --frames N`) sets it, so that an answer lands in
-    // the first poll after its request however loaded the machine is, and the run repeats.
+    // How long, in all, polls may hold their frames for one awaited exchange to end (0, the
+    // default: they never wait). A stepped run (`police --frames N`) sets it, so that an answer
+    // lands in the first poll after its request however loaded the machine is, and the run
+    // repeats.
     static void SetPollWait(double seconds);
+    // Holds until every exchange in flight, awaited or not, has ended (each for at most the
+    // poll wait in all), then polls: a stepped run's last step, so that what it sent is
+    // answered before it quits. Just a poll without a poll wait.
+    static void Settle();
     // Exchanges sent and not yet completed (their completion not yet run).
     static std::size_t InFlight();
 

@@ -27,74 +27,100 @@
 using WkView = WebKitWebView;
 
 // GTK and WebKit are opened only when the first view starts (dlopen), so the programs that
-// never show a page do not pay for loading them: their calls go through this table.
-#define POLICE_WEBKIT_CALLS(X)                                       \
-    X(gdk_set_allowed_backends)                                      \
-    X(gtk_container_add)                                             \
-    X(gtk_disable_setlocale)                                         \
-    X(gtk_init_check)                                                \
-    X(gtk_true)                                                      \
-    X(gtk_widget_destroy)                                            \
-    X(gtk_widget_hide)                                               \
-    X(gtk_widget_show)                                               \
-    X(gtk_widget_show_all)                                           \
-    X(gtk_window_move)                                               \
-    X(gtk_window_new)                                                \
-    X(gtk_window_present)                                            \
-    X(gtk_window_resize)                                             \
-    X(gtk_window_set_decorated)                                      \
-    X(gtk_window_set_default_size)                                   \
-    X(gtk_window_set_keep_above)                                     \
-    X(gtk_window_set_skip_taskbar_hint)                              \
-    X(gtk_window_set_title)                                          \
-    X(jsc_value_to_string)                                           \
-    X(soup_message_headers_append)                                   \
-    X(soup_message_headers_new)                                      \
-    X(webkit_get_major_version)                                      \
-    X(webkit_get_micro_version)                                      \
-    X(webkit_get_minor_version)                                      \
-    X(webkit_javascript_result_get_js_value)                         \
-    X(webkit_navigation_action_get_request)                          \
-    X(webkit_navigation_policy_decision_get_navigation_action)       \
-    X(webkit_network_error_quark)                                    \
-    X(webkit_policy_decision_ignore)                                 \
-    X(webkit_policy_decision_use)                                    \
-    X(webkit_policy_error_quark)                                     \
-    X(webkit_settings_set_allow_file_access_from_file_urls)          \
-    X(webkit_settings_set_allow_universal_access_from_file_urls)     \
-    X(webkit_settings_set_enable_back_forward_navigation_gestures)   \
-    X(webkit_settings_set_enable_developer_extras)                   \
-    X(webkit_settings_set_hardware_acceleration_policy)              \
-    X(webkit_settings_set_javascript_can_open_windows_automatically) \
-    X(webkit_settings_set_media_playback_allows_inline)              \
-    X(webkit_settings_set_media_playback_requires_user_gesture)      \
-    X(webkit_uri_request_get_uri)                                    \
-    X(webkit_uri_scheme_request_finish_error)                        \
-    X(webkit_uri_scheme_request_finish_with_response)                \
-    X(webkit_uri_scheme_request_get_uri)                             \
-    X(webkit_uri_scheme_response_new)                                \
-    X(webkit_uri_scheme_response_set_content_type)                   \
-    X(webkit_uri_scheme_response_set_http_headers)                   \
-    X(webkit_uri_scheme_response_set_status)                         \
-    X(webkit_user_content_filter_store_new)                          \
-    X(webkit_user_content_filter_store_save)                         \
-    X(webkit_user_content_filter_store_save_finish)                  \
-    X(webkit_user_content_filter_unref)                              \
-    X(webkit_user_content_manager_add_filter)                        \
-    X(webkit_user_content_manager_add_script)                        \
-    X(webkit_user_content_manager_new)                               \
+// never show a page do not pay for loading them: their calls, GLib's among them, go through
+// this table.
+#define POLICE_WEBKIT_CALLS(X)                                              \
+    X(g_bytes_new)                                                          \
+    X(g_bytes_new_static)                                                   \
+    X(g_bytes_unref)                                                        \
+    X(g_cancellable_cancel)                                                 \
+    X(g_cancellable_new)                                                    \
+    X(g_error_free)                                                         \
+    X(g_error_matches)                                                      \
+    X(g_error_new_literal)                                                  \
+    X(g_filename_from_uri)                                                  \
+    X(g_free)                                                               \
+    X(g_io_error_quark)                                                     \
+    X(g_main_context_iteration)                                             \
+    X(g_memory_input_stream_new)                                            \
+    X(g_memory_input_stream_new_from_bytes)                                 \
+    X(g_object_new)                                                         \
+    X(g_object_ref_sink)                                                    \
+    X(g_object_unref)                                                       \
+    X(g_signal_connect_data)                                                \
+    X(g_signal_handlers_disconnect_matched)                                 \
+    X(g_uri_escape_string)                                                  \
+    X(g_uri_get_host)                                                       \
+    X(g_uri_get_path)                                                       \
+    X(g_uri_parse)                                                          \
+    X(g_uri_unref)                                                          \
+    X(g_usleep)                                                             \
+    X(gdk_set_allowed_backends)                                             \
+    X(gtk_container_add)                                                    \
+    X(gtk_disable_setlocale)                                                \
+    X(gtk_init_check)                                                       \
+    X(gtk_true)                                                             \
+    X(gtk_widget_destroy)                                                   \
+    X(gtk_widget_hide)                                                      \
+    X(gtk_widget_show)                                                      \
+    X(gtk_widget_show_all)                                                  \
+    X(gtk_window_move)                                                      \
+    X(gtk_window_new)                                                       \
+    X(gtk_window_present)                                                   \
+    X(gtk_window_resize)                                                    \
+    X(gtk_window_set_decorated)                                             \
+    X(gtk_window_set_default_size)                                          \
+    X(gtk_window_set_keep_above)                                            \
+    X(gtk_window_set_skip_taskbar_hint)                                     \
+    X(gtk_window_set_title)                                                 \
+    X(jsc_value_to_string)                                                  \
+    X(soup_message_headers_append)                                          \
+    X(soup_message_headers_new)                                             \
+    X(webkit_get_major_version)                                             \
+    X(webkit_get_micro_version)                                             \
+    X(webkit_get_minor_version)                                             \
+    X(webkit_javascript_result_get_js_value)                                \
+    X(webkit_navigation_action_get_request)                                 \
+    X(webkit_navigation_policy_decision_get_navigation_action)              \
+    X(webkit_network_error_quark)                                           \
+    X(webkit_policy_decision_ignore)                                        \
+    X(webkit_policy_decision_use)                                           \
+    X(webkit_policy_error_quark)                                            \
+    X(webkit_settings_set_allow_file_access_from_file_urls)                 \
+    X(webkit_settings_set_allow_universal_access_from_file_urls)            \
+    X(webkit_settings_set_enable_back_forward_navigation_gestures)          \
+    X(webkit_settings_set_enable_developer_extras)                          \
+    X(webkit_settings_set_hardware_acceleration_policy)                     \
+    X(webkit_settings_set_javascript_can_open_windows_automatically)        \
+    X(webkit_settings_set_media_playback_allows_inline)                     \
+    X(webkit_settings_set_media_playback_requires_user_gesture)             \
+    X(webkit_uri_request_get_uri)                                           \
+    X(webkit_uri_scheme_request_finish_error)                               \
+    X(webkit_uri_scheme_request_finish_with_response)                       \
+    X(webkit_uri_scheme_request_get_uri)                                    \
+    X(webkit_uri_scheme_response_new)                                       \
+    X(webkit_uri_scheme_response_set_content_type)                          \
+    X(webkit_uri_scheme_response_set_http_headers)                          \
+    X(webkit_uri_scheme_response_set_status)                                \
+    X(webkit_user_content_filter_store_new)                                 \
+    X(webkit_user_content_filter_store_save)                                \
+    X(webkit_user_content_filter_store_save_finish)                         \
+    X(webkit_user_content_filter_unref)                                     \
+    X(webkit_user_content_manager_add_filter)                               \
+    X(webkit_user_content_manager_add_script)                               \
+    X(webkit_user_content_manager_new)                                      \
     X(webkit_user_content_manager_register_script_message_handler_in_world) \
-    X(webkit_user_script_new)                                        \
-    X(webkit_user_script_new_for_world)                              \
-    X(webkit_user_script_unref)                                      \
-    X(webkit_web_context_new_ephemeral)                              \
-    X(webkit_web_context_register_uri_scheme)                        \
-    X(webkit_web_view_evaluate_javascript)                           \
-    X(webkit_web_view_evaluate_javascript_finish)                    \
-    X(webkit_web_view_get_settings)                                  \
-    X(webkit_web_view_get_type)                                      \
-    X(webkit_web_view_load_uri)                                      \
-    X(webkit_web_view_set_zoom_level)                                \
+    X(webkit_user_script_new)                                               \
+    X(webkit_user_script_new_for_world)                                     \
+    X(webkit_user_script_unref)                                             \
+    X(webkit_web_context_new_ephemeral)                                     \
+    X(webkit_web_context_register_uri_scheme)                               \
+    X(webkit_web_view_evaluate_javascript)                                  \
+    X(webkit_web_view_evaluate_javascript_finish)                           \
+    X(webkit_web_view_get_settings)                                         \
+    X(webkit_web_view_get_type)                                             \
+    X(webkit_web_view_load_uri)                                             \
+    X(webkit_web_view_set_zoom_level)                                       \
     X(webkit_web_view_stop_loading)
 
 struct WebKitCalls {
@@ -120,6 +146,16 @@ std::string OpenWebKit() {
     POLICE_WEBKIT_CALLS(POLICE_WEBKIT_CALL)
 #undef POLICE_WEBKIT_CALL
     return {};
+}
+
+// g_signal_connect and g_signal_handlers_disconnect_by_data, through the table.
+gulong SignalConnect(gpointer instance, const char* signal, GCallback handler, gpointer data) {
+    return s_wk.g_signal_connect_data(instance, signal, handler, data, nullptr, GConnectFlags(0));
+}
+
+void DisconnectAll(gpointer instance, gpointer data) {
+    s_wk.g_signal_handlers_disconnect_matched(instance, G_SIGNAL_MATCH_DATA, 0, 0, nullptr, nullptr,
+                                              data);
 }
 
 }  // namespace
@@ -219,18 +255,18 @@ const char* MimeTypeOf(const std::string& path) {
 }
 
 void FinishNotFound(WebKitURISchemeRequest* request, const char* why) {
-    GError* error = g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, why);
+    GError* error = s_wk.g_error_new_literal(s_wk.g_io_error_quark(), G_IO_ERROR_NOT_FOUND, why);
     s_wk.webkit_uri_scheme_request_finish_error(request, error);
-    g_error_free(error);
+    s_wk.g_error_free(error);
 }
 
 void FinishEmpty(WebKitURISchemeRequest* request) {
-    GInputStream* stream = g_memory_input_stream_new();
+    GInputStream* stream = s_wk.g_memory_input_stream_new();
     WebKitURISchemeResponse* response = s_wk.webkit_uri_scheme_response_new(stream, 0);
     s_wk.webkit_uri_scheme_response_set_status(response, 204, nullptr);
     s_wk.webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
+    s_wk.g_object_unref(response);
+    s_wk.g_object_unref(stream);
 }
 
 }  // namespace
@@ -270,8 +306,10 @@ struct WebKitWebView::Impl : std::enable_shared_from_this<WebKitWebView::Impl> {
     void Refused(std::string_view what, std::string_view url) {
         if (refusalLogged) return;
         refusalLogged = true;
-        Log::Warning(LOG, "refused the page's requests outside its folder (first: {} {}); no more "
-                     "are logged for this page", what, Shown(url));
+        Log::Warning(LOG,
+                     "refused the page's requests outside its folder (first: {} {}); no more "
+                     "are logged for this page",
+                     what, Shown(url));
     }
 
     void Queue(Notice::Kind kind, std::string url = {}, std::string text = {},
@@ -360,9 +398,10 @@ void OnLoadChanged(WkView*, WebKitLoadEvent event, gpointer data) {
 gboolean OnLoadFailed(WkView*, WebKitLoadEvent, gchar*, GError* error, gpointer data) {
     auto* impl = static_cast<WebKitWebView::Impl*>(data);
     // A navigation the view refused or replaced is not the page failing.
-    if (g_error_matches(error, s_wk.webkit_policy_error_quark(),
-                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
-        g_error_matches(error, s_wk.webkit_network_error_quark(), WEBKIT_NETWORK_ERROR_CANCELLED)) {
+    if (s_wk.g_error_matches(error, s_wk.webkit_policy_error_quark(),
+                             WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
+        s_wk.g_error_matches(error, s_wk.webkit_network_error_quark(),
+                             WEBKIT_NETWORK_ERROR_CANCELLED)) {
         return TRUE;
     }
     impl->loadFailed = true;
@@ -411,7 +450,7 @@ void OnPageRefusal(WebKitUserContentManager*, WebKitJavascriptResult* result, gp
     if (JSCValue* value = result ? s_wk.webkit_javascript_result_get_js_value(result) : nullptr) {
         if (gchar* chars = s_wk.jsc_value_to_string(value)) {
             text = chars;
-            g_free(chars);
+            s_wk.g_free(chars);
         }
     }
     const auto space = text.find(' ');
@@ -433,7 +472,7 @@ bool CompileRequestRules(std::string* error) {
         }
     };
     auto result = std::make_shared<Result>();
-    GBytes* source = g_bytes_new_static(REQUEST_RULES, std::strlen(REQUEST_RULES));
+    GBytes* source = s_wk.g_bytes_new_static(REQUEST_RULES, std::strlen(REQUEST_RULES));
     s_wk.webkit_user_content_filter_store_save(
         store, "page-folder-only", source, nullptr,
         [](GObject* object, GAsyncResult* async, gpointer data) {
@@ -445,19 +484,19 @@ bool CompileRequestRules(std::string* error) {
                 reinterpret_cast<WebKitUserContentFilterStore*>(object), async, &failure);
             if (failure) {
                 r.error = failure->message;
-                g_error_free(failure);
+                s_wk.g_error_free(failure);
             }
             r.done = true;
         },
         new std::shared_ptr<Result>(result));
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
     while (!result->done && std::chrono::steady_clock::now() < deadline) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
+        while (s_wk.g_main_context_iteration(nullptr, FALSE)) {
         }
-        if (!result->done) g_usleep(1000);
+        if (!result->done) s_wk.g_usleep(1000);
     }
-    g_bytes_unref(source);
-    g_object_unref(store);
+    s_wk.g_bytes_unref(source);
+    s_wk.g_object_unref(store);
     if (!result->filter) {
         if (error)
             *error = "the request rules could not be compiled: " +
@@ -472,7 +511,7 @@ bool CompileRequestRules(std::string* error) {
 
 void WebKitWebView::Impl::Create() {
     frame = {0, 0, Screen::width(), Screen::height()};
-    cancellable = g_cancellable_new();
+    cancellable = s_wk.g_cancellable_new();
     context = s_wk.webkit_web_context_new_ephemeral();
     const auto weak = weak_from_this();
     s_wk.webkit_web_context_register_uri_scheme(context, MESSAGE_SCHEME, OnMessageScheme,
@@ -483,8 +522,7 @@ void WebKitWebView::Impl::Create() {
                                                 DeleteToken);
     content = s_wk.webkit_user_content_manager_new();
     s_wk.webkit_user_content_manager_add_filter(content, s_requestRules);
-    g_signal_connect(content, "script-message-received::pageRefusal", G_CALLBACK(OnPageRefusal),
-                     this);
+    SignalConnect(content, "script-message-received::pageRefusal", G_CALLBACK(OnPageRefusal), this);
     s_wk.webkit_user_content_manager_register_script_message_handler_in_world(
         content, REFUSAL_HANDLER, GUARD_WORLD);
     WebKitUserScript* listener = s_wk.webkit_user_script_new_for_world(
@@ -492,10 +530,10 @@ void WebKitWebView::Impl::Create() {
         WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, GUARD_WORLD, nullptr, nullptr);
     s_wk.webkit_user_content_manager_add_script(content, listener);
     s_wk.webkit_user_script_unref(listener);
-    view =
-        reinterpret_cast<WkView*>(g_object_new(s_wk.webkit_web_view_get_type(), "web-context",
-                                               context, "user-content-manager", content, nullptr));
-    g_object_ref_sink(view);
+    view = reinterpret_cast<WkView*>(s_wk.g_object_new(s_wk.webkit_web_view_get_type(),
+                                                       "web-context", context,
+                                                       "user-content-manager", content, nullptr));
+    (s_wk.g_object_ref_sink)(view);  // parenthesised: GLib makes the name a macro too
 
     WebKitSettings* settings = s_wk.webkit_web_view_get_settings(view);
     s_wk.webkit_settings_set_allow_file_access_from_file_urls(settings, FALSE);
@@ -509,19 +547,19 @@ void WebKitWebView::Impl::Create() {
     s_wk.webkit_settings_set_hardware_acceleration_policy(
         settings, WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
 
-    g_signal_connect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
-    g_signal_connect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
-    g_signal_connect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
-    g_signal_connect(view, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
-    g_signal_connect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
+    SignalConnect(view, "decide-policy", G_CALLBACK(OnDecidePolicy), this);
+    SignalConnect(view, "load-changed", G_CALLBACK(OnLoadChanged), this);
+    SignalConnect(view, "load-failed", G_CALLBACK(OnLoadFailed), this);
+    SignalConnect(view, "web-process-terminated", G_CALLBACK(OnProcessGone), this);
+    SignalConnect(view, "context-menu", G_CALLBACK(OnContextMenu), this);
 
     window = s_wk.gtk_window_new(GTK_WINDOW_TOPLEVEL);
     s_wk.gtk_window_set_title(reinterpret_cast<GtkWindow*>(window), "Police page");
     s_wk.gtk_window_set_decorated(reinterpret_cast<GtkWindow*>(window), FALSE);
     s_wk.gtk_window_set_skip_taskbar_hint(reinterpret_cast<GtkWindow*>(window), TRUE);
     s_wk.gtk_window_set_keep_above(reinterpret_cast<GtkWindow*>(window), TRUE);
-    g_signal_connect(window, "delete-event", G_CALLBACK(OnWindowDeleteAsked), this);
-    g_signal_connect(window, "destroy", G_CALLBACK(OnWindowDestroyed), this);
+    SignalConnect(window, "delete-event", G_CALLBACK(OnWindowDeleteAsked), this);
+    SignalConnect(window, "destroy", G_CALLBACK(OnWindowDestroyed), this);
     s_wk.gtk_container_add(reinterpret_cast<GtkContainer*>(window),
                            reinterpret_cast<GtkWidget*>(view));
     s_wk.gtk_widget_show(reinterpret_cast<GtkWidget*>(view));
@@ -529,22 +567,22 @@ void WebKitWebView::Impl::Create() {
 }
 
 void WebKitWebView::Impl::Destroy() {
-    if (cancellable) g_cancellable_cancel(cancellable);
+    if (cancellable) s_wk.g_cancellable_cancel(cancellable);
     if (view) {
-        g_signal_handlers_disconnect_by_data(view, this);
+        DisconnectAll(view, this);
         s_wk.webkit_web_view_stop_loading(view);
     }
     if (window) {
-        g_signal_handlers_disconnect_by_data(window, this);
+        DisconnectAll(window, this);
         s_wk.gtk_widget_destroy(window);
     }
-    if (view) g_object_unref(view);
+    if (view) s_wk.g_object_unref(view);
     if (content) {
-        g_signal_handlers_disconnect_by_data(content, this);
-        g_object_unref(content);
+        DisconnectAll(content, this);
+        s_wk.g_object_unref(content);
     }
-    if (context) g_object_unref(context);
-    if (cancellable) g_object_unref(cancellable);
+    if (context) s_wk.g_object_unref(context);
+    if (cancellable) s_wk.g_object_unref(cancellable);
     window = nullptr;
     view = nullptr;
     content = nullptr;
@@ -593,14 +631,14 @@ bool WebKitWebView::Impl::Navigation(const std::string& uri) {
 
 void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
     const char* uri = s_wk.webkit_uri_scheme_request_get_uri(request);
-    GUri* parsed = uri ? g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
+    GUri* parsed = uri ? s_wk.g_uri_parse(uri, G_URI_FLAGS_NONE, nullptr) : nullptr;
     std::string path;
     bool ours = false;
     if (parsed) {
-        const char* host = g_uri_get_host(parsed);
+        const char* host = s_wk.g_uri_get_host(parsed);
         ours = host && std::string_view(host) == PAGE_HOST;
-        if (const char* p = g_uri_get_path(parsed)) path = p;
-        g_uri_unref(parsed);
+        if (const char* p = s_wk.g_uri_get_path(parsed)) path = p;
+        s_wk.g_uri_unref(parsed);
     }
     std::string real;
     if (ours && !root.empty() && !path.empty() && path.find('\0') == std::string::npos)
@@ -618,17 +656,17 @@ void WebKitWebView::Impl::ServePage(WebKitURISchemeRequest* request) {
     }
     const std::string& bytes = *read;
     const auto size = static_cast<gint64>(bytes.size());
-    GBytes* data = g_bytes_new(bytes.data(), bytes.size());
-    GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+    GBytes* data = s_wk.g_bytes_new(bytes.data(), bytes.size());
+    GInputStream* stream = s_wk.g_memory_input_stream_new_from_bytes(data);
     WebKitURISchemeResponse* response = s_wk.webkit_uri_scheme_response_new(stream, size);
     s_wk.webkit_uri_scheme_response_set_content_type(response, MimeTypeOf(real));
     SoupMessageHeaders* headers = s_wk.soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
     s_wk.soup_message_headers_append(headers, "Content-Security-Policy", PAGE_POLICY);
     s_wk.webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
     s_wk.webkit_uri_scheme_request_finish_with_response(request, response);
-    g_object_unref(response);
-    g_object_unref(stream);
-    g_bytes_unref(data);
+    s_wk.g_object_unref(response);
+    s_wk.g_object_unref(stream);
+    s_wk.g_bytes_unref(data);
 }
 
 bool WebKitWebView::Impl::Deliver(Notice notice) {
@@ -714,7 +752,7 @@ void WebKitWebView::SetAllowedFolder(const std::string& folder) {
 void WebKitWebView::PumpEvents() {
     if (!s_started || s_pumping) return;
     s_pumping = true;
-    while (g_main_context_iteration(nullptr, FALSE)) {
+    while (s_wk.g_main_context_iteration(nullptr, FALSE)) {
     }
     const auto live = s_live;
     for (Impl* impl : live) {
@@ -765,9 +803,9 @@ void WebKitWebView::Load(const std::string& url) {
     }
     std::string path;
     if (StartsWith(url, "file://")) {
-        if (gchar* file = g_filename_from_uri(url.c_str(), nullptr, nullptr)) {
+        if (gchar* file = s_wk.g_filename_from_uri(url.c_str(), nullptr, nullptr)) {
             path = file;
-            g_free(file);
+            s_wk.g_free(file);
         }
     } else if (!url.empty() && url.front() == '/') {
         path = url;
@@ -785,9 +823,9 @@ void WebKitWebView::Load(const std::string& url) {
     impl.pagePath = real;
     impl.root = std::filesystem::path(real).parent_path().string();
     gchar* name =
-        g_uri_escape_string(std::filesystem::path(real).filename().c_str(), nullptr, FALSE);
+        s_wk.g_uri_escape_string(std::filesystem::path(real).filename().c_str(), nullptr, FALSE);
     impl.served = fmt::format("{}://{}/{}", PAGE_SCHEME, PAGE_HOST, name);
-    g_free(name);
+    s_wk.g_free(name);
     impl.finished = false;
     impl.refusalLogged = false;
     impl.ownLoadPending = true;
@@ -870,12 +908,12 @@ std::optional<std::string> WebKitWebView::RunScript(const std::string& script,
             if (value) {
                 gchar* text = s_wk.jsc_value_to_string(value);
                 r.value = text ? text : "";
-                g_free(text);
-                g_object_unref(value);
+                s_wk.g_free(text);
+                s_wk.g_object_unref(value);
             }
             if (failure) {
                 r.error = failure->message;
-                g_error_free(failure);
+                s_wk.g_error_free(failure);
             }
             r.done = true;
         },
@@ -883,9 +921,9 @@ std::optional<std::string> WebKitWebView::RunScript(const std::string& script,
     const auto deadline = std::chrono::steady_clock::now() +
                           std::chrono::duration<double>(std::max(0.0, timeoutSeconds));
     while (!result->done && std::chrono::steady_clock::now() < deadline) {
-        while (g_main_context_iteration(nullptr, FALSE)) {
+        while (s_wk.g_main_context_iteration(nullptr, FALSE)) {
         }
-        if (!result->done) g_usleep(1000);
+        if (!result->done) s_wk.g_usleep(1000);
     }
     if (!result->done) {
         if (error) *error = "the page did not answer in time";

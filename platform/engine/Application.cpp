@@ -11,6 +11,7 @@ struct State {
     bool paused = false;
     bool quitRequested = false;
     int targetFrameRate = -1;
+    bool runInBackground = false;
     Event<bool> pausedEvent;
     Event<> quittingEvent;
 };
@@ -30,6 +31,12 @@ int Application::targetFrameRate() {
 }
 void Application::SetTargetFrameRate(int framesPerSecond) {
     S().targetFrameRate = framesPerSecond > 0 ? framesPerSecond : -1;
+}
+bool Application::runInBackground() {
+    return S().runInBackground;
+}
+void Application::SetRunInBackground(bool run) {
+    S().runInBackground = run;
 }
 bool Application::isPaused() {
     return S().paused;
@@ -66,6 +73,7 @@ void Application::Reset() {
     s.paused = false;
     s.quitRequested = false;
     s.targetFrameRate = -1;
+    s.runInBackground = false;
     s.pausedEvent.Clear();
     s.quittingEvent.Clear();
 }

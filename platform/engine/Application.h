@@ -23,6 +23,11 @@ public:
     static int targetFrameRate();
     static void SetTargetFrameRate(int framesPerSecond);
 
+    // Whether the game goes on running while its window is in the background (another
+    // window has the focus); false by default: the game pauses there as on a phone.
+    static bool runInBackground();
+    static void SetRunInBackground(bool run);
+
     // Host side.
     static void SendPause(bool paused);
     static void SendQuit();

@@ -58,9 +58,10 @@ void Host::FeedRealTime() {
     s_realTimeHost = this;
 }
 
-void Host::Frame(double deltaTime) {
+bool Host::Frame(double deltaTime) {
     if (m_clock) FeedRealTime();
     PumpEvents();
+    if (Suspended()) return false;
     if (!m_eventSources.empty()) {
         const std::int64_t frame = Time::frameCount() + 1;
         // Copied: a source may remove itself.
@@ -72,6 +73,7 @@ void Host::Frame(double deltaTime) {
         }
     }
     Runtime::Frame(deltaTime);
+    return true;
 }
 
 void Host::AddEventSource(HostEventSource& source) {
@@ -84,7 +86,7 @@ void Host::RemoveEventSource(HostEventSource& source) {
 }
 
 void Host::Step(double deltaTime) {
-    Frame(deltaTime);
+    (void)Frame(deltaTime);
 }
 
 int Host::RunFrames(int n, double frameTime) {
@@ -100,6 +102,7 @@ bool Host::RunUntil(const std::function<bool()>& done, std::int64_t maxFrames) {
 std::int64_t Host::Run(std::int64_t maxFrames, double frameTime, const std::function<bool()>* done,
                        bool* met) {
     std::int64_t run = 0;
+    std::int64_t framesRun = 0;
     auto isDone = [done, met] {
         if (!done || !(*done)()) return false;
         if (met) *met = true;
@@ -108,28 +111,32 @@ std::int64_t Host::Run(std::int64_t maxFrames, double frameTime, const std::func
     // In real time: when the next frame is due and when the last one started.
     double due = m_clock ? m_clock->Now() : 0.0;
     double last = due;
+    bool wasSuspended = false;
     while ((maxFrames < 0 || run < maxFrames) && !Application::quitRequested() && !isDone()) {
         if (!m_clock) {
-            Frame(frameTime);
+            framesRun += Frame(frameTime) ? 1 : 0;
         } else {
             m_clock->SleepUntil(due);
             const double now = m_clock->Now();
             const double pace = PacedFrameTime(frameTime);
-            // The first frame of a run has no previous one to measure from.
-            const double step = run == 0 ? pace : now - last;
+            // The first frame of a run, or the first after a suspension, has no previous one
+            // to measure from.
+            const double step = framesRun == 0 || wasSuspended ? pace : now - last;
             last = now;
             due += pace;
             // Started a frame or more late (a stall): the missed frames are
             // dropped, and the next is due a frame after this one.
             if (due <= now) due = now + pace;
-            Frame(step);
+            const bool ran = Frame(step);
+            wasSuspended = !ran;
+            framesRun += ran ? 1 : 0;
         }
         ++run;
     }
     if (done && !(met && *met)) isDone();
     // Asked during a frame or before the run: the notices go out once.
     if (Application::quitRequested()) Leave();
-    return run;
+    return framesRun;
 }
 
 void Host::Pause(bool paused) {

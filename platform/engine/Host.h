@@ -54,6 +54,12 @@ public:
 // added, then Runtime::Frame, whose first phase lets systems latch what was
 // pumped (Runtime.h).
 //
+// A host may be suspended (a window in the background while the game does not
+// run there, Application::runInBackground): its events are still pumped at
+// the run's pace, but no frame runs until it is resumed, and the first frame
+// after steps by one pace, not by the time away. Those turns count against a
+// run's maxFrames, so a bounded run still ends.
+//
 // A component asking to quit (Application::Quit) ends a run after that frame;
 // the host then leaves (Leave). Main thread only.
 class Host {
@@ -77,7 +83,7 @@ public:
     void Step(double deltaTime);
     void Step() { Step(m_frameTime); }
 
-    // Up to n frames; returns the frames run.
+    // Up to n turns of the loop; returns the frames run (fewer while suspended).
     int RunFrames(int n) { return RunFrames(n, m_frameTime); }
     int RunFrames(int n, double frameTime);
     // Frames until `done` (asked before each frame, and after the last) is
@@ -110,6 +116,8 @@ public:
 protected:
     // The platform's events since the last frame. Runs before each frame.
     virtual void PumpEvents() {}
+    // True while no frame should run (after the events of a turn were pumped).
+    virtual bool Suspended() const { return false; }
     // The time between frames of a run in real time; the run's frame time unless the host
     // follows the game's target frame rate.
     virtual double PacedFrameTime(double frameTime) const { return frameTime; }
@@ -117,7 +125,8 @@ protected:
 private:
     std::int64_t Run(std::int64_t maxFrames, double frameTime, const std::function<bool()>* done,
                      bool* met);
-    void Frame(double deltaTime);
+    // False when the host was suspended after its events: no frame ran.
+    bool Frame(double deltaTime);
     void FeedRealTime();
 
     double m_frameTime;

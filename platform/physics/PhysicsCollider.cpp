@@ -14,7 +14,7 @@ void PhysicsCollider::OnDisable() {
 
 void PhysicsCollider::OnTransformParentChanged() {
     if (!isActiveAndEnabled()) return;
-    if (PhysicsWorld* world = PhysicsWorld::Existing()) world->HierarchyChanged();
+    if (PhysicsWorld* world = PhysicsWorld::Existing()) world->HierarchyChanged(transform());
 }
 
 Bounds PhysicsCollider::bounds() const {

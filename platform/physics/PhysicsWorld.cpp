@@ -37,17 +37,21 @@ PhysicsWorld::Impl::~Impl() {
 }
 
 void PhysicsWorld::Impl::Clear() {
-    for (auto& c : colliders)
-        if (c->inWorld) world.removeCollisionObject(c->object.get());
-    for (auto& b : bodies)
-        if (b->added) world.removeRigidBody(b->body.get());
-    for (auto& c : colliders)
-        if (c->collider && c->ref) PhysicsWorld::SetAttached(*c->collider, nullptr);
-    colliders.clear();
+    colliders.ForEach([this](ColliderEntry& c) {
+        if (c.inWorld) world.removeCollisionObject(c.object.get());
+    });
+    bodies.ForEach([this](BodyEntry& b) {
+        if (b.added) world.removeRigidBody(b.body.get());
+    });
+    colliders.ForEach([](ColliderEntry& c) {
+        if (c.collider && c.ref) PhysicsWorld::SetAttached(*c.collider, nullptr);
+    });
+    colliders.Clear();
     colliderIndex.clear();
-    bodies.clear();
+    bodies.Clear();
     bodyIndex.clear();
     pairs.clear();
+    pairsByHigh.clear();
     events.clear();
     placed.clear();
     queuedBodies.clear();
@@ -69,13 +73,35 @@ void PhysicsWorld::Impl::Resolve(ColliderEntry& e) {
     BodyEntry* body = BodyFor(*e.collider);
     if (body == e.body) return;
     Detach(e);
-    e.body = body;
+    SetBody(e, body);
     PhysicsWorld::SetAttached(*e.collider, body ? body->rigidbody : nullptr);
 }
 
-void PhysicsWorld::Impl::ResolveAll() {
-    for (auto& c : colliders)
-        if (c->ref) Resolve(*c);
+void PhysicsWorld::Impl::SetBody(ColliderEntry& e, BodyEntry* body) {
+    if (e.body) {
+        auto& list = e.body->attached;
+        ColliderEntry* last = list.back();
+        list[e.attachedSlot] = last;
+        last->attachedSlot = e.attachedSlot;
+        list.pop_back();
+    }
+    e.body = body;
+    if (body) {
+        e.attachedSlot = body->attached.size();
+        body->attached.push_back(&e);
+    }
+}
+
+// Only colliders on or below a transform can have a body there.
+void PhysicsWorld::Impl::ResolveBelow(const Transform& t) {
+    if (auto it = placed.find(&t); it != placed.end()) {
+        // A copy: resolving never places or unplaces, but keep the walk safe.
+        const std::vector<ColliderEntry*> here = it->second.colliders;
+        for (ColliderEntry* c : here)
+            if (c->ref) Resolve(*c);
+    }
+    for (int i = 0; i < t.childCount(); ++i)
+        ResolveBelow(*t.GetChild(i));
 }
 
 void PhysicsWorld::Impl::Detach(ColliderEntry& e) {
@@ -97,29 +123,35 @@ void PhysicsWorld::Impl::RemoveCollider(const PhysicsCollider& c) {
     ColliderEntry* e = it->second;
     EndPairsOf(e->id);
     Detach(*e);
+    SetBody(*e, nullptr);
     colliderIndex.erase(it);
-    if (e->queued) std::erase(queuedColliders, e);
+    Unqueue(queuedColliders, *e);
     Unplace(e->transform, e, nullptr);
-    std::erase_if(colliders, [e](const auto& p) { return p.get() == e; });
+    colliders.Remove(*e);
 }
 
 void PhysicsWorld::Impl::RemoveBody(const Rigidbody& rb) {
     auto it = bodyIndex.find(&rb);
     if (it == bodyIndex.end()) return;
     BodyEntry* b = it->second;
-    for (auto& c : colliders) {
-        if (c->body != b) continue;
+    // In the order they joined, as a walk over every collider took them.
+    std::vector<ColliderEntry*> orphans = b->attached;
+    std::sort(orphans.begin(), orphans.end(),
+              [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
+    for (ColliderEntry* c : orphans) {
         Detach(*c);
-        c->body = nullptr;
+        SetBody(*c, nullptr);
         if (c->ref) PhysicsWorld::SetAttached(*c->collider, nullptr);
     }
     if (b->added) world.removeRigidBody(b->body.get());
     bodyIndex.erase(it);
-    if (b->queued) std::erase(queuedBodies, b);
+    Unqueue(queuedBodies, *b);
     Unplace(b->transform, nullptr, b);
     onlyPoses = false;
-    std::erase_if(bodies, [b](const auto& p) { return p.get() == b; });
-    ResolveAll();  // colliders may fall to a body further up
+    bodies.Remove(*b);
+    // They may fall to a body further up; no other collider had this one.
+    for (ColliderEntry* c : orphans)
+        if (c->ref) Resolve(*c);
 }
 
 PhysicsWorld& PhysicsWorld::Instance() {
@@ -163,12 +195,12 @@ void PhysicsWorld::Add(PhysicsCollider& collider) {
     e->collider = &collider;
     e->transform = &collider.transform();
     e->ref = Ref<Collider>(&collider);
+    e->life = Object::LifeOf(&collider);
     e->id = w.nextId++;
     e->owner.collider = e.get();
-    ColliderEntry& entry = *e;
     w.colliderIndex.emplace(&collider, e.get());
-    w.placed[entry.transform].colliders.push_back(&entry);
-    w.colliders.push_back(std::move(e));
+    w.placed[e->transform].colliders.push_back(e.get());
+    ColliderEntry& entry = w.colliders.Add(std::move(e));
     w.Resolve(entry);
     w.Queue(entry);
 }
@@ -185,23 +217,25 @@ void PhysicsWorld::Add(Rigidbody& body) {
     b->rigidbody = &body;
     b->transform = &body.transform();
     b->ref = Ref<Rigidbody>(&body);
+    b->life = Object::LifeOf(&body);
     b->id = w.nextId++;
     b->owner.body = b.get();
     w.bodyIndex.emplace(&body, b.get());
     w.placed[b->transform].body = b.get();
-    w.bodies.push_back(std::move(b));
+    const Transform& t = *b->transform;
+    w.bodies.Add(std::move(b));
     w.compoundsDirty = true;  // a new body's compound is made at the next sync
     w.onlyPoses = false;      // colliders below may belong to it now
-    w.ResolveAll();
+    w.ResolveBelow(t);
 }
 
 void PhysicsWorld::Remove(Rigidbody& body) {
     m_impl->RemoveBody(body);
 }
 
-void PhysicsWorld::HierarchyChanged() {
+void PhysicsWorld::HierarchyChanged(const Transform& moved) {
     m_impl->onlyPoses = false;
-    m_impl->ResolveAll();
+    m_impl->ResolveBelow(moved);
 }
 
 void PhysicsWorld::SyncTransforms() {
@@ -219,11 +253,11 @@ void PhysicsWorld::Step(float dt) {
 }
 
 std::size_t PhysicsWorld::colliderCount() const {
-    return m_impl->colliders.size();
+    return m_impl->colliders.Count();
 }
 
 std::size_t PhysicsWorld::bodyCount() const {
-    return m_impl->bodies.size();
+    return m_impl->bodies.Count();
 }
 
 std::size_t PhysicsWorld::contactCount() const {

@@ -16,6 +16,7 @@ class Collider;
 class GameObject;
 class PhysicsCollider;
 class Rigidbody;
+class Transform;
 
 // The Bullet world behind Physics, and physics' part of the frame
 // (SystemPriority::PHYSICS): after the components' fixed updates, once per
@@ -49,8 +50,9 @@ public:
     void Remove(PhysicsCollider& collider);
     void Add(Rigidbody& body);
     void Remove(Rigidbody& body);
-    // A parent changed: colliders may belong to other bodies now.
-    void HierarchyChanged();
+    // A parent changed: the colliders on and below `moved` may belong to
+    // other bodies now (no other collider can).
+    void HierarchyChanged(const Transform& moved);
 
     void SyncTransforms();
     // One step of `dt` seconds, as a fixed step runs it.

@@ -2,7 +2,9 @@
 
 #include "platform/engine/Contacts.h"
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 // What began and ended touching in a step's narrow phase, told to both sides.
 
@@ -106,22 +108,41 @@ std::map<PairKey, PairState> PhysicsWorld::Impl::Touching() {
 
 void PhysicsWorld::Impl::Report() {
     std::map<PairKey, PairState> now = Touching();
-    for (auto& [key, state] : pairs)
-        if (!now.count(key)) events.push_back({false, key.trigger, std::move(state)});
-    for (auto& [key, state] : now)
-        if (!pairs.count(key)) events.push_back({true, key.trigger, state});
+    for (auto& [key, state] : pairs) {
+        if (now.count(key)) continue;
+        events.push_back({false, key.trigger, std::move(state)});
+        pairsByHigh.erase(ByHigh(key));
+    }
+    for (auto& [key, state] : now) {
+        if (pairs.count(key)) continue;
+        events.push_back({true, key.trigger, state});
+        pairsByHigh.insert(ByHigh(key));
+    }
     pairs = std::move(now);
     Dispatch();
 }
 
+// The pairs with `id` at either end: those it is the lower of lie together
+// in the pair map, those it is the higher of in pairsByHigh. Their exits go
+// in the pair map's order.
 void PhysicsWorld::Impl::EndPairsOf(std::uint64_t id) {
-    for (auto it = pairs.begin(); it != pairs.end();) {
-        if (it->first.low == id || it->first.high == id) {
-            events.push_back({false, it->first.trigger, std::move(it->second)});
-            it = pairs.erase(it);
-        } else {
-            ++it;
-        }
+    std::vector<PairKey> ended;
+    for (auto it = pairsByHigh.lower_bound({id, 0, false});
+         it != pairsByHigh.end() && it->low == id;) {
+        ended.push_back(ByHigh(*it));
+        it = pairsByHigh.erase(it);
+    }
+    for (auto it = pairs.lower_bound({id, 0, false}); it != pairs.end() && it->first.low == id;
+         ++it) {
+        ended.push_back(it->first);
+        pairsByHigh.erase(ByHigh(it->first));
+    }
+    std::sort(ended.begin(), ended.end());
+    for (const PairKey& key : ended) {
+        auto it = pairs.find(key);
+        if (it == pairs.end()) continue;
+        events.push_back({false, key.trigger, std::move(it->second)});
+        pairs.erase(it);
     }
     Dispatch();
 }

@@ -17,11 +17,14 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <deque>
 #include <map>
 #include <memory>
+#include <set>
 #include <unordered_map>
 #include <vector>
 
@@ -59,9 +62,9 @@ inline btTransform ObjectPose(const Transform& t) {
 }
 
 // Where the shape's own frame is: the object's pose moved by the scaled centre.
-inline btTransform ShapePose(const ColliderShape& shape, const Vector3& position,
+inline btTransform ShapePose(const Vector3& center, const Vector3& position,
                              const Quaternion& rotation, const Vector3& scale) {
-    const Vector3 offset = rotation * Vector3::Scale(shape.center, scale);
+    const Vector3 offset = rotation * Vector3::Scale(center, scale);
     return btTransform(ToBt(rotation), ToBt(position + offset));
 }
 
@@ -79,41 +82,61 @@ struct ObjectOwner {
     BodyEntry* body = nullptr;
 };
 
-// What every sync reads of an entry comes first, on cache lines of its own:
-// with a thousand cars the sync walks are bound by memory, not by maths.
+// What a sync of a moved entry reads comes first, on cache lines of its
+// own, and the rest after: with a thousand cars the sync walks are bound by
+// memory, not by maths, so each line a car's sync touches counts.
 struct alignas(64) ColliderEntry {
-    // The sync's merge of the two lists compares ids before anything else:
-    // on the first line, which the walk asks for ahead (it was on the third).
+    // Line 0. The sync's merge of the two lists compares ids before anything
+    // else; the walk asks for the first lines ahead.
     std::uint64_t id = 0;
     PhysicsCollider* collider = nullptr;
     const Transform* transform = nullptr;  // its object's, for life: one hop less a sync
-    Ref<Collider> ref;
     // The transform's change stamp when the pose was last placed (0: never);
     // an equal stamp means the same pose, so the sync skips the maths.
     std::uint64_t poseStamp = 0;
     BodyEntry* body = nullptr;  // the attached body
-    std::unique_ptr<btCollisionShape> shape;
+    std::unique_ptr<btCollisionObject> object;
+    // The collider's life block (`ref` holds it): read for whether the
+    // collider is still there, without the handle's own line.
+    const detail::LifeBlock* life = nullptr;
     bool trigger = false;
     // Triggers and body-less colliders have an object of their own; a solid
     // collider of a body is a child of the body's compound.
     bool inWorld = false;
     bool asChild = false;
     bool queued = false;  // waits in the next sync's list of what to look at
-    ColliderShape built;
+    // A mesh can be edited in place with no setting changed: read every sync.
+    bool meshShape = false;
 
-    ObjectOwner owner;
-    Vector3 builtScale;
-    std::unique_ptr<btCollisionObject> object;
-    btTransform childPose = btTransform::getIdentity();  // in the body's frame
+    // Line 1.
     btTransform lastPose = btTransform::getIdentity();
+
+    // Line 2: what the built shape is placed and scaled by.
+    Vector3 builtScale;
+    Vector3 builtCenter;
+    std::unique_ptr<btCollisionShape> shape;
+    Ref<Collider> ref;
+    ObjectOwner owner;
+
+    // Read only when a setting changed, it joins or leaves.
+    ColliderShape built;
+    btTransform childPose = btTransform::getIdentity();  // in the body's frame
+    // Where it sits in the world's list, the sync's queue and its body's
+    // list of attached colliders: each leaves any of them in constant time.
+    std::size_t slot = 0;
+    std::size_t queueSlot = 0;
+    std::size_t attachedSlot = 0;
 };
 
 struct alignas(64) BodyEntry {
+    // Line 0 (as on ColliderEntry).
+    std::uint64_t id = 0;
     Rigidbody* rigidbody = nullptr;
-    const Transform* transform = nullptr;  // as on ColliderEntry
-    Ref<Rigidbody> ref;
-    std::uint64_t poseStamp = 0;  // as on ColliderEntry
-    float mass = 0.0f;
+    const Transform* transform = nullptr;
+    std::uint64_t poseStamp = 0;
+    const detail::LifeBlock* life = nullptr;
+    std::uint64_t syncedPass = 0;   // the last whole sync that placed it
+    std::uint64_t movedAtStep = 0;  // parked: the steps done at its last move since
     bool shapeDirty = true;
     bool inWorld = false;  // set up for the world (see `added`)
     // In Bullet's world: all but a kinematic body without solid colliders,
@@ -121,30 +144,42 @@ struct alignas(64) BodyEntry {
     // the broad phase.
     bool added = false;
     bool kinematic = false;
-    bool queued = false;           // as on ColliderEntry
-    std::uint64_t syncedPass = 0;  // the last whole sync that placed it
-
-    std::uint64_t id = 0;
-    ObjectOwner owner;
-    std::unique_ptr<btCompoundShape> compound;
-    std::unique_ptr<btRigidBody> body;
-    std::vector<ColliderEntry*> children;  // in the compound's order
-    btTransform lastPose = btTransform::getIdentity();
+    bool queued = false;  // as on ColliderEntry
     // Out of Bullet's world (set up but not `added`), a body's Bullet object
     // is read only once it joins or changes: until then its poses wait here,
     // so the syncs and steps over a thousand traffic cars never touch it. It
     // joins with the pose at the last step's end as the one its first
     // velocity is measured from, as if each step had kept it.
     bool parked = false;
-    bool parkedMoved = false;        // lastPose is newer than the Bullet object's
-    std::uint64_t parkedAtStep = 0;  // the steps done when it was parked
-    std::uint64_t movedAtStep = 0;   // the steps done at its last move since
+    bool parkedMoved = false;  // lastPose is newer than the Bullet object's
+
+    // Lines 1 and 2.
+    btTransform lastPose = btTransform::getIdentity();
     btTransform stepPose = btTransform::getIdentity();  // see Unpark
-    Vector3 lastVelocity;                               // as last given to or read from Bullet
+
+    // Line 3 and on.
+    Ref<Rigidbody> ref;
+    ObjectOwner owner;
+    float mass = 0.0f;
+    std::uint64_t parkedAtStep = 0;  // the steps done when it was parked
+    std::unique_ptr<btRigidBody> body;
+    std::unique_ptr<btCompoundShape> compound;
+    std::vector<ColliderEntry*> children;  // in the compound's order
+    // Every collider resolved to it, solid or trigger, in no order.
+    std::vector<ColliderEntry*> attached;
+    Vector3 lastVelocity;  // as last given to or read from Bullet
     Vector3 lastAngularVelocity;
+    std::size_t slot = 0;       // as on ColliderEntry
+    std::size_t queueSlot = 0;  // as on ColliderEntry
 
     bool dynamic() const { return inWorld && !kinematic; }
 };
+
+// Whether the entry's component is still there.
+template <class Entry>
+bool Alive(const Entry& e) {
+    return e.life && e.life->object;
+}
 
 inline bool OwnerIsTrigger(const ObjectOwner* o) {
     return o && o->collider && o->collider->trigger;
@@ -181,6 +216,55 @@ struct PairKey {
     std::uint64_t high;
     bool trigger;
     auto operator<=>(const PairKey&) const = default;
+};
+
+// The same pair keyed by its higher id first: the pairs a collider is the
+// higher of lie together, as those it is the lower of do in the pair map.
+inline PairKey ByHigh(const PairKey& k) {
+    return {k.high, k.low, k.trigger};
+}
+
+// Entries in the order they joined (the sync's merge of bodies and
+// colliders relies on it). A removal leaves a hole, closed up in one pass
+// once holes outnumber entries: constant time a removal, amortised.
+template <class Entry>
+class EntryList {
+public:
+    Entry& Add(std::unique_ptr<Entry> entry) {
+        entry->slot = m_items.size();
+        m_items.push_back(std::move(entry));
+        return *m_items.back();
+    }
+    // Frees the entry.
+    void Remove(Entry& entry) {
+        m_items[entry.slot].reset();
+        if (++m_holes * 2 > m_items.size()) Compact();
+    }
+    void Clear() {
+        m_items.clear();
+        m_holes = 0;
+    }
+    std::size_t Count() const { return m_items.size() - m_holes; }
+    // Slots to walk, holes included; a hole reads as null.
+    std::size_t Extent() const { return m_items.size(); }
+    Entry* At(std::size_t i) const { return m_items[i].get(); }
+
+    template <class F>
+    void ForEach(F&& f) const {
+        for (const auto& p : m_items)
+            if (p) f(*p);
+    }
+
+private:
+    void Compact() {
+        std::erase_if(m_items, [](const auto& p) { return !p; });
+        for (std::size_t i = 0; i < m_items.size(); ++i)
+            m_items[i]->slot = i;
+        m_holes = 0;
+    }
+
+    std::vector<std::unique_ptr<Entry>> m_items;
+    std::size_t m_holes = 0;
 };
 
 // Who hears about a collider's contacts: its object, and its body's object
@@ -237,11 +321,14 @@ struct PhysicsWorld::Impl {
     detail::PairFilter filter;
 
     std::uint64_t nextId = 1;
-    std::vector<std::unique_ptr<ColliderEntry>> colliders;  // in the order they joined
+    detail::EntryList<ColliderEntry> colliders;
     std::unordered_map<const PhysicsCollider*, ColliderEntry*> colliderIndex;
-    std::vector<std::unique_ptr<BodyEntry>> bodies;
+    detail::EntryList<BodyEntry> bodies;
     std::unordered_map<const Rigidbody*, BodyEntry*> bodyIndex;
     std::map<detail::PairKey, detail::PairState> pairs;
+    // Every key of `pairs`, by its higher id (ByHigh): with the pair map's
+    // own order, a leaving collider finds its pairs without a walk over all.
+    std::set<detail::PairKey> pairsByHigh;
     std::deque<detail::ContactEvent> events;
     bool dispatching = false;
     // Some body's compound waits to be made again: the sync's last walk over
@@ -276,12 +363,24 @@ struct PhysicsWorld::Impl {
     void Queue(ColliderEntry& e) {
         if (e.queued) return;
         e.queued = true;
+        e.queueSlot = queuedColliders.size();
         queuedColliders.push_back(&e);
     }
     void Queue(BodyEntry& b) {
         if (b.queued) return;
         b.queued = true;
+        b.queueSlot = queuedBodies.size();
         queuedBodies.push_back(&b);
+    }
+    // Leaves a hole in the queue (the sync skips it).
+    template <class Entry>
+    static void Unqueue(std::vector<Entry*>& queue, Entry& e) {
+        if (!e.queued) return;
+        if (e.queueSlot < queue.size() && queue[e.queueSlot] == &e)
+            queue[e.queueSlot] = nullptr;
+        else
+            std::replace(queue.begin(), queue.end(), &e, static_cast<Entry*>(nullptr));
+        e.queued = false;
     }
     void Unplace(const Transform* t, ColliderEntry* c, BodyEntry* b) {
         auto it = placed.find(t);
@@ -294,7 +393,9 @@ struct PhysicsWorld::Impl {
     // Membership (PhysicsWorld.cpp).
     BodyEntry* BodyFor(const PhysicsCollider& c) const;
     void Resolve(ColliderEntry& e);
-    void ResolveAll();
+    void SetBody(ColliderEntry& e, BodyEntry* body);
+    // The colliders on the transform and below it.
+    void ResolveBelow(const Transform& t);
     // Takes the collider out of Bullet (it is placed again at the next sync).
     void Detach(ColliderEntry& e);
     void RemoveCollider(const PhysicsCollider& c);
@@ -307,8 +408,10 @@ struct PhysicsWorld::Impl {
     bool SyncMoved();
     void QueueBelow(const Transform& t);
     void Synced(bool quiet);
-    void SyncBody(BodyEntry& b);
-    void SyncCollider(ColliderEntry& e);
+    // `settingsKept`: no setting of any collider or body was edited since
+    // the last sync, so only poses (and membership) can differ from it.
+    void SyncBody(BodyEntry& b, bool settingsKept);
+    void SyncCollider(ColliderEntry& e, bool settingsKept);
     void Park(BodyEntry& b);
     void Unpark(BodyEntry& b);
     void RebuildCompound(BodyEntry& b);

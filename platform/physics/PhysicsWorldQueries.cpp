@@ -292,8 +292,8 @@ bool PhysicsWorld::ComputePenetration(const PhysicsCollider& a, const Vector3& p
     btCollisionObject objectA, objectB;
     objectA.setCollisionShape(builtA.get());
     objectB.setCollisionShape(builtB.get());
-    objectA.setWorldTransform(ShapePose(shapeA, positionA, rotationA.normalized(), scaleA));
-    objectB.setWorldTransform(ShapePose(shapeB, positionB, rotationB.normalized(), scaleB));
+    objectA.setWorldTransform(ShapePose(shapeA.center, positionA, rotationA.normalized(), scaleA));
+    objectB.setWorldTransform(ShapePose(shapeB.center, positionB, rotationB.normalized(), scaleB));
     PairDepth depth(&objectA);
     m_impl->world.contactPairTest(&objectA, &objectB, depth);
     if (!(depth.deepest < 0)) return false;

@@ -17,7 +17,7 @@ bool Quiet(const BodyEntry& b) {
     return b.kinematic;
 }
 bool Quiet(const ColliderEntry& c) {
-    return c.shape && c.built.kind != ColliderShape::Kind::ConvexMesh;
+    return c.shape && !c.meshShape;
 }
 
 // The entries lie scattered on the heap, each with its component and
@@ -25,41 +25,48 @@ bool Quiet(const ColliderEntry& c) {
 // walk, and for its component and transform a few turns after that, so
 // a walk over a thousand cars does not wait on memory at every one.
 template <class Entry>
-void PrefetchAhead(const std::vector<std::unique_ptr<Entry>>& list, std::size_t i) {
+void PrefetchAhead(const EntryList<Entry>& list, std::size_t i) {
     constexpr std::size_t ENTRY_AHEAD = 8, PARTS_AHEAD = 4;
-    if (i + ENTRY_AHEAD < list.size()) {
-        const char* e = reinterpret_cast<const char*>(list[i + ENTRY_AHEAD].get());
-        __builtin_prefetch(e);
-        __builtin_prefetch(e + 64);
+    if (i + ENTRY_AHEAD < list.Extent()) {
+        if (const char* e = reinterpret_cast<const char*>(list.At(i + ENTRY_AHEAD))) {
+            __builtin_prefetch(e);
+            __builtin_prefetch(e + 64);
+        }
     }
-    if (i + PARTS_AHEAD < list.size()) {
-        const Entry& e = *list[i + PARTS_AHEAD];
-        __builtin_prefetch(e.transform);
-        if constexpr (std::is_same_v<Entry, BodyEntry>) {
-            __builtin_prefetch(e.rigidbody);
-        } else {
-            __builtin_prefetch(e.collider);
-            // Its own Bullet object and shape, and then its broad-phase box.
-            __builtin_prefetch(e.object.get());
-            __builtin_prefetch(e.shape.get());
+    if (i + PARTS_AHEAD < list.Extent()) {
+        if (const Entry* e = list.At(i + PARTS_AHEAD)) {
+            __builtin_prefetch(e->transform);
+            __builtin_prefetch(e->life);
+            if constexpr (std::is_same_v<Entry, BodyEntry>) {
+                __builtin_prefetch(e->rigidbody);
+            } else {
+                __builtin_prefetch(e->collider);
+                // Its own Bullet object and shape, and then its broad-phase box.
+                __builtin_prefetch(e->object.get());
+                __builtin_prefetch(e->shape.get());
+            }
         }
     }
     if constexpr (std::is_same_v<Entry, ColliderEntry>) {
         constexpr std::size_t PROXY_AHEAD = 2;
-        if (i + PROXY_AHEAD < list.size()) {
-            const Entry& e = *list[i + PROXY_AHEAD];
-            if (e.inWorld && e.object) __builtin_prefetch(e.object->getBroadphaseHandle());
+        if (i + PROXY_AHEAD < list.Extent()) {
+            const Entry* e = list.At(i + PROXY_AHEAD);
+            if (e && e->inWorld && e->object) __builtin_prefetch(e->object->getBroadphaseHandle());
         }
     }
 }
 
 }  // namespace
 
-void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
+void PhysicsWorld::Impl::SyncBody(BodyEntry& b, bool settingsKept) {
     Rigidbody& rb = *b.rigidbody;
-    const bool kinematic = rb.isKinematic();
-    const float mass = kinematic ? 0.0f : rb.mass();
-    if (!b.body) {
+    bool kinematic = b.kinematic;
+    float mass = b.mass;
+    if (!settingsKept || !b.inWorld) {
+        kinematic = rb.isKinematic();
+        mass = kinematic ? 0.0f : rb.mass();
+    }
+    if (!b.inWorld && !b.body) {
         b.compound = std::make_unique<btCompoundShape>();
         btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, b.compound.get());
         b.body = std::make_unique<btRigidBody>(info);
@@ -125,31 +132,42 @@ void PhysicsWorld::Impl::SyncBody(BodyEntry& b) {
     }
 }
 
-void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e) {
-    PhysicsCollider& c = *e.collider;
+void PhysicsWorld::Impl::SyncCollider(ColliderEntry& e, bool settingsKept) {
     const Transform& t = *e.transform;
-    const ColliderShape wanted = c.shape();
-    const bool trigger = c.isTrigger();
-    const bool asChild = e.body && !trigger;
     const std::uint64_t stamp = t.changeStamp();
+    // With no setting edited since the last sync, the shape and the trigger
+    // switch are as built, and the collider itself need not be read.
+    const bool asBuilt = settingsKept && e.shape && !e.meshShape;
+    ColliderShape wanted;
+    bool trigger = e.trigger;
+    bool sameShape = asBuilt;
+    if (!asBuilt) {
+        wanted = e.collider->shape();
+        trigger = e.collider->isTrigger();
+        sameShape = e.shape && wanted == e.built;
+    }
+    const bool asChild = e.body && !trigger;
     // Unmoved and unchanged, it is placed as it was. A child's pose is in
     // its body's frame, and the body's transform is this one or above it.
-    if (stamp == e.poseStamp && e.shape && wanted == e.built && trigger == e.trigger &&
-        asChild == e.asChild && (asChild || e.inWorld))
+    if (stamp == e.poseStamp && sameShape && trigger == e.trigger && asChild == e.asChild &&
+        (asChild || e.inWorld))
         return;
     const Vector3 scale = AbsScale(t);
-    if (!e.shape || !(wanted == e.built) || !(scale == e.builtScale)) {
+    if (!sameShape || !(scale == e.builtScale)) {
+        if (sameShape) wanted = e.built;  // the same shape at another scale
         Detach(e);
         e.object.reset();
         e.shape = BuildShape(wanted, scale);
         e.built = wanted;
         e.builtScale = scale;
+        e.builtCenter = wanted.center;
+        e.meshShape = wanted.kind == ColliderShape::Kind::ConvexMesh;
     } else if (trigger != e.trigger || asChild != e.asChild) {
         Detach(e);
     }
     e.trigger = trigger;
     if (!e.shape) return;
-    const btTransform pose = ShapePose(wanted, t.position(), t.rotation(), scale);
+    const btTransform pose = ShapePose(e.builtCenter, t.position(), t.rotation(), scale);
     if (asChild) {
         const btTransform local = e.body->lastPose.inverse() * pose;
         if (!e.asChild) {
@@ -256,26 +274,34 @@ void PhysicsWorld::Impl::Sync() {
 // A solid collider is placed in its body's frame, so its body goes first.
 void PhysicsWorld::Impl::SyncAll() {
     bool quiet = true;
+    const bool settingsKept = editsSeen == Collider::edits();
     const std::uint64_t pass = ++syncPasses;
     const auto syncBody = [&](BodyEntry& b) {
         if (b.syncedPass == pass) return;
         b.syncedPass = pass;
-        if (!b.ref) return;
-        SyncBody(b);
+        if (!Alive(b)) return;
+        SyncBody(b, settingsKept);
         quiet = quiet && Quiet(b);
     };
+    // Holes (removed entries) are skipped on both sides.
+    const std::size_t bodySlots = bodies.Extent(), colliderSlots = colliders.Extent();
     std::size_t i = 0, j = 0;
-    while (i < bodies.size() || j < colliders.size()) {
-        if (j == colliders.size() || (i < bodies.size() && bodies[i]->id < colliders[j]->id)) {
+    for (;;) {
+        while (i < bodySlots && !bodies.At(i))
+            ++i;
+        while (j < colliderSlots && !colliders.At(j))
+            ++j;
+        if (i == bodySlots && j == colliderSlots) break;
+        if (j == colliderSlots || (i < bodySlots && bodies.At(i)->id < colliders.At(j)->id)) {
             PrefetchAhead(bodies, i);
-            syncBody(*bodies[i++]);
+            syncBody(*bodies.At(i++));
             continue;
         }
         PrefetchAhead(colliders, j);
-        ColliderEntry& c = *colliders[j++];
-        if (!c.ref) continue;
+        ColliderEntry& c = *colliders.At(j++);
+        if (!Alive(c)) continue;
         if (c.body) syncBody(*c.body);
-        SyncCollider(c);
+        SyncCollider(c, settingsKept);
         quiet = quiet && Quiet(c);
     }
     Synced(quiet);
@@ -289,24 +315,28 @@ bool PhysicsWorld::Impl::SyncMoved() {
     // Each moved one costs a look-up or two in scattered memory: past a
     // quarter of the entries, one walk over them all in order reads less
     // (a step after every car has moved).
-    if (moved.size() * 4 > bodies.size() + colliders.size()) return false;
+    if (moved.size() * 4 > bodies.Count() + colliders.Count()) return false;
     for (const Transform* t : moved)
         if (t) QueueBelow(*t);
-    // In the order they joined, as a whole walk takes them.
+    // In the order they joined, as a whole walk takes them; without the
+    // holes of those removed since they were queued.
+    std::erase(queuedBodies, nullptr);
+    std::erase(queuedColliders, nullptr);
     std::sort(queuedBodies.begin(), queuedBodies.end(),
               [](const BodyEntry* x, const BodyEntry* y) { return x->id < y->id; });
     std::sort(queuedColliders.begin(), queuedColliders.end(),
               [](const ColliderEntry* x, const ColliderEntry* y) { return x->id < y->id; });
     bool quiet = true;
     // Bodies first: a solid collider is placed in its body's frame.
+    // Only poses moved since the last sync (see above).
     for (BodyEntry* b : queuedBodies) {
-        if (!b->ref) continue;
-        SyncBody(*b);
+        if (!b || !Alive(*b)) continue;
+        SyncBody(*b, true);
         quiet = quiet && Quiet(*b);
     }
     for (ColliderEntry* c : queuedColliders) {
-        if (!c->ref) continue;
-        SyncCollider(*c);
+        if (!c || !Alive(*c)) continue;
+        SyncCollider(*c, true);
         quiet = quiet && Quiet(*c);
     }
     Synced(quiet);
@@ -325,15 +355,16 @@ void PhysicsWorld::Impl::QueueBelow(const Transform& t) {
 
 void PhysicsWorld::Impl::Synced(bool quiet) {
     for (BodyEntry* b : queuedBodies)
-        b->queued = false;
+        if (b) b->queued = false;
     for (ColliderEntry* c : queuedColliders)
-        c->queued = false;
+        if (c) c->queued = false;
     queuedBodies.clear();
     queuedColliders.clear();
     if (compoundsDirty) {
         compoundsDirty = false;
-        for (auto& b : bodies)
-            if (b->ref && b->shapeDirty) RebuildCompound(*b);
+        bodies.ForEach([this](BodyEntry& b) {
+            if (b.shapeDirty && Alive(b)) RebuildCompound(b);
+        });
     }
     Transform::TakeChanged();
     editsSeen = Collider::edits();
@@ -345,21 +376,20 @@ void PhysicsWorld::Impl::WriteBack() {
     // Only poses moved since the last sync: every body is kinematic, and
     // the step moved none of them.
     if (onlyPoses) return;
-    for (auto& b : bodies) {
-        if (!b->ref) continue;
-        if (!b->dynamic()) continue;
-        Rigidbody& rb = *b->rigidbody;
-        const btTransform& pose = b->body->getWorldTransform();
+    bodies.ForEach([](BodyEntry& b) {
+        if (!b.dynamic() || !Alive(b)) return;
+        Rigidbody& rb = *b.rigidbody;
+        const btTransform& pose = b.body->getWorldTransform();
         Transform& t = rb.transform();
         t.SetPositionAndRotation(FromBt(pose.getOrigin()), FromBt(pose.getRotation()));
         // As the transform holds it, so that only the game's own moves count as teleports.
-        b->lastPose = ObjectPose(t);
-        rb.SetVelocity(FromBt(b->body->getLinearVelocity()));
-        rb.SetAngularVelocity(FromBt(b->body->getAngularVelocity()));
-        b->lastVelocity = rb.velocity();
-        b->lastAngularVelocity = rb.angularVelocity();
-        PhysicsWorld::SetSleeping(rb, b->body->getActivationState() == ISLAND_SLEEPING);
-    }
+        b.lastPose = ObjectPose(t);
+        rb.SetVelocity(FromBt(b.body->getLinearVelocity()));
+        rb.SetAngularVelocity(FromBt(b.body->getAngularVelocity()));
+        b.lastVelocity = rb.velocity();
+        b.lastAngularVelocity = rb.angularVelocity();
+        PhysicsWorld::SetSleeping(rb, b.body->getActivationState() == ISLAND_SLEEPING);
+    });
 }
 
 }  // namespace Engine

@@ -17,7 +17,7 @@ void Rigidbody::OnDisable() {
 
 void Rigidbody::OnTransformParentChanged() {
     if (!isActiveAndEnabled()) return;
-    if (PhysicsWorld* world = PhysicsWorld::Existing()) world->HierarchyChanged();
+    if (PhysicsWorld* world = PhysicsWorld::Existing()) world->HierarchyChanged(transform());
 }
 
 void Rigidbody::SetMass(float mass) {

@@ -6,12 +6,15 @@
 #include "platform/render/FrameDrawer.h"
 #include "platform/render/Gpu.h"
 
+#include <string>
+
 namespace Engine::detail {
 
 struct DrawTarget {
     Gpu& gpu;
     const OutputMapping& output;
     FrameDrawer::Stats& stats;
+    const std::string& overlay;  // drawn over the UI; "" for none
 };
 
 // A screen rectangle as GL's window coordinates of the target (lower-left

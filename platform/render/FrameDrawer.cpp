@@ -53,19 +53,60 @@ PixelBox ToTarget(const OutputMapping& out, const Rect& r) {
 
 }  // namespace detail
 
-bool FrameDrawer::Draw(const OutputMapping& output) {
-    m_stats = {};
-    detail::Gpu* gpu = detail::Gpu::ForCurrentContext();
-    if (!gpu) return false;
+namespace {
+
+// The mapping of a target that many times the size of `out`: the same picture, smaller.
+OutputMapping Scaled(const OutputMapping& out, float s) {
+    OutputMapping m = out;
+    m.width = std::max(1, static_cast<int>(std::lround(static_cast<float>(out.width) * s)));
+    m.height = std::max(1, static_cast<int>(std::lround(static_cast<float>(out.height) * s)));
+    const float sx = static_cast<float>(m.width) / static_cast<float>(std::max(1, out.width));
+    const float sy = static_cast<float>(m.height) / static_cast<float>(std::max(1, out.height));
+    m.scale = out.scale * sy;
+    m.offset = {out.offset.x * sx, out.offset.y * sy};
+    return m;
+}
+
+void ClearBlack() {
     glDisable(GL_SCISSOR_TEST);
-    glViewport(0, 0, output.width, output.height);
     glDepthMask(GL_TRUE);
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
-    detail::DrawTarget target{*gpu, output, m_stats};
-    detail::DrawWorld(target);
-    detail::DrawUI(target);
+}
+
+}  // namespace
+
+bool FrameDrawer::Draw(const OutputMapping& output, const Options& options) {
+    m_stats = {};
+    detail::Gpu* gpu = detail::Gpu::ForCurrentContext();
+    if (!gpu) return false;
+    GLint target = 0;
+    glGetIntegerv(GL_DRAW_FRAMEBUFFER_BINDING, &target);
+    const float s = options.worldScale;
+    const OutputMapping world = s > 0.0f && s < 1.0f ? Scaled(output, s) : output;
+    const GLuint smaller =
+        world.width < output.width ? gpu->WorldFramebuffer(world.width, world.height) : 0;
+    if (smaller) {
+        // The world on its own smaller picture, stretched over the whole target (its bars
+        // too), so the target needs no clearing of its own.
+        glBindFramebuffer(GL_FRAMEBUFFER, smaller);
+        glViewport(0, 0, world.width, world.height);
+        ClearBlack();
+        detail::DrawTarget worldTarget{*gpu, world, m_stats, options.overlay};
+        detail::DrawWorld(worldTarget);
+        glBindFramebuffer(GL_READ_FRAMEBUFFER, smaller);
+        glBindFramebuffer(GL_DRAW_FRAMEBUFFER, static_cast<GLuint>(target));
+        glBlitFramebuffer(0, 0, world.width, world.height, 0, 0, output.width, output.height,
+                          GL_COLOR_BUFFER_BIT, GL_LINEAR);
+        glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(target));
+    } else {
+        glViewport(0, 0, output.width, output.height);
+        ClearBlack();
+    }
+    detail::DrawTarget full{*gpu, output, m_stats, options.overlay};
+    if (!smaller) detail::DrawWorld(full);
+    detail::DrawUI(full);
     gpu->EndFrame();
     m_stats.textures = gpu->textureCount();
     m_stats.textureAllocations = gpu->textureAllocations();

@@ -4,6 +4,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <string>
 
 namespace Engine {
 
@@ -49,6 +50,16 @@ struct OutputMapping {
 // same context (Gpu.h). Main thread, with the drawing context current.
 class FrameDrawer {
 public:
+    // How a frame shown in a window may be drawn; saved pictures use the defaults.
+    struct Options {
+        // The world is drawn at this fraction of the target's size and
+        // stretched over it, the UI at full size on top (1: all at full size).
+        float worldScale = 1.0f;
+        // A line over everything in the upper-left corner (a debug
+        // readout); "" for none.
+        std::string overlay;
+    };
+
     // What the last Draw did.
     struct Stats {
         int cameras = 0;
@@ -62,7 +73,8 @@ public:
     };
 
     // False, with nothing drawn, when the GPU's programs cannot be built.
-    bool Draw(const OutputMapping& output);
+    bool Draw(const OutputMapping& output, const Options& options);
+    bool Draw(const OutputMapping& output) { return Draw(output, Options{}); }
     const Stats& stats() const { return m_stats; }
 
 private:

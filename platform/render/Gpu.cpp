@@ -4,6 +4,7 @@
 #include "platform/render/GLContext.h"
 #include "platform/ui/DrawList.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <map>
@@ -13,45 +14,27 @@ namespace Engine::detail {
 
 namespace {
 
-// Lit like the old flat shading, per pixel: ambient by the normal's up
-// component (three colours, or the sky colour alone), the sun by its angle,
-// the material's emission on top, then fog by the distance to the camera.
-constexpr const char* WORLD_VERTEX = R"(#version 300 es
+// The world's light is worked out at the corners: the game's models are
+// low-poly with one normal per face, so each corner of a face gets the light
+// its pixels would, and the pixels take the lit colour as it comes. Ambient
+// by the normal's up component (three colours, or the sky colour alone), the
+// sun by its angle, the material's emission on top. Each instance brings its
+// placement, colour and emission as attributes, so copies of a mesh go in
+// one draw.
+constexpr const char* WORLD_VERTEX = R"(
 layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 aColor;
-uniform mat4 uModel;
-uniform mat3 uNormalMatrix;
+layout(location = 4) in mat4 aModel;
+layout(location = 8) in mat3 aNormalMatrix;
+layout(location = 11) in vec4 aTint;
+layout(location = 12) in vec3 aEmission;
 uniform mat4 uViewProjection;
-uniform bool uFlipV;
-out vec3 vWorld;
-out vec3 vNormal;
-out vec2 vUv;
-out vec4 vColor;
-void main() {
-    vec4 world = uModel * vec4(aPosition, 1.0);
-    vWorld = world.xyz;
-    vNormal = uNormalMatrix * aNormal;
-    // Meshes count v up from the picture's bottom; textures are uploaded top row first.
-    vUv = uFlipV ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
-    vColor = aColor;
-    gl_Position = uViewProjection * world;
-}
-)";
-
-constexpr const char* WORLD_FRAGMENT = R"(#version 300 es
-precision highp float;
-in vec3 vWorld;
-in vec3 vNormal;
-in vec2 vUv;
-in vec4 vColor;
-uniform vec4 uColor;
-uniform vec3 uEmission;
-uniform sampler2D uTexture;
-uniform bool uHasTexture;
-uniform bool uUnlit;
 uniform vec3 uCameraPosition;
+uniform vec4 uRangeColor;
+uniform bool uFlipV;
+uniform bool uUnlit;
 uniform vec3 uSunDirection;
 uniform vec3 uSunColor;
 uniform bool uHasSun;
@@ -59,43 +42,93 @@ uniform vec3 uAmbientSky;
 uniform vec3 uAmbientEquator;
 uniform vec3 uAmbientGround;
 uniform bool uAmbientGradient;
-uniform int uFogMode;
+// The lit colour and alpha; a texture's colour multiplies the lit part only,
+// so textured draws add the emission per pixel.
+out vec4 vLit;
+#ifdef TEXTURED
+flat out vec3 vEmission;
+out vec2 vUv;
+#endif
+#if FOG != 0
+out vec3 vView;
+#endif
+void main() {
+    vec4 world = aModel * vec4(aPosition, 1.0);
+    vec4 color = aTint * uRangeColor * aColor;
+    vec3 light = vec3(1.0);
+    vec3 emission = vec3(0.0);
+    if (!uUnlit) {
+        vec3 n = normalize(aNormalMatrix * aNormal);
+        vec3 ambient = uAmbientSky;
+        if (uAmbientGradient) {
+            float up = clamp(n.y, -1.0, 1.0);
+            ambient = up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up)
+                                : mix(uAmbientEquator, uAmbientGround, -up);
+        }
+        light = ambient;
+        if (uHasSun) light += uSunColor * max(0.0, dot(n, uSunDirection));
+        emission = aEmission;
+    }
+#ifdef TEXTURED
+    vLit = vec4(color.rgb * light, color.a);
+    vEmission = emission;
+    // Meshes count v up from the picture's bottom; textures are uploaded top row first.
+    vUv = uFlipV ? vec2(aUv.x, 1.0 - aUv.y) : aUv;
+#else
+    vLit = vec4(color.rgb * light + emission, color.a);
+#endif
+#if FOG != 0
+    vView = world.xyz - uCameraPosition;
+#endif
+    gl_Position = uViewProjection * world;
+}
+)";
+
+// Per pixel only what a draw uses: the texture when it has one, the cut-out
+// test when a pixel could be see-through, the fog of the scene's mode by the
+// distance to the camera.
+constexpr const char* WORLD_FRAGMENT = R"(
+precision highp float;
+in vec4 vLit;
+#ifdef TEXTURED
+flat in vec3 vEmission;
+in vec2 vUv;
+uniform sampler2D uTexture;
+#endif
+#if FOG != 0
+in vec3 vView;
 uniform vec3 uFogColor;
 uniform float uFogStart;
 uniform float uFogEnd;
 uniform float uFogDensity;
+#endif
 out vec4 fragColor;
 
-float FogFactor(float d) {
-    if (uFogMode == 0) return 1.0;
-    float f = 1.0;
-    if (uFogMode == 1) {
-        f = uFogEnd > uFogStart ? (uFogEnd - d) / (uFogEnd - uFogStart) : (d < uFogStart ? 1.0 : 0.0);
-    } else if (uFogMode == 2) {
-        f = exp(-uFogDensity * d);
-    } else {
-        float x = uFogDensity * d;
-        f = exp(-x * x);
-    }
-    return clamp(f, 0.0, 1.0);
-}
-
 void main() {
-    vec4 base = uColor * vColor;
-    if (uHasTexture) base *= texture(uTexture, vUv);
-    if (base.a <= 0.0) discard;
-    vec3 n = normalize(vNormal);
-    vec3 ambient = uAmbientSky;
-    if (uAmbientGradient) {
-        float up = clamp(n.y, -1.0, 1.0);
-        ambient = up >= 0.0 ? mix(uAmbientEquator, uAmbientSky, up)
-                            : mix(uAmbientEquator, uAmbientGround, -up);
-    }
-    vec3 light = ambient;
-    if (uHasSun) light += uSunColor * max(0.0, dot(n, uSunDirection));
-    vec3 c = uUnlit ? base.rgb : base.rgb * light + uEmission;
-    float f = FogFactor(distance(vWorld, uCameraPosition));
-    fragColor = vec4(mix(uFogColor, c, f), base.a);
+#ifdef TEXTURED
+    vec4 picture = texture(uTexture, vUv);
+    float alpha = vLit.a * picture.a;
+    vec3 c = vLit.rgb * picture.rgb + vEmission;
+#else
+    float alpha = vLit.a;
+    vec3 c = vLit.rgb;
+#endif
+#ifdef CUTOUT
+    if (alpha <= 0.0) discard;
+#endif
+#if FOG != 0
+    float d = length(vView);
+#if FOG == 1
+    float f = uFogEnd > uFogStart ? (uFogEnd - d) / (uFogEnd - uFogStart) : (d < uFogStart ? 1.0 : 0.0);
+#elif FOG == 2
+    float f = exp(-uFogDensity * d);
+#else
+    float x = uFogDensity * d;
+    float f = exp(-x * x);
+#endif
+    c = mix(uFogColor, c, clamp(f, 0.0, 1.0));
+#endif
+    fragColor = vec4(c, alpha);
 }
 )";
 
@@ -132,6 +165,19 @@ void main() {
 }
 )";
 
+// The same for triangles whose pictures are nowhere shrunk (UIPass.cpp
+// knows): the level the program above would pick is the full-size one.
+constexpr const char* UI_FULL_SIZE_FRAGMENT = R"(#version 300 es
+precision mediump float;
+in vec2 vUv;
+in vec4 vColor;
+uniform sampler2D uTexture;
+out vec4 fragColor;
+void main() {
+    fragColor = vColor * textureLod(uTexture, vUv, 0.0);
+}
+)";
+
 // A shader's or program's status; when it failed, its log in one line.
 template <class Get, class Log>
 bool Succeeded(GLuint object, GLenum status, Get get, Log readLog, const char* what,
@@ -145,9 +191,10 @@ bool Succeeded(GLuint object, GLenum status, Get get, Log readLog, const char* w
     return false;
 }
 
-GLuint Compile(GLenum kind, const char* source, const char* what) {
+GLuint Compile(GLenum kind, const std::string& source, const char* what) {
     const GLuint shader = glCreateShader(kind);
-    glShaderSource(shader, 1, &source, nullptr);
+    const char* text = source.c_str();
+    glShaderSource(shader, 1, &text, nullptr);
     glCompileShader(shader);
     if (!Succeeded(shader, GL_COMPILE_STATUS, glGetShaderiv, glGetShaderInfoLog, what,
                    "shader does not compile")) {
@@ -157,7 +204,7 @@ GLuint Compile(GLenum kind, const char* source, const char* what) {
     return shader;
 }
 
-GLuint Link(const char* vertex, const char* fragment, const char* what) {
+GLuint Link(const std::string& vertex, const std::string& fragment, const char* what) {
     const GLuint vs = Compile(GL_VERTEX_SHADER, vertex, what);
     const GLuint fs = Compile(GL_FRAGMENT_SHADER, fragment, what);
     if (!vs || !fs) {
@@ -179,6 +226,15 @@ GLuint Link(const char* vertex, const char* fragment, const char* what) {
     return program;
 }
 
+// A world shader's source with the variant's switches in front.
+std::string WorldSource(const WorldVariant& v, const char* body) {
+    std::string s = "#version 300 es\n";
+    if (v.textured) s += "#define TEXTURED\n";
+    if (v.cutout) s += "#define CUTOUT\n";
+    s += "#define FOG " + std::to_string(v.fog & 3) + "\n";
+    return s + body;
+}
+
 std::map<std::uint64_t, std::unique_ptr<Gpu>>& sets() {
     static auto* s = new std::map<std::uint64_t, std::unique_ptr<Gpu>>;
     return *s;
@@ -197,6 +253,24 @@ void WorldAttributes() {
     Attribute(1, 3, stride, offsetof(WorldVertex, normal));
     Attribute(2, 2, stride, offsetof(WorldVertex, uv));
     Attribute(3, 4, stride, offsetof(WorldVertex, color));
+}
+
+// Where the vertex shader reads an instance (WORLD_VERTEX's locations).
+constexpr GLuint MODEL_AT = 4, NORMAL_AT = 8, TINT_AT = 11, EMISSION_AT = 12;
+
+// The instance attributes of the bound vertex array, from the instance
+// buffer bound now, starting at instance `first`.
+void InstanceAttributes(std::size_t first) {
+    constexpr std::size_t stride = sizeof(WorldInstance);
+    const std::size_t at = first * stride;
+    for (GLuint c = 0; c < 4; ++c)
+        Attribute(MODEL_AT + c, 4, stride,
+                  at + offsetof(WorldInstance, model) + c * 4 * sizeof(float));
+    for (GLuint c = 0; c < 3; ++c)
+        Attribute(NORMAL_AT + c, 3, stride,
+                  at + offsetof(WorldInstance, normal) + c * 3 * sizeof(float));
+    Attribute(TINT_AT, 4, stride, at + offsetof(WorldInstance, tint));
+    Attribute(EMISSION_AT, 3, stride, at + offsetof(WorldInstance, emission));
 }
 
 // A vertex array with its vertex and index buffers, made and bound.
@@ -242,35 +316,46 @@ void Gpu::Release(std::uint64_t context) {
     sets().erase(context);
 }
 
+WorldProgram* Gpu::WorldProgramFor(const WorldVariant& variant) {
+    const int key = variant.key();
+    WorldProgram& p = m_world[key];
+    if (p.id || m_worldTried[key]) return p.id ? &p : nullptr;
+    m_worldTried[key] = true;
+    p.id = Link(WorldSource(variant, WORLD_VERTEX), WorldSource(variant, WORLD_FRAGMENT), "world");
+    if (!p.id) return nullptr;
+    const GLuint w = p.id;
+    p.viewProjection = glGetUniformLocation(w, "uViewProjection");
+    p.cameraPosition = glGetUniformLocation(w, "uCameraPosition");
+    p.rangeColor = glGetUniformLocation(w, "uRangeColor");
+    p.texture = glGetUniformLocation(w, "uTexture");
+    p.unlit = glGetUniformLocation(w, "uUnlit");
+    p.flipV = glGetUniformLocation(w, "uFlipV");
+    p.sunDirection = glGetUniformLocation(w, "uSunDirection");
+    p.sunColor = glGetUniformLocation(w, "uSunColor");
+    p.hasSun = glGetUniformLocation(w, "uHasSun");
+    p.ambientSky = glGetUniformLocation(w, "uAmbientSky");
+    p.ambientEquator = glGetUniformLocation(w, "uAmbientEquator");
+    p.ambientGround = glGetUniformLocation(w, "uAmbientGround");
+    p.ambientGradient = glGetUniformLocation(w, "uAmbientGradient");
+    p.fogColor = glGetUniformLocation(w, "uFogColor");
+    p.fogStart = glGetUniformLocation(w, "uFogStart");
+    p.fogEnd = glGetUniformLocation(w, "uFogEnd");
+    p.fogDensity = glGetUniformLocation(w, "uFogDensity");
+    return &p;
+}
+
 bool Gpu::Build() {
-    m_world.id = Link(WORLD_VERTEX, WORLD_FRAGMENT, "world");
-    m_ui.id = Link(UI_VERTEX, UI_FRAGMENT, "UI");
-    if (!m_world.id || !m_ui.id) return false;
-    const GLuint w = m_world.id;
-    m_world.model = glGetUniformLocation(w, "uModel");
-    m_world.normalMatrix = glGetUniformLocation(w, "uNormalMatrix");
-    m_world.viewProjection = glGetUniformLocation(w, "uViewProjection");
-    m_world.cameraPosition = glGetUniformLocation(w, "uCameraPosition");
-    m_world.color = glGetUniformLocation(w, "uColor");
-    m_world.emission = glGetUniformLocation(w, "uEmission");
-    m_world.texture = glGetUniformLocation(w, "uTexture");
-    m_world.hasTexture = glGetUniformLocation(w, "uHasTexture");
-    m_world.unlit = glGetUniformLocation(w, "uUnlit");
-    m_world.flipV = glGetUniformLocation(w, "uFlipV");
-    m_world.sunDirection = glGetUniformLocation(w, "uSunDirection");
-    m_world.sunColor = glGetUniformLocation(w, "uSunColor");
-    m_world.hasSun = glGetUniformLocation(w, "uHasSun");
-    m_world.ambientSky = glGetUniformLocation(w, "uAmbientSky");
-    m_world.ambientEquator = glGetUniformLocation(w, "uAmbientEquator");
-    m_world.ambientGround = glGetUniformLocation(w, "uAmbientGround");
-    m_world.ambientGradient = glGetUniformLocation(w, "uAmbientGradient");
-    m_world.fogMode = glGetUniformLocation(w, "uFogMode");
-    m_world.fogColor = glGetUniformLocation(w, "uFogColor");
-    m_world.fogStart = glGetUniformLocation(w, "uFogStart");
-    m_world.fogEnd = glGetUniformLocation(w, "uFogEnd");
-    m_world.fogDensity = glGetUniformLocation(w, "uFogDensity");
-    m_ui.screen = glGetUniformLocation(m_ui.id, "uScreen");
-    m_ui.texture = glGetUniformLocation(m_ui.id, "uTexture");
+    m_ui.id = Link(std::string(UI_VERTEX), std::string(UI_FRAGMENT), "UI");
+    m_uiFullSize.id = Link(std::string(UI_VERTEX), std::string(UI_FULL_SIZE_FRAGMENT), "UI");
+    // The fullest variant stands for all: the others are the same code with parts left out.
+    WorldVariant fullest;
+    fullest.textured = fullest.cutout = true;
+    fullest.fog = 3;
+    if (!m_ui.id || !m_uiFullSize.id || !WorldProgramFor(fullest)) return false;
+    for (UIProgram* p : {&m_ui, &m_uiFullSize}) {
+        p->screen = glGetUniformLocation(p->id, "uScreen");
+        p->texture = glGetUniformLocation(p->id, "uTexture");
+    }
 
     const std::uint8_t white[4] = {255, 255, 255, 255};
     glGenTextures(1, &m_white);
@@ -281,6 +366,7 @@ bool Gpu::Build() {
 
     MakeVertexArray(m_streamVao, m_streamVbo, m_streamIbo);
     WorldAttributes();
+    glGenBuffers(1, &m_instanceVbo);
 
     MakeVertexArray(m_uiVao, m_uiVbo, m_uiIbo);
     constexpr std::size_t stride = sizeof(UI::DrawVertex);
@@ -297,12 +383,15 @@ Gpu::~Gpu() {
     for (auto& [id, m] : m_meshes)
         DeleteMesh(m.mesh);
     const GLuint vaos[] = {m_streamVao, m_uiVao};
-    const GLuint buffers[] = {m_streamVbo, m_streamIbo, m_uiVbo, m_uiIbo};
+    const GLuint buffers[] = {m_streamVbo, m_streamIbo, m_uiVbo, m_uiIbo, m_instanceVbo};
     glDeleteVertexArrays(2, vaos);
-    glDeleteBuffers(4, buffers);
+    glDeleteBuffers(5, buffers);
     glDeleteTextures(1, &m_white);
-    if (m_world.id) glDeleteProgram(m_world.id);
+    for (const WorldProgram& p : m_world)
+        if (p.id) glDeleteProgram(p.id);
+    WorldFramebuffer(0, 0);
     if (m_ui.id) glDeleteProgram(m_ui.id);
+    if (m_uiFullSize.id) glDeleteProgram(m_uiFullSize.id);
 }
 
 GLuint Gpu::TextureFor(const Texture& texture) {
@@ -379,6 +468,9 @@ const GpuMesh* Gpu::MeshFor(const Mesh& mesh) {
     GpuMesh& g = held.mesh;
     g.ranges.clear();
     g.triangles = 0;
+    g.lowestVertexAlpha = 1.0f;
+    for (std::size_t i = 0; i < n && i < mesh.colors.size(); ++i)
+        g.lowestVertexAlpha = std::min(g.lowestVertexAlpha, mesh.colors[i].a);
     for (const Mesh::SubMesh& sub : mesh.subMeshes) {
         GpuMesh::Range range;
         range.first = static_cast<std::uint32_t>(indices.size());
@@ -406,6 +498,10 @@ const GpuMesh* Gpu::MeshFor(const Mesh& mesh) {
                  static_cast<GLsizeiptr>(indices.size() * sizeof(std::uint32_t)), indices.data(),
                  GL_STATIC_DRAW);
     WorldAttributes();
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    InstanceAttributes(0);
+    for (GLuint at = MODEL_AT; at <= EMISSION_AT; ++at)
+        glVertexAttribDivisor(at, 1);
     glBindVertexArray(0);
     held.version = mesh.version();
     return g.ranges.empty() ? nullptr : &g;
@@ -422,6 +518,27 @@ void Gpu::StreamWorld(std::span<const WorldVertex> vertices,
                  GL_STREAM_DRAW);
 }
 
+void Gpu::StreamInstances(std::span<const WorldInstance> instances) {
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size_bytes()), instances.data(),
+                 GL_STREAM_DRAW);
+}
+
+void Gpu::BindMesh(const GpuMesh& mesh, std::size_t firstInstance) {
+    glBindVertexArray(mesh.vao);
+    glBindBuffer(GL_ARRAY_BUFFER, m_instanceVbo);
+    InstanceAttributes(firstInstance);
+}
+
+void Gpu::SetInstance(const WorldInstance& i) {
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttrib4fv(MODEL_AT + c, i.model + 4 * c);
+    for (GLuint c = 0; c < 3; ++c)
+        glVertexAttrib3fv(NORMAL_AT + c, i.normal + 3 * c);
+    glVertexAttrib4fv(TINT_AT, i.tint);
+    glVertexAttrib3fv(EMISSION_AT, i.emission);
+}
+
 void Gpu::StreamUI(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
                    std::size_t indexCount) {
     glBindVertexArray(m_uiVao);
@@ -430,6 +547,44 @@ void Gpu::StreamUI(const void* vertices, std::size_t vertexBytes, const std::uin
     glBufferData(GL_ELEMENT_ARRAY_BUFFER,
                  static_cast<GLsizeiptr>(indexCount * sizeof(std::uint32_t)), indices,
                  GL_STREAM_DRAW);
+}
+
+GLuint Gpu::WorldFramebuffer(int width, int height) {
+    // A size that failed once is not tried again every frame.
+    if (width == m_worldWidth && height == m_worldHeight) return m_worldFramebuffer;
+    if (m_worldFramebuffer) {
+        glDeleteFramebuffers(1, &m_worldFramebuffer);
+        const GLuint renderbuffers[] = {m_worldColor, m_worldDepth};
+        glDeleteRenderbuffers(2, renderbuffers);
+        m_worldFramebuffer = m_worldColor = m_worldDepth = 0;
+    }
+    m_worldWidth = width;
+    m_worldHeight = height;
+    if (width < 1 || height < 1) return 0;
+    GLint bound = 0;
+    glGetIntegerv(GL_FRAMEBUFFER_BINDING, &bound);
+    GLuint renderbuffers[2] = {};
+    glGenRenderbuffers(2, renderbuffers);
+    m_worldColor = renderbuffers[0];
+    m_worldDepth = renderbuffers[1];
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldColor);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, width, height);
+    glBindRenderbuffer(GL_RENDERBUFFER, m_worldDepth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, width, height);
+    glGenFramebuffers(1, &m_worldFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, m_worldFramebuffer);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, m_worldColor);
+    glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER,
+                              m_worldDepth);
+    const bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(bound));
+    if (!complete) {
+        Platform::Log::Error("render", "no {}x{} framebuffer for the world", width, height);
+        glDeleteFramebuffers(1, &m_worldFramebuffer);
+        glDeleteRenderbuffers(2, renderbuffers);
+        m_worldFramebuffer = m_worldColor = m_worldDepth = 0;
+    }
+    return m_worldFramebuffer;
 }
 
 void Gpu::EndFrame() {

@@ -20,14 +20,37 @@
 
 namespace Engine::detail {
 
-// The lit, fogged program of the world: one object's mesh at a time.
+// A variant of the world's program: each leaves out the pixel work its draws
+// do not need (WorldProgramFor).
+struct WorldVariant {
+    bool textured = false;  // samples the surface's texture
+    bool cutout = false;    // drops pixels of alpha 0 (solid draws that may have them)
+    int fog = 0;            // 0 none, else RenderSettings::FogMode
+
+    int key() const { return (textured ? 1 : 0) | (cutout ? 2 : 0) | (fog & 3) << 2; }
+    static constexpr int COUNT = 16;
+};
+
+// The lit, fogged program of the world, in one of its variants.
 struct WorldProgram {
     GLuint id = 0;
-    GLint model = -1, normalMatrix = -1, viewProjection = -1, cameraPosition = -1;
-    GLint color = -1, emission = -1, texture = -1, hasTexture = -1, flipV = -1, unlit = -1;
+    GLint viewProjection = -1, cameraPosition = -1, rangeColor = -1;
+    GLint texture = -1, flipV = -1, unlit = -1;
     GLint sunDirection = -1, sunColor = -1, hasSun = -1;
     GLint ambientSky = -1, ambientEquator = -1, ambientGround = -1, ambientGradient = -1;
-    GLint fogMode = -1, fogColor = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+    GLint fogColor = -1, fogStart = -1, fogEnd = -1, fogDensity = -1;
+    // The camera pass whose uniforms it holds now (WorldPass.cpp).
+    std::uint64_t pass = 0;
+};
+
+// One instance of a world draw as the vertex shader reads it: its placement
+// and the inverse transpose for normals (both column by column), its colour
+// and emission.
+struct WorldInstance {
+    float model[16];
+    float normal[9];
+    float tint[4];
+    float emission[3];
 };
 
 // The flat program of the UI: screen-pixel triangles, a texture, vertex colours.
@@ -52,6 +75,8 @@ struct GpuMesh {
     GLuint ibo = 0;
     std::vector<Range> ranges;
     std::size_t triangles = 0;
+    // The lowest alpha of its vertex colours (1 without them).
+    float lowestVertexAlpha = 1.0f;
 };
 
 class Gpu {
@@ -69,8 +94,11 @@ public:
     Gpu(const Gpu&) = delete;
     Gpu& operator=(const Gpu&) = delete;
 
-    const WorldProgram& world() const { return m_world; }
+    // The world program's variant, built on first use; null when it cannot be.
+    WorldProgram* WorldProgramFor(const WorldVariant& variant);
     const UIProgram& ui() const { return m_ui; }
+    // The UI's program for triangles that show their pictures at full size or larger.
+    const UIProgram& uiFullSize() const { return m_uiFullSize; }
 
     // The texture's GL name, uploaded again when its version moved on.
     GLuint TextureFor(const Texture& texture);
@@ -81,11 +109,23 @@ public:
     const GpuMesh* MeshFor(const Mesh& mesh);
 
     // A vertex array with a buffer of world vertices and one of indices,
-    // filled anew each time (lines, sprites).
+    // filled anew each time (lines, sprites); its instance comes from the
+    // attributes' current values (SetInstance).
     void StreamWorld(std::span<const WorldVertex> vertices, std::span<const std::uint32_t> indices);
+    // The instances of a camera's meshes, filled anew for each camera.
+    void StreamInstances(std::span<const WorldInstance> instances);
+    // Binds the mesh's vertex array with its instances starting at that one of the last stream.
+    void BindMesh(const GpuMesh& mesh, std::size_t firstInstance);
+    // The one instance streamed triangles are drawn as (their vertex array is bound).
+    static void SetInstance(const WorldInstance& instance);
     // The UI's vertex array, its buffers filled from a draw list's arrays.
     void StreamUI(const void* vertices, std::size_t vertexBytes, const std::uint32_t* indices,
                   std::size_t indexCount);
+
+    // A framebuffer with a depth buffer of that size for a world drawn
+    // smaller than its target (FrameDrawer::Options::worldScale), made again
+    // when the size changes; 0 when none can be made.
+    GLuint WorldFramebuffer(int width, int height);
 
     // After each frame: forgets what was not used for KEEP_FRAMES frames.
     void EndFrame();
@@ -115,11 +155,16 @@ private:
         std::uint64_t lastUsed = 0;
     };
 
-    WorldProgram m_world;
+    WorldProgram m_world[WorldVariant::COUNT];
+    bool m_worldTried[WorldVariant::COUNT] = {};
     UIProgram m_ui;
+    UIProgram m_uiFullSize;
     GLuint m_white = 0;
     GLuint m_streamVao = 0, m_streamVbo = 0, m_streamIbo = 0;
     GLuint m_uiVao = 0, m_uiVbo = 0, m_uiIbo = 0;
+    GLuint m_instanceVbo = 0;
+    GLuint m_worldFramebuffer = 0, m_worldColor = 0, m_worldDepth = 0;
+    int m_worldWidth = 0, m_worldHeight = 0;
     std::unordered_map<std::uint64_t, HeldTexture> m_textures;
     std::unordered_map<std::uint64_t, HeldMesh> m_meshes;
     std::uint64_t m_frame = 0;

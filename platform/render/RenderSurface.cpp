@@ -71,7 +71,7 @@ RenderSurface::~RenderSurface() {
     if (m_context != 0 && GLContext::MakeCurrent()) Free();
 }
 
-bool RenderSurface::DrawFrame() {
+bool RenderSurface::DrawFrame(const FrameDrawer::Options& options) {
     m_pixelsFresh = false;
     if (!GLContext::MakeCurrent()) return false;
     if (m_context != GLContext::current()) {
@@ -80,7 +80,7 @@ bool RenderSurface::DrawFrame() {
         if (!Make()) return false;
     }
     glBindFramebuffer(GL_FRAMEBUFFER, m_framebuffer);
-    const bool ok = m_drawer.Draw(OutputMapping::Fit(m_width, m_height));
+    const bool ok = m_drawer.Draw(OutputMapping::Fit(m_width, m_height), options);
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     return ok;
 }

@@ -29,7 +29,8 @@ public:
     // Draws the game's frame as it is now, 1:1 (the surface should be the
     // screen's size; a surface of another size gets the screen fitted in).
     // False when nothing could be drawn.
-    bool DrawFrame();
+    bool DrawFrame() { return DrawFrame(FrameDrawer::Options{}); }
+    bool DrawFrame(const FrameDrawer::Options& options);
     const FrameDrawer::Stats& stats() const { return m_drawer.stats(); }
 
     // The colour at a screen point (pixels from the lower-left corner), as

@@ -110,21 +110,25 @@ std::size_t RenderSystem::screenshotsWritten() const {
     return m_writer ? m_writer->written() : 0;
 }
 
-void RenderSystem::SetPresenter(std::function<void(const RenderSurface&)> present) {
-    m_present = std::move(present);
+void RenderSystem::SetPresenter(FramePresenter* presenter) {
+    m_present = presenter;
 }
 
 void RenderSystem::OnRender() {
     const bool capture = m_every > 0 && Time::frameCount() % m_every == 0;
     if (!capture && !m_present) return;
+    if (!capture) {
+        if (m_present->DrawAndShow()) ++m_framesDrawn;
+        return;
+    }
     RenderSurface* surface = DrawNow();
     if (!surface) {
         // No picture to save: the run's FinishWrites says so.
-        if (capture) ++m_undrawn;
+        ++m_undrawn;
         return;
     }
-    if (capture) Queue(*surface, m_everyFolder / fmt::format(FRAME_FILE_PATTERN, Time::frameCount()));
-    if (m_present) m_present(*surface);
+    Queue(*surface, m_everyFolder / fmt::format(FRAME_FILE_PATTERN, Time::frameCount()));
+    if (m_present) m_present->Show(*surface);
 }
 
 }  // namespace Engine

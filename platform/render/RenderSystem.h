@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <string>
 
@@ -14,14 +13,25 @@ namespace Engine {
 class RenderSurface;
 class ScreenshotWriter;
 
+// What shows the frames in a window (the window host).
+class FramePresenter {
+public:
+    virtual ~FramePresenter() = default;
+    // Draws the frame as it is now straight into the window and shows it;
+    // false when nothing could be drawn.
+    virtual bool DrawAndShow() = 0;
+    // Shows a frame drawn at the screen's size (one that is also saved), scaled to fit.
+    virtual void Show(const RenderSurface& frame) = 0;
+};
+
 // Drawing's part of the frame (SystemPriority::RENDER), for the runs that
-// show or save what the screen shows: in the draw phase, when a window is to
-// be shown or a picture saved, it draws the screen once, off-screen at its
-// own size (RenderSurface.h); it hands that picture to the presenter (the
-// window host shows it scaled into its window) and, on the frames asked
-// for, queues it for a background writer (ScreenshotWriter.h). It joins the
-// frame only when first used: a headless run that asks for no pictures draws
-// nothing and costs nothing. Main thread.
+// show or save what the screen shows: in the draw phase it draws the screen
+// once. A frame to be saved is drawn off-screen at the screen's size
+// (RenderSurface.h), queued for a background writer (ScreenshotWriter.h) and
+// handed to the presenter, if any, to show scaled; a frame only shown is
+// drawn by the presenter straight into its window. It joins the frame only
+// when first used: a headless run that asks for no pictures draws nothing
+// and costs nothing. Main thread.
 class RenderSystem final : public RuntimeSystem {
 public:
     static constexpr const char* FRAME_FILE_PATTERN = "frame-{:06d}.png";
@@ -41,9 +51,8 @@ public:
     bool FinishWrites();
     std::size_t screenshotsWritten() const;
 
-    // Called in the draw phase of every frame with the frame just drawn (the
-    // window host presents it); empty to stop.
-    void SetPresenter(std::function<void(const RenderSurface&)> present);
+    // Shows every frame from now on (the window host); null to stop.
+    void SetPresenter(FramePresenter* presenter);
     // Frames drawn so far (each drawn at most once, however it is used).
     std::size_t framesDrawn() const { return m_framesDrawn; }
 
@@ -62,7 +71,7 @@ private:
     std::filesystem::path m_everyFolder;
     int m_every = 0;
     std::size_t m_failedBefore = 0;
-    std::function<void(const RenderSurface&)> m_present;
+    FramePresenter* m_present = nullptr;
     std::size_t m_framesDrawn = 0;
     std::size_t m_undrawn = 0;  // pictures asked for that could not be drawn
 };

@@ -205,18 +205,27 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
-    SDL_Window* window =
-        SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, w,
-                         h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
-    if (!window) {
-        std::string why = std::string("no window: ") + SDL_GetError();
-        SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return fail(why);
-    }
-    SDL_GLContext context = SDL_GL_CreateContext(window);
-    if (!context) {
-        std::string why = std::string("no OpenGL ES 3 context for the window: ") + SDL_GetError();
+    // Frames are drawn into the window itself: as deep a depth buffer as the
+    // off-screen pictures have, or less where the driver has none that deep.
+    SDL_Window* window = nullptr;
+    SDL_GLContext context = nullptr;
+    std::string why;
+    for (const int depth : {24, 16}) {
+        SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, depth);
+        window =
+            SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                             w, h, SDL_WINDOW_RESIZABLE | SDL_WINDOW_OPENGL);
+        if (!window) {
+            why = std::string("no window: ") + SDL_GetError();
+            continue;
+        }
+        context = SDL_GL_CreateContext(window);
+        if (context) break;
+        why = std::string("no OpenGL ES 3 context for the window: ") + SDL_GetError();
         SDL_DestroyWindow(window);
+        window = nullptr;
+    }
+    if (!context) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
         return fail(why);
     }
@@ -224,19 +233,22 @@ std::unique_ptr<WindowHost> WindowHost::Open(const WindowOptions& options, std::
     SDL_GL_SetSwapInterval(0);
     Platform::Log::Info("render", "window {}x{} for a {}x{} screen (driver {})", w, h, sw, sh,
                         SDL_GetCurrentVideoDriver());
-    return std::unique_ptr<WindowHost>(new WindowHost(options.frameTime, window, context));
+    return std::unique_ptr<WindowHost>(new WindowHost(options, window, context));
 }
 
-WindowHost::WindowHost(double frameTime, SDL_Window* window, void* context)
-    : Host(frameTime), m_window(window), m_context(context) {
+WindowHost::WindowHost(const WindowOptions& options, SDL_Window* window, void* context)
+    : Host(options.frameTime),
+      m_window(window),
+      m_context(context),
+      m_resolution(options.frameBudget, options.dynamicResolution) {
     SetClock(&WallClock::Instance());
     WindowGone::Watch(m_window);
     GLContext::SetWindowContext(m_window, m_context);
-    RenderSystem::Instance().SetPresenter([this](const RenderSurface& frame) { Present(frame); });
+    RenderSystem::Instance().SetPresenter(this);
 }
 
 WindowHost::~WindowHost() {
-    if (RenderSystem* r = RenderSystem::Existing()) r->SetPresenter({});
+    if (RenderSystem* r = RenderSystem::Existing()) r->SetPresenter(nullptr);
     SetClock(nullptr);
     // What was made on the GPU in the window's context goes with it.
     GLContext::SetWindowContext(nullptr, nullptr);
@@ -289,7 +301,18 @@ OutputMapping WindowHost::mapping() const {
     return OutputMapping::Fit(w, h);
 }
 
-void WindowHost::Present(const RenderSurface& frame) {
+bool WindowHost::DrawAndShow() {
+    if (m_windowGone || !GLContext::MakeCurrent()) return false;
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+    m_options.worldScale = m_resolution.scale();
+    const bool drawn = m_drawer.Draw(mapping(), m_options);
+    SDL_GL_SwapWindow(m_window);
+    // The swap waits for the picture: what the frame cost is known now.
+    m_resolution.FrameCost(WallClock::Instance().Now() - m_frameStart);
+    return drawn;
+}
+
+void WindowHost::Show(const RenderSurface& frame) {
     if (m_windowGone || !GLContext::MakeCurrent()) return;
     const OutputMapping map = mapping();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
@@ -323,6 +346,28 @@ void WindowHost::WindowDestroyed() {
     HandleEvent(&quit);
 }
 
+void WindowHost::SetOwnWindowShown(std::function<bool()> shown) {
+    m_ownWindowShown = std::move(shown);
+}
+
+void WindowHost::FocusChanged(bool focused) {
+    if (focused) {
+        if (!m_suspended) return;
+        m_suspended = false;
+        Platform::Log::Info("render", "the window has the focus again: the game resumes");
+        if (m_pausedHere) Pause(false);
+        m_pausedHere = false;
+        return;
+    }
+    if (m_suspended || m_closeSeen || Application::runInBackground()) return;
+    if (m_ownWindowShown && m_ownWindowShown()) return;
+    m_suspended = true;
+    Platform::Log::Info("render", "the window lost the focus: the game pauses in the background");
+    // Already paused (a store review sheet): that pause's end is not ours to send.
+    m_pausedHere = !Application::isPaused();
+    if (m_pausedHere) Pause(true);
+}
+
 int WindowHost::FingerSlot(long long id, bool down) {
     for (const auto& [known, slot] : m_fingers) {
         if (known == id) return slot;
@@ -341,6 +386,7 @@ int WindowHost::FingerSlot(long long id, bool down) {
 }
 
 void WindowHost::PumpEvents() {
+    m_frameStart = WallClock::Instance().Now();
     WindowGone::Install();
     SDL_Event e;
     while (SDL_PollEvent(&e))
@@ -375,6 +421,10 @@ void WindowHost::HandleEvent(const void* sdlEvent) {
                 SDL_Event quit{};
                 quit.type = SDL_QUIT;
                 HandleEvent(&quit);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_LOST) {
+                FocusChanged(false);
+            } else if (e.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) {
+                FocusChanged(true);
             }
             break;
         case SDL_MOUSEBUTTONDOWN:

@@ -80,113 +80,205 @@ float Determinant3(const Matrix4x4& m) {
            m(0, 2) * (m(1, 0) * m(2, 1) - m(1, 1) * m(2, 0));
 }
 
-void SetColor(GLint at, const Color& c) {
-    glUniform4f(at, c.r, c.g, c.b, c.a);
+// Column by column, as GL reads matrices.
+void ColumnMajor(const Matrix4x4& m, float (&out)[16]) {
+    for (int c = 0; c < 4; ++c)
+        for (int r = 0; r < 4; ++r)
+            out[c * 4 + r] = m(r, c);
 }
 
-// An item drawn after the solid world, back to front.
-struct Blended {
-    float distance = 0.0f;
-    std::size_t item = 0;
-};
+WorldInstance InstanceOf(const Matrix4x4& model, const WorldSurface& surface) {
+    WorldInstance i{};
+    ColumnMajor(model, i.model);
+    // NormalMatrix is row by row; its transpose is the same numbers column by column.
+    const std::array<float, 9> n = NormalMatrix(model);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c)
+            i.normal[c * 3 + r] = n[r * 3 + c];
+    const Color& t = surface.color;
+    i.tint[0] = t.r;
+    i.tint[1] = t.g;
+    i.tint[2] = t.b;
+    i.tint[3] = t.a;
+    const Color& e = surface.emission;
+    i.emission[0] = e.r * e.a;
+    i.emission[1] = e.g * e.a;
+    i.emission[2] = e.b * e.a;
+    return i;
+}
 
+// Renderers' draw items, as the camera draws them:
+//  - the solid ones front to back (nearest renderer first, by the centre of
+//    its bounds) within each render queue, so that the depth test rejects
+//    what nearer ones hide before its pixels are worked out; copies of one
+//    mesh with one look (texture, winding, alpha) go in one instanced draw,
+//    placed where the nearest of them comes;
+//  - then the blended ones, furthest first, over the solid world without
+//    hiding each other by depth, one at a time.
 class CameraPass {
 public:
     // `list` is emptied and filled anew.
     CameraPass(DrawTarget& target, const Camera& camera, WorldDrawList& list)
-        : m_t(target),
-          m_gpu(target.gpu),
-          m_w(target.gpu.world()),
-          m_p(camera.projection()),
-          m_list(list) {
+        : m_t(target), m_gpu(target.gpu), m_p(camera.projection()), m_list(list) {
+        static std::uint64_t passes = 0;
+        m_pass = ++passes;
         m_list.Clear();
         m_view.position = m_p.position;
         m_view.rotation = m_p.rotation;
         m_view.orthographic = m_p.orthographic;
+        if (RenderSettings::fog()) m_fog = static_cast<int>(RenderSettings::fogMode());
     }
 
-    void Begin() {
-        glUseProgram(m_w.id);
-        const Mat4 vp = ViewProjection(m_p);
-        glUniformMatrix4fv(m_w.viewProjection, 1, GL_TRUE, vp.data());
-        glUniform3f(m_w.cameraPosition, m_p.position.x, m_p.position.y, m_p.position.z);
-        if (Light* l = Light::MainLight()) {
-            const Vector3 towards = (-l->direction()).normalized();
-            const float k = std::max(0.0f, l->intensity());
-            glUniform1i(m_w.hasSun, 1);
-            glUniform3f(m_w.sunDirection, towards.x, towards.y, towards.z);
-            glUniform3f(m_w.sunColor, l->color().r * k, l->color().g * k, l->color().b * k);
-        } else {
-            glUniform1i(m_w.hasSun, 0);
+    // What the renderer draws, kept for Draw.
+    void Add(const Renderer& r, int queue) {
+        const std::size_t first = m_list.items().size();
+        r.PopulateDrawList(m_list, m_view);
+        if (m_list.items().size() == first) return;
+        const float distance = Vector3::Distance(r.bounds().center, m_p.position);
+        for (std::size_t i = first; i < m_list.items().size(); ++i) {
+            if (m_list.items()[i].surface.blended) {
+                m_blended.push_back({i, distance, queue});
+            } else {
+                m_solid.push_back({i, distance, queue});
+            }
         }
-        // The gradient's ends at straight up, sideways and straight down.
-        const Color sky = RenderSettings::AmbientFor(1.0f);
-        const Color equator = RenderSettings::AmbientFor(0.0f);
-        const Color ground = RenderSettings::AmbientFor(-1.0f);
-        glUniform3f(m_w.ambientSky, sky.r, sky.g, sky.b);
-        glUniform3f(m_w.ambientEquator, equator.r, equator.g, equator.b);
-        glUniform3f(m_w.ambientGround, ground.r, ground.g, ground.b);
-        glUniform1i(m_w.ambientGradient, 1);
-        int fog = 0;
-        if (RenderSettings::fog()) fog = static_cast<int>(RenderSettings::fogMode());
-        glUniform1i(m_w.fogMode, fog);
-        const Color fc = RenderSettings::fogColor();
-        glUniform3f(m_w.fogColor, fc.r, fc.g, fc.b);
-        glUniform1f(m_w.fogStart, RenderSettings::fogStartDistance());
-        glUniform1f(m_w.fogEnd, RenderSettings::fogEndDistance());
-        glUniform1f(m_w.fogDensity, RenderSettings::fogDensity());
-        glUniform1i(m_w.texture, 0);
-        glUniform1i(m_w.unlit, 0);
-        glActiveTexture(GL_TEXTURE0);
+    }
+
+    void Draw() {
+        Batch();
+        m_gpu.StreamInstances(m_instances);
         glEnable(GL_DEPTH_TEST);
         glDepthFunc(GL_LEQUAL);
         glEnable(GL_CULL_FACE);
         glCullFace(GL_BACK);
+        glActiveTexture(GL_TEXTURE0);
         glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
-    }
-
-    // What the renderer draws: its solid items now, its blended ones kept for Transparent.
-    void Solid(const Renderer& r) {
-        const std::size_t first = m_list.items().size();
-        r.PopulateDrawList(m_list, m_view);
-        bool measured = false;
-        float distance = 0.0f;
-        for (std::size_t i = first; i < m_list.items().size(); ++i) {
-            if (!m_list.items()[i].surface.blended) {
-                Opaque(true);
-                Draw(m_list.items()[i]);
-                continue;
-            }
-            if (!measured) {
-                distance = Vector3::Distance(r.bounds().center, m_p.position);
-                measured = true;
-            }
-            m_later.push_back({distance, i});
-        }
-    }
-
-    // The blended ones, furthest first, over the solid world without hiding each other by
-    // depth.
-    void Transparent() {
-        std::stable_sort(m_later.begin(), m_later.end(), [](const Blended& a, const Blended& b) {
-            return a.distance > b.distance;
-        });
-        Opaque(false);
-        for (const Blended& b : m_later)
-            Draw(m_list.items()[b.item]);
         Opaque(true);
+        for (const Run& run : m_runs) {
+            if (run.blended) Opaque(false);
+            const WorldDrawItem& item = m_list.items()[run.item];
+            if (item.kind == WorldDrawItem::Kind::Mesh) {
+                DrawMesh(run, item);
+            } else {
+                DrawTriangles(item, !run.blended);
+            }
+        }
+        Opaque(true);
+        glBindVertexArray(0);
     }
 
 private:
-    void Draw(const WorldDrawItem& item) {
-        if (item.kind == WorldDrawItem::Kind::Mesh) {
-            DrawMesh(item);
-        } else {
-            DrawTriangles(item);
+    struct Entry {
+        std::size_t item = 0;
+        float distance = 0.0f;
+        int queue = 0;
+    };
+    // One draw: an item alone, or instances of one mesh drawn alike.
+    struct Run {
+        std::size_t item = 0;  // the first (nearest) of them
+        const GpuMesh* mesh = nullptr;
+        std::size_t firstInstance = 0;
+        std::size_t instances = 1;
+        bool mirrored = false;
+        bool blended = false;
+    };
+    // What copies of a mesh must share to be drawn as one.
+    struct Look {
+        const GpuMesh* mesh;
+        const Texture* texture;
+        float alpha;
+        WorldDrawItem::Part part;
+        bool flipV, unlit, mirrored;
+        int queue;
+        bool operator==(const Look&) const = default;
+    };
+
+    // Orders the items into runs and writes their instances.
+    void Batch() {
+        auto nearFirst = [](const Entry& a, const Entry& b) {
+            return a.queue != b.queue ? a.queue < b.queue : a.distance < b.distance;
+        };
+        std::stable_sort(m_solid.begin(), m_solid.end(), nearFirst);
+        // The instances of each look, in the order their nearest copies come.
+        std::vector<Look> looks;
+        std::vector<std::vector<std::size_t>> members;  // items by look
+        std::vector<std::size_t> order;                 // looks and lone items, as drawn
+        std::vector<std::size_t> alone;                 // streamed items, in order
+        constexpr std::size_t LONE = static_cast<std::size_t>(1) << 62;
+        for (const Entry& e : m_solid) {
+            const WorldDrawItem& item = m_list.items()[e.item];
+            if (item.kind != WorldDrawItem::Kind::Mesh) {
+                order.push_back(LONE | alone.size());
+                alone.push_back(e.item);
+                continue;
+            }
+            const GpuMesh* g = item.mesh ? m_gpu.MeshFor(*item.mesh) : nullptr;
+            if (!g) continue;
+            const Look look{g,
+                            item.surface.texture.get(),
+                            item.surface.color.a,
+                            item.part,
+                            item.surface.flipV,
+                            item.surface.unlit,
+                            Determinant3(item.model) < 0.0f,
+                            e.queue};
+            // Few looks a frame: a scan back over the recent ones finds most.
+            std::size_t found = looks.size();
+            for (std::size_t l = looks.size(); l-- > 0;) {
+                if (looks[l] == look) {
+                    found = l;
+                    break;
+                }
+                if (looks[l].queue != look.queue) break;
+            }
+            if (found == looks.size()) {
+                looks.push_back(look);
+                members.emplace_back();
+                order.push_back(found);
+            }
+            members[found].push_back(e.item);
+        }
+        m_instances.clear();
+        m_runs.clear();
+        for (std::size_t o : order) {
+            if (o & LONE) {
+                m_runs.push_back({alone[o & ~LONE]});
+                continue;
+            }
+            Run run;
+            run.item = members[o].front();
+            run.mesh = looks[o].mesh;
+            run.mirrored = looks[o].mirrored;
+            run.firstInstance = m_instances.size();
+            run.instances = members[o].size();
+            for (std::size_t i : members[o]) {
+                const WorldDrawItem& item = m_list.items()[i];
+                m_instances.push_back(InstanceOf(item.model, item.surface));
+            }
+            m_runs.push_back(run);
+        }
+        std::stable_sort(m_blended.begin(), m_blended.end(), [](const Entry& a, const Entry& b) {
+            return a.distance != b.distance ? a.distance > b.distance : a.queue < b.queue;
+        });
+        for (const Entry& e : m_blended) {
+            const WorldDrawItem& item = m_list.items()[e.item];
+            Run run;
+            run.item = e.item;
+            run.blended = true;
+            if (item.kind == WorldDrawItem::Kind::Mesh) {
+                run.mesh = item.mesh ? m_gpu.MeshFor(*item.mesh) : nullptr;
+                if (!run.mesh) continue;
+                run.mirrored = Determinant3(item.model) < 0.0f;
+                run.firstInstance = m_instances.size();
+                m_instances.push_back(InstanceOf(item.model, item.surface));
+            }
+            m_runs.push_back(run);
         }
     }
 
     void Opaque(bool on) {
+        if (on == m_opaque) return;
+        m_opaque = on;
         if (on) {
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
@@ -196,75 +288,140 @@ private:
         }
     }
 
-    void Model(const Matrix4x4& model) {
-        const Mat4 m = FromMatrix(model);
-        glUniformMatrix4fv(m_w.model, 1, GL_TRUE, m.data());
-        const std::array<float, 9> n = NormalMatrix(model);
-        glUniformMatrix3fv(m_w.normalMatrix, 1, GL_TRUE, n.data());
-        // Faces wind clockwise on screen seen from the front (Gpu.cpp makes
-        // them so); a mirroring transform turns that round.
-        glFrontFace(Determinant3(model) < 0.0f ? GL_CCW : GL_CW);
+    // The program for a draw, with this camera's uniforms in it.
+    WorldProgram* Use(bool textured, bool cutout) {
+        WorldVariant v;
+        v.textured = textured;
+        v.cutout = cutout;
+        v.fog = m_fog;
+        WorldProgram* p = m_gpu.WorldProgramFor(v);
+        if (!p) return nullptr;
+        if (p != m_program) {
+            glUseProgram(p->id);
+            m_program = p;
+        }
+        if (p->pass != m_pass) {
+            p->pass = m_pass;
+            CameraUniforms(*p);
+        }
+        return p;
     }
 
-    void Surface(const WorldSurface& surface) {
+    void CameraUniforms(const WorldProgram& w) const {
+        const Mat4 vp = ViewProjection(m_p);
+        glUniformMatrix4fv(w.viewProjection, 1, GL_TRUE, vp.data());
+        glUniform3f(w.cameraPosition, m_p.position.x, m_p.position.y, m_p.position.z);
+        if (Light* l = Light::MainLight()) {
+            const Vector3 towards = (-l->direction()).normalized();
+            const float k = std::max(0.0f, l->intensity());
+            glUniform1i(w.hasSun, 1);
+            glUniform3f(w.sunDirection, towards.x, towards.y, towards.z);
+            glUniform3f(w.sunColor, l->color().r * k, l->color().g * k, l->color().b * k);
+        } else {
+            glUniform1i(w.hasSun, 0);
+        }
+        // The gradient's ends at straight up, sideways and straight down.
+        const Color sky = RenderSettings::AmbientFor(1.0f);
+        const Color equator = RenderSettings::AmbientFor(0.0f);
+        const Color ground = RenderSettings::AmbientFor(-1.0f);
+        glUniform3f(w.ambientSky, sky.r, sky.g, sky.b);
+        glUniform3f(w.ambientEquator, equator.r, equator.g, equator.b);
+        glUniform3f(w.ambientGround, ground.r, ground.g, ground.b);
+        glUniform1i(w.ambientGradient, 1);
+        const Color fc = RenderSettings::fogColor();
+        glUniform3f(w.fogColor, fc.r, fc.g, fc.b);
+        glUniform1f(w.fogStart, RenderSettings::fogStartDistance());
+        glUniform1f(w.fogEnd, RenderSettings::fogEndDistance());
+        glUniform1f(w.fogDensity, RenderSettings::fogDensity());
+        glUniform1i(w.texture, 0);
+    }
+
+    void Surface(const WorldProgram& w, const WorldSurface& surface, const Color& range) {
+        glUniform1i(w.flipV, surface.flipV ? 1 : 0);
+        glUniform1i(w.unlit, surface.unlit ? 1 : 0);
+        glUniform4f(w.rangeColor, range.r, range.g, range.b, range.a);
+    }
+
+    void BindTexture(const WorldSurface& surface) {
         const Texture* texture = surface.texture.get();
         glBindTexture(GL_TEXTURE_2D, texture ? m_gpu.TextureFor(*texture) : m_gpu.white());
-        glUniform1i(m_w.hasTexture, texture ? 1 : 0);
-        glUniform1i(m_w.flipV, surface.flipV ? 1 : 0);
-        const Color& e = surface.emission;
-        glUniform3f(m_w.emission, e.r * e.a, e.g * e.a, e.b * e.a);
     }
 
-    // The sub-meshes the item's part picks.
-    void DrawMesh(const WorldDrawItem& item) {
-        if (!item.mesh) return;
-        const GpuMesh* g = m_gpu.MeshFor(*item.mesh);
-        if (!g) return;
-        const Color& base = item.surface.color;
+    // Whether a solid draw of that alpha may have pixels of alpha 0 (they are not drawn).
+    static bool Cutout(bool textured, float alpha, float lowestVertexAlpha) {
+        return textured || !(alpha > 0.0f && lowestVertexAlpha > 0.0f);
+    }
+
+    // The sub-meshes the run's part picks, each for all its instances.
+    void DrawMesh(const Run& run, const WorldDrawItem& item) {
+        const GpuMesh& g = *run.mesh;
+        const WorldSurface& surface = item.surface;
+        const bool textured = surface.texture != nullptr;
         bool bound = false;
-        for (const GpuMesh::Range& range : g->ranges) {
-            const Color c{base.r * range.color.r, base.g * range.color.g, base.b * range.color.b,
-                          base.a * range.color.a};
+        for (const GpuMesh::Range& range : g.ranges) {
+            const float alpha = surface.color.a * range.color.a;
             if (item.part != WorldDrawItem::Part::All &&
-                (c.a < 1.0f) != (item.part == WorldDrawItem::Part::SeeThrough))
+                (alpha < 1.0f) != (item.part == WorldDrawItem::Part::SeeThrough))
                 continue;
+            const bool cutout = !run.blended && Cutout(textured, alpha, g.lowestVertexAlpha);
+            const WorldProgram* w = Use(textured, cutout);
+            if (!w) continue;
             if (!bound) {
-                Model(item.model);
-                Surface(item.surface);
-                glBindVertexArray(g->vao);
+                // Faces wind clockwise on screen seen from the front (Gpu.cpp makes
+                // them so); a mirroring transform turns that round.
+                glFrontFace(run.mirrored ? GL_CCW : GL_CW);
+                BindTexture(surface);
+                m_gpu.BindMesh(g, run.firstInstance);
                 bound = true;
             }
-            SetColor(m_w.color, c);
-            glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
-                           reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)));
-            m_t.stats.faces += range.count / 3;
+            Surface(*w, surface, range.color);
+            glDrawElementsInstanced(
+                GL_TRIANGLES, static_cast<GLsizei>(range.count), GL_UNSIGNED_INT,
+                reinterpret_cast<const void*>(range.first * sizeof(std::uint32_t)),
+                static_cast<GLsizei>(run.instances));
+            m_t.stats.faces += range.count / 3 * run.instances;
         }
     }
 
     // Streamed geometry in world space: an identity model, one colour, seen from either side.
-    void DrawTriangles(const WorldDrawItem& item) {
+    void DrawTriangles(const WorldDrawItem& item, bool solid) {
         if (item.indexCount == 0) return;
-        Surface(item.surface);
-        if (item.surface.unlit) glUniform1i(m_w.unlit, 1);
+        const WorldSurface& surface = item.surface;
+        const bool textured = surface.texture != nullptr;
+        bool cutout = false;
+        if (solid) {
+            float lowest = 1.0f;
+            for (std::uint32_t v = 0; v < item.vertexCount; ++v)
+                lowest = std::min(lowest, m_list.vertices()[item.firstVertex + v].color[3]);
+            cutout = Cutout(textured, surface.color.a, lowest);
+        }
+        const WorldProgram* w = Use(textured, cutout);
+        if (!w) return;
+        BindTexture(surface);
+        Surface(*w, surface, Color::white());
         glDisable(GL_CULL_FACE);
-        Model(Matrix4x4::identity());
-        SetColor(m_w.color, item.surface.color);
         m_gpu.StreamWorld(std::span(m_list.vertices()).subspan(item.firstVertex, item.vertexCount),
                           std::span(m_list.indices()).subspan(item.firstIndex, item.indexCount));
+        Gpu::SetInstance(InstanceOf(Matrix4x4::identity(), surface));
         glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(item.indexCount), GL_UNSIGNED_INT,
                        nullptr);
         m_t.stats.faces += item.indexCount / 3;
         glEnable(GL_CULL_FACE);
-        if (item.surface.unlit) glUniform1i(m_w.unlit, 0);
     }
 
     DrawTarget& m_t;
     Gpu& m_gpu;
-    const WorldProgram& m_w;
     Camera::Projection m_p;
     WorldDrawList& m_list;
     WorldView m_view;
-    std::vector<Blended> m_later;
+    int m_fog = 0;
+    std::uint64_t m_pass = 0;
+    WorldProgram* m_program = nullptr;
+    bool m_opaque = false;
+    std::vector<Entry> m_solid;
+    std::vector<Entry> m_blended;
+    std::vector<Run> m_runs;
+    std::vector<WorldInstance> m_instances;
 };
 
 }  // namespace
@@ -295,27 +452,16 @@ void DrawWorld(DrawTarget& t) {
         if (clear) glClear(clear);
 
         CameraPass pass(t, *camera, list);
-        pass.Begin();
         const GeometryUtility::FrustumPlanes planes =
             GeometryUtility::CalculateFrustumPlanes(*camera);
-        // Renderers in queue order; within a queue, the order they were enabled.
-        std::vector<const Renderer*> seen;
         for (const Renderer* r : Renderer::enabledRenderers()) {
             if (!camera->DrawsLayer(r->gameObject().layer())) continue;
             if (!GeometryUtility::TestPlanesAABB(planes, r->bounds())) continue;
-            seen.push_back(r);
+            const Material* m = r->sharedMaterial();
+            pass.Add(*r, m ? static_cast<int>(m->renderQueue())
+                           : static_cast<int>(Material::RenderQueue::Geometry));
         }
-        std::stable_sort(seen.begin(), seen.end(), [](const Renderer* a, const Renderer* b) {
-            auto queue = [](const Renderer* r) {
-                const Material* m = r->sharedMaterial();
-                return m ? static_cast<int>(m->renderQueue())
-                         : static_cast<int>(Material::RenderQueue::Geometry);
-            };
-            return queue(a) < queue(b);
-        });
-        for (const Renderer* r : seen)
-            pass.Solid(*r);
-        pass.Transparent();
+        pass.Draw();
         ++t.stats.cameras;
     }
     list.Clear();  // holds no mesh or texture past the frame

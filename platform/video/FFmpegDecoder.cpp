@@ -1,13 +1,7 @@
 #include "platform/video/FFmpegDecoder.h"
 
 #include "platform/device/Log.h"
-
-extern "C" {
-#include <libavcodec/avcodec.h>
-#include <libavformat/avformat.h>
-#include <libavutil/imgutils.h>
-#include <libswscale/swscale.h>
-}
+#include "platform/video/FFmpegLibrary.h"
 
 #include <algorithm>
 #include <chrono>
@@ -18,6 +12,11 @@ extern "C" {
 namespace Platform {
 
 namespace {
+
+// Once FFmpegDecoder::Run has opened them.
+const FFmpegLibrary& Av() {
+    return *FFmpegLibrary::Open(nullptr);
+}
 
 // FFmpeg writes to stderr unless told otherwise; its errors go to our log.
 void RouteFfmpegLog(void*, int level, const char* format, va_list args) {
@@ -33,14 +32,14 @@ void RouteFfmpegLog(void*, int level, const char* format, va_list args) {
 void RouteLogOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
-        av_log_set_level(AV_LOG_ERROR);
-        av_log_set_callback(RouteFfmpegLog);
+        Av().av_log_set_level(AV_LOG_ERROR);
+        Av().av_log_set_callback(RouteFfmpegLog);
     });
 }
 
 std::string AvError(int code) {
     char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
+    Av().av_strerror(code, text, sizeof text);
     return text;
 }
 
@@ -60,17 +59,16 @@ struct FFmpegDecoder::Worker {
     int stream = -1;
 
     ~Worker() {
-        av_frame_free(&frame);
-        av_packet_free(&packet);
-        sws_freeContext(sws);
-        avcodec_free_context(&codec);
-        avformat_close_input(&format);
+        Av().av_frame_free(&frame);
+        Av().av_packet_free(&packet);
+        Av().sws_freeContext(sws);
+        Av().avcodec_free_context(&codec);
+        Av().avformat_close_input(&format);
     }
 };
 
 FFmpegDecoder::FFmpegDecoder(std::string path, int outWidth, int outHeight, bool loop)
     : m_path(std::move(path)), m_outWidth(outWidth), m_outHeight(outHeight), m_loop(loop) {
-    RouteLogOnce();
     m_thread = std::thread([this] { Run(); });
 }
 
@@ -117,10 +115,19 @@ void FFmpegDecoder::SetLooping(bool loop) {
 }
 
 bool FFmpegDecoder::Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) {
+    return FrameBy(serial, rgba,
+                   std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS));
+}
+
+bool FFmpegDecoder::FrameIfReady(std::int64_t serial, std::vector<std::uint8_t>& rgba) {
+    return FrameBy(serial, rgba, std::chrono::steady_clock::time_point::min());
+}
+
+bool FFmpegDecoder::FrameBy(std::int64_t serial, std::vector<std::uint8_t>& rgba,
+                            std::chrono::steady_clock::time_point deadline) {
     std::unique_lock lock(m_mutex);
     if (serial > m_wanted) m_wanted = serial;
     m_changed.notify_all();
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(WAIT_MS);
     for (;;) {
         while (!m_ready.empty() && m_ready.front().first < serial) {
             Recycle(std::move(m_ready.front().second));
@@ -135,7 +142,9 @@ bool FFmpegDecoder::Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) 
             return true;
         }
         if (!m_ready.empty() || m_ended || m_status == Status::Failed) return false;
-        if (m_changed.wait_until(lock, deadline) == std::cv_status::timeout) return false;
+        if (deadline == std::chrono::steady_clock::time_point::min() ||
+            m_changed.wait_until(lock, deadline) == std::cv_status::timeout)
+            return false;
     }
 }
 
@@ -155,14 +164,17 @@ void FFmpegDecoder::Fail(std::string why) {
 }
 
 void FFmpegDecoder::Run() {
+    std::string missing;
+    if (!FFmpegLibrary::Open(&missing)) return Fail("FFmpeg cannot be loaded: " + missing);
+    RouteLogOnce();
     Worker w;
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
-    const AVInputFormat* mp4 = av_find_input_format("mp4");
+    Av().av_dict_set(&options, "protocol_whitelist", "file", 0);
+    const AVInputFormat* mp4 = Av().av_find_input_format("mp4");
     // Named as a file: URL, so no part of the name can pick another protocol.
     const std::string url = "file:" + m_path;
-    int r = avformat_open_input(&w.format, url.c_str(), mp4, &options);
-    av_dict_free(&options);  // left full when opening fails
+    int r = Av().avformat_open_input(&w.format, url.c_str(), mp4, &options);
+    Av().av_dict_free(&options);  // left full when opening fails
     if (r < 0) return Fail("not an MP4 file (" + AvError(r) + ")");
 
     // The first video stream, whatever the others are.
@@ -195,30 +207,30 @@ void FFmpegDecoder::Run() {
     // A download cut short keeps its sample table (the moov atom comes first
     // in a streamable file) but misses the samples: FFmpeg would only end
     // early, as if the clip were shorter.
-    const std::int64_t fileSize = w.format->pb ? avio_size(w.format->pb) : -1;
-    const int entries = avformat_index_get_entries_count(st);
+    const std::int64_t fileSize = w.format->pb ? Av().avio_size(w.format->pb) : -1;
+    const int entries = Av().avformat_index_get_entries_count(st);
     for (int i = 0; i < entries; ++i) {
-        const AVIndexEntry* e = avformat_index_get_entry(st, i);
+        const AVIndexEntry* e = Av().avformat_index_get_entry(st, i);
         if (e && fileSize >= 0 && e->pos + e->size > fileSize)
             return Fail("file cut short: its frames reach past its end");
     }
 
-    if ((r = avformat_find_stream_info(w.format, nullptr)) < 0)
+    if ((r = Av().avformat_find_stream_info(w.format, nullptr)) < 0)
         return Fail("stream cannot be read (" + AvError(r) + ")");
     if (!SideOk(st->codecpar->width, st->codecpar->height))
         return Fail("picture " + std::to_string(st->codecpar->width) + " x " +
                     std::to_string(st->codecpar->height) + " is over the limit");
 
-    const AVCodec* decoder = avcodec_find_decoder(st->codecpar->codec_id);
+    const AVCodec* decoder = Av().avcodec_find_decoder(st->codecpar->codec_id);
     if (!decoder) return Fail("no decoder for its codec");
-    w.codec = avcodec_alloc_context3(decoder);
-    if (!w.codec || avcodec_parameters_to_context(w.codec, st->codecpar) < 0)
+    w.codec = Av().avcodec_alloc_context3(decoder);
+    if (!w.codec || Av().avcodec_parameters_to_context(w.codec, st->codecpar) < 0)
         return Fail("decoder cannot be set up");
     w.codec->thread_count = 1;  // small clips: threads cost more to start than they save
-    if ((r = avcodec_open2(w.codec, decoder, nullptr)) < 0)
+    if ((r = Av().avcodec_open2(w.codec, decoder, nullptr)) < 0)
         return Fail("decoder cannot be opened (" + AvError(r) + ")");
-    w.packet = av_packet_alloc();
-    w.frame = av_frame_alloc();
+    w.packet = Av().av_packet_alloc();
+    w.frame = Av().av_frame_alloc();
     if (!w.packet || !w.frame) return Fail("out of memory");
 
     double rate = av_q2d(st->avg_frame_rate);
@@ -258,16 +270,16 @@ void FFmpegDecoder::Run() {
             }
         }
         out.resize(bytes);
-        w.sws = sws_getCachedContext(w.sws, f->width, f->height, AVPixelFormat(f->format),
-                                     m_outWidth, m_outHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR,
-                                     nullptr, nullptr, nullptr);
+        w.sws = Av().sws_getCachedContext(w.sws, f->width, f->height, AVPixelFormat(f->format),
+                                          m_outWidth, m_outHeight, AV_PIX_FMT_RGBA, SWS_BILINEAR,
+                                          nullptr, nullptr, nullptr);
         if (!w.sws) {
             Fail("frame cannot be scaled");
             return false;
         }
         std::uint8_t* dst[4] = {out.data(), nullptr, nullptr, nullptr};
         int lines[4] = {m_outWidth * 4, 0, 0, 0};
-        sws_scale(w.sws, f->data, f->linesize, 0, f->height, dst, lines);
+        Av().sws_scale(w.sws, f->data, f->linesize, 0, f->height, dst, lines);
         {
             std::lock_guard lock(m_mutex);
             m_ready.emplace_back(serial, std::move(out));
@@ -276,28 +288,29 @@ void FFmpegDecoder::Run() {
         return true;
     };
     auto drain = [&]() -> bool {
-        while (avcodec_receive_frame(w.codec, w.frame) >= 0) {
+        while (Av().avcodec_receive_frame(w.codec, w.frame) >= 0) {
             const bool go = deliver();
-            av_frame_unref(w.frame);
+            Av().av_frame_unref(w.frame);
             if (!go) return false;
         }
         return true;
     };
 
     for (;;) {
-        r = av_read_frame(w.format, w.packet);
+        r = Av().av_read_frame(w.format, w.packet);
         if (r >= 0) {
             bool go = true;
             if (w.packet->stream_index == w.stream) {
-                avcodec_send_packet(w.codec, w.packet);  // a bad packet shows as a missing frame
+                // A bad packet shows as a missing frame.
+                Av().avcodec_send_packet(w.codec, w.packet);
                 go = drain();
             }
-            av_packet_unref(w.packet);
+            Av().av_packet_unref(w.packet);
             if (!go) return;
             continue;
         }
         if (r != AVERROR_EOF) return Fail("read failed (" + AvError(r) + ")");
-        avcodec_send_packet(w.codec, nullptr);  // the frames the decoder still holds
+        Av().avcodec_send_packet(w.codec, nullptr);  // the frames the decoder still holds
         if (!drain()) return;
         if (inPass < frames)
             return Fail("only " + std::to_string(inPass) + " of " + std::to_string(frames) +
@@ -308,9 +321,9 @@ void FFmpegDecoder::Run() {
             loop = m_loop && !m_stop;
         }
         if (!loop) break;
-        if ((r = av_seek_frame(w.format, w.stream, 0, AVSEEK_FLAG_BACKWARD)) < 0)
+        if ((r = Av().av_seek_frame(w.format, w.stream, 0, AVSEEK_FLAG_BACKWARD)) < 0)
             return Fail("cannot go back to the start (" + AvError(r) + ")");
-        avcodec_flush_buffers(w.codec);
+        Av().avcodec_flush_buffers(w.codec);
         ++pass;
         inPass = 0;
     }

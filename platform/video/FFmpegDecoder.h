@@ -3,6 +3,7 @@
 #include "platform/video/VideoDecoder.h"
 
 #include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <mutex>
@@ -42,10 +43,13 @@ public:
     std::int64_t SerialAt(double seconds) const override;
     void SetLooping(bool loop) override;
     bool Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) override;
+    bool FrameIfReady(std::int64_t serial, std::vector<std::uint8_t>& rgba) override;
 
 private:
     struct Worker;
     void Run();
+    bool FrameBy(std::int64_t serial, std::vector<std::uint8_t>& rgba,
+                 std::chrono::steady_clock::time_point deadline);
     void Fail(std::string why);
     // Keeps a few emptied frame buffers for the worker to fill again (under the lock).
     void Recycle(std::vector<std::uint8_t> buffer);

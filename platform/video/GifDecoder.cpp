@@ -2,6 +2,7 @@
 
 #include "platform/device/Log.h"
 
+#include <fmt/format.h>
 #include <gif_lib.h>
 
 #include <algorithm>
@@ -77,6 +78,18 @@ bool GifDecoder::Load(const std::string& path) {
     m_width = w;
     m_height = h;
     const std::size_t screenBytes = static_cast<std::size_t>(w) * h * 4;
+    const auto overBudget = [w, h](std::size_t frames) {
+        return fmt::format(
+            "{} frame{} of {} x {} would decode to {} MiB, over the {} MiB a creative may take",
+            frames, frames == 1 ? "" : "s", w, h,
+            (frames * static_cast<std::size_t>(w) * h * 4 + (1 << 20) - 1) >> 20,
+            VideoLimits::MAX_GIF_BYTES >> 20);
+    };
+    // The screen alone is one frame's worth: refused before its canvas is made.
+    if (screenBytes > VideoLimits::MAX_GIF_BYTES) {
+        m_error = overBudget(1);
+        return false;
+    }
     std::vector<std::uint8_t> canvas(screenBytes, 0), saved;
     std::vector<GifPixelType> raster;
     GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, 0, NO_TRANSPARENT_COLOR};
@@ -120,9 +133,14 @@ bool GifDecoder::Load(const std::string& path) {
                       ") lies outside its screen";
             return false;
         }
-        if (static_cast<std::int64_t>(m_frames.size()) + 1 > VideoLimits::MAX_FRAMES ||
-            (m_frames.size() + 1) * screenBytes > VideoLimits::MAX_GIF_BYTES) {
+        if (static_cast<std::int64_t>(m_frames.size()) + 1 > VideoLimits::MAX_FRAMES) {
             m_error = "too many frames";
+            return false;
+        }
+        // Checked before the frame's pixels are kept: a few bytes of file may declare many
+        // full-screen frames.
+        if ((m_frames.size() + 1) * screenBytes > VideoLimits::MAX_GIF_BYTES) {
+            m_error = overBudget(m_frames.size() + 1);
             return false;
         }
         const ColorMapObject* map = d.ColorMap ? d.ColorMap : g->SColorMap;

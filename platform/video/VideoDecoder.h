@@ -14,8 +14,9 @@ struct VideoLimits {
     static constexpr int MAX_SIDE = 4096;
     static constexpr std::int64_t MAX_FRAMES = 9000;
     static constexpr double MAX_SECONDS = 300.0;
-    // Decoded GIF frames are kept whole: their bytes together at most.
-    static constexpr std::size_t MAX_GIF_BYTES = std::size_t{256} << 20;
+    // Decoded GIF frames are kept whole (frames x width x height x 4 bytes): one creative
+    // may take this much of a run's memory at most.
+    static constexpr std::size_t MAX_GIF_BYTES = std::size_t{32} << 20;
 };
 
 // One back end of the video player: opens one clip and hands out its frames
@@ -55,6 +56,11 @@ public:
     // bytes); false when it is not there (not decoded in time, or past the
     // end of a clip that does not loop).
     virtual bool Frame(std::int64_t serial, std::vector<std::uint8_t>& rgba) = 0;
+    // The same without waiting for a back end that decodes ahead: false when it is not
+    // decoded yet. For a player whose frames nobody sees.
+    virtual bool FrameIfReady(std::int64_t serial, std::vector<std::uint8_t>& rgba) {
+        return Frame(serial, rgba);
+    }
 };
 
 // Nearest-pixel stretch of an RGBA picture into another size.

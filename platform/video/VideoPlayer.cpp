@@ -6,6 +6,7 @@
 #include "platform/engine/RuntimeSystem.h"
 #include "platform/engine/Time.h"
 #include "platform/video/FFmpegDecoder.h"
+#include "platform/video/FFmpegLibrary.h"
 #include "platform/video/GifDecoder.h"
 #include "platform/video/ScriptedVideoPlayer.h"
 
@@ -23,6 +24,7 @@ namespace {
 struct Setup {
     VideoPlayer::Backend backend = VideoPlayer::Backend::Decoders;
     std::vector<fs::path> allowed;
+    bool framesSeen = true;
 };
 
 Setup& setup() {
@@ -116,6 +118,15 @@ VideoPlayer::Backend VideoPlayer::backend() {
 void VideoPlayer::SetAllowedFolders(std::vector<fs::path> folders) {
     Install();
     setup().allowed = std::move(folders);
+}
+
+void VideoPlayer::ExpectMp4() {
+    FFmpegLibrary::OpenSoon();
+}
+
+void VideoPlayer::SetFramesSeen(bool seen) {
+    Install();
+    setup().framesSeen = seen;
 }
 
 void VideoPlayer::Reset() {
@@ -388,13 +399,24 @@ void VideoPlayer::FitFrame(AspectRatio fit, int videoWidth, int videoHeight, int
 
 void VideoPlayer::ShowSerial(std::int64_t serial) {
     if (serial == m_shown) return;
+    if (!setup().framesSeen) {
+        // Nobody sees the pixels: the clip's time moves on whether the frame was decoded in
+        // time or not, so nothing waits for the decoder and the run still repeats.
+        if (m_decoder->FrameIfReady(serial, m_pixels)) WritePixels();
+        m_shown = serial;
+        return;
+    }
     if (!m_decoder->Frame(serial, m_pixels)) return;  // not there in time: the last one stays
+    WritePixels();
+    m_shown = serial;
+}
+
+void VideoPlayer::WritePixels() {
     const Engine::RenderTexturePtr& out = m_target ? m_target : m_own;
     FitFrame(m_aspectRatio, m_decoder->width(), m_decoder->height(), outWidth(), outHeight(),
              m_pixels);
     if (out) out->Write(std::move(m_pixels));
     m_pixels.clear();
-    m_shown = serial;
 }
 
 void VideoPlayer::OnCreate() {

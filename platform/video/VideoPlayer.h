@@ -61,7 +61,14 @@ public:
     // Folders a played file must lie in; empty: the device's persistent data
     // and temporary cache folders.
     static void SetAllowedFolders(std::vector<std::filesystem::path> folders);
-    // The decoders, the default folders, the stand-in's script and calls;
+    // Off for a run whose pictures nobody sees (headless, no screenshots): players then take
+    // a frame only when it is already decoded instead of waiting for it. On by default.
+    static void SetFramesSeen(bool seen);
+    // For a caller that knows an MP4 will be played (its file is being fetched): the MP4
+    // decoder's libraries are opened ahead, on a thread of their own, so the player that plays
+    // it does not wait for them.
+    static void ExpectMp4();
+    // The decoders, the default folders, the seen switch, the stand-in's script and calls;
     // done by every engine reset once any of them was set.
     static void Reset();
     // Re-lays a frame decoded stretched over the whole target (width × height RGBA) as the
@@ -149,6 +156,7 @@ private:
     void Unload();
     void Fail(std::string why);
     void ShowSerial(std::int64_t serial);
+    void WritePixels();
     std::unique_ptr<VideoDecoder> MakeDecoder(std::string& why) const;
     int outWidth() const;
     int outHeight() const;

@@ -118,6 +118,7 @@ void Request::Send(CompletedCallback callback) {
     webRequest->SetBody(m_bodyRaw ? *m_bodyRaw : std::vector<std::uint8_t>());
     webRequest->SetTimeout(timeout);
     webRequest->SetFollowRedirects(followRedirects);
+    webRequest->SetAwaited(awaited);
     // The platform keeps one value per name: the last one set wins.
     for (const auto& [name, values] : headers) {
         for (const std::string& value : values)

@@ -73,6 +73,7 @@ public:
     bool useCache = false;               // stored only
     double timeout = 0;                  // seconds for the whole exchange; 0: none of its own
     bool followRedirects = true;
+    bool awaited = true;  // Platform::HttpRequest::SetAwaited
     // Lower-case name -> values in the order added.
     std::map<std::string, std::vector<std::string>, std::less<>> headers;
     CompletedCallback completedCallback;

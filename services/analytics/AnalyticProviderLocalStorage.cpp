@@ -25,7 +25,9 @@ constexpr const char* SCHEMA =
     "json TEXT NOT NULL, bytes INTEGER NOT NULL, batch INTEGER);"
     "CREATE INDEX IF NOT EXISTS records_batch ON records(batch);"
     "CREATE TABLE IF NOT EXISTS batches (id INTEGER PRIMARY KEY AUTOINCREMENT, "
-    "body TEXT NOT NULL, records INTEGER NOT NULL);";
+    "body TEXT NOT NULL, records INTEGER NOT NULL);"
+    "CREATE TABLE IF NOT EXISTS set_aside (id INTEGER PRIMARY KEY, "
+    "body TEXT NOT NULL, records INTEGER NOT NULL, code INTEGER NOT NULL);";
 
 // One prepared statement, finalised when it goes.
 class Statement {
@@ -371,6 +373,44 @@ void AnalyticProviderLocalStorage::DeleteBatch(std::int64_t id) {
     }
     Exec("COMMIT");
     Recount();
+}
+
+bool AnalyticProviderLocalStorage::SetBatchAside(std::int64_t id, int code) {
+    if (!m_db || !Exec("BEGIN IMMEDIATE")) return false;
+    bool ok = true;
+    {
+        Statement keep(m_db,
+                       "INSERT OR REPLACE INTO set_aside (id, body, records, code) "
+                       "SELECT id, body, records, ? FROM batches WHERE id = ?");
+        keep.Bind(1, static_cast<std::int64_t>(code));
+        keep.Bind(2, id);
+        ok = keep && keep.Step() == SQLITE_DONE;
+        Statement trim(m_db,
+                       "DELETE FROM set_aside WHERE id NOT IN "
+                       "(SELECT id FROM set_aside ORDER BY id DESC LIMIT ?)");
+        trim.Bind(1, static_cast<std::int64_t>(MAX_SET_ASIDE));
+        ok = ok && trim && trim.Step() == SQLITE_DONE;
+        Statement drop(m_db, "DELETE FROM records WHERE batch = ?");
+        drop.Bind(1, id);
+        ok = ok && drop && drop.Step() == SQLITE_DONE;
+        Statement batch(m_db, "DELETE FROM batches WHERE id = ?");
+        batch.Bind(1, id);
+        ok = ok && batch && batch.Step() == SQLITE_DONE;
+    }
+    if (!ok || !Exec("COMMIT")) {
+        Fail("setting a batch aside");
+        Exec("ROLLBACK");
+        Recount();
+        return false;
+    }
+    Recount();
+    return true;
+}
+
+std::size_t AnalyticProviderLocalStorage::SetAsideCount() const {
+    if (!m_db) return 0;
+    Statement count(m_db, "SELECT COUNT(*) FROM set_aside");
+    return count && count.Step() == SQLITE_ROW ? static_cast<std::size_t>(count.Int(0)) : 0;
 }
 
 void AnalyticProviderLocalStorage::DiscardWaitingRecords() {

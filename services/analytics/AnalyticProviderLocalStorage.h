@@ -20,6 +20,10 @@ namespace ZBAnalytics::Analytics {
 // records, MAX_BYTES of text): past that the oldest records go first, and the count dropped is
 // written as one log line when the store next reports (ReportDropped).
 //
+// A batch the endpoint refused for good is set aside (SetBatchAside): its body moves to a table
+// of its own, where it may still be read by hand, and it is never sent again; the newest
+// MAX_SET_ASIDE of them are kept.
+//
 // Records of the older store (the core save's "item_count" and "item_json") are taken in once,
 // at Initialise, and cleared there. A damaged file is set aside with one log line and a new
 // one started. Main thread.
@@ -30,6 +34,7 @@ public:
     static constexpr std::size_t MAX_BYTES = 8u * 1024u * 1024u;
     static constexpr std::size_t BATCH_MAX_RECORDS = 1000;
     static constexpr std::size_t BATCH_MAX_BYTES = 2u * 1024u * 1024u;
+    static constexpr std::size_t MAX_SET_ASIDE = 16;
 
     struct Batch {
         std::int64_t id = 0;
@@ -61,8 +66,13 @@ public:
     std::vector<Batch> CutBatches(const std::string& playerId);
     // Every stored batch, oldest first.
     std::vector<Batch> StoredBatches() const;
-    // The batch was delivered (or refused for good).
+    // The batch was delivered.
     void DeleteBatch(std::int64_t id);
+    // The batch was refused for good with `code`: out of the records and batches, into the set
+    // aside ones. False when the store could not be changed.
+    bool SetBatchAside(std::int64_t id, int code);
+    // Batches set aside and kept.
+    std::size_t SetAsideCount() const;
     // Drops the waiting records (no upload will ever carry them).
     void DiscardWaitingRecords();
 

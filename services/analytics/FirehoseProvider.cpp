@@ -247,6 +247,8 @@ void FirehoseProvider::AddEventToServer(const std::string& url, std::int64_t bat
     // queue's own file would only send it twice.
     request->saveRequestOnExit = false;
     request->retryRequestFromDisk = false;
+    // The game goes on whatever the answer: the store sends the batch again when it fails.
+    request->answerAwaited = false;
     found->second.queued = true;
     ++m_order;
     std::weak_ptr<FirehoseProvider*> self = m_self;
@@ -293,6 +295,11 @@ bool FirehoseProvider::IsRetryable(int code) {
            code == ZBServer::Server::REQUEST_TIMEOUT || code == ZBServer::Server::NETWORK_LOSS;
 }
 
+bool FirehoseProvider::IsRefusedForGood(int code) {
+    // The body itself refused: malformed, too large, of a type or content not taken.
+    return code == 400 || code == 413 || code == 415 || code == 422;
+}
+
 void FirehoseProvider::EventErrorCallback(std::int64_t batchId, const JsonTable& error) {
     const JsonValue* codeValue = error.Find("code");
     const int code = codeValue && codeValue->IsInteger() ? codeValue->GetInt(-2) : -2;
@@ -303,6 +310,16 @@ void FirehoseProvider::EventErrorCallback(std::int64_t batchId, const JsonTable&
     auto found = m_batches.find(batchId);
     if (found == m_batches.end()) return;
     Pending& pending = found->second;
+    if (IsRefusedForGood(code)) {
+        // The same body would be refused at every start, and later batches behind it for ever.
+        Platform::Log::Error(LOG,
+                             "analytics batch of {} records refused for good with {}; set aside, "
+                             "not sent again",
+                             pending.records, code);
+        m_batches.erase(found);
+        if (batchId > 0) m_localStorage.SetBatchAside(batchId, code);
+        return;
+    }
     if (!IsRetryable(code)) {
         // Nothing this run can mend (a refusal, a redirect, a client stopped for the run): the
         // store keeps it, and the next start sends it again as stored.

@@ -31,9 +31,11 @@ namespace ZBAnalytics::Analytics {
 // client's queue to the ingestion endpoint ("firehoseSettings" `apiEndPoint`, else the built-in
 // test endpoint). A batch leaves the store only on a success status whose body is the receipt
 // {"received": N} with N its own record count. After no answer (status 0), 408, 429, a 5xx or a
-// time-out it is sent again as stored, after the queue's growing forced-retry back-off; after
-// any other answer (a success without the receipt, a redirect, a refusal, a client stopped for
-// the run) it stays in the store for the next start. Batches left from an earlier run go first,
+// time-out it is sent again as stored, after the queue's growing forced-retry back-off. A refusal
+// of the body itself (400, 413, 415, 422) would come again at every start: the batch is set
+// aside in the store with an error line and never sent again. After any other answer (a
+// success without the receipt, a redirect, another refusal, a client stopped for the run) it
+// stays in the store for the next start. Batches left from an earlier run go first,
 // at start-up; a repeat is the same body, so the receiving end can tell it.
 //
 // A record made outside the backend's live environment is not kept, as no upload is meant for
@@ -112,6 +114,7 @@ private:
     std::vector<AnalyticProviderLocalStorage::Batch> CutMemoryBatches(const std::string& playerId);
 
     static bool IsRetryable(int code);
+    static bool IsRefusedForGood(int code);
     static double Now();
 
     AnalyticProviderLocalStorage m_localStorage;

@@ -6,6 +6,7 @@
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Log.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/RawImage.h"
@@ -60,6 +61,8 @@ void CrossPromotion::Initialize(Location* crossPromotionLocation,
                                 std::vector<VisualDependency> visualDependencies) {
     m_adLocation = crossPromotionLocation;
     m_visualDependencies = std::move(visualDependencies);
+    // A promotion keeps playing while the game's window is in the background.
+    Engine::Application::SetRunInBackground(true);
 }
 
 bool CrossPromotion::Reachable() const {

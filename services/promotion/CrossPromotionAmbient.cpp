@@ -10,7 +10,11 @@ void CrossPromotionAmbient::Init(Location* crossPromoLocation, std::string analy
                                  std::vector<VisualDependency> dependencies) {
     m_crossPromoLocation = crossPromoLocation;
     m_analyticsLocation = std::move(analyticsLocation);
-    m_visualDependencies = std::move(dependencies);
+    // Before the hand-over: the template's own stay, these join them.
+    if (m_handedOver) return;
+    m_visualDependencies.insert(m_visualDependencies.end(),
+                                std::make_move_iterator(dependencies.begin()),
+                                std::make_move_iterator(dependencies.end()));
 }
 
 void CrossPromotionAmbient::OnFirstFrame() {

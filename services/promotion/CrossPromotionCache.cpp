@@ -10,6 +10,7 @@
 #include "platform/device/HttpClient.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
+#include "platform/video/VideoPlayer.h"
 #include "settings/GameSettings.h"
 #include "settings/SettingsSections.h"
 
@@ -180,6 +181,7 @@ void CrossPromotionCache::CacheVideo(const std::string& url) {
     }
     ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
     if (!runner) return;  // quitting
+    Platform::VideoPlayer::ExpectMp4();
     ForgetRoutines();
     m_routines.push_back(runner->Run(DownloadVideo(this, url, FormatOf(url))));
 }

@@ -15,6 +15,11 @@
 
 #include <memory>
 
+// {"show": true, "gameObject": {"ref": "Path/To/Object"}}: an object of the template.
+template <>
+struct Engine::FieldCodec<ZBCrossPromotion::UI::VisualDependency>
+    : Engine::DataFieldCodec<ZBCrossPromotion::UI::VisualDependency> {};
+
 namespace ZBCrossPromotion::UI {
 
 namespace {
@@ -96,8 +101,13 @@ void CrossPromotion::RegisterType() {
 }
 
 void CrossPromotionAmbient::RegisterType() {
-    Engine::ComponentRegistry::Register<CrossPromotionAmbient>(TYPE_NAME).Method(
-        "PressedButton", &CrossPromotionAmbient::PressedButton);
+    Engine::ComponentRegistry::RegisterData<VisualDependency>(
+        "ZBCrossPromotion.UI.VisualDependency")
+        .Field("show", &VisualDependency::show)
+        .Field("gameObject", &VisualDependency::gameObject);
+    Engine::ComponentRegistry::Register<CrossPromotionAmbient>(TYPE_NAME)
+        .Field("m_visualDependencies", &CrossPromotionAmbient::m_visualDependencies)
+        .Method("PressedButton", &CrossPromotionAmbient::PressedButton);
 }
 
 void CrossPromotionBanner::RegisterType() {

@@ -3,6 +3,7 @@
 #include "core/Events/AdEvents.h"
 #include "core/Services/IAnalytics.h"
 #include "core/Ziroduzi.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
 #include "platform/ui/Text.h"
@@ -17,6 +18,7 @@ CrossPromotionInterstitialPopup* CrossPromotionInterstitialPopup::Init(
     m_analyticsLocation = std::move(analitycsLocation);
     m_crossPromotion = GetComponent<CrossPromotion>();
     if (auto* player = m_crossPromotion.Get()) player->Initialize(crossPromotionLocation, {});
+    Engine::Application::SetRunInBackground(true);
     if (crossPromotionLocation) {
         ConfigureCloseButton(*crossPromotionLocation);
         m_locationName = crossPromotionLocation->Name();

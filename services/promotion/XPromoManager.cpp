@@ -7,6 +7,8 @@
 #include "core/Ziroduzi.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
+#include "platform/video/VideoPlayer.h"
+#include "server/Requests/XPromoCreativeExtensions.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/ServerEvents.h"
 #include "services/ads/MopubEvents.h"
@@ -421,6 +423,11 @@ void XPromoManager::CacheAd(const AdPtr& ad) {
         }
     }
     auto* cache = Cache();
+    for (const auto& stage : *ad->Creative().stages) {
+        if (stage && ZBServer::Requests::XPromoCreativeExtensions::GetAssetType(*stage) ==
+                         ZBServer::Requests::XPromoCreativeExtensions::MP4)
+            Platform::VideoPlayer::ExpectMp4();
+    }
     for (const auto& stage : *ad->Creative().stages) {
         // A completion may have dropped the ad meanwhile.
         const auto chosen = m_selectedAds.find(type);

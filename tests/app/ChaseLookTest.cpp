@@ -131,8 +131,9 @@ INSTANTIATE_TEST_SUITE_P(Chase, PackagedCar, ::testing::ValuesIn(PackagedModels(
 
 TEST(PackagedModels, TheSetIsThere) {
     const std::vector<std::string> names = PackagedModels();
-    for (const char* expected : {"PoliceCar", "SedanRed", "HatchbackYellow", "VanWhite",
-                                 "BuildingTower", "BuildingShop", "TreeRound", "StreetLamp"})
+    for (const char* expected :
+         {"PoliceCar", "SedanRed", "HatchbackYellow", "VanWhite", "BuildingTower", "BuildingShop",
+          "TreeRound", "StreetLamp", "TownhouseOchre", "TownhouseShop", "Church", "Tram"})
         EXPECT_NE(std::find(names.begin(), names.end(), expected), names.end()) << expected;
 }
 

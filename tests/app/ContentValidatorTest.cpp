@@ -71,14 +71,15 @@ const Broken CASES[] = {
     {"UnknownComponentType", "Scenes/Level1Chase.json", "/4/components/2/type",
      R"("NoSuchSpawner")", "Scenes/Level1Chase", "ApproachRoad components[2]",
      "unknown component type 'NoSuchSpawner'"},
-    {"TrainGroupWithoutLengths", "Prefabs/Chase/Railway.json",
-     "/components/1/fields/m_trains/0/MiddleCarriageLengths", "[]", "Scenes/Level2Chase", "Railway",
-     "train 0 has 1 middle carriages but 0 lengths"},
-    {"TrainGroupWithoutRear", "Prefabs/Chase/Railway.json",
-     "/components/1/fields/m_trains/0/RearCarriage", "", "Scenes/Level2Chase", "Railway",
+    // Level 2's scene sets the railway's trains over its template's.
+    {"TrainGroupWithoutLengths", "Scenes/Level2Chase.json",
+     "/7/overrides/1/fields/m_trains/0/MiddleCarriageLengths", "[]", "Scenes/Level2Chase",
+     "Railway", "train 0 has 10 middle carriages but 0 lengths"},
+    {"TrainGroupWithoutRear", "Scenes/Level2Chase.json",
+     "/7/overrides/1/fields/m_trains/0/RearCarriage", "", "Scenes/Level2Chase", "Railway",
      "train 0 rear carriage names no template"},
-    {"TrainCarriageWithoutCarAI", "Prefabs/Chase/Railway.json",
-     "/components/1/fields/m_trains/0/MiddleCarriages/0", R"("Prefabs/Chase/Railway")",
+    {"TrainCarriageWithoutCarAI", "Scenes/Level2Chase.json",
+     "/7/overrides/1/fields/m_trains/0/MiddleCarriages/0", R"("Prefabs/Chase/Railway")",
      "Scenes/Level2Chase", "Railway",
      "train 0 middle carriage 0 'Prefabs/Chase/Railway' is no template with a CarAI"},
     {"ZeroJamGap", "Scenes/Level1Chase.json",
@@ -91,6 +92,17 @@ const Broken CASES[] = {
     {"TrafficCarCannotPullOver", "Animators/TrafficCar.json", "/layers/0/states/1/name",
      R"("Stopping")", "Prefabs/Chase/TrafficSedanBlue", "TrafficSedanBlue",
      "CarAI plays animator state 'PullOver'"},
+    {"TaserTargetWithoutPickupDriver", "Scenes/Level1Police.json", "/4/children/1/components/2", "",
+     "Scenes/Level1Police", "Characters/SuspectTarget",
+     "on the TaserTarget layer without a PickupDriver"},
+    // The target moved off the layer the shot is cast against.
+    {"TaserStageWithoutTarget", "Scenes/Level1Police.json", "/4/children/1/layer", "0",
+     "Scenes/Level1Police", "PoliceScene/Timelines m_stagesList[1]",
+     "stage 2 offers the taser, but no collider on the TaserTarget layer has a PickupDriver"},
+    // The end trigger before the first cross street: nothing to time.
+    {"RouteWithoutCrossTraffic", "Scenes/Level1Chase.json", "/3/children/3/position",
+     "[10, 0, 100]", "Scenes/Level1Chase", "ChaseLevel",
+     "no other road's traffic crosses the route"},
 };
 
 // A copy of the packaged resources with one file changed.

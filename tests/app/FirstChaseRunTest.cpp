@@ -99,9 +99,10 @@ INSTANTIATE_TEST_SUITE_P(
         // The start screen is up by frame 400; the car waits at its showcase spot.
         ChaseShot{
             "BehindTheStartScreen", "", 400, {230, 470, 310, 545}, {60, 705, 160, 750}, false},
+        // Held for 4.7 s: short of the first cross street, whose traffic a held car meets.
         ChaseShot{"AcceleratorHeld",
                   PLAY_AND_HOLD,
-                  900,
+                  800,
                   {225, 505, 315, 600},
                   {60, 600, 160, 640},
                   true}),

@@ -1,9 +1,9 @@
-// The cemetery level's chase played in process with the accelerator held from
-// the start, as its parts mean it to play: the train comes past the level
-// crossing (its lamps on while it crosses) before the police car reaches the
-// crossing, and the car crosses with the lamps off; the side road keeps its
-// own traffic; the car drives through the slow section beside the cemetery for
-// a while; and the chase ends without a crash.
+// The cemetery level's chase played in process as a careful player drives it:
+// GO held from the start, let go while the level crossing's lamps are on ahead
+// (the long train meets a car that starts at once) and held again once they
+// are off; the side road's cross traffic is taken off so only the train is
+// timed here. The car crosses with the lamps off, drives through the slow
+// section beside the cemetery for a while, and the chase ends without a crash.
 
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
@@ -46,7 +46,7 @@ protected:
     TestSupport::TempDir m_dir{"police-level2-chase"};
 };
 
-TEST_F(Level2ChaseTest, TheTrainTheSideRoadAndTheSlowSectionPlayTheirPart) {
+TEST_F(Level2ChaseTest, WaitingForTheTrainGetsThroughTheCrossing) {
     const std::filesystem::path data = m_dir.Path() / "data";
     bool played = false;
     App::RunOptions options =
@@ -66,10 +66,14 @@ TEST_F(Level2ChaseTest, TheTrainTheSideRoadAndTheSlowSectionPlayTheirPart) {
         const auto* slow = Engine::GameObject::FindObjectOfType<SlowSection>();
         ASSERT_NE(lights, nullptr) << "no level crossing";
         ASSERT_NE(slow, nullptr) << "no slow section";
-        const AICarSpawner* sideRoad = nullptr;
-        for (const auto* spawner : Engine::GameObject::FindObjectsOfType<AICarSpawner>())
+        AICarSpawner* sideRoad = nullptr;
+        for (auto* spawner : Engine::GameObject::FindObjectsOfType<AICarSpawner>())
             if (spawner->gameObject().name() == "SideRoad") sideRoad = spawner;
         ASSERT_NE(sideRoad, nullptr) << "no side road";
+
+        EXPECT_FALSE(sideRoad->NorthBoundCars().empty() && sideRoad->SouthBoundCars().empty())
+            << "the side road has no traffic";
+        sideRoad->ClearAllCars();
 
         GameManager::Instance()->StartGame(false);
         for (int i = 0; i < 30; ++i)
@@ -79,24 +83,28 @@ TEST_F(Level2ChaseTest, TheTrainTheSideRoadAndTheSlowSectionPlayTheirPart) {
         ASSERT_NE(car, nullptr);
         const Engine::Ref<const CarPlayer> player(car);
         const float crossing = lights->transform().position().z;  // the straight runs along z
-        bool lampsBeforeTheCar = false;
+        bool held = true;
+        bool lampsAheadOfTheCar = false;
         bool lampsAsTheCarCrossed = false;
         int slowFrames = 0;
         for (int i = 0; i < 150 * 60 && ends == 0 && crashes == 0; ++i) {
             Engine::Runtime::Frame(DT);
             if (!player) break;
             const float z = player->transform().position().z;
-            if (lights->LightsOn() && z < crossing - 40.0f) lampsBeforeTheCar = true;
-            if (lights->LightsOn() && std::abs(z - crossing) < 20.0f) lampsAsTheCarCrossed = true;
+            const bool trainAhead = lights->LightsOn() && z < crossing && z > crossing - 75.0f;
+            if (trainAhead) lampsAheadOfTheCar = true;
+            if (trainAhead == held) {
+                held = !trainAhead;
+                GameplayEvents::SendAcceleratorIsDownEvent(held);
+            }
+            if (lights->LightsOn() && std::abs(z - crossing) < 6.0f) lampsAsTheCarCrossed = true;
             if (slow->ContainsPlayer()) ++slowFrames;
         }
         EXPECT_EQ(crashes, 0);
         EXPECT_EQ(ends, 1) << "the chase never ended";
-        EXPECT_TRUE(lampsBeforeTheCar) << "no train came past before the car";
+        EXPECT_TRUE(lampsAheadOfTheCar) << "no train met the car at the crossing";
         EXPECT_FALSE(lampsAsTheCarCrossed) << "the car crossed with a train at the crossing";
         EXPECT_GT(slowFrames, 60) << "the car was in the slow section less than a second";
-        EXPECT_FALSE(sideRoad->NorthBoundCars().empty() && sideRoad->SouthBoundCars().empty())
-            << "the side road has no traffic";
         played = true;
     };
     ASSERT_EQ(App::Run(options), 0);

@@ -1,6 +1,7 @@
 // Each packaged level played in process as a player plays it, through the
 // game's own hub events and buttons: its chase loads without a complaint and,
-// with the accelerator held, drives to its end without a crash; its police
+// with the accelerator held once the other roads' traffic (timed in its own
+// tests) is off, drives to its end without a crash; its police
 // scene loads without a complaint, every stage is passed through its button,
 // the taser stage by aiming the camera at the "TaserTarget" and shooting,
 // and the story ends on the level-complete screen; each fail ends on a fail
@@ -13,7 +14,9 @@
 #include "app/PoliceApp.h"
 #include "app/PoliceSceneTestSupport.h"
 #include "core/Events/HubEvent.h"
+#include "game/chase/CarSpawner.h"
 #include "game/chase/ChaseLevel.h"
+#include "game/chase/PlayerTrackCarSpawner.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/Layers.h"
@@ -222,6 +225,12 @@ protected:
         ASSERT_EQ(levels->currentLevelData()->clientID, id);
     }
 
+    // The cross streets' and the railway's traffic, which a held car meets, off.
+    static void ClearOtherRoads() {
+        for (auto* spawner : Engine::GameObject::FindObjectsOfType<CarSpawner>())
+            if (!dynamic_cast<PlayerTrackCarSpawner*>(spawner)) spawner->ClearAllCars();
+    }
+
     // From the start screen over the loaded chase: play, the accelerator held
     // to the chase's end, without a crash.
     void PlayChase() {
@@ -230,6 +239,7 @@ protected:
         m_crashes = 0;
         GameManager::Instance()->StartGame(false);
         Frames(30);
+        ClearOtherRoads();
         GameplayEvents::SendAcceleratorIsDownEvent(true);
         EXPECT_TRUE(RunUntil([&] { return m_chaseEnds > 0 || m_crashes > 0; }, CHASE_FRAMES))
             << "the chase never ended";
@@ -406,6 +416,7 @@ TEST_P(LevelContentTest, DrawsTheChaseAndThePoliceScene) {
         ASSERT_NE(surface, nullptr);
         GameManager::Instance()->StartGame(false);
         Frames(30);
+        ClearOtherRoads();
         GameplayEvents::SendAcceleratorIsDownEvent(true);
         Frames(6 * 60);
         const Platform::Image chase = DrawAndKeep(*surface, "level" + level + "-chase.png");

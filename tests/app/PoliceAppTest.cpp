@@ -1,5 +1,5 @@
-#include "LifecycleLogger.h"
 #include "AppTestPaths.h"
+#include "LifecycleLogger.h"
 #include "PackagedPaths.h"
 #include "app/AppTestSupport.h"
 #include "app/Interrupts.h"
@@ -34,6 +34,7 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -72,6 +73,16 @@ protected:
         Platform::Log::Reset();
     }
 
+    // A run of `frames` frames from that opening scene, without a backend, in the test's folder.
+    App::RunOptions OfflineRun(long long frames, const std::string& openingScene = "Boot") const {
+        App::RunOptions options;
+        options.frames = frames;
+        options.backend = "off";
+        options.openingScene = openingScene;
+        options.dataDir = m_dir.Path().string();
+        return options;
+    }
+
     TestSupport::TempDir m_dir{"police-app"};
 };
 
@@ -104,11 +115,7 @@ TEST_F(PoliceAppTest, OpeningSceneComponentSeesTheLifeCycleInOrder) {
     App::LifecycleLogger::RegisterType();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 120;
-    options.backend = "off";
-    options.openingScene = "Lifecycle";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(120, "Lifecycle");
     ASSERT_EQ(App::Run(options), 0);
 
     auto lines = LifecycleLines(capture);
@@ -125,11 +132,7 @@ TEST_F(PoliceAppTest, PauseAndQuitReachComponentsBeforeThePreferencesAreSaved) {
     Engine::ComponentRegistry::Register<SaveOnQuit>("AppTest.SaveOnQuit");
     App::LifecycleLogger::RegisterType();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
-    options.openingScene = "QuitSaver";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(3, "QuitSaver");
     ASSERT_EQ(App::Run(options), 0);
 
     Platform::Prefs::Reset();  // read back what reached the disk
@@ -139,11 +142,7 @@ TEST_F(PoliceAppTest, PauseAndQuitReachComponentsBeforeThePreferencesAreSaved) {
 
 TEST_F(PoliceAppTest, MissingOpeningSceneIsLoggedAndTheRunStillEnds) {
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 5;
-    options.backend = "off";
-    options.openingScene = "NoSuchScene";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(5, "NoSuchScene");
     EXPECT_EQ(App::Run(options), 0);
     EXPECT_TRUE(capture.Contains("NoSuchScene"));
 }
@@ -212,15 +211,29 @@ TEST_F(PoliceAppTest, ExecutableIsSilentWithoutLog) {
     EXPECT_EQ(result.output, "");
 }
 
+// What a headless run does not use is never loaded: the video decoder's libraries, the sound
+// mixer, GLib. The loader names every object it maps in its file list.
+TEST_F(PoliceAppTest, AHeadlessRunLoadsNoVideoCodecMixerOrGLib) {
+    const fs::path loaded = m_dir.Path() / "loaded";
+    auto result = RunPolice("LD_DEBUG=files LD_DEBUG_OUTPUT=" + loaded.string(),
+                            "--frames 5 --data-dir " + (m_dir.Path() / "data").string());
+    ASSERT_EQ(result.exitCode, 0) << result.output;
+    std::string files;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        if (entry.path().filename().string().rfind("loaded", 0) != 0) continue;
+        std::ifstream in(entry.path());
+        files.append(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    }
+    ASSERT_NE(files.find("libc.so"), std::string::npos) << "no loader file list";
+    for (const char* library : {"libavcodec", "libavformat", "libSDL2_mixer", "libgio-2.0"})
+        EXPECT_EQ(files.find(library), std::string::npos) << library << " was loaded";
+}
+
 TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {
     App::RegisterComponents();
     Platform::Resources::SetRoot(fs::path(POLICE_TEST_FIXTURES_DIR) / "app");
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
-    options.openingScene = "BootTwice";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(3, "BootTwice");
     bool bootA = false;
     bool bootB = true;
     options.afterFrames = [&] {
@@ -240,10 +253,7 @@ TEST_F(PoliceAppTest, ASecondStartUpObjectInTheOpeningSceneRunsNothing) {
 }
 
 TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) {
-    App::RunOptions options;
-    options.frames = 2;
-    options.backend = "off";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(2);
     bool looked = false;
     options.afterFrames = [&] {
         looked = true;
@@ -286,9 +296,7 @@ TEST_F(PoliceAppTest, TheOpeningSceneRegistersEveryAccessWithTheLayersServices) 
 TEST_F(PoliceAppTest, TheOpeningSceneWiresInputTextAudioAndHaptics) {
     const fs::path script = m_dir.Path() / "hold.txt";
     std::ofstream(script) << "1 touch-down 0 540 960\n";
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
+    App::RunOptions options = OfflineRun(3);
     options.dataDir = (m_dir.Path() / "data").string();
     options.inputScript = script.string();
     bool looked = false;
@@ -335,11 +343,7 @@ TEST_F(PoliceAppTest, FailedLastSaveGivesANonZeroExit) {
     // A folder where the store file should be: nothing can be saved.
     fs::create_directories(m_dir.Path() / Platform::Prefs::FILE_NAME);
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 3;
-    options.backend = "off";
-    options.openingScene = "QuitSaver";
-    options.dataDir = m_dir.Path().string();
+    App::RunOptions options = OfflineRun(3, "QuitSaver");
     EXPECT_EQ(App::Run(options), App::EXIT_SAVE_FAILED);
     EXPECT_TRUE(capture.Contains("last save"));
 }
@@ -548,9 +552,7 @@ TEST_F(PoliceAppTest, InputScriptIsReplayedIntoTheFramesItNames) {
                              "4 key-down Space\n"
                              "4 wave 1 2\n";
     Platform::LogCapture capture;
-    App::RunOptions options;
-    options.frames = 5;
-    options.backend = "off";
+    App::RunOptions options = OfflineRun(5);
     options.dataDir = (m_dir.Path() / "data").string();
     options.inputScript = script.string();
     bool held = false, space = false;
@@ -589,10 +591,7 @@ TEST_F(PoliceAppTest, ScriptedTapsPressTheButtonsUnderThem) {
                              "6 touch-up 1 100 100\n"
                              "7 touch-down 0 540 400\n"  // pressed, released elsewhere
                              "8 touch-up 0 540 1500\n";
-    App::RunOptions options;
-    options.frames = 10;
-    options.backend = "off";
-    options.openingScene = "InputTap";
+    App::RunOptions options = OfflineRun(10, "InputTap");
     options.dataDir = (m_dir.Path() / "data").string();
     options.inputScript = script.string();
     ASSERT_EQ(App::Run(options), 0);

@@ -132,6 +132,16 @@ TEST_F(WindowAndScreenshotTest, WindowRunOnTheOffscreenDriverPausesThenQuits) {
                            "Bootstrap: application paused", "Bootstrap: application quitting"}));
 }
 
+// Once a second a window run logs what its frames cost and the scale its world is drawn at.
+TEST_F(WindowAndScreenshotTest, AWindowRunLogsWhatItsFramesCost) {
+    const ProcessResult r = RunPolice(
+        "SDL_VIDEODRIVER=offscreen",
+        "--window --frames 150 --log --debug-overlay --backend off --data-dir " + DataDir());
+    EXPECT_EQ(r.exitCode, 0) << r.output;
+    EXPECT_TRUE(InOrder(r.output, {"app: police: frame ", ", frame cost ", " ms (median ",
+                                   " ms, max ", " ms), world at "}));
+}
+
 TEST_F(WindowAndScreenshotTest, WindowUnderXvfbPausesThenQuitsAndExitsCleanly) {
     if (!OnPath("xvfb-run"))
         GTEST_SKIP() << "xvfb-run is not installed (scripts/setup installs it)";

@@ -122,6 +122,31 @@ TEST_F(AdminViewTest, AfterIsListedAndOnlyForKindsThatReplaceTheAnswer) {
     }
 }
 
+// A switch that would be kept with a flag it never looks at would not do what the test that
+// set it meant: "after_apply" is for a delay alone, as "after" is for the replacing kinds.
+TEST_F(AdminViewTest, AfterApplyIsOnlyForADelay) {
+    for (const std::string bad : {
+             R"({"kind":"status","status":503,"after_apply":true})",
+             R"({"kind":"empty_body","after_apply":true})",
+             R"({"kind":"malformed_body","after_apply":false})",
+             R"({"kind":"freeze_requests","after_apply":true})",
+             R"({"kind":"drop_connection","after_apply":true})",
+             R"({"kind":"redirect","location":"http://127.0.0.1:1/x","after_apply":true})",
+             R"({"kind":"hold_answer","delay_ms":5,"after_apply":true})",
+         }) {
+        SCOPED_TRACE(bad);
+        const HttpResult refused = Http::Request("POST", m_client.Address("_admin/faults"), bad);
+        EXPECT_EQ(refused.status, 400);
+        EXPECT_NE(refused.body.find("after_apply"), std::string::npos) << refused.body;
+    }
+    EXPECT_TRUE(m_service.Faults().List().empty());
+    ASSERT_NE(AddFault(R"({"kind":"delay","delay_ms":5,"after_apply":true})").find("added"),
+              std::string::npos);
+    const json listed = Http::Request("GET", m_client.Address("_admin/faults")).Body();
+    ASSERT_EQ(listed["faults"].size(), 1u);
+    EXPECT_EQ(listed["faults"][0]["after_apply"], true);
+}
+
 TEST_F(AdminViewTest, TheFaultListCountsRequestsHeldInADelay) {
     ASSERT_NE(AddFault(R"({"endpoint":"bank","kind":"delay","delay_ms":20000})").find("added"),
               std::string::npos);

@@ -3,6 +3,7 @@
 #include <cctype>
 #include <cstdlib>
 
+#include <atomic>
 #include <chrono>
 
 #include <curl/curl.h>
@@ -134,6 +135,7 @@ HttpResult Http::Request(const std::string& method, const std::string& url, cons
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &result.body);
     if (!options.caFile.empty()) curl_easy_setopt(curl, CURLOPT_CAINFO, options.caFile.c_str());
+    if (!options.source.empty()) curl_easy_setopt(curl, CURLOPT_INTERFACE, options.source.c_str());
     bool ownContentType = false;
     for (const std::string& header : options.headers) {
         ownContentType = ownContentType || strncasecmp(header.c_str(), "content-type:", 13) == 0;
@@ -286,10 +288,18 @@ HttpResult Client::Get(const std::string& endpoint, const Player& player, const 
     return SendPayload("GET", endpoint, Payload(Address(endpoint), args, player), {}, style);
 }
 
+std::string Client::NewRequestId() {
+    static std::atomic<std::uint64_t> next{0};
+    return fmt::format("test-{}-{}", Now(), ++next);
+}
+
 HttpResult Client::Send(const std::string& method, const std::string& endpoint,
                         const Player& player, const ordered_json& args,
                         const std::string& requestId) const {
-    return SendPayload(method, endpoint, Payload(Address(endpoint), args, player, NOW, requestId),
+    // A signed upload carries an id, as every one the game sends does.
+    const std::string id =
+        requestId.empty() && method != "GET" && !player.key.empty() ? NewRequestId() : requestId;
+    return SendPayload(method, endpoint, Payload(Address(endpoint), args, player, NOW, id),
                        player.id);
 }
 

@@ -31,6 +31,7 @@ struct HttpOptions {
     // "Content-Type:" sends none.
     std::vector<std::string> headers;
     long timeoutSeconds = 60;
+    std::string source;  // the address of this machine to send from; empty: any
 };
 
 // Blocking libcurl requests; every call uses a fresh handle (no connection reuse).
@@ -87,7 +88,10 @@ public:
 
     HttpResult Get(const std::string& endpoint, const Player& player,
                    const ordered_json& args = Args(), SpaceStyle style = SpaceStyle::PLUS) const;
-    // POST or PUT with "?auth_player_id=" and the payload as body.
+    // A fresh request id, never given before in this run.
+    static std::string NewRequestId();
+    // POST or PUT with "?auth_player_id=" and the payload as body; a signed one without a
+    // `requestId` gets a fresh one.
     HttpResult Send(const std::string& method, const std::string& endpoint, const Player& player,
                     const ordered_json& args = Args(), const std::string& requestId = {}) const;
     // Sends a payload as given (for tampering): GET as query, others as body.
@@ -101,6 +105,8 @@ public:
     const std::string& BaseUrl() const { return m_baseUrl; }
     // How long each request may take before it counts as unanswered.
     void SetTimeout(long seconds) { m_options.timeoutSeconds = seconds; }
+    // Sends from this address of the machine (127.0.0.2, ...), as another peer would.
+    void SetSource(std::string address) { m_options.source = std::move(address); }
 
 private:
     std::string m_baseUrl;

@@ -184,6 +184,86 @@ TEST_F(StoredTextTest, APlayerPastItsStorageQuotaIsAnswered413) {
         << "another player has a quota of its own";
 }
 
+// A player costs one unsigned call, so the quota follows the address players are made for:
+// new players from there meet the quota the first ones used up, creations too; a player made
+// from elsewhere stores as before.
+TEST_F(StoredTextTest, ThePlayersOfOneAddressShareOneQuota) {
+    Backend::ServiceOptions options = BaseOptions();
+    options.addressStorageBytes = 64 * 1024;
+    Restart(options);
+    const ordered_json event = {{"event_type", "e"},
+                                {"parameters", {{"p", std::string(10000, 'p')}}}};
+    const auto store = [&](const Player& player) {
+        return m_client.Send("POST", "analytics_events", player,
+                             Client::Args({{"events", ordered_json::array({event})}}));
+    };
+    const Player first = m_client.CreatePlayer("install-first");
+    const Player second = m_client.CreatePlayer("install-second");
+    int stored = 0;
+    HttpResult last;
+    while (stored < 20 && (last = store(first)).status == 200)
+        ++stored;
+    EXPECT_EQ(last.status, 413) << last.body;
+    EXPECT_GE(stored, 5);
+    EXPECT_LE(stored, 7);
+    EXPECT_EQ(store(second).status, 413) << "the second player's own quota is untouched";
+    // What is left is too little for another player.
+    const ordered_json small = {{"event_type", "e"},
+                                {"parameters", {{"p", std::string(400, 'p')}}}};
+    while (stored < 200 && m_client.Send("POST", "analytics_events", second,
+                                         Client::Args({{"events", ordered_json::array({small})}}))
+                                   .status == 200) {
+        ++stored;
+    }
+    Client again(m_service.BaseUrl());
+    const HttpResult creation = Http::Request(
+        "POST", again.Address("users"),
+        ClientJson::Write(again.Payload(again.Address("users"), ordered_json::object(), Player{})));
+    EXPECT_EQ(creation.status, 413) << creation.body;
+
+    Client elsewhere(m_service.BaseUrl());
+    elsewhere.SetSource("127.0.0.2");
+    const Player other = elsewhere.CreatePlayer("install-elsewhere");
+    EXPECT_EQ(store(other).status, 200) << "another address has a quota of its own";
+    EXPECT_EQ(m_service.Data().AnalyticsEvents().size(), static_cast<std::size_t>(stored) + 1);
+    EXPECT_LT(stored, 200);
+}
+
+// Past the database's budget a call that would store more, a creation included, is answered
+// 507; reads still go.
+TEST_F(StoredTextTest, AFullDatabaseIsAnswered507) {
+    Backend::ServiceOptions options = BaseOptions();
+    options.databaseBytes = m_service.Data().DatabaseBytes() + 256 * 1024;
+    Restart(options);
+    const Player player = m_client.CreatePlayer("install-full");
+    const ordered_json event = {{"event_type", "e"},
+                                {"parameters", {{"p", std::string(12000, 'p')}}}};
+    HttpResult last;
+    int stored = 0;
+    while (stored < 100 &&
+           (last = m_client.Send("POST", "analytics_events", player,
+                                 Client::Args({{"events", ordered_json::array({event})}})))
+                   .status == 200) {
+        ++stored;
+    }
+    EXPECT_EQ(last.status, 507) << last.body;
+    EXPECT_GE(stored, 5);
+    EXPECT_LE(m_service.Data().DatabaseBytes(), options.databaseBytes + 64 * 1024);
+    const ordered_json small = {{"event_type", "e"}};
+    for (int i = 0;
+         i < 1000 && m_client.Send("POST", "analytics_events", player,
+                                   Client::Args({{"events", ordered_json::array({small})}}))
+                             .status == 200;
+         ++i) {
+    }
+    EXPECT_EQ(Http::Request("POST", m_client.Address("users"),
+                            ClientJson::Write(m_client.Payload(m_client.Address("users"),
+                                                               ordered_json::object(), Player{})))
+                  .status,
+              507);
+    EXPECT_EQ(m_client.Get("bank", player).status, 200);
+}
+
 // Entries that change nothing are told once per upload, for those applied now only: a
 // client re-sending its journal does not add a line each time.
 TEST_F(StoredTextTest, UnknownJournalEntriesGiveOneLinePerUploadAndNoneOnAResend) {

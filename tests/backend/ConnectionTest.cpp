@@ -15,6 +15,7 @@
 #include <sys/time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
 #include <functional>
@@ -43,80 +44,6 @@ bool WaitFor(const std::function<bool()>& condition, std::chrono::seconds bound 
         std::this_thread::sleep_for(20ms);
     }
     return condition();
-}
-
-// A connection to the service from `source` (an address of this machine), -1 when refused.
-int ConnectFrom(int port, const std::string& source, const std::string& target = "127.0.0.1") {
-    const bool v6 = target.find(':') != std::string::npos;
-    const int sock = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (sock < 0) return -1;
-    timeval timeout{};
-    timeout.tv_sec = static_cast<long>(BOUND.count());
-    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
-    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
-    bool ok = true;
-    if (v6) {
-        sockaddr_in6 address{};
-        address.sin6_family = AF_INET6;
-        address.sin6_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET6, target.c_str(), &address.sin6_addr);
-        ok = ::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    } else {
-        if (!source.empty()) {
-            sockaddr_in from{};
-            from.sin_family = AF_INET;
-            inet_pton(AF_INET, source.c_str(), &from.sin_addr);
-            ok = ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0;
-        }
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        inet_pton(AF_INET, target.c_str(), &address.sin_addr);
-        ok =
-            ok && ::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
-    }
-    if (!ok) {
-        ::close(sock);
-        return -1;
-    }
-    return sock;
-}
-
-bool SendAll(int sock, const std::string& bytes) {
-    std::size_t sent = 0;
-    while (sent < bytes.size()) {
-        const ssize_t n = ::send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) return false;
-        sent += static_cast<std::size_t>(n);
-    }
-    return true;
-}
-
-// One whole answer from the socket; what came when it closes or stalls first.
-std::string ReadAnswer(int sock) {
-    std::string answer;
-    char buffer[8192];
-    while (AnswerLength(answer) == std::string::npos) {
-        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
-        if (n <= 0) break;
-        answer.append(buffer, static_cast<std::size_t>(n));
-    }
-    return answer;
-}
-
-std::string Exchange(int port, const std::string& source, const std::string& request,
-                     const std::string& target = "127.0.0.1") {
-    const int sock = ConnectFrom(port, source, target);
-    if (sock < 0) return {};
-    std::string answer;
-    if (SendAll(sock, request)) answer = ReadAnswer(sock);
-    ::close(sock);
-    return answer;
-}
-
-int StatusOf(const std::string& answer) {
-    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
-    return std::atoi(answer.c_str() + 9);
 }
 
 const std::string ADMIN_GET = "GET /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n";
@@ -194,39 +121,106 @@ INSTANTIATE_TEST_SUITE_P(Cases, FloodTest,
                              return std::string(info.param.name);
                          });
 
-// A full service closes its oldest unfinished head for a newcomer; connections past their
-// heads (sending a body) are never closed for one, and the newcomer is refused instead.
-TEST(EvictionTest, TheOldestUnfinishedHeadMakesRoomButABodyUnderWayDoesNot) {
+// Bodies sent at a steady rate: 4 KB to each socket every 50 ms, from one thread, until the
+// body is all sent or the senders stop.
+class SteadySenders {
+public:
+    SteadySenders(int port, std::size_t count, const std::string& head, std::size_t bodyBytes) {
+        for (std::size_t i = 0; i < count; ++i) {
+            const int sock = ConnectFrom(port, "");
+            if (sock >= 0 && SendAll(sock, head)) m_sockets.push_back(sock);
+        }
+        m_thread = std::thread([this, bodyBytes] {
+            const std::string chunk(4096, ' ');
+            for (std::size_t sent = 0; sent + chunk.size() < bodyBytes && !m_stop;
+                 sent += chunk.size()) {
+                std::size_t open = 0;
+                for (const int sock : m_sockets) {
+                    open +=
+                        ::send(sock, chunk.data(), chunk.size(), MSG_NOSIGNAL | MSG_DONTWAIT) > 0;
+                }
+                m_open = open;
+                std::this_thread::sleep_for(50ms);
+            }
+        });
+    }
+    ~SteadySenders() {
+        m_stop = true;
+        m_thread.join();
+        for (const int sock : m_sockets)
+            ::close(sock);
+    }
+    SteadySenders(const SteadySenders&) = delete;
+    SteadySenders& operator=(const SteadySenders&) = delete;
+    std::size_t Opened() const { return m_sockets.size(); }
+    // Those whose last chunk went.
+    std::size_t Open() const { return m_open; }
+
+private:
+    std::vector<int> m_sockets;
+    std::atomic<bool> m_stop{false};
+    std::atomic<std::size_t> m_open{0};
+    std::thread m_thread;
+};
+
+// A full service closes its oldest unfinished head for a newcomer, and as well the oldest
+// body coming slower than the minimum rate; a body coming at a fair rate is never closed for
+// one, and past those the newcomer is refused.
+TEST(EvictionTest, TheOldestUnfinishedHeadOrSlowBodyMakesRoomButAFairBodyDoesNot) {
     Backend::ServiceOptions options = QuietOptions();
     options.connections.maxConnections = 16;
     options.connections.loopbackReserve = 0;
     options.connections.requestDeadline = 10 * BOUND;
-    options.connections.evictionGrace = 300ms;
+    options.connections.bodyStartDeadline = 10 * BOUND;
+    options.connections.evictionGrace = 1s;
     Backend::Service service;
     ASSERT_TRUE(service.Start(options));
+    const Player player = Client(service.BaseUrl()).CreatePlayer();
+    ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 0; }));
 
     auto oldest =
         std::make_unique<SlowPeers>(service.Port(), 8, SLOW_HEAD, "abc", 500ms, 3 * BOUND);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 8; }));
     std::this_thread::sleep_for(options.connections.evictionGrace + 100ms);
-    SlowPeers newer(service.Port(), 8, SLOW_HEAD, "abc", 500ms, 3 * BOUND);
+    auto newer = std::make_unique<SlowPeers>(service.Port(), 8, SLOW_HEAD, "abc", 500ms, 3 * BOUND);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 16; }));
     EXPECT_EQ(StatusOf(Exchange(service.Port(), "", PLAIN_GET)), 401);
     EXPECT_TRUE(oldest->WaitOpenAtMost(7, BOUND)) << "the oldest head was not closed";
-    EXPECT_EQ(newer.Open(), 8u);
+    EXPECT_EQ(newer->Open(), 8u);
     oldest.reset();
-    newer.Stop();
+    newer.reset();
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 0; }));
 
-    const std::string bodyHead =
-        "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
-        "Content-Length: 5000\r\n\r\n";
-    SlowPeers sending(service.Port(), 16, bodyHead, "a", 500ms, 3 * BOUND);
+    // 4 slow bodies first, then 12 at a fair rate.
+    SlowPeers slow(service.Port(), 4,
+                   "POST /users HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                   "Content-Length: 5000\r\n\r\n",
+                   "a", 500ms, 3 * BOUND);
+    ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 4; }));
+    SteadySenders fair(service.Port(), 12,
+                       "POST /analytics_events?auth_player_id=" + player.id +
+                           " HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\n"
+                           "Content-Length: 4000000\r\n\r\n",
+                       4000000);
+    ASSERT_EQ(fair.Opened(), 12u);
     ASSERT_TRUE(WaitFor([&] { return service.OpenConnections() == 16; }));
-    std::this_thread::sleep_for(200ms);
+    std::this_thread::sleep_for(2 * options.connections.evictionGrace);
+    // Held open, and younger than the grace, each newcomer keeps the slot it took.
+    std::vector<int> newcomers;
+    for (int i = 0; i < 4; ++i) {
+        newcomers.push_back(ConnectFrom(service.Port(), ""));
+        ASSERT_GE(newcomers.back(), 0);
+    }
+    EXPECT_TRUE(slow.WaitOpenAtMost(0, BOUND)) << slow.Open() << " slow bodies still open";
     EXPECT_EQ(StatusOf(Exchange(service.Port(), "", PLAIN_GET)), 0);
-    EXPECT_EQ(sending.Open(), 16u);
     EXPECT_GE(service.RefusedConnections(), 1u);
+    for (const int sock : newcomers) {
+        EXPECT_TRUE(SendAll(sock, PLAIN_GET));
+        EXPECT_EQ(StatusOf(ReadAnswer(sock)), 401);
+        ::close(sock);
+    }
+    std::this_thread::sleep_for(100ms);
+    EXPECT_EQ(fair.Open(), 12u);
 }
 
 // A full service whose unfinished heads are all younger than the grace period closes none of
@@ -434,6 +428,88 @@ INSTANTIATE_TEST_SUITE_P(
                  411}),
     [](const ::testing::TestParamInfo<HeadCase>& info) { return std::string(info.param.name); });
 
+struct FormCase {
+    const char* name;
+    std::string request;
+    int status;
+    std::string header;  // a line the answer's head carries; empty: none looked for
+    bool body;           // whether a body follows the head
+};
+
+void PrintTo(const FormCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class RequestFormTest : public ServiceFixture, public ::testing::WithParamInterface<FormCase> {};
+
+// (A HEAD asks for the connection to close after it: its answer says a length and brings no
+// body, so the end of the connection is where the answer ends.)
+
+// HEAD is answered as its GET without the body, a 405 names the methods the path takes, and a
+// request whose line or Host the service cannot take as meant is refused with 400.
+TEST_P(RequestFormTest, IsAnsweredAsHttpSays) {
+    const FormCase& c = GetParam();
+    const std::string answer = Exchange(m_service.Port(), "", c.request);
+    EXPECT_EQ(StatusOf(answer), c.status) << answer.substr(0, 200);
+    const std::size_t headEnd = answer.find("\r\n\r\n");
+    ASSERT_NE(headEnd, std::string::npos) << answer.substr(0, 200);
+    const std::string head = answer.substr(0, headEnd + 2);
+    if (!c.header.empty()) {
+        EXPECT_NE(head.find("\r\n" + c.header + "\r\n"), std::string::npos) << head;
+    }
+    EXPECT_EQ(answer.size() > headEnd + 4, c.body) << answer.substr(0, 200);
+    if (c.status >= 400 && c.body) {
+        EXPECT_EQ(json::parse(answer.substr(headEnd + 4), nullptr, false)["status"], c.status);
+    }
+}
+
+const std::string BANNER_LENGTH = std::to_string(
+    fs::file_size(fs::path(POLICE_BACKEND_CONTENT_DIR) / "files/city_racer/banner.png"));
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RequestFormTest,
+    ::testing::Values(
+        FormCase{"HeadOfAStageFile",
+                 "HEAD /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: "
+                 "close\r\n\r\n",
+                 200, "Content-Length: " + BANNER_LENGTH, false},
+        FormCase{"GetOfAStageFile",
+                 "GET /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 200,
+                 "Content-Length: " + BANNER_LENGTH, true},
+        FormCase{"HeadOfAnAdminRead",
+                 "HEAD /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n",
+                 200, "Content-Type: application/json", false},
+        FormCase{"HeadOfASignedReadUnsigned",
+                 "HEAD /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n", 401, "",
+                 false},
+        FormCase{"DeleteOfARead", "DELETE /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405,
+                 "Allow: GET, HEAD", true},
+        FormCase{"PatchOfAPlayer",
+                 "PATCH /users/p1 HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n", 405,
+                 "Allow: GET, HEAD, PUT", true},
+        FormCase{"GetOfTheCreation", "GET /users HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 405,
+                 "Allow: POST", true},
+        FormCase{"PostOfAStageFile",
+                 "POST /files/city_racer/banner.png HTTP/1.1\r\nHost: 127.0.0.1\r\n"
+                 "Content-Length: 0\r\n\r\n",
+                 405, "Allow: GET, HEAD", true},
+        FormCase{"PutOfTheFaultSwitches",
+                 "PUT /_admin/faults HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Length: 0\r\n\r\n", 405,
+                 "Allow: GET, HEAD, POST, DELETE", true},
+        FormCase{"TwoHosts", "GET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\nHost: example.com\r\n\r\n",
+                 400, "", true},
+        FormCase{"AMethodThatIsNoToken", "G@T /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "",
+                 true},
+        FormCase{"ControlCharactersForAMethod",
+                 "\x01\x02\x03 /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n", 400, "", true},
+        FormCase{"ARequestLineOfOneWord", "GARBAGE\r\n\r\n", 400, "Connection: close", true},
+        FormCase{"EmptyLinesThenOneWord", "\r\n\r\nGET\r\n\r\n", 400, "", true},
+        FormCase{"ATlsHelloOnPlainHttp", std::string("\x16\x03\x01\x02\x00\x01\x00\x01\xfc", 9),
+                 400, "", true},
+        FormCase{"EmptyLinesBeforeARequest", "\r\nGET /bank HTTP/1.1\r\nHost: 127.0.0.1\r\n\r\n",
+                 401, "", true}),
+    [](const ::testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
+
 // Answers keep their connection for the next request; a refused body's connection ends.
 TEST(KeepAliveTest, AConnectionServesRequestAfterRequestUntilABodyIsRefused) {
     Backend::Service service;
@@ -520,7 +596,7 @@ void PrintTo(const TlsCase& c, std::ostream* os) {
 
 class TlsVersionTest : public ::testing::TestWithParam<TlsCase> {};
 
-TEST_P(TlsVersionTest, OnlyTls12AndNewerAreSpoken) {
+TEST_P(TlsVersionTest, OnlyTls12AndNewerAreSpokenWithAeadCiphers) {
     const TlsCase& c = GetParam();
     TempDir dir;
     if (!MakeTestCert(dir.Path())) GTEST_SKIP() << "could not make a test certificate";
@@ -537,6 +613,14 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(TlsCase{"Tls10", "NORMAL:-VERS-ALL:+VERS-TLS1.0:%COMPAT", 0},
                       TlsCase{"Tls11", "NORMAL:-VERS-ALL:+VERS-TLS1.1:%COMPAT", 0},
                       TlsCase{"Tls12", "NORMAL:-VERS-ALL:+VERS-TLS1.2", GNUTLS_TLS1_2},
+                      // Only the AEAD ciphers: a client offering CBC alone finds none.
+                      TlsCase{"Tls12CbcOnly",
+                              "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-CBC:"
+                              "+AES-256-CBC:-MAC-ALL:+SHA1:+SHA256:+SHA384",
+                              0},
+                      TlsCase{"Tls12GcmOnly",
+                              "NORMAL:-VERS-ALL:+VERS-TLS1.2:-CIPHER-ALL:+AES-128-GCM",
+                              GNUTLS_TLS1_2},
                       TlsCase{"Tls13", "NORMAL:-VERS-ALL:+VERS-TLS1.3", GNUTLS_TLS1_3}),
     [](const ::testing::TestParamInfo<TlsCase>& info) { return std::string(info.param.name); });
 

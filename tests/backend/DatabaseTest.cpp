@@ -98,6 +98,49 @@ TEST_F(DatabaseTest, ATransactionRollsBackOnKeptStatements) {
     EXPECT_EQ(NameOf(m_reader, 1), "none");
 }
 
+// A transaction begun inside another (a store call within a request's unit) undoes only its
+// own changes when left, and what it commits is kept only with the outer one.
+TEST_F(DatabaseTest, ANestedTransactionIsAPartOfTheOuterOne) {
+    const auto rename = [&](int id, const char* name) {
+        Statement(m_writer, "UPDATE items SET name = ?2 WHERE id = ?1")
+            .Bind(1, id)
+            .Bind(2, name)
+            .Run();
+    };
+    {
+        Backend::Transaction outer(m_writer);
+        rename(1, "outer");
+        {
+            Backend::Transaction inner(m_writer);
+            rename(2, "left");
+        }  // left without Commit
+        {
+            Backend::Transaction inner(m_writer);
+            rename(3, "kept");
+            inner.Commit();
+        }
+        {
+            Backend::Transaction read(m_writer, Backend::Transaction::READ);
+            EXPECT_EQ(NameOf(m_writer, 1), "outer");
+        }
+        EXPECT_EQ(NameOf(m_writer, 2), "b");
+        EXPECT_EQ(NameOf(m_writer, 3), "kept");
+        EXPECT_EQ(NameOf(m_reader, 3), "c") << "seen before the outer one commits";
+    }  // the outer one is left too: nothing stays
+    EXPECT_EQ(NameOf(m_reader, 1), "a");
+    EXPECT_EQ(NameOf(m_reader, 3), "c");
+    {
+        Backend::Transaction outer(m_writer);
+        {
+            Backend::Transaction inner(m_writer);
+            rename(3, "kept");
+            inner.Commit();
+        }
+        outer.Commit();
+    }
+    EXPECT_EQ(NameOf(m_reader, 3), "kept");
+}
+
 // A connection made to keep texts without end (texts built from values) would grow for
 // ever; past its cap a text is prepared for each use and not kept.
 TEST_F(DatabaseTest, KeptTextsAreCapped) {

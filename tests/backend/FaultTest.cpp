@@ -207,42 +207,6 @@ TEST_F(FaultAdminTest, AOnceOnlyFreezeIsNotSpentByARefusedRequest) {
     EXPECT_FALSE(marked(m_client.Get("bank", player)));
 }
 
-// A web page may POST a form or plain text anywhere without asking; JSON it may not.
-TEST_F(FaultAdminTest, AdminPostsTakeJsonOnly) {
-    const std::string fault = R"({"endpoint": "bank", "kind": "status", "status": 503})";
-    struct Case {
-        const char* contentType;
-        long status;
-    };
-    const Case cases[] = {
-        {"Content-Type: application/json", 200},
-        {"Content-Type: application/json; charset=utf-8", 200},
-        {"Content-Type: Application/JSON", 200},
-        {"Content-Type: text/plain", 415},
-        {"Content-Type: application/x-www-form-urlencoded", 415},
-        {"Content-Type: application/jsonp", 415},
-        {"Content-Type:", 415},
-    };
-    std::size_t added = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.contentType);
-        HttpOptions options;
-        options.headers = {c.contentType};
-        const HttpResult result =
-            Http::Request("POST", m_client.Address("_admin/faults"), fault, options);
-        EXPECT_EQ(result.status, c.status) << result.body;
-        if (c.status == 200) ++added;
-        EXPECT_EQ(m_service.Faults().List().size(), added);
-        if (c.status == 415) {
-            EXPECT_EQ(result.Body()["status"], 415);
-        }
-    }
-    HttpOptions form;
-    form.headers = {"Content-Type: application/x-www-form-urlencoded"};
-    EXPECT_EQ(Http::Request("POST", m_client.Address("_admin/faults/clear"), "", form).status, 415);
-    EXPECT_EQ(m_service.Faults().List().size(), added);
-}
-
 // Delayed requests may fill more workers than the server keeps ready; the admin call that
 // clears the delay must still be served, and it lets them all go at once.
 TEST_F(FaultAdminTest, ClearingTheSwitchesReleasesDelayedRequests) {
@@ -353,36 +317,73 @@ TEST_F(FaultAdminTest, ADroppedConnectionIsSetOverHttpOnceOrAlways) {
     }
 }
 
-// A page served under another name that resolves to this machine sends its own name as Host.
-TEST_F(FaultAdminTest, AdminCallsNamingAnotherHostAreRefused) {
-    const std::string port = std::to_string(m_service.Port());
-    const std::string fault = R"({"endpoint": "bank", "kind": "status", "status": 503})";
-    struct Case {
-        std::string host;
-        long status;
-    };
-    const Case cases[] = {
-        {"Host: evil.example", 403},
-        {"Host: evil.example:" + port, 403},
-        {"Host: 127.0.0.1.evil.example:" + port, 403},
-        {"Host: 127.0.0.1:" + port, 200},
-        {"Host: localhost:" + port, 200},
-    };
-    std::size_t added = 0;
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.host);
-        HttpOptions options;
-        options.headers = {c.host};
-        const HttpResult result =
-            Http::Request("POST", m_client.Address("_admin/faults"), fault, options);
-        EXPECT_EQ(result.status, c.status) << result.body;
-        if (c.status == 200) ++added;
-        EXPECT_EQ(m_service.Faults().List().size(), added);
-        HttpOptions list = options;
-        EXPECT_EQ(Http::Request("GET", m_client.Address("_admin/faults"), "", list).status,
-                  c.status);
-    }
+// An admin call is taken only in JSON (a web page may POST a form or plain text anywhere without
+// asking; JSON it may not) and only when it names this machine as its host (a page served under
+// another name that resolves to this machine sends its own name as Host). Each call goes out
+// with one header, over one switch already set.
+struct AdminHeaderCase {
+    const char* name;
+    const char* path;    // "_admin/faults" adds a switch, "_admin/faults/clear" clears them all
+    const char* header;  // "{port}" stands for the service's port
+    long status;
+    long listStatus;  // of a GET of the list with the same header
+};
+
+void PrintTo(const AdminHeaderCase& c, std::ostream* os) {
+    *os << c.name;
 }
+
+class AdminHeaderTest : public ServiceFixture,
+                        public ::testing::WithParamInterface<AdminHeaderCase> {};
+
+TEST_P(AdminHeaderTest, TakesTheCallOrRefusesItWithNothingChanged) {
+    const AdminHeaderCase& c = GetParam();
+    Fault set;
+    set.endpoint = "currencies";
+    set.kind = FaultKind::STATUS;
+    set.status = 503;
+    m_service.Faults().Add(set);
+    std::string header = c.header;
+    if (const auto at = header.find("{port}"); at != std::string::npos)
+        header.replace(at, 6, std::to_string(m_service.Port()));
+    HttpOptions options;
+    options.headers = {header};
+
+    const std::string fault = R"({"endpoint": "bank", "kind": "status", "status": 503})";
+    const bool adds = std::string(c.path) == "_admin/faults";
+    const HttpResult result =
+        Http::Request("POST", m_client.Address(c.path), adds ? fault : "", options);
+    EXPECT_EQ(result.status, c.status) << result.body;
+    if (c.status != 200) EXPECT_EQ(result.Body()["status"], c.status);
+    const std::size_t listed = c.status != 200 ? 1u : adds ? 2u : 0u;
+    EXPECT_EQ(m_service.Faults().List().size(), listed);
+    EXPECT_EQ(Http::Request("GET", m_client.Address("_admin/faults"), "", options).status,
+              c.listStatus);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, AdminHeaderTest,
+    ::testing::Values(
+        AdminHeaderCase{"Json", "_admin/faults", "Content-Type: application/json", 200, 200},
+        AdminHeaderCase{"JsonWithCharset", "_admin/faults",
+                        "Content-Type: application/json; charset=utf-8", 200, 200},
+        AdminHeaderCase{"JsonInCapitals", "_admin/faults", "Content-Type: Application/JSON", 200,
+                        200},
+        AdminHeaderCase{"PlainText", "_admin/faults", "Content-Type: text/plain", 415, 200},
+        AdminHeaderCase{"Form", "_admin/faults",
+                        "Content-Type: application/x-www-form-urlencoded", 415, 200},
+        AdminHeaderCase{"JsonP", "_admin/faults", "Content-Type: application/jsonp", 415, 200},
+        AdminHeaderCase{"NoContentType", "_admin/faults", "Content-Type:", 415, 200},
+        AdminHeaderCase{"ClearAsAForm", "_admin/faults/clear",
+                        "Content-Type: application/x-www-form-urlencoded", 415, 200},
+        AdminHeaderCase{"AnotherHost", "_admin/faults", "Host: evil.example", 403, 403},
+        AdminHeaderCase{"AnotherHostWithThePort", "_admin/faults", "Host: evil.example:{port}",
+                        403, 403},
+        AdminHeaderCase{"AnotherHostStartingWithTheAddress", "_admin/faults",
+                        "Host: 127.0.0.1.evil.example:{port}", 403, 403},
+        AdminHeaderCase{"TheAddress", "_admin/faults", "Host: 127.0.0.1:{port}", 200, 200},
+        AdminHeaderCase{"Localhost", "_admin/faults", "Host: localhost:{port}", 200, 200}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace BackendTest

@@ -237,7 +237,7 @@ TEST_F(IdempotencyTest, AnAnalyticsBatchSentAgainIsStoredOnce) {
                                          {{"event_type", "uiscreen"}, {"order", 2}}})},
          {"force_record_analytics", true}});
     const ordered_json payload =
-        m_client.Payload(m_client.Address("analytics_events"), args, m_player);
+        m_client.Payload(m_client.Address("analytics_events"), args, m_player, Client::NOW, "b1");
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(m_client.SendPayload("POST", "analytics_events", payload, m_player.id).status,
                   200);
@@ -248,10 +248,10 @@ TEST_F(IdempotencyTest, AnAnalyticsBatchSentAgainIsStoredOnce) {
     EXPECT_EQ(events[1].event["order"], 2);
     EXPECT_TRUE(events[0].forceRecord);
 
-    // A new batch (another request time) is new data, even with the same events.
+    // A new batch (another request id) is new data, even with the same events.
     ordered_json next = payload;
     const std::string text =
-        m_client.RequestData(m_client.Address("analytics_events"), args, Client::Now() + 1);
+        m_client.RequestData(m_client.Address("analytics_events"), args, Client::Now(), "b2");
     next["request_data"] = text;
     next["request_data_hash"] = Client::Sign(m_player.key, text);
     EXPECT_EQ(m_client.SendPayload("POST", "analytics_events", next, m_player.id).status, 200);
@@ -264,7 +264,7 @@ TEST_F(IdempotencyTest, AnAdImpressionSentAgainIsStoredOnce) {
                                             {"device_time_ms", 1700000000500},
                                             {"client_unique_id", "ad-42"}});
     const ordered_json payload =
-        m_client.Payload(m_client.Address("mopub-impressions"), args, m_player);
+        m_client.Payload(m_client.Address("mopub-impressions"), args, m_player, Client::NOW, "i1");
     for (int i = 0; i < 2; ++i) {
         EXPECT_EQ(m_client.SendPayload("POST", "mopub-impressions", payload, m_player.id).status,
                   200);

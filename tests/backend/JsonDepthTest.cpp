@@ -70,7 +70,7 @@ protected:
             "{\"args\": {\"limit\": 1000, \"sort_by\": \"new\", \"events\": [{\"event_type\": "
             "\"deep\", \"parameters\": " +
             parameters + "}]}, \"time\": " + std::to_string(Client::Now()) + ", \"uri\": \"" +
-            address + "\"}";
+            address + "\", \"request_id\": \"" + Client::NewRequestId() + "\"}";
         ordered_json payload = m_client.Payload(address, Client::Args(), m_player);
         payload["request_data"] = text;
         payload["request_data_hash"] = Client::Sign(m_player.key, text);

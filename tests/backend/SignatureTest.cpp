@@ -209,8 +209,9 @@ class ReplayWindowTest : public SignatureTest, public ::testing::WithParamInterf
 TEST_P(ReplayWindowTest, RefusesSignedCallsMadeFarFromTheServicesClock) {
     const WindowCase& c = GetParam();
     const std::int64_t before = Client::Now();
-    const ordered_json payload = m_client.Payload(m_client.Address("analytics_events"), EventArgs(),
-                                                  m_player, before + c.offsetMs);
+    const ordered_json payload =
+        m_client.Payload(m_client.Address("analytics_events"), EventArgs(), m_player,
+                         before + c.offsetMs, Client::NewRequestId());
     const HttpResult result =
         m_client.SendPayload("POST", "analytics_events", payload, m_player.id);
     EXPECT_EQ(result.status, c.status) << result.body;

@@ -8,7 +8,10 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <fstream>
+
+#include "tests/backend/BackendTestClient.h"
 
 namespace BackendTest {
 
@@ -118,6 +121,78 @@ bool SlowPeers::RaiseFileLimit(std::size_t files) {
     if (limit.rlim_max != RLIM_INFINITY && limit.rlim_max < files) return false;
     limit.rlim_cur = files;
     return setrlimit(RLIMIT_NOFILE, &limit) == 0;
+}
+
+int ConnectFrom(int port, const std::string& source, const std::string& target) {
+    const bool v6 = target.find(':') != std::string::npos;
+    const int sock = ::socket(v6 ? AF_INET6 : AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (sock < 0) return -1;
+    timeval timeout{};
+    timeout.tv_sec = PEER_TIMEOUT_SECONDS;
+    setsockopt(sock, SOL_SOCKET, SO_RCVTIMEO, &timeout, sizeof timeout);
+    setsockopt(sock, SOL_SOCKET, SO_SNDTIMEO, &timeout, sizeof timeout);
+    bool ok = true;
+    if (v6) {
+        sockaddr_in6 address{};
+        address.sin6_family = AF_INET6;
+        address.sin6_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET6, target.c_str(), &address.sin6_addr);
+        ok = ::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    } else {
+        if (!source.empty()) {
+            sockaddr_in from{};
+            from.sin_family = AF_INET;
+            inet_pton(AF_INET, source.c_str(), &from.sin_addr);
+            ok = ::bind(sock, reinterpret_cast<const sockaddr*>(&from), sizeof from) == 0;
+        }
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        inet_pton(AF_INET, target.c_str(), &address.sin_addr);
+        ok =
+            ok && ::connect(sock, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0;
+    }
+    if (!ok) {
+        ::close(sock);
+        return -1;
+    }
+    return sock;
+}
+
+bool SendAll(int sock, const std::string& bytes) {
+    std::size_t sent = 0;
+    while (sent < bytes.size()) {
+        const ssize_t n = ::send(sock, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
+        if (n <= 0) return false;
+        sent += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+std::string ReadAnswer(int sock) {
+    std::string answer;
+    char buffer[8192];
+    while (AnswerLength(answer) == std::string::npos) {
+        const ssize_t n = ::recv(sock, buffer, sizeof buffer, 0);
+        if (n <= 0) break;
+        answer.append(buffer, static_cast<std::size_t>(n));
+    }
+    return answer;
+}
+
+std::string Exchange(int port, const std::string& source, const std::string& request,
+                     const std::string& target) {
+    const int sock = ConnectFrom(port, source, target);
+    if (sock < 0) return {};
+    std::string answer;
+    if (SendAll(sock, request)) answer = ReadAnswer(sock);
+    ::close(sock);
+    return answer;
+}
+
+int StatusOf(const std::string& answer) {
+    if (answer.rfind("HTTP/1.", 0) != 0 || answer.size() < 12) return 0;
+    return std::atoi(answer.c_str() + 9);
 }
 
 std::size_t ResidentBytes() {

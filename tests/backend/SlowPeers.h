@@ -56,4 +56,17 @@ private:
 // Resident memory of this process, in bytes.
 std::size_t ResidentBytes();
 
+// Raw peers of the service. A blocking connection from `source` (an address of this machine;
+// empty: any) whose reads and writes give up after PEER_TIMEOUT_SECONDS; -1 when refused.
+constexpr long PEER_TIMEOUT_SECONDS = 20;
+int ConnectFrom(int port, const std::string& source, const std::string& target = "127.0.0.1");
+bool SendAll(int sock, const std::string& bytes);
+// One whole answer from the socket; what came when it closes or stalls first.
+std::string ReadAnswer(int sock);
+// The answer to `request` sent on a connection of its own.
+std::string Exchange(int port, const std::string& source, const std::string& request,
+                     const std::string& target = "127.0.0.1");
+// The status of an answer; 0 for none.
+int StatusOf(const std::string& answer);
+
 }  // namespace BackendTest

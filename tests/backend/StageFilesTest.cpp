@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <filesystem>
 #include <fstream>
 #include <ostream>
@@ -13,6 +15,15 @@ namespace {
 namespace fs = std::filesystem;
 using Backend::HttpCall;
 using Backend::StageFiles;
+
+// What a file answer sends, read from its descriptor.
+std::string FileText(const Backend::HttpAnswer& answer) {
+    if (!answer.file) return {};
+    std::string text(answer.file->Size(), '\0');
+    const ssize_t got = ::pread(answer.file->Fd(), text.data(), text.size(), 0);
+    text.resize(got > 0 ? static_cast<std::size_t>(got) : 0);
+    return text;
+}
 
 struct FileCase {
     const char* name;
@@ -59,8 +70,9 @@ TEST_P(StageFilesTest, Answer) {
     call.target = c.target.empty() ? c.path : c.target;
     const auto answer = StageFiles(m_dir.Path() / "files").Serve(call);
     EXPECT_EQ(answer.status, c.status);
+    EXPECT_EQ(answer.file != nullptr, c.status == 200);
     if (c.status == 200 && c.path == "/files/game/banner.png") {
-        EXPECT_EQ(answer.body, "PNG");
+        EXPECT_EQ(FileText(answer), "PNG");
         ASSERT_EQ(answer.headers.size(), 1u);
         EXPECT_EQ(answer.headers[0].second, "image/png");
     }
@@ -99,7 +111,29 @@ TEST(StageFilesCallTest, OnlyTheFilesFolderAndGetAreServed) {
     EXPECT_TRUE(StageFiles::IsFilesCall(call));
     EXPECT_EQ(StageFiles::FolderEndpoint(call), "files/a");
     call.method = "POST";
-    EXPECT_EQ(StageFiles("/nowhere").Serve(call).status, 405);
+    const Backend::HttpAnswer refused = StageFiles("/nowhere").Serve(call);
+    EXPECT_EQ(refused.status, 405);
+    ASSERT_EQ(refused.headers.size(), 1u);
+    EXPECT_EQ(refused.headers[0], (std::pair<std::string, std::string>("Allow", "GET, HEAD")));
+}
+
+// The file sent is the one opened: replaced on the disk after it was checked, it is not
+// taken for another file.
+TEST(StageFilesCallTest, AFileIsSentFromWhatWasOpened) {
+    TestSupport::TempDir dir{"stage-open"};
+    fs::create_directories(dir.Path() / "files");
+    std::ofstream(dir.Path() / "files" / "a.png", std::ios::binary) << "first";
+    HttpCall call;
+    call.method = "GET";
+    call.path = call.target = "/files/a.png";
+    const Backend::HttpAnswer answer = StageFiles(dir.Path() / "files").Serve(call);
+    ASSERT_EQ(answer.status, 200);
+    fs::remove(dir.Path() / "files" / "a.png");
+    std::ofstream(dir.Path() / "files" / "a.png", std::ios::binary) << "second!";
+    EXPECT_EQ(FileText(answer), "first");
+    const Backend::HttpAnswer again = StageFiles(dir.Path() / "files").Serve(call);
+    EXPECT_EQ(FileText(again), "second!");
+    EXPECT_NE(again.file->Identity(), answer.file->Identity());
 }
 
 // A folder of its own: its prefix, size limit and types, and its own 404 message.

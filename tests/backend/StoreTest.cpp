@@ -79,6 +79,13 @@ TEST_F(StoreTest, ReadsDoNotWaitForAnotherPlayersWrite) {
 TEST_F(StoreTest, EveryCommitIsSyncedToTheDisk) {
     // FULL (2): an acknowledged journal upload survives a power cut; NORMAL may lose it.
     EXPECT_EQ(m_store.SyncMode(), 2);
+    // A content stamp's own commit does not wait for the disk; the writes after it still do,
+    // and the stamp stays the same for the same text.
+    const std::int64_t stamp = m_store.ContentStamp("levels", "hash-1");
+    EXPECT_EQ(m_store.SyncMode(), 2);
+    EXPECT_EQ(m_store.ContentStamp("levels", "hash-1"), stamp);
+    EXPECT_GT(m_store.ContentStamp("levels", "hash-2"), stamp);
+    EXPECT_EQ(m_store.SyncMode(), 2);
 }
 
 }  // namespace

@@ -136,8 +136,8 @@ TEST_F(BootstrapTest, StartUpBuildsEveryServiceInItsFixedOrder) {
         "AnalyticsHandler",
         "make AnalyticsManager",
         "AnalyticsManager",
-        "AnalyticsHandler.Initialize(player-7)",
-        "AnalyticsManager.Initialize",
+        "AnalyticsHandler.initialize player-7",
+        "AnalyticsManager.initialize",
         "build GDPRManager(GDPRInterface)",
         "GDPRManager",
         "make AttributionManager",
@@ -237,7 +237,7 @@ TEST_P(BootstrapPauseTest, PassesTheNoticeOnInItsThirteenStepOrder) {
     // A session long enough for a session-length event depends on the clock; leave it out.
     std::vector<std::string> lines;
     for (const auto& line : Journal::Lines()) {
-        if (line.rfind("AnalyticsHandler.SendEvent(session_length", 0) != 0) lines.push_back(line);
+        if (line.rfind("AnalyticsHandler.event session_length", 0) != 0) lines.push_back(line);
     }
     EXPECT_THAT(lines, ElementsAreArray(GetParam().expected));
 }
@@ -252,29 +252,30 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PauseCase{true,
                   {
-                      "AnalyticsManager.AppSuspendHasBegun(true) sessions=0 cancels=1",
+                      "AnalyticsManager.suspend begun sessions=0 cancels=1",
                       "CoreEvents.highPriorityOnApplicationPause(true) sessions=0 cancels=1",
                       "AttributionManager.DoOnApplicationPause(true) closed sessions=0 cancels=1",
-                      "AnalyticsHandler.FlushSession closed sessions=0 cancels=1",
-                      "AnalyticsManager.DoOnApplicationPause(true) closed sessions=0 cancels=1",
+                      "AnalyticsHandler.pause closed sessions=0 cancels=1",
+                      "AnalyticsManager.pause closed sessions=0 cancels=1",
                       "AdsManager.DoOnApplicationPause(true) closed saved sessions=0 cancels=1",
-                      "GameSettingsManager.DoOnApplicationPause(true) closed saved sessions=0 "
+                      "GameSettingsManager.pause closed saved sessions=0 "
                       "cancels=1",
                       "GDPRManager.DoOnApplicationPause(true) closed saved sessions=0 cancels=1",
-                      "Server.DoOnApplicationPause(true) closed saved sessions=0 cancels=1",
+                      "Server.pause closed saved sessions=0 cancels=1",
                       "CoreEvents.lowPriorityOnApplicationPause(true) closed saved sessions=0 "
                       "cancels=1",
                   }},
         PauseCase{false,
                   {
-                      "AnalyticsManager.AppSuspendHasBegun(false) sessions=0 cancels=1",
+                      "AnalyticsManager.suspend over sessions=0 cancels=1",
                       "CoreEvents.highPriorityOnApplicationPause(false) sessions=0 cancels=1",
                       "AttributionManager.DoOnApplicationPause(false) sessions=1 cancels=1",
-                      "AnalyticsManager.DoOnApplicationPause(false) sessions=1 cancels=1",
+                      "AnalyticsHandler.resume sessions=1 cancels=1",
+                      "AnalyticsManager.resume sessions=1 cancels=1",
                       "AdsManager.DoOnApplicationPause(false) sessions=1 cancels=1",
-                      "GameSettingsManager.DoOnApplicationPause(false) sessions=1 cancels=1",
+                      "GameSettingsManager.resume sessions=1 cancels=1",
                       "GDPRManager.DoOnApplicationPause(false) sessions=1 cancels=1",
-                      "Server.DoOnApplicationPause(false) sessions=1 cancels=1",
+                      "Server.resume sessions=1 cancels=1",
                       "CoreEvents.lowPriorityOnApplicationPause(false) sessions=1 cancels=2",
                   }}));
 
@@ -286,11 +287,11 @@ TEST_F(BootstrapTest, QuitRunsTheShorterFanOutWithTheSaveBetweenTheTwoEvents) {
         return std::string(Platform::Prefs::HasKey("BUCKET_USE_STATS") ? " saved" : "");
     };
     host.Quit();
-    EXPECT_THAT(Journal::Lines(), ElementsAre("AnalyticsManager.AppSuspendHasBegun(true)",
+    EXPECT_THAT(Journal::Lines(), ElementsAre("AnalyticsManager.suspend begun",
                                               "CoreEvents.highPriorityOnApplicationQuit",
-                                              "AnalyticsHandler.FlushSession saved",
-                                              "AnalyticsManager.FlushSession saved",
-                                              "Server.DoOnApplicationQuit saved",
+                                              "AnalyticsHandler.flush saved",
+                                              "AnalyticsManager.flush saved",
+                                              "Server.quit saved",
                                               "CoreEvents.lowPriorityOnApplicationQuit saved"));
 }
 
@@ -435,7 +436,7 @@ TEST_F(BootstrapTest, AThrowingStepLeavesItsServicesAbsentAndTheRestStarts) {
     // Later steps ran, and read the backend client as absent.
     const auto& lines = Journal::Lines();
     EXPECT_NE(CoreTest::IndexOf(lines, "build Server(ServerInterface)"), -1);
-    EXPECT_NE(CoreTest::IndexOf(lines, "AnalyticsHandler.Initialize(none)"), -1);
+    EXPECT_NE(CoreTest::IndexOf(lines, "AnalyticsHandler.initialize (no player)"), -1);
     EXPECT_NE(CoreTest::IndexOf(lines, "build XPromoManager(none)"), -1);
     EXPECT_NE(CoreTest::IndexOf(lines, "GameA.OnEnable"), -1);
     EXPECT_NE(Ziroduzi::Haptics(), nullptr);

@@ -10,8 +10,6 @@
 
 namespace CoreTest {
 
-using DeviceTest::LoopbackServer;
-
 // Runs frames until `done` holds, sleeping a moment between them so that
 // loopback transfers move on; false after 20 s of wall time. Frame time stays
 // the host's fixed step, so nothing measured in frames depends on the machine.

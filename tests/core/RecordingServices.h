@@ -11,7 +11,9 @@
 #include "core/Ziroduzi.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
-#include "support/KeptRecords.h"
+#include "support/FakeServer.h"
+#include "support/HeldSettings.h"
+#include "support/RecordingAnalytics.h"
 
 #include <functional>
 #include <memory>
@@ -41,34 +43,24 @@ public:
     static inline std::function<std::string()> s_observe;
 };
 
+// The shared stand-ins note their calls here under their service's name ("Server.queue bank").
+template <class Fake>
+Fake& Journaled(Fake& fake, const std::string& service) {
+    fake.onNote = [service](const std::string& line) { Journal::Add(service + "." + line); };
+    return fake;
+}
+template <class Fake>
+std::unique_ptr<Fake> MakeJournaled(const std::string& service) {
+    auto fake = std::make_unique<Fake>();
+    Journaled(*fake, service);
+    return fake;
+}
+
 inline std::string NameOf(Engine::Component* object) {
     return object ? object->gameObject().name() : std::string("none");
 }
 
 using namespace ZBCore::Services;
-
-struct RecordingServer final : IServer {
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request>, const std::string& groupId,
-                             ErrorCallback, FinishedCallback, CacheCallback, std::int64_t,
-                             float) override {
-        Journal::Add("Server.QueueRequest(" + groupId + ")");
-        return "key-" + groupId;
-    }
-    void WriteOutCache(bool threaded) override {
-        Journal::Add(std::string("Server.WriteOutCache(") + (threaded ? "true" : "false") + ")");
-    }
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return playerId; }
-    std::string GetAuthInstallId() const override { return "install-1"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool paused) override {
-        Journal::Add(std::string("Server.DoOnApplicationPause(") + (paused ? "true" : "false") +
-                     ")");
-    }
-    void DoOnApplicationQuit() override { Journal::Add("Server.DoOnApplicationQuit"); }
-
-    std::string playerId = "player-7";
-};
 
 struct RecordingClientAB final : IClientABTestSystem {
     std::string GetGroupIDFromTestID(const std::string& testID) const override {
@@ -77,62 +69,6 @@ struct RecordingClientAB final : IClientABTestSystem {
 };
 
 struct RecordingPlayerHandler final : IPlayerHandler {};
-
-struct RecordingGameSettings final : IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return nullptr; }
-    std::shared_ptr<const CoreSettingsView> GetCoreSettings() override { return coreSettings; }
-    void DoOnApplicationPause(bool paused) override {
-        Journal::Add(std::string("GameSettingsManager.DoOnApplicationPause(") +
-                     (paused ? "true" : "false") + ")");
-    }
-
-    // What the core reads of the document; none by default.
-    std::shared_ptr<const CoreSettingsView> coreSettings;
-};
-
-struct RecordingAnalyticsHandler final : IAnalyticsHandler {
-    void Initialize(std::optional<std::string> userId) override {
-        Journal::Add("AnalyticsHandler.Initialize(" + userId.value_or("none") + ")");
-    }
-    void SendEvent(const std::string& eventName) override {
-        Journal::Add("AnalyticsHandler.SendEvent(" + eventName + ")");
-    }
-    void SendEvent(const std::string& eventName, const std::string&, const std::string&) override {
-        Journal::Add("AnalyticsHandler.SendEvent(" + eventName + ", 1)");
-    }
-    void SendEvent(const std::string& eventName, const std::vector<Param>& params) override {
-        Journal::Add("AnalyticsHandler.SendEvent(" + eventName + ", " +
-                     std::to_string(params.size()) + ")");
-    }
-    void SendProgressionEvent(int level, int stage, ProgressPhase, ProgressState state,
-                              int score) override {
-        Journal::Add("AnalyticsHandler.SendProgressionEvent(" + std::to_string(level) + "," +
-                     std::to_string(stage) + "," + std::to_string(state) + "," +
-                     std::to_string(score) + ")");
-    }
-    void SetUserId(const std::string& userId) override {
-        Journal::Add("AnalyticsHandler.SetUserId(" + userId + ")");
-    }
-    void FlushSession() override { Journal::Add("AnalyticsHandler.FlushSession"); }
-};
-
-struct RecordingAnalyticsManager final : TestSupport::FreshOpenEvents {
-    void Initialize() override { Journal::Add("AnalyticsManager.Initialize"); }
-    void AppSuspendHasBegun(bool suspend) override {
-        Journal::Add(std::string("AnalyticsManager.AppSuspendHasBegun(") +
-                     (suspend ? "true" : "false") + ")");
-    }
-    void DoOnApplicationPause(bool paused) override {
-        Journal::Add(std::string("AnalyticsManager.DoOnApplicationPause(") +
-                     (paused ? "true" : "false") + ")");
-    }
-    void FlushSession() override { Journal::Add("AnalyticsManager.FlushSession"); }
-    void AddInstantEvent(ClosedSchemaPtr) override {
-        Journal::Add("AnalyticsManager.AddInstantEvent");
-    }
-    void AddOpenEvent(OpenSchemaPtr) override { Journal::Add("AnalyticsManager.AddOpenEvent"); }
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 4; }
-};
 
 struct RecordingAttribution final : IAttributionManager {
     void CreateAttributionProvider() override {
@@ -253,7 +189,7 @@ inline ZBCore::ServiceFactories RecordingFactories() {
     };
     f.buildServer = [](Engine::Component* del) {
         Journal::Add("build Server(" + NameOf(del) + ")");
-        return std::make_unique<RecordingServer>();
+        return MakeJournaled<TestSupport::FakeServer>("Server");
     };
     f.buildPlayerHandler = [](IServer&, ZBCore::Utils::DeviceSettingsManager* device,
                               IClientABTestSystem&) {
@@ -263,15 +199,15 @@ inline ZBCore::ServiceFactories RecordingFactories() {
     };
     f.buildGameSettingsManager = [](Engine::Component* del) {
         Journal::Add("build GameSettingsManager(" + NameOf(del) + ")");
-        return std::make_unique<RecordingGameSettings>();
+        return MakeJournaled<TestSupport::HeldSettings>("GameSettingsManager");
     };
     f.makeAnalyticsHandler = [] {
         Journal::Add("make AnalyticsHandler");
-        return std::make_unique<RecordingAnalyticsHandler>();
+        return MakeJournaled<TestSupport::RecordingAnalytics>("AnalyticsHandler");
     };
     f.makeAnalyticsManager = [] {
         Journal::Add("make AnalyticsManager");
-        return std::make_unique<RecordingAnalyticsManager>();
+        return MakeJournaled<TestSupport::RecordingAnalytics>("AnalyticsManager");
     };
     f.buildGDPRManager = [](Engine::Component* del) {
         Journal::Add("build GDPRManager(" + NameOf(del) + ")");

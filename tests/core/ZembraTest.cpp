@@ -30,36 +30,13 @@ namespace {
 
 using VideoResult = Zembra::VideoResult;
 
-// A typed-event manager that keeps one open record per type, as the real one does.
-struct KeepingAnalyticsManager final : ZBCore::Services::IAnalyticsManager {
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr) override {}
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index type, const OpenSchemaFactory& make) override {
-        auto& slot = open[type];
-        if (!slot) slot = make();
-        return slot;
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index type) override { open.erase(type); }
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    std::map<std::type_index, OpenSchemaPtr> open;
-};
-
 // The facade over the core services and recording stand-ins, as start-up leaves it.
 class ZembraTest : public CoreTest::StartupFixture {
 protected:
     void SetUp() override {
         StartupFixture::SetUp();
         Journal::Clear();
+        CoreTest::Journaled(m_analyticsHandler, "AnalyticsHandler");
         m_save.Initialise(nullptr);
         m_network.Initialise({});
         m_ads = Engine::GameObject::Create("AdsManager")->AddComponent<CoreTest::RecordingAds>();
@@ -112,8 +89,8 @@ protected:
     ZBCore::CoreUI m_coreUI;
     ZBLocalisation::TextManager m_text;
     CoreTest::RecordingAds* m_ads = nullptr;
-    CoreTest::RecordingAnalyticsHandler m_analyticsHandler;
-    KeepingAnalyticsManager m_analytics;
+    TestSupport::RecordingAnalytics m_analyticsHandler;
+    TestSupport::RecordingAnalytics m_analytics;
     CoreTest::RecordingMarket m_market;
 };
 
@@ -235,9 +212,9 @@ TEST_F(ZembraTest, RewardAdOffersAddUpOnTheOneOpenRecord) {
     Zembra::IncreaseRewardAdOfferedCount();
 
     using ZBAnalytics::Analytics::RewardAdOfferedSchema;
-    ASSERT_EQ(m_analytics.open.size(), 1u);
+    ASSERT_EQ(m_analytics.openByType.size(), 1u);
     auto record = std::dynamic_pointer_cast<RewardAdOfferedSchema>(
-        m_analytics.open.at(typeid(RewardAdOfferedSchema)));
+        m_analytics.openByType.at(typeid(RewardAdOfferedSchema)));
     ASSERT_NE(record, nullptr);
     EXPECT_EQ(record->OfferedCount(), 3);
     EXPECT_EQ(record->GetEventName(), "ad_reward_offered");
@@ -246,7 +223,7 @@ TEST_F(ZembraTest, RewardAdOffersAddUpOnTheOneOpenRecord) {
     Ziroduzi::Analytics()->CloseEvent<RewardAdOfferedSchema>();
     Zembra::IncreaseRewardAdOfferedCount();
     record = std::dynamic_pointer_cast<RewardAdOfferedSchema>(
-        m_analytics.open.at(typeid(RewardAdOfferedSchema)));
+        m_analytics.openByType.at(typeid(RewardAdOfferedSchema)));
     EXPECT_EQ(record->OfferedCount(), 1);
 }
 

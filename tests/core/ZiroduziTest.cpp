@@ -66,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         FirstWinsCase{"server",
                       [] {
-                          static CoreTest::RecordingServer a, b;
+                          static TestSupport::FakeServer a, b;
                           a.playerId = "a";
                           b.playerId = "b";
                           EXPECT_TRUE(Ziroduzi::InitialiseServerZiroduzi(&a, nullptr, nullptr));
@@ -75,7 +75,7 @@ INSTANTIATE_TEST_SUITE_P(
                       }},
         FirstWinsCase{"analytics",
                       [] {
-                          static CoreTest::RecordingAnalyticsHandler a, b;
+                          static TestSupport::RecordingAnalytics a, b;
                           EXPECT_TRUE(Ziroduzi::InitialiseAnalyticsZiroduzi(&a, nullptr));
                           EXPECT_FALSE(Ziroduzi::InitialiseAnalyticsZiroduzi(&b, nullptr));
                           return Ziroduzi::Analytics()->handler() == &a ? "first" : "second";
@@ -209,14 +209,17 @@ TEST_F(ZiroduziTest, AnAdsManagerWhoseObjectIsGoneAnswersNoAndCallsNothingBack) 
 }
 
 TEST_F(ZiroduziTest, AccessesForwardWithTheirArgumentsInTheServicesOrder) {
-    CoreTest::RecordingServer server;
+    TestSupport::FakeServer server;
     CoreTest::RecordingClientAB clientAB;
-    CoreTest::RecordingAnalyticsHandler handler;
-    CoreTest::RecordingAnalyticsManager manager;
+    TestSupport::RecordingAnalytics handler;
+    TestSupport::RecordingAnalytics manager;
+    CoreTest::Journaled(server, "Server");
+    CoreTest::Journaled(handler, "AnalyticsHandler");
+    CoreTest::Journaled(manager, "AnalyticsManager");
     Ziroduzi::InitialiseServerZiroduzi(&server, &clientAB, nullptr);
     Ziroduzi::InitialiseAnalyticsZiroduzi(&handler, &manager);
 
-    EXPECT_EQ(Ziroduzi::Server()->AddRequest(nullptr, "bank", {}, {}), "key-bank");
+    EXPECT_EQ(Ziroduzi::Server()->AddRequest(nullptr, "bank", {}, {}), "key-1");
     Ziroduzi::Server()->WriteOutCache();
     EXPECT_TRUE(Ziroduzi::Server()->GetHasAuthPlayer());
     EXPECT_EQ(Ziroduzi::Server()->GetInstallID(), "install-1");
@@ -229,17 +232,18 @@ TEST_F(ZiroduziTest, AccessesForwardWithTheirArgumentsInTheServicesOrder) {
                                                 ZBCore::Services::IAnalyticsHandler::LEVEL_PROGRESS,
                                                 ZBCore::Services::IAnalyticsHandler::COMPLETE);
     Ziroduzi::Analytics()->SetPlayerID("p-2");
-    EXPECT_EQ(Ziroduzi::Analytics()->AddEventWithKey(nullptr), 4);
+    EXPECT_EQ(Ziroduzi::Analytics()->AddEventWithKey(nullptr), 7);
     EXPECT_THAT(Journal::Lines(),
-                ElementsAre("Server.QueueRequest(bank)", "Server.WriteOutCache(false)",
-                            "AnalyticsHandler.SendProgressionEvent(3,1,1,-1)",
-                            "AnalyticsHandler.SetUserId(p-2)"));
+                ElementsAre("Server.queue (no request) in bank", "Server.write-out",
+                            "AnalyticsHandler.progression 3,1,COMPLETE,-1",
+                            "AnalyticsHandler.user p-2", "AnalyticsManager.open record (none) 7"));
 }
 
 TEST_F(ZiroduziTest, TheProgressManagerCountsStagesAndLevelsThroughTheAccesses) {
     ZBCore::SaveData::SaveDataManager save;
     save.Initialise(nullptr);
-    CoreTest::RecordingAnalyticsHandler handler;
+    TestSupport::RecordingAnalytics handler;
+    CoreTest::Journaled(handler, "AnalyticsHandler");
     Ziroduzi::InitialiseCoreZiroduzi(&save, nullptr, {}, nullptr, nullptr, nullptr, nullptr, {},
                                      nullptr);
     Ziroduzi::InitialiseAnalyticsZiroduzi(&handler, nullptr);
@@ -254,10 +258,10 @@ TEST_F(ZiroduziTest, TheProgressManagerCountsStagesAndLevelsThroughTheAccesses) 
     EXPECT_EQ(save.GetInt("progress_manager_level_index"), 1);
     EXPECT_TRUE(progress.CompleteStage()) << "level size 1 completes every time";
     progress.FailStage();
-    EXPECT_THAT(Journal::Lines(), ElementsAre("AnalyticsHandler.SendProgressionEvent(0,0,1,-1)",
-                                              "AnalyticsHandler.SendProgressionEvent(0,1,1,-1)",
-                                              "AnalyticsHandler.SendProgressionEvent(1,0,1,-1)",
-                                              "AnalyticsHandler.SendProgressionEvent(2,0,2,-1)"));
+    EXPECT_THAT(Journal::Lines(), ElementsAre("AnalyticsHandler.progression 0,0,COMPLETE,-1",
+                                              "AnalyticsHandler.progression 0,1,COMPLETE,-1",
+                                              "AnalyticsHandler.progression 1,0,COMPLETE,-1",
+                                              "AnalyticsHandler.progression 2,0,FAIL,-1"));
 }
 
 TEST_F(ZiroduziTest, TheLoadGateClosesOnlyWhenTheLastObjectUnregisters) {

@@ -6,7 +6,6 @@
 #include "core/Haptics/HapticsBase.h"
 #include "core/Haptics/HapticsManager.h"
 #include "core/Services/IAdsManager.h"
-#include "core/Services/IGameSettingsManager.h"
 #include "core/Zembra.h"
 #include "gameplay/common/GameBinding.h"
 #include "gameplay/rewards/CosmeticManager.h"
@@ -15,6 +14,7 @@
 #include "gameplay/rewards/UnlockManager.h"
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsEvents.h"
+#include "support/HeldSettings.h"
 
 #include <functional>
 #include <memory>
@@ -47,18 +47,6 @@ public:
         std::vector<std::unique_ptr<ZBCore::SaveData::BucketBase>>& bucketsToAdd) override {
         bucketsToAdd.push_back(std::make_unique<RewardsBucket>());
     }
-};
-
-// Hands out the document the test built.
-class FakeSettings final : public ZBCore::Services::IGameSettingsManager {
-public:
-    std::shared_ptr<Settings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-
-    std::shared_ptr<Settings> document;
 };
 
 // Rewarded videos that end as the test says, now or when the test lets them.
@@ -224,7 +212,7 @@ protected:
         return n;
     }
 
-    FakeSettings settings;
+    TestSupport::HeldSettings settings;
     FakeAds* ads = nullptr;
     std::vector<int> hapticKinds;
     RewardsSaveData m_rewards;

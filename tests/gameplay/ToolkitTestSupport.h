@@ -33,7 +33,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UITypes.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -69,105 +69,29 @@ public:
     }
 };
 
-// Both analytics services in one, noting every call in one journal, in order.
-class RecordingAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                                 public TestSupport::FreshOpenEvents {
-public:
-    std::vector<std::string> journal;
-    std::vector<ClosedSchemaPtr> records;
-    // Runs as each record arrives, before it is noted (what was saved by then, say).
-    std::function<void()> onRecord;
-
-    static std::string Text(const Param::Value& value) {
-        return std::visit(
-            [](const auto& v) -> std::string {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate>) {
-                    return "null";
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    return v;
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    return v ? "true" : "false";
-                } else {
-                    return std::to_string(v);
-                }
-            },
-            value);
+// How the toolkit's records show in the analytics journal: the name, then what each record
+// type carries.
+inline std::string Describe(const ZBAnalytics::Analytics::BaseSchema& schema) {
+    using namespace ZBAnalytics::Analytics;
+    std::string line = schema.GetEventName() + " ";
+    if (const auto* p = dynamic_cast<const GameLevelProgressSchema*>(&schema)) {
+        return line + std::to_string(p->Level()) + "," + std::to_string(p->Stage()) + "," +
+               p->StageContext();
     }
-
-    // The dispatcher.
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override {
-        journal.push_back("event " + eventName);
+    if (const auto* c = dynamic_cast<const CurrencyTransactionSchema*>(&schema)) {
+        return line + c->GameCurrencyType() + " " + std::to_string(c->Adjustment()) + "," +
+               std::to_string(c->Balance()) + "," + c->Context();
     }
-    void SendEvent(const std::string& eventName, const std::string& paramName,
-                   const std::string& paramVal) override {
-        journal.push_back("event " + eventName + " " + paramName + "=" + paramVal);
+    if (const auto* p = dynamic_cast<const ProgressionSchema*>(&schema)) {
+        return line + p->ActionType() + "," + p->Description() + "," + std::to_string(p->Value());
     }
-    void SendEvent(const std::string& eventName, const std::vector<Param>& params) override {
-        std::string line = "event " + eventName;
-        for (std::size_t i = 0; i < params.size(); ++i)
-            line += (i == 0 ? " " : ",") + params[i].name + "=" + Text(params[i].value);
-        journal.push_back(line);
+    if (const auto* i = dynamic_cast<const PlayerInteractionSchema*>(&schema)) {
+        return line + i->SystemInteractWith() + "," +
+               PlayerInteractionSchema::ActionName(i->Action()) + "," +
+               std::to_string(i->Value());
     }
-    void SendProgressionEvent(int level, int stage, ProgressPhase phase, ProgressState state,
-                              int score) override {
-        static constexpr const char* STATES[] = {"START", "COMPLETE", "FAIL"};
-        journal.push_back("progression " + std::to_string(level) + "," + std::to_string(stage) +
-                          "," + STATES[state] + "," + std::to_string(score) +
-                          (phase == LEVEL_PROGRESS ? "" : " (other phase)"));
-    }
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-
-    // The typed-event manager.
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override {
-        if (onRecord) onRecord();
-        journal.push_back("record " + Describe(*schema));
-        records.push_back(std::move(schema));
-    }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        journal.push_back("open record joined");
-        return make();
-    }
-
-    static std::string Describe(const ZBAnalytics::Analytics::ClosedSchema& schema) {
-        using namespace ZBAnalytics::Analytics;
-        std::string line = schema.GetEventName() + " ";
-        if (const auto* p = dynamic_cast<const GameLevelProgressSchema*>(&schema)) {
-            return line + std::to_string(p->Level()) + "," + std::to_string(p->Stage()) + "," +
-                   p->StageContext();
-        }
-        if (const auto* c = dynamic_cast<const CurrencyTransactionSchema*>(&schema)) {
-            return line + c->GameCurrencyType() + " " + std::to_string(c->Adjustment()) + "," +
-                   std::to_string(c->Balance()) + "," + c->Context();
-        }
-        if (const auto* p = dynamic_cast<const ProgressionSchema*>(&schema)) {
-            return line + p->ActionType() + "," + p->Description() + "," +
-                   std::to_string(p->Value());
-        }
-        if (const auto* i = dynamic_cast<const PlayerInteractionSchema*>(&schema)) {
-            return line + i->SystemInteractWith() + "," +
-                   PlayerInteractionSchema::ActionName(i->Action()) + "," +
-                   std::to_string(i->Value());
-        }
-        return line + "?";
-    }
-
-    // Lines starting with `prefix`.
-    std::vector<std::string> Lines(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const auto& line : journal) {
-            if (line.rfind(prefix, 0) == 0) out.push_back(line);
-        }
-        return out;
-    }
-};
+    return line + "?";
+}
 
 // Hands the core its canvas.
 class CanvasDelegate final : public Engine::Component, public ZBCore::CoreUI::IDelegate {
@@ -235,6 +159,7 @@ protected:
         m_useStats->Initialise(m_save.get());
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(m_save.get(), m_useStats.get(), {}, nullptr,
                                                  m_coreUI.get(), nullptr, nullptr, {}, nullptr);
+        analytics.describe = Describe;
         ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &analytics);
         ZBCore::Ziroduzi::InitialiseAudioZiroduzi(&m_audio);
     }
@@ -259,7 +184,7 @@ protected:
         return n;
     }
 
-    RecordingAnalytics analytics;
+    TestSupport::RecordingAnalytics analytics;
     ToolkitSaveData m_buckets;
     std::unique_ptr<ZBCore::SaveData::SaveDataManager> m_save;
     std::unique_ptr<ZBCore::CoreUI> m_coreUI;

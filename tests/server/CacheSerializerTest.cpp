@@ -270,6 +270,15 @@ INSTANTIATE_TEST_SUITE_P(
                         return table;
                     }())},
         HostileCase{"RecordThatIsNotATable", OneRecord({8, 0, 0, 0, 0})},
+        HostileCase{"KeyTwiceInARecord", OneRecord([] {
+                        std::vector<std::uint8_t> table = WithCount({7}, 2);
+                        for (const char* id : {"b1", "b2"}) {
+                            AppendText(table, "object_id");
+                            table.push_back(6);
+                            AppendText(table, id);
+                        }
+                        return table;
+                    }())},
         HostileCase{"NestedTooDeeply", OneRecord(Nested(CacheSerializer::MAX_DEPTH + 10))},
         HostileCase{"RequestCountBeyondTheBytes",
                     [] {
@@ -302,6 +311,36 @@ TEST_F(CacheSerializerTest, MalformedUtf8InTextsIsReplaced) {
     ASSERT_TRUE(read);
     ASSERT_EQ(read->cacheObjects.size(), 1u);
     EXPECT_EQ(read->cacheObjects[0].second->objectID, "b\xef\xbf\xbd\xef\xbf\xbd");
+}
+
+// A record's members are read whatever their order (an older class's file), and keys the class
+// does not declare are passed over.
+TEST_F(CacheSerializerTest, MembersInAnyOrderAreRead) {
+    std::vector<std::uint8_t> table = WithCount({7}, 4);
+    AppendText(table, "balances");
+    table.push_back(7);
+    AppendU32(table, 1);
+    AppendText(table, "coins");
+    table.push_back(3);
+    AppendU32(table, 12);
+    AppendText(table, "no_such_key");
+    table.push_back(2);
+    AppendText(table, "updated_on");
+    table.push_back(4);
+    for (int i = 0; i < 8; ++i)
+        table.push_back(i == 0 ? 9 : 0);
+    AppendText(table, "object_id");
+    table.push_back(6);
+    AppendText(table, "b1");
+    std::optional<CacheSerializer> read = CacheSerializer::Deserialize(OneRecord(table), m_cache);
+    ASSERT_TRUE(read);
+    ASSERT_EQ(read->cacheObjects.size(), 1u);
+    const auto bank = std::dynamic_pointer_cast<Bank>(read->cacheObjects[0].second);
+    ASSERT_TRUE(bank);
+    EXPECT_EQ(bank->objectID, "b1");
+    EXPECT_EQ(bank->updatedOn, 9);
+    EXPECT_EQ(bank->balances, (std::map<std::string, std::int32_t>{{"coins", 12}}));
+    EXPECT_TRUE(bank->IsPopulated());
 }
 
 // ---- the file form
@@ -366,6 +405,24 @@ INSTANTIATE_TEST_SUITE_P(
                                  static_cast<std::int64_t>(CacheSerializer::MAX_SNAPSHOT_BYTES) + 1,
                                  true},
                       LengthCase{"OneMoreThanInflates", 1, false}));
+
+// Files keep loading whatever level they were packed at: the default level older files were
+// written at, the fastest and the smallest.
+TEST_F(CacheSerializerTest, FilesOfEveryCompressionLevelRead) {
+    const std::vector<std::uint8_t> graph = Sample().Serialize();
+    for (const int level :
+         {ZBCore::Utils::Compression::DEFAULT_LEVEL, 1, 6, 9, CacheSerializer::COMPRESSION_LEVEL}) {
+        std::vector<std::uint8_t> file;
+        AppendU32(file, static_cast<std::uint32_t>(graph.size()));
+        const auto packed = ZBCore::Utils::Compression::CompressGZip(graph, level);
+        ASSERT_TRUE(packed) << "level " << level;
+        file.insert(file.end(), packed->begin(), packed->end());
+        const auto read = CacheSerializer::Decompress(file);
+        ASSERT_TRUE(read) << "level " << level;
+        EXPECT_EQ(*read, graph) << "level " << level;
+        EXPECT_TRUE(CacheSerializer::Deserialize(*read, m_cache)) << "level " << level;
+    }
+}
 
 TEST_F(CacheSerializerTest, DamagedStreamsAreRefused) {
     const std::vector<std::uint8_t> file = *CacheSerializer::Compress(Sample().Serialize());

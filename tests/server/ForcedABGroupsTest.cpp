@@ -67,7 +67,7 @@ protected:
         ZBCore::Ziroduzi::Reset();
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, &m_coreUI, nullptr,
                                                  nullptr, {}, nullptr);
-        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analyticsHandler, &m_analyticsManager);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
 
         m_abHost = Engine::GameObject::Create("ServerInterface")->AddComponent<ABHost>();
         m_abHost->Set("Prefabs/Popups/ABTestsSelection", "Configs/ClientABTests");

@@ -37,7 +37,7 @@ protected:
             res.set_header("X-Seen-Content-Type", req.get_header_value("Content-Type"));
             res.set_content(req.body, "application/json");
         });
-        m_server = std::make_unique<DeviceTest::LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         m_host.UseWallClock();
     }
     void TearDown() override {
@@ -53,7 +53,7 @@ protected:
     }
     bool RunUntil(const std::function<bool()>& done) { return m_host.RunUntil(done, 1200); }
 
-    std::unique_ptr<DeviceTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
     Engine::HeadlessHost m_host{1.0 / 120.0};
 };
 

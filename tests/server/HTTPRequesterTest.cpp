@@ -130,7 +130,7 @@ protected:
             m_server->WaitAtGate();
             res.set_content(R"({"name":"late"})", "application/json");
         });
-        m_server = std::make_unique<DeviceTest::LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         m_host.UseWallClock();
         HTTPRequester::HTTPResponseReceived.Subscribe(
             SubscriberId::Key(this),
@@ -156,7 +156,7 @@ protected:
         return m_host.RunUntil([this] { return Events() > 0; }, 2400);
     }
 
-    std::unique_ptr<DeviceTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
     Engine::HeadlessHost m_host{1.0 / 120.0};
     std::vector<std::shared_ptr<ServerData>> m_records;
     std::vector<std::string> m_errors;

@@ -55,7 +55,7 @@ protected:
                          }
                          response.set_content(body, "application/json");
                      });
-        m_peer = std::make_unique<DeviceTest::LoopbackServer>(std::move(server));
+        m_peer = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         ZBServer::ServerBuildSettings::SetBaseURIs(m_peer->Url("/"));
     }
     void TearDown() override {
@@ -74,7 +74,7 @@ protected:
         return m_bodies;
     }
 
-    std::unique_ptr<DeviceTest::LoopbackServer> m_peer;
+    std::unique_ptr<TestSupport::LoopbackServer> m_peer;
     std::mutex m_mutex;
     std::deque<std::string> m_answers;
     std::vector<std::string> m_bodies;

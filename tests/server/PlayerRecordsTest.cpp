@@ -4,12 +4,12 @@
 
 #include "tests/server/TestRecords.h"
 
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "server/JSON.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"
 #include "server/Request.h"
+#include "support/FakeServer.h"
 
 #include <gtest/gtest.h>
 
@@ -44,39 +44,23 @@ std::string Text(const std::optional<std::string>& value) {
     return value ? *value : "(none)";
 }
 
-// Holds what the server access queued, instead of sending it.
-class RecordingServer final : public ZBCore::Services::IServer {
-public:
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string& groupId,
-                             ErrorCallback, FinishedCallback, CacheCallback cacheCallback,
-                             std::int64_t cacheTimeout, float) override {
-        std::ostringstream out;
-        out << request->method << " " << request->endpoint;
-        if (!request->uriObject.empty()) out << "/" << request->uriObject;
-        if (!request->action.empty()) out << "/" << request->action;
-        out << " group=" << groupId << " timeout=" << cacheTimeout
-            << " cache=" << (cacheCallback ? "yes" : "no")
-            << " disk=" << (request->cacheToDisk ? "yes" : "no")
-            << " args=" << Encode(JsonValue(request->requestData.args));
-        if (request->unAuthPayload)
-            out << " payload=" << Encode(JsonValue(*request->unAuthPayload));
-        queued.push_back(out.str());
-        return "key";
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return false; }
-    std::string GetAuthPlayerId() const override { return {}; }
-    std::string GetAuthInstallId() const override { return {}; }
-    std::string GetAuthGameEditionId() const override { return {}; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::vector<std::string> queued;
-};
+// A queued request in one line: method, path, group, cache use, arguments and payload.
+std::string Describe(const TestSupport::FakeServer::Queued& q) {
+    const ZBServer::Request& request = *q.request;
+    std::ostringstream out;
+    out << request.method << " " << request.endpoint;
+    if (!request.uriObject.empty()) out << "/" << request.uriObject;
+    if (!request.action.empty()) out << "/" << request.action;
+    out << " group=" << q.groupId << " timeout=" << q.cacheTimeout
+        << " cache=" << (q.cache ? "yes" : "no") << " disk=" << (request.cacheToDisk ? "yes" : "no")
+        << " args=" << Encode(JsonValue(request.requestData.args));
+    if (request.unAuthPayload) out << " payload=" << Encode(JsonValue(*request.unAuthPayload));
+    return out.str();
+}
 
 // The only request queued, described.
-std::string Only(const RecordingServer& server) {
-    return server.queued.size() == 1 ? server.queued[0]
+std::string Only(const TestSupport::FakeServer& server) {
+    return server.queued.size() == 1 ? Describe(server.queued[0])
                                      : std::to_string(server.queued.size()) + " requests queued";
 }
 
@@ -109,7 +93,7 @@ std::string DescribePlayer(Player& player) {
 
 struct PlayerRecordCase {
     const char* name;
-    std::function<std::string(RecordingServer&)> produce;
+    std::function<std::string(TestSupport::FakeServer&)> produce;
     std::string expected;
 };
 
@@ -122,13 +106,17 @@ class PlayerRecordsTest : public ServerObjectTest,
 protected:
     void SetUp() override {
         ServerObjectTest::SetUp();
+        m_server.live = false;
+        m_server.playerId.clear();
+        m_server.installId.clear();
+        m_server.gameEditionId.clear();
         ZBCore::Ziroduzi::InitialiseServerZiroduzi(&m_server, nullptr, nullptr);
     }
     void TearDown() override {
         ZBCore::Ziroduzi::Reset();
         ServerObjectTest::TearDown();
     }
-    RecordingServer m_server;
+    TestSupport::FakeServer m_server;
 };
 
 TEST_P(PlayerRecordsTest, ReadsOrWritesExactly) {
@@ -139,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerRecordsTest,
     ::testing::Values(
         PlayerRecordCase{"EveryPlayerKeyFillsItsField",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              Player player;
                              player.ParseResponse(Decode(EVERY_PLAYER_KEY), true);
                              return DescribePlayer(player);
@@ -148,7 +136,7 @@ INSTANTIATE_TEST_SUITE_P(
                          "type=regular_player recordAnalytics=1 ad=AD vendor=VEN pristine=1 "
                          "fbBusiness=FBB adjust=ADJ | installed src srch camp camph"},
         PlayerRecordCase{"KeysFollowTheDocumentKeysInOrder",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              Player player;
                              std::string keys;
                              for (const std::string& key :
@@ -162,14 +150,14 @@ INSTANTIATE_TEST_SUITE_P(
                          "record_analytics advertising_id vendor_id pristine_player "
                          "facebook_business_token adjust_id "},
         PlayerRecordCase{"NoPlayerKeyIsUploadable",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              Player player;
                              player.ParseResponse(Decode(EVERY_PLAYER_KEY), true);
                              return Encode(JsonValue(player.GenerateHashTable(true)));
                          },
                          "{}"},
         PlayerRecordCase{"UpdateOptionsWriteEveryFieldInTheirOrder",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              UpdateOptions options;
                              options.m_countryCode = "GB";
                              options.m_facebookBusinessToken = "fbb";
@@ -190,7 +178,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("push_notification_token":"tok", "advertising_id":"AD", )"
                          R"("vendor_id":"ven", "adjust_id":"adj"})"},
         PlayerRecordCase{"UpdateOptionsLeaveEmptyFieldsOut",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              UpdateOptions options;
                              options.m_name = "Ann";
                              options.m_adjustID = "adj";
@@ -200,7 +188,7 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          R"({"limit":1000, "sort_by":"new", "name":"Ann", "adjust_id":"adj"})"},
         PlayerRecordCase{"UsersOptionsListTheIds",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              UsersOptions options;
                              options.m_playerIDs = {"p1", "p2"};
                              JsonTable args;
@@ -209,7 +197,7 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          R"({"limit":1000, "sort_by":"new", "player_ids":["p1", "p2"]})"},
         PlayerRecordCase{"FacebookPayloadTakesEachFieldInOrder",
-                         [](RecordingServer&) {
+                         [](TestSupport::FakeServer&) {
                              FBAuthOptions options;
                              options.m_authPlayer = "p1";
                              options.m_facebookID = "fid";
@@ -227,7 +215,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("install_id":"inst", "locale":"en_GB", "game_id":"game", )"
                          R"("game_edition_id":"android", "game_edition_version":"1.2"})"},
         PlayerRecordCase{"FacebookAuthenticationSendsTheBaseArgumentsAndItsPayload",
-                         [](RecordingServer& server) {
+                         [](TestSupport::FakeServer& server) {
                              FBAuthOptions options;
                              options.m_authPlayer = "p1";
                              options.requestGroupId = "g";
@@ -240,7 +228,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("facebook_auth_code":"", "install_id":"", "locale":"", )"
                          R"("game_id":"", "game_edition_id":"", "game_edition_version":""})"},
         PlayerRecordCase{"AcquisitionUpdateCarriesTheWholeEntry",
-                         [](RecordingServer& server) {
+                         [](TestSupport::FakeServer& server) {
                              UpdatePlayerAcquisitionDataOptions options;
                              options.m_playerID = "p1";
                              options.requestGroupId = "g";
@@ -255,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                          R"("sort_by":"new", "acquisition":{"status":"installed", "source":"src", )"
                          R"("source_hash":null, "campaign":null, "campaign_hash":"camph"}})"},
         PlayerRecordCase{"UpdateUserGoesThroughTheServerAccess",
-                         [](RecordingServer& server) {
+                         [](TestSupport::FakeServer& server) {
                              UpdateOptions options;
                              options.m_advertisingID = "AD";
                              options.requestGroupId = "g";

@@ -15,7 +15,7 @@
 #include "server/Player.h"
 #include "server/PlayerHandler.h"
 #include "server/ServerEvents.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 
 #include <memory>
 #include <string>
@@ -29,40 +29,6 @@ using ZBServer::Player;
 using ZBServer::PlayerHandler;
 using ZBServer::PlayerServer;
 using ZBServer::ServerEvents;
-
-// Named-event dispatcher that notes the user id it is given.
-class JournalAnalyticsHandler final : public ZBCore::Services::IAnalyticsHandler {
-public:
-    explicit JournalAnalyticsHandler(std::vector<std::string>& journal) : m_journal(journal) {}
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string&) override {}
-    void SendEvent(const std::string&, const std::string&, const std::string&) override {}
-    void SendEvent(const std::string&, const std::vector<Param>&) override {}
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string& userId) override { m_journal.push_back("user " + userId); }
-    void FlushSession() override {}
-
-private:
-    std::vector<std::string>& m_journal;
-};
-
-// Typed-event manager that notes each record added (the advertising-id record with its hash).
-class JournalAnalyticsManager final : public TestSupport::KeptRecords {
-public:
-    explicit JournalAnalyticsManager(std::vector<std::string>& journal) : m_journal(journal) {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override {
-        std::string line = "record " + schema->GetEventName();
-        if (auto* adId =
-                dynamic_cast<const ZBAnalytics::Analytics::AdvertisingIDSchema*>(schema.get())) {
-            line += " " + adId->HashedAdvertisingID();
-        }
-        m_journal.push_back(line);
-        KeptRecords::AddInstantEvent(std::move(schema));
-    }
-
-private:
-    std::vector<std::string>& m_journal;
-};
 
 class PlayerHandlerFixture : public BackendClientFixture {
 protected:
@@ -87,11 +53,25 @@ protected:
         BackendClientFixture::TearDown();
     }
 
+    // The user ids the analytics are given and the records added (the advertising-id record
+    // with its hash) go in the journal.
+    PlayerHandlerFixture() {
+        m_analytics.describe = [](const ZBAnalytics::Analytics::BaseSchema& record) {
+            const auto* adId =
+                dynamic_cast<const ZBAnalytics::Analytics::AdvertisingIDSchema*>(&record);
+            return record.EventName() + (adId ? " " + adId->HashedAdvertisingID() : "");
+        };
+        m_analytics.onNote = [this](const std::string& line) {
+            if (line.rfind("user ", 0) == 0 || line.rfind("record ", 0) == 0)
+                m_journal.push_back(line);
+        };
+    }
+
     // The core and analytics accesses start-up registers before the client's.
     void RegisterAccesses() {
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, nullptr, nullptr,
                                                  nullptr, {}, nullptr);
-        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analyticsHandler, &m_analyticsManager);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
     }
 
     // The client (with the fixture's player, or none) and the handler, started as start-up does.
@@ -124,8 +104,7 @@ protected:
 
     ZBCore::SaveData::SaveDataManager m_save;
     std::vector<std::string> m_journal;
-    JournalAnalyticsHandler m_analyticsHandler{m_journal};
-    JournalAnalyticsManager m_analyticsManager{m_journal};
+    TestSupport::RecordingAnalytics m_analytics;
     ClientABTestSystem m_clientAB;
     std::unique_ptr<PlayerHandler> m_handler;
 };

@@ -213,7 +213,7 @@ protected:
         };
         server->Get(R"(/.*)", answer);
         server->Post(R"(/.*)", answer);
-        m_peer = std::make_unique<DeviceTest::LoopbackServer>(std::move(server));
+        m_peer = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         ZBServer::ServerBuildSettings::SetBaseURIs(m_peer->Url("/"));
     }
     void TearDown() override {
@@ -234,7 +234,7 @@ protected:
         return *JSON::JsonEncode(JsonValue(outer));
     }
 
-    std::unique_ptr<DeviceTest::LoopbackServer> m_peer;
+    std::unique_ptr<TestSupport::LoopbackServer> m_peer;
     std::mutex m_mutex;
     int m_status = 200;
     std::string m_body;

@@ -3,7 +3,6 @@
 
 #include "tests/server/TestRecords.h"
 
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "server/JSON.h"
 #include "server/Request.h"
@@ -16,6 +15,7 @@
 #include "server/ServerCache.h"
 #include "server/ServerEvents.h"
 #include "server/ServerObjectFactory.h"
+#include "support/FakeServer.h"
 
 #include <gmock/gmock.h>
 
@@ -29,34 +29,6 @@ namespace {
 namespace R = ZBServer::Requests;
 using ZBCore::Ziroduzi;
 
-struct QueueingServer final : ZBCore::Services::IServer {
-    struct Queued {
-        std::shared_ptr<ZBServer::Request> request;
-        std::string groupId;
-        ErrorCallback error;
-        FinishedCallback finished;
-        CacheCallback cache;
-        std::int64_t cacheTimeout = -1;
-    };
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string& groupId,
-                             ErrorCallback error, FinishedCallback finished, CacheCallback cache,
-                             std::int64_t cacheTimeout, float) override {
-        queued.push_back({std::move(request), groupId, std::move(error), std::move(finished),
-                          std::move(cache), cacheTimeout});
-        return "key";
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return playerId; }
-    std::string GetAuthInstallId() const override { return "i"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::vector<Queued> queued;
-    std::string playerId = "p";
-};
-
 std::string Encode(const JsonValue& value) {
     return JSON::JsonEncode(value).value_or("(unencodable)");
 }
@@ -66,13 +38,15 @@ protected:
     void SetUp() override {
         ServerObjectTest::SetUp();
         Ziroduzi::Reset();
+        m_server.playerId = "p";
+        m_server.installId = "i";
         Ziroduzi::InitialiseServerZiroduzi(&m_server, nullptr, nullptr);
     }
     void TearDown() override {
         Ziroduzi::Reset();
         ServerObjectTest::TearDown();
     }
-    const QueueingServer::Queued& Only() {
+    const TestSupport::FakeServer::Queued& Only() {
         EXPECT_EQ(m_server.queued.size(), 1u);
         return m_server.queued.back();
     }
@@ -80,7 +54,7 @@ protected:
         return Only().request->requestData.args.Find(key);
     }
 
-    QueueingServer m_server;
+    TestSupport::FakeServer m_server;
 };
 
 struct ConsentCase {

@@ -9,7 +9,6 @@
 #include "core/SaveData/Buckets/BucketUseStats.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IAnalytics.h"
-#include "core/Services/IServer.h"
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Log.h"
@@ -19,7 +18,8 @@
 #include "server/ServerCache.h"
 #include "settings/GameSettingsEvents.h"
 #include "settings/GameSettingsManager.h"
-#include "support/KeptRecords.h"
+#include "support/FakeServer.h"
+#include "support/RecordingAnalytics.h"
 
 #include <gmock/gmock.h>
 
@@ -39,39 +39,6 @@ using ZBGameSettings::GameSettingsManager;
 using ZBServer::ResponseObjectHandler;
 
 constexpr std::int64_t T0 = 1'700'000'000'000;
-
-// Keeps every queued request with its callbacks; answers nothing by itself.
-struct RecordingServer final : ZBCore::Services::IServer {
-    struct Queued {
-        std::shared_ptr<ZBServer::Request> request;
-        std::string groupId;
-        ErrorCallback error;
-        FinishedCallback finished;
-        CacheCallback cache;
-        std::int64_t cacheTimeout = -1;
-    };
-
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string& groupId,
-                             ErrorCallback error, FinishedCallback finished, CacheCallback cache,
-                             std::int64_t cacheTimeout, float) override {
-        queued.push_back({std::move(request), groupId, std::move(error), std::move(finished),
-                          std::move(cache), cacheTimeout});
-        if (onQueued) onQueued(queued.back());
-        return "key";
-    }
-    void WriteOutCache(bool) override { ++cacheWrites; }
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return "player-1"; }
-    std::string GetAuthInstallId() const override { return "install-1"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::vector<Queued> queued;
-    int cacheWrites = 0;
-    // Runs inside QueueRequest (a cache that answers at once).
-    std::function<void(Queued&)> onQueued;
-};
 
 class SettingsManagerTest : public SettingsFixture {
 protected:
@@ -139,13 +106,13 @@ protected:
     ZBServer::ServerCache m_cache{[this] { return m_now; }};
     ZBCore::SaveData::SaveDataManager m_save;
     ZBCore::Stats::UseStatsManager m_stats;
-    RecordingServer m_server;
+    TestSupport::FakeServer m_server;
     // The settings-received records kept, in order.
     std::vector<std::shared_ptr<GameSettingsReceivedSchema>> Received() const {
         return m_analytics.Of<GameSettingsReceivedSchema>();
     }
 
-    TestSupport::KeptRecords m_analytics;
+    TestSupport::RecordingAnalytics m_analytics;
     GameSettingsManager m_manager;
     int m_updates = 0;
     std::int64_t m_version = 0;
@@ -239,7 +206,7 @@ TEST_F(SettingsManagerTest, AFreshCachedAnswerTakesTheCopyQuietly) {
     Succeed("from-backend");
     ASSERT_EQ(Received().size(), 1u);
     m_now += GameSettingsManager::GAME_SETTINGS_REQUEST_DELAY + 1;
-    m_server.onQueued = [this](RecordingServer::Queued& queued) {
+    m_server.onQueued = [this](TestSupport::FakeServer::Queued& queued) {
         auto cached = Answer("cached", true);
         cached->SetFromCache(true);
         queued.finished(*cached);
@@ -273,7 +240,7 @@ TEST_F(SettingsManagerTest, ASuccessWithoutADocumentMovesTheScheduleButAnnounces
 
 TEST_F(SettingsManagerTest, ACachedCopyIsTakenQuietlyAndTheRequestStaysInFlight) {
     // The cache answers while the request is queued, before the backend does.
-    m_server.onQueued = [this](RecordingServer::Queued& queued) {
+    m_server.onQueued = [this](TestSupport::FakeServer::Queued& queued) {
         queued.cache(*Answer("cached", true));
     };
     EXPECT_EQ(HeldGroup(), "cached") << "the read that asks already gets the cached copy";

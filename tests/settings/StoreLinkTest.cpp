@@ -4,12 +4,12 @@
 #include "tests/settings/SettingsTestSupport.h"
 
 #include "core/ServiceFactories.h"
-#include "core/Services/IGameSettingsManager.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/GameObject.h"
 #include "server/PopupForceUpgrade.h"
 #include "settings/SettingsTypes.h"
+#include "support/HeldSettings.h"
 
 #include <gmock/gmock.h>
 
@@ -18,16 +18,6 @@ namespace {
 
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
-
-class HeldSettings final : public ZBCore::Services::IGameSettingsManager {
-public:
-    std::shared_ptr<GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-    std::shared_ptr<GameSettings> document;
-};
 
 class StoreLinkTest : public SettingsFixture {
 protected:
@@ -50,7 +40,7 @@ protected:
             ->OnUpgradePressed();
     }
 
-    HeldSettings m_settings;
+    TestSupport::HeldSettings m_settings;
 };
 
 TEST_F(StoreLinkTest, TheUpgradeButtonOpensTheDocumentsAndroidStorePage) {

@@ -1,5 +1,5 @@
-// The art and sound scripts, run again into a fresh folder, give the very
-// files kept in resources/: the kept files are what the sources make, and
+// The art, sound, model and scene scripts, run again into a fresh folder,
+// give the very files kept in resources/: the kept files are what the sources make, and
 // the scripts leave nothing to chance (no dates, no unseeded noise, no
 // order taken from the file system).
 
@@ -26,6 +26,7 @@ struct Script {
     std::vector<std::string> tools;       // the programs it needs on the path
     const char* folder;                   // what it writes, under its output folder
     std::vector<std::string> extensions;  // the files of that folder it makes
+    const char* only = "";                // when set: the one file of the folder it makes
 };
 
 void PrintTo(const Script& s, std::ostream* os) {
@@ -40,11 +41,13 @@ bool OnPath(const std::string& program) {
     return std::system(("command -v " + program + " >/dev/null 2>&1").c_str()) == 0;
 }
 
-std::vector<std::string> Files(const fs::path& folder, const std::string& extension) {
+std::vector<std::string> Files(const fs::path& folder, const std::string& extension,
+                               const std::string& only = "") {
     std::vector<std::string> names;
     if (!fs::is_directory(folder)) return names;
     for (const auto& entry : fs::directory_iterator(folder))
-        if (entry.is_regular_file() && entry.path().extension() == extension)
+        if (entry.is_regular_file() && entry.path().extension() == extension &&
+            (only.empty() || entry.path().filename() == only))
             names.push_back(entry.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
@@ -70,9 +73,9 @@ TEST_P(MadeAssetsTest, RunAgainItMakesTheKeptFilesByteForByte) {
     const fs::path kept = ProjectRoot() / "resources" / s.folder;
     const fs::path made = out.Path() / s.folder;
     for (const std::string& extension : s.extensions) {
-        const auto names = Files(made, extension);
+        const auto names = Files(made, extension, s.only);
         ASSERT_FALSE(names.empty()) << s.script << " made no " << extension << " file";
-        EXPECT_EQ(names, Files(kept, extension))
+        EXPECT_EQ(names, Files(kept, extension, s.only))
             << "the kept " << extension << " files are not the ones " << s.script << " makes";
         for (const std::string& name : names)
             EXPECT_TRUE(Bytes(made / name) == Bytes(kept / name))
@@ -86,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(Script{"make-art", {"python3", "rsvg-convert"}, "Sprites", {".png", ".json"}},
                       Script{"make-sounds", {"sox"}, "Audio", {".wav"}},
                       Script{"make-models", {"python3"}, "Meshes/Chase", {".obj", ".mtl", ".png"}},
-                      Script{"make-models", {"python3"}, "Meshes/Police", {".obj", ".mtl"}}));
+                      Script{"make-models", {"python3"}, "Meshes/Police", {".obj", ".mtl"}},
+                      Script{
+                          "make-old-town", {"python3"}, "Scenes", {".json"}, "Level3Chase.json"}));
 
 }  // namespace

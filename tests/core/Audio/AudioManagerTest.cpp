@@ -14,7 +14,7 @@
 #include "platform/device/Log.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/GameObject.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -90,7 +90,7 @@ protected:
     AudioSource* Source(int channel) { return m_audio->GetAudioSourceForChannel(channel); }
     std::string Snapshot() const { return m_mixer->currentSnapshot()->name(); }
 
-    TestSupport::KeptRecords m_records;
+    TestSupport::RecordingAnalytics m_records;
     std::unique_ptr<ZBCore::SaveData::SaveDataManager> m_save;
     Engine::AudioMixerPtr m_mixer;
     ZBAudio::AudioInterface* m_interface = nullptr;

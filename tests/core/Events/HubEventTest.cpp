@@ -4,8 +4,12 @@
 
 #include <gmock/gmock.h>
 
+#include <algorithm>
+#include <atomic>
 #include <functional>
+#include <iterator>
 #include <ostream>
+#include <random>
 #include <stdexcept>
 #include <thread>
 
@@ -144,6 +148,64 @@ TEST_F(HubEventTest, IdentitiesTellMethodsFunctionsAndKeysApart) {
     EXPECT_THAT(g_calls, ElementsAre("derived:3", "key"));
 }
 
+// Seeded runs of subscribing, unsubscribing and raising, against a plain
+// list of who subscribed: the hub closes its list up now and then, and each
+// raise must still call exactly those left, in subscription order, each as
+// often as it subscribed, and each unsubscribe take the last of its identity.
+TEST_F(HubEventTest, AnyMixOfComingAndGoingMatchesAPlainList) {
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        std::mt19937 random(seed);
+        HubEvent<> hub;
+        std::vector<int> expected;  // the key of each subscription, in order
+        std::vector<int> heard;
+        int keys[40];
+        for (int op = 0; op < 4000; ++op) {
+            const unsigned what = random() % 10;
+            const int k = static_cast<int>(random() % 40);
+            const SubscriberId id = SubscriberId::Key(&keys[k]);
+            if (what < 5) {
+                hub.Subscribe(id, [&heard, k] { heard.push_back(k); });
+                expected.push_back(k);
+            } else if (what < 9) {
+                const auto last = std::find(expected.rbegin(), expected.rend(), k);
+                ASSERT_EQ(hub.Unsubscribe(id), last != expected.rend()) << "seed " << seed;
+                if (last != expected.rend()) expected.erase(std::next(last).base());
+            } else {
+                heard.clear();
+                hub.Raise();
+                ASSERT_EQ(heard, expected) << "seed " << seed << ", step " << op;
+            }
+            ASSERT_EQ(hub.Count(), expected.size());
+        }
+    }
+}
+
+TEST_F(HubEventTest, ARaiseCallsEveryoneItStartedWithWhileMostLeave) {
+    // The first subscriber removes almost everyone, so the list is closed up
+    // while the raise is still going: the raise still calls them all.
+    HubEvent<int> hub;
+    std::vector<Listener> listeners;
+    for (int i = 0; i < 40; ++i)
+        listeners.push_back({std::to_string(i)});
+    hub.Subscribe(SubscriberId::Key(this), [&](int x) {
+        g_calls.push_back("first:" + std::to_string(x));
+        for (std::size_t i = 0; i < 39; ++i)
+            hub.Unsubscribe(&listeners[i], &Listener::Heard);
+        hub.Subscribe(SubscriberId::Key(this, 1),
+                      [](int y) { g_calls.push_back("late:" + std::to_string(y)); });
+    });
+    for (Listener& l : listeners)
+        hub.Subscribe(&l, &Listener::Heard);
+    hub.Raise(1);
+    ASSERT_EQ(g_calls.size(), 41u);
+    EXPECT_EQ(g_calls.front(), "first:1");
+    EXPECT_EQ(g_calls.back(), "39:1");
+    g_calls.clear();
+    hub.Unsubscribe(SubscriberId::Key(this));
+    hub.Raise(2);
+    EXPECT_THAT(g_calls, ElementsAre("39:2", "late:2"));
+}
+
 TEST_F(HubEventTest, SubscriptionsFromManyThreadsAllArrive) {
     HubEvent<> hub;
     constexpr int THREADS = 8;
@@ -159,6 +221,37 @@ TEST_F(HubEventTest, SubscriptionsFromManyThreadsAllArrive) {
     for (auto& th : threads)
         th.join();
     EXPECT_EQ(hub.Count(), static_cast<std::size_t>(THREADS * EACH));
+}
+
+TEST_F(HubEventTest, ThreadsComingAndGoingBesideRaisesLeaveTheCountRight) {
+    HubEvent<> hub;
+    constexpr int THREADS = 6;
+    constexpr int EACH = 300;
+    std::atomic<bool> done{false};
+    std::atomic<long> calls{0};
+    std::thread raiser([&] {
+        while (!done)
+            hub.Raise();
+    });
+    std::vector<std::thread> threads;
+    std::vector<int> keys(THREADS);
+    for (int t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&hub, &keys, &calls, t] {
+            for (int i = 0; i < EACH; ++i) {
+                const auto id = SubscriberId::Key(&keys[static_cast<std::size_t>(t)],
+                                                  static_cast<std::uintptr_t>(i));
+                hub.Subscribe(id, [&calls] { ++calls; });
+                if (i % 3 != 0) {
+                    EXPECT_TRUE(hub.Unsubscribe(id));
+                }
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    done = true;
+    raiser.join();
+    EXPECT_EQ(hub.Count(), static_cast<std::size_t>(THREADS * EACH / 3));
 }
 
 // Each Send method raises its own event with its argument, and only that one.

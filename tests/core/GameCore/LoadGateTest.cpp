@@ -14,7 +14,7 @@
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "platform/engine/Time.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 #include "tests/core/CoreTestSupport.h"
 #include "tests/core/RecordingServices.h"
 
@@ -34,7 +34,7 @@ using ZBGameCore::ZBLoadManager;
 using ZBGameCore::Events::ZBLoadEvents;
 
 // The game-loaded records kept, as (boot count, settings received).
-std::vector<std::pair<int, bool>> GameLoaded(const TestSupport::KeptRecords& analytics) {
+std::vector<std::pair<int, bool>> GameLoaded(const TestSupport::RecordingAnalytics& analytics) {
     std::vector<std::pair<int, bool>> found;
     for (const auto& loaded : analytics.Of<GameLoadedSchema>())
         found.emplace_back(loaded->GameBootCount(), loaded->GameSettingsReceived());
@@ -90,7 +90,7 @@ protected:
     ZBCore::SaveData::SaveDataManager m_save;
     ZBCore::Stats::UseStatsManager m_stats;
     ZBLoadManager m_load;
-    TestSupport::KeptRecords m_analytics;
+    TestSupport::RecordingAnalytics m_analytics;
     std::vector<std::int64_t> m_closedOnFrames;
 };
 

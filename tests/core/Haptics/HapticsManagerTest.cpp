@@ -10,7 +10,7 @@
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ protected:
     }
 
     ZBCore::SaveData::SaveDataManager m_save;
-    TestSupport::KeptRecords m_records;
+    TestSupport::RecordingAnalytics m_records;
 };
 
 struct MemoryCase {

@@ -66,7 +66,7 @@ protected:
     }
 
     ZBLocalisation::TextManager m_text;
-    CoreTest::RecordingGameSettings m_settings;
+    TestSupport::HeldSettings m_settings;
 };
 
 TEST_P(IDFAPopUpTest, ItShowsOneDeclineButtonAndTheLocalisedTexts) {

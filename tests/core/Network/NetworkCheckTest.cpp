@@ -80,7 +80,7 @@ protected:
 
     std::vector<std::string> journal;
     CoreUITest::RecordingAnalytics m_analytics{journal};
-    CoreTest::RecordingGameSettings m_settings;
+    TestSupport::HeldSettings m_settings;
     CoreUITest::TestCoreUIDelegate* m_ui = nullptr;
     ZBCore::CoreUI m_coreUI;
     ZBCore::SaveData::SaveDataManager m_save;

@@ -172,10 +172,10 @@ TEST_F(PopUpTest, TheRecordIsNamedByTheClassAndClosedAtOnce) {
     EXPECT_EQ(popup->GetSchema(), nullptr);
     popup->CreateSchema();
     popup->CreateSchema();  // once
-    EXPECT_THAT(journal, ::testing::Contains("record opened ZBCore.UI.PopUpInfo"));
+    EXPECT_THAT(journal, ::testing::Contains("open record ZBCore.UI.PopUpInfo 7"));
     auto schema = popup->GetSchema();
     ASSERT_NE(schema, nullptr);
-    ASSERT_EQ(m_analytics.records.size(), 1u);
+    ASSERT_EQ(m_analytics.open.size(), 1u);
     EXPECT_EQ(schema->GetEventName(), "player_popup");
     EXPECT_EQ(schema->PopupType(), "ZBCore.UI.PopUpInfo");
     journal.clear();
@@ -183,7 +183,7 @@ TEST_F(PopUpTest, TheRecordIsNamedByTheClassAndClosedAtOnce) {
     const Engine::Ref<PopUpInfo> ref(popup);
     Engine::UI::EventSystem::Click(
         Engine::UI::EventSystem::CenterOf(popup->transform().Find("Close")->gameObject()));
-    EXPECT_THAT(journal, ElementsAre("record closed popup 0"));
+    EXPECT_THAT(journal, ElementsAre("closed record ZBCore.UI.PopUpInfo 7"));
     EXPECT_EQ(schema->CloseType(), "Close");
     EXPECT_TRUE(ref);
 
@@ -192,7 +192,7 @@ TEST_F(PopUpTest, TheRecordIsNamedByTheClassAndClosedAtOnce) {
     other->CreateSchema();
     other->GetSchema()->SetCloseType("accept");
     other->OnClosedPopUpPressed();
-    EXPECT_EQ(m_analytics.records[1]->CloseType(), "accept");
+    EXPECT_THAT(m_analytics.CloseTypes(), ElementsAre("Close", "accept"));
 }
 
 TEST_F(PopUpTest, TheInformationPopUpTakesItsTextFromTheCore) {

@@ -14,6 +14,7 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/UITypes.h"
+#include "support/RecordingAnalytics.h"
 
 #include <memory>
 #include <string>
@@ -33,63 +34,6 @@ public:
     Engine::TemplateRef GetForceConnectionPopUp() const override { return forceConnection; }
     Engine::TemplateRef GetIDFAPopUp() const override { return {}; }
     Engine::TemplateRef GetZembraIDFAPopUp() const override { return {}; }
-};
-
-// Keeps pop-up records by key; everything else is nothing.
-class RecordingAnalytics final : public ZBCore::Services::IAnalyticsManager,
-                                 public ZBCore::Services::IAnalyticsHandler {
-public:
-    explicit RecordingAnalytics(std::vector<std::string>& journal) : m_journal(journal) {}
-
-    // The manager.
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void AddInstantEvent(ClosedSchemaPtr) override {}
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
-        auto popup = std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(schema);
-        m_journal.push_back("record opened " + (popup ? popup->PopupType() : std::string("?")));
-        records.push_back(popup);
-        return static_cast<int>(records.size()) - 1;
-    }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory&) override {
-        return nullptr;
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
-                                            const OpenSchemaFactory& make) override {
-        if (key >= 0 && key < static_cast<int>(records.size()))
-            return records[static_cast<std::size_t>(key)];
-        return make ? make() : nullptr;
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index type, int key) override {
-        m_journal.push_back(
-            std::string("record closed ") +
-            (type == typeid(ZBAnalytics::Analytics::PlayerPopupSchema) ? "popup " : "other ") +
-            std::to_string(key));
-    }
-
-    // The named-event dispatcher.
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override {
-        m_journal.push_back("event " + eventName);
-    }
-    void SendEvent(const std::string& eventName, const std::string& paramName,
-                   const std::string& paramVal) override {
-        m_journal.push_back("event " + eventName + " " + paramName + "=" + paramVal);
-    }
-    void SendEvent(const std::string& eventName, const std::vector<Param>&) override {
-        m_journal.push_back("event " + eventName);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-
-    std::vector<std::shared_ptr<ZBAnalytics::Analytics::PlayerPopupSchema>> records;
-
-private:
-    std::vector<std::string>& m_journal;
 };
 
 // The core's facade with a canvas, the information pop-up, save buckets, audio
@@ -121,6 +65,12 @@ protected:
         m_saveData.Initialise(nullptr);
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_saveData, nullptr, {}, nullptr, &m_coreUI,
                                                  nullptr, nullptr, {}, nullptr);
+        // A pop-up's record shows as its pop-up type; every analytics note goes in the journal.
+        m_analytics.describe = [](const ZBAnalytics::Analytics::BaseSchema& record) {
+            const auto* popup = dynamic_cast<const ZBAnalytics::Analytics::PlayerPopupSchema*>(&record);
+            return popup ? popup->PopupType() : record.EventName();
+        };
+        m_analytics.onNote = [this](const std::string& line) { journal.push_back(line); };
         ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
         ZBCore::Ziroduzi::InitialiseAudioZiroduzi(&m_audio);
         using ZBCore::Events::CoreEvents;
@@ -161,7 +111,7 @@ protected:
     ZBCore::CoreUI m_coreUI;
     ZBCore::SaveData::SaveDataManager m_saveData;
     ZBAudio::AudioManager m_audio;
-    RecordingAnalytics m_analytics{journal};
+    TestSupport::RecordingAnalytics m_analytics;
     Engine::GameObject* m_canvas = nullptr;
     TestCoreUIDelegate* m_delegate = nullptr;
 };

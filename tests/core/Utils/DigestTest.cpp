@@ -175,6 +175,29 @@ TEST(CompressionTest, RawBytesRoundTripAndTheOutputLimitHolds) {
               std::vector<std::uint8_t>());
 }
 
+// Bytes that do not pack (random, or already packed) need more room than a packed text would,
+// up to zlib's bound: they still come out whole at every level.
+TEST(CompressionTest, BytesThatDoNotPackRoundTripAtEveryLevel) {
+    std::vector<std::uint8_t> bytes(200000);
+    std::uint64_t state = 20241219;
+    for (std::uint8_t& byte : bytes) {
+        state = state * 6364136223846793005ull + 1442695040888963407ull;
+        byte = static_cast<std::uint8_t>(state >> 56);
+    }
+    for (const std::size_t size :
+         {std::size_t{0}, std::size_t{1}, std::size_t{3000}, bytes.size()}) {
+        const std::span<const std::uint8_t> input(bytes.data(), size);
+        for (const int level : {Compression::DEFAULT_LEVEL, 1, 9}) {
+            const auto packed = Compression::CompressGZip(input, level);
+            ASSERT_TRUE(packed.has_value()) << size << " bytes, level " << level;
+            EXPECT_GT(packed->size(), size) << size << " bytes, level " << level;
+            EXPECT_EQ(Compression::DecompressGZip(*packed, size),
+                      std::vector<std::uint8_t>(input.begin(), input.end()))
+                << size << " bytes, level " << level;
+        }
+    }
+}
+
 // A length from a file header sizes the output; it is only a hint, and the limit still holds.
 struct InflateHintCase {
     const char* name;

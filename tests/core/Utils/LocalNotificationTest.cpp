@@ -48,7 +48,7 @@ protected:
         return delays;
     }
 
-    CoreTest::RecordingGameSettings m_settings;
+    TestSupport::HeldSettings m_settings;
     ZBLocalisation::TextManager m_text;
     ZBCore::Utils::LocalPushNotification m_notifications;
 };

@@ -123,7 +123,7 @@ protected:
             m_server->WaitAtGate();
             res.set_content(AsText(Png(6, 4)), "image/png");
         });
-        m_server = std::make_unique<CoreTest::LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
     }
     void TearDown() override {
         Platform::HttpClient::Reset();
@@ -187,10 +187,10 @@ protected:
         ZBCore::Ziroduzi::InitialiseGameSettingsZiroduzi(&m_settings);
     }
 
-    std::unique_ptr<CoreTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
     std::mutex m_mutex;
     std::map<std::string, int> m_hits;
-    CoreTest::RecordingGameSettings m_settings;
+    TestSupport::HeldSettings m_settings;
 };
 
 TEST_F(WebImageTest, APictureComesFromMemoryThenFromDiskThenFromTheNetwork) {

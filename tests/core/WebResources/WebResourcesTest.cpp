@@ -6,13 +6,13 @@
 #include "core/Utils/TimeUtils.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/AtomicFile.h"
+#include "support/DownloadHost.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
 #include <memory>
-#include <mutex>
 #include <ostream>
 #include <string>
 #include <utility>
@@ -29,37 +29,19 @@ struct Recorder final : WebResourcesManager::IDelegate {
     void GetWebResourceCacheFinished(const std::string& resourceId, bool succeeded) override {
         reports.emplace_back(resourceId, succeeded);
     }
-    std::vector<std::pair<std::string, bool>> reports;
-};
-
-// A content-delivery host on the loopback: "/missing.mp4" is 404, "/gate.mp4"
-// answers once the gate opens, every other path answers "body of <path>".
+    std::vector<std::pair<std::string, boo// Downloads from a content-delivery host on the loopback.
+body of <path>".
 class WebResourcesTest : public CoreTest::StartupFixture {
 protected:
     void SetUp() override {
         StartupFixture::SetUp();
-        auto server = std::make_unique<httplib::Server>();
-        server->Get("/missing.mp4", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            res.status = 404;
-            res.set_content("not here", "text/plain");
-        });
-        server->Get("/gate.mp4", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            m_server->WaitAtGate();
-            res.set_content("late", "video/mp4");
-        });
-        server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            res.set_content("body of " + req.path, "application/octet-stream");
-        });
-        m_server = std::make_unique<CoreTest::LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::DownloadHost>();
         m_manager = MakeManager();
     }
     void TearDown() override {
         m_manager.reset();
         Platform::HttpClient::Reset();
-        m_server->Stop();
+        m_server.reset();
         StartupFixture::TearDown();
     }
 
@@ -69,14 +51,7 @@ protected:
         manager->Initialise();
         return manager;
     }
-    void Note(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_paths.push_back(path);
-    }
-    int Hits() {
-        std::lock_guard lock(m_mutex);
-        return static_cast<int>(m_paths.size());
-    }
+    int Hits() { return m_server->Hits(); }
     bool WaitForReports(const Recorder& recorder, std::size_t count) {
         return CoreTest::StepUntil(host, [&] { return recorder.reports.size() >= count; });
     }
@@ -88,10 +63,8 @@ protected:
         return Platform::AtomicFile::Read(path).value_or("<none>");
     }
 
-    std::unique_ptr<CoreTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::DownloadHost> m_server;
     std::unique_ptr<WebResourcesManager> m_manager;
-    std::mutex m_mutex;
-    std::vector<std::string> m_paths;
 };
 
 TEST_F(WebResourcesTest, AResourceIsDownloadedOnceThenServedFromDiskAfterARestart) {
@@ -210,10 +183,10 @@ TEST_F(WebResourcesTest, AnHttpErrorIsAFailedDownloadAndALaterOneTriesAgain) {
 TEST_F(WebResourcesTest, ASecondRequestDuringTheDownloadFailsAtOnceAndTheFirstGoesOn) {
     Recorder recorder;
     m_manager->CacheResource("gate.mp4", "first", &recorder);
-    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_server->Waiting() == 1; }));
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_server->Server().Waiting() == 1; }));
     m_manager->CacheResource("gate.mp4", "second", &recorder);
     EXPECT_THAT(recorder.reports, ElementsAre(Pair("second", false)));
-    m_server->OpenGate();
+    m_server->Server().OpenGate();
     ASSERT_TRUE(WaitForReports(recorder, 2));
     EXPECT_THAT(recorder.reports, ElementsAre(Pair("second", false), Pair("first", true)));
     EXPECT_EQ(Hits(), 1);
@@ -317,9 +290,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(WebResourcesTest, AManagerThatGoesStopsItsDownloadsWithoutReporting) {
     Recorder recorder;
     m_manager->CacheResource("gate.mp4", "late", &recorder);
-    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_server->Waiting() == 1; }));
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_server->Server().Waiting() == 1; }));
     m_manager.reset();
-    m_server->OpenGate();
+    m_server->Server().OpenGate();
     host.RunFrames(30);
     EXPECT_TRUE(recorder.reports.empty());
     EXPECT_EQ(Platform::HttpClient::InFlight(), 0u);

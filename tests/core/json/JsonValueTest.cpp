@@ -218,6 +218,32 @@ TEST(JsonTableTest, LongAndShortKeysAreFoundInSmallAndWideTables) {
     }
 }
 
+// Emptied for a refill, a table forgets its old keys (index included) and keeps its room.
+TEST(JsonTableTest, RemoveAllForgetsEveryKeyAndRefills) {
+    for (int count : {3, 40}) {
+        SCOPED_TRACE(count);
+        JsonTable table;
+        for (int i = 0; i < count; ++i)
+            table.Set("old" + std::to_string(i),
+                      "a text long enough for the heap " + std::to_string(i));
+        table.RemoveAll();
+        EXPECT_TRUE(table.Empty());
+        EXPECT_FALSE(table.Contains("old0"));
+        for (int i = 0; i < count; ++i)
+            table.Set("new" + std::to_string(i), i);
+        EXPECT_EQ(table.Size(), static_cast<std::size_t>(count));
+        EXPECT_FALSE(table.Contains("old1"));
+        EXPECT_EQ(table.GetInt("new" + std::to_string(count - 1), -1), count - 1);
+        EXPECT_EQ(table.KeyAt(0), "new0");
+    }
+    JsonList list{JsonValue("a text long enough for the heap"), JsonValue(2)};
+    list.RemoveAll();
+    EXPECT_TRUE(list.Empty());
+    EXPECT_GE(list.Capacity(), 2u);
+    list.Add(JsonValue(3));
+    EXPECT_EQ(list, (JsonList{JsonValue(3)}));
+}
+
 TEST(JsonListTest, GrowsCopiesAndRemovesInOrder) {
     JsonList list;
     for (int i = 0; i < 100; ++i)

@@ -99,7 +99,6 @@ TEST(GenericEventTest, TheFirstNameAlsoNamesTheJoinKeyUnlessOneWasSet) {
 
 // ---- the game's records
 
-using GameFlowTest::KeyedRecords;
 
 constexpr int LEVEL = 3;
 
@@ -158,14 +157,14 @@ protected:
             host.Step();
     }
 
-    static std::int32_t Int(const KeyedRecords::Closed& record, const char* key) {
-        return KeyedRecords::Int(record, key);
+    static std::int32_t Int(const GameFlowTest::ClosedRecord& record, const char* key) {
+        return GameFlowTest::Int(record, key);
     }
-    static std::string Str(const KeyedRecords::Closed& record, const char* key) {
-        return KeyedRecords::Str(record, key);
+    static std::string Str(const GameFlowTest::ClosedRecord& record, const char* key) {
+        return GameFlowTest::Str(record, key);
     }
 
-    KeyedRecords records;
+    TestSupport::RecordingAnalytics records;
     Engine::GameObject* m_gameCanvas = nullptr;
 };
 
@@ -185,13 +184,13 @@ TEST_F(GameRecordsTest, AKeyedRecordIsFilledWhileOpenThenClosedOnceAndNeverJoine
     EXPECT_FALSE(record.Close([](GenericEvent& e) { e.SetStringParam(0, "again"); }));
     record.Update([](GenericEvent& e) { e.SetIntParam(1, 6); });
 
-    const auto closed = records.ClosedNamed("generic_event_9");
+    const auto closed = GameFlowTest::ClosedNamed(records, "generic_event_9");
     ASSERT_EQ(closed.size(), 1u);
     EXPECT_EQ(Int(closed[0], "generic_int_2"), LEVEL);
     EXPECT_EQ(Int(closed[0], "generic_int_1"), 5);
     EXPECT_EQ(Str(closed[0], "generic_string_1"), "first");
     EXPECT_EQ(Str(closed[0], "generic_string_0"), "last");
-    EXPECT_THAT(records.OpenNamed("generic_event_9"), IsEmpty());
+    EXPECT_THAT(GameFlowTest::OpenNamed(records, "generic_event_9"), IsEmpty());
     EXPECT_EQ(records.strayJoins, 0);
 
     // A new open takes a new key.
@@ -219,7 +218,7 @@ class ChaseOutcomeTest : public GameRecordsTest,
 TEST_P(ChaseOutcomeTest, ClosesOneRecordWithTheOutcomeOfTheCrashAndTheSkip) {
     const OutcomeCase& c = GetParam();
     GameManager& manager = PlayChase();
-    ASSERT_THAT(records.OpenNamed(CarChaseAnalytics::EVENT_NAME), ::testing::SizeIs(1));
+    ASSERT_THAT(GameFlowTest::OpenNamed(records, CarChaseAnalytics::EVENT_NAME), ::testing::SizeIs(1));
 
     for (Step step : c.steps) {
         switch (step) {
@@ -239,7 +238,7 @@ TEST_P(ChaseOutcomeTest, ClosesOneRecordWithTheOutcomeOfTheCrashAndTheSkip) {
         }
     }
 
-    const auto chases = records.ClosedNamed(CarChaseAnalytics::EVENT_NAME);
+    const auto chases = GameFlowTest::ClosedNamed(records, CarChaseAnalytics::EVENT_NAME);
     ASSERT_EQ(chases.size(), 1u);
     EXPECT_EQ(Str(chases[0], "generic_string_0"), c.outcome);
     EXPECT_EQ(Int(chases[0], "generic_int_0"), LEVEL);
@@ -266,7 +265,7 @@ TEST_F(GameRecordsTest, AChaseOfTwelvePointNineSecondsReportsTwelve) {
     Play(12.9, 0.3);
     GameplayEvents::SendLevelCompleteEvent();
 
-    const auto chases = records.ClosedNamed(CarChaseAnalytics::EVENT_NAME);
+    const auto chases = GameFlowTest::ClosedNamed(records, CarChaseAnalytics::EVENT_NAME);
     ASSERT_EQ(chases.size(), 1u);
     EXPECT_EQ(Int(chases[0], "generic_int_1"), 12);
 }
@@ -280,8 +279,8 @@ TEST_F(GameRecordsTest, ACrashThenARestartClosesFailAndTheReloadedChaseOpensANew
     GameplayEvents::SendPlayerCrashedEvent();
     manager.RestartDrivingMinigame();
     // Closed when the restart begins, before the chase reloads.
-    ASSERT_EQ(records.ClosedNamed(CarChaseAnalytics::EVENT_NAME).size(), 1u);
-    EXPECT_EQ(Str(records.closed.back(), "generic_string_0"), "fail");
+    ASSERT_EQ(GameFlowTest::ClosedNamed(records, CarChaseAnalytics::EVENT_NAME).size(), 1u);
+    EXPECT_EQ(Str(GameFlowTest::AsClosed(records.closed.back()), "generic_string_0"), "fail");
     Settle();
 
     CarChaseAnalytics* second = ChaseRecords(manager);
@@ -289,12 +288,12 @@ TEST_F(GameRecordsTest, ACrashThenARestartClosesFailAndTheReloadedChaseOpensANew
     EXPECT_TRUE(second->recordOpen());
     EXPECT_NE(second->key(), firstKey);
     EXPECT_FALSE(second->crashed()) << "the reloaded chase starts with fresh flags";
-    const auto open = records.OpenNamed(CarChaseAnalytics::EVENT_NAME);
+    const auto open = GameFlowTest::OpenNamed(records, CarChaseAnalytics::EVENT_NAME);
     ASSERT_EQ(open.size(), 1u);
     EXPECT_EQ(*open[0]->Get<std::int32_t>("generic_int_0"), LEVEL);
 
     GameplayEvents::SendLevelCompleteEvent();
-    const auto chases = records.ClosedNamed(CarChaseAnalytics::EVENT_NAME);
+    const auto chases = GameFlowTest::ClosedNamed(records, CarChaseAnalytics::EVENT_NAME);
     ASSERT_EQ(chases.size(), 2u);
     EXPECT_EQ(Str(chases[1], "generic_string_0"), "success");
     EXPECT_EQ(records.strayJoins, 0);
@@ -323,9 +322,9 @@ TEST_P(ResumeIntoPoliceTest, OpensNoChaseRecordButTheLevelsRecord) {
 
     EXPECT_THAT(LoadedScenes(), ::testing::Contains("Level1Police"));
     EXPECT_THAT(LoadedScenes(), ::testing::Not(::testing::Contains("Level1Chase")));
-    EXPECT_THAT(records.OpenNamed(CarChaseAnalytics::EVENT_NAME), IsEmpty());
-    EXPECT_THAT(records.ClosedNamed(CarChaseAnalytics::EVENT_NAME), IsEmpty());
-    EXPECT_THAT(records.OpenNamed(LevelCompleteAnalytics::EVENT_NAME), ::testing::SizeIs(1));
+    EXPECT_THAT(GameFlowTest::OpenNamed(records, CarChaseAnalytics::EVENT_NAME), IsEmpty());
+    EXPECT_THAT(GameFlowTest::ClosedNamed(records, CarChaseAnalytics::EVENT_NAME), IsEmpty());
+    EXPECT_THAT(GameFlowTest::OpenNamed(records, LevelCompleteAnalytics::EVENT_NAME), ::testing::SizeIs(1));
 }
 
 INSTANTIATE_TEST_SUITE_P(Start, ResumeIntoPoliceTest,
@@ -350,10 +349,10 @@ TEST_F(GameRecordsTest, TheLevelRecordCarriesLevelMoneySecondsButtonAndCosmetic)
     manager.StartGame(false);
     Play(10.5, 0.25);
     manager.LevelComplete();
-    EXPECT_THAT(records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME), IsEmpty());
+    EXPECT_THAT(GameFlowTest::ClosedNamed(records, LevelCompleteAnalytics::EVENT_NAME), IsEmpty());
     manager.SetLevelCompleteButton("DOUBLE");
 
-    const auto levels = records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME);
+    const auto levels = GameFlowTest::ClosedNamed(records, LevelCompleteAnalytics::EVENT_NAME);
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(Int(levels[0], "generic_int_0"), LEVEL);
     EXPECT_EQ(Int(levels[0], "generic_int_1"), 87) << "truncated, not the 88 paid";
@@ -363,7 +362,7 @@ TEST_F(GameRecordsTest, TheLevelRecordCarriesLevelMoneySecondsButtonAndCosmetic)
 
     // A second settlement has no record to join.
     manager.SetLevelCompleteButton("COLLECT");
-    EXPECT_EQ(records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME).size(), 1u);
+    EXPECT_EQ(GameFlowTest::ClosedNamed(records, LevelCompleteAnalytics::EVENT_NAME).size(), 1u);
     EXPECT_EQ(records.strayJoins, 0);
 }
 
@@ -376,7 +375,7 @@ TEST_F(GameRecordsTest, EarningsPastTheRecordsIntSaturateInsteadOfWrapping) {
     manager.LevelComplete();
     manager.SetLevelCompleteButton("COLLECT");
 
-    const auto levels = records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME);
+    const auto levels = GameFlowTest::ClosedNamed(records, LevelCompleteAnalytics::EVENT_NAME);
     ASSERT_EQ(levels.size(), 1u);
     EXPECT_EQ(Int(levels[0], "generic_int_1"), std::numeric_limits<std::int32_t>::max());
 }
@@ -389,8 +388,8 @@ TEST_F(GameRecordsTest, EachGameStartOpensTheLevelRecordUnderANewKey) {
     manager.SetLevelCompleteButton("COLLECT");
     manager.StartGame(false);
 
-    EXPECT_THAT(records.ClosedNamed(LevelCompleteAnalytics::EVENT_NAME), ::testing::SizeIs(1));
-    EXPECT_THAT(records.OpenNamed(LevelCompleteAnalytics::EVENT_NAME), ::testing::SizeIs(1));
+    EXPECT_THAT(GameFlowTest::ClosedNamed(records, LevelCompleteAnalytics::EVENT_NAME), ::testing::SizeIs(1));
+    EXPECT_THAT(GameFlowTest::OpenNamed(records, LevelCompleteAnalytics::EVENT_NAME), ::testing::SizeIs(1));
     EXPECT_EQ(records.strayJoins, 0);
 }
 

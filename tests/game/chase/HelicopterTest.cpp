@@ -201,8 +201,11 @@ TEST_F(HelicopterTest, FromThreeQuartersTheHeadingEasesToTheDropPoints) {
     ASSERT_GT(late.size(), 10u);
     // Flying up the road, it faces along it: across the drop heading.
     EXPECT_GT(early.back(), 60.0f);
+    // Read back through the rotation, an angle near zero carries float noise
+    // of a few thousandths of a degree.
+    constexpr float NOISE = 0.01f;
     for (std::size_t i = 1; i < late.size(); ++i)
-        EXPECT_LE(late[i], late[i - 1] + 1e-3f) << "frame " << i << " of the last quarter";
+        EXPECT_LE(late[i], late[i - 1] + NOISE) << "frame " << i << " of the last quarter";
     EXPECT_LT(late.back(), early.back() - 20.0f);
 }
 

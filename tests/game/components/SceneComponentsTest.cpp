@@ -1,6 +1,7 @@
 // The small scene components: the position reset's threshold, the automatic
 // button sound and what silences it, the publishing button's link and
-// banner handling, the event forwarders, the flickering light's targets and
+// banner handling, a frame of the flare holder's turn and of the debug
+// spline position, the event forwarders, the flickering light's targets and
 // the clothing's bone re-binding.
 
 #include "game/flow/GameFlowTestSupport.h"
@@ -9,18 +10,20 @@
 
 #include "core/Audio/AudioInterface.h"
 #include "core/Audio/AudioSoundList.h"
+#include "core/Utils/WebImage.h"
+#include "game/chase/ChaseLevel.h"
 #include "game/components/ClothingFix.h"
 #include "game/components/PublishButton.h"
 #include "game/components/SceneComponents.h"
+#include "game/devtools/DebugComponents.h"
+#include "gameplay/motion/Spline.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"
 #include "platform/audio/AudioSystem.h"
-#include "core/Utils/WebImage.h"
 #include "platform/device/Resources.h"
 #include "platform/device/UrlOpener.h"
-#include "platform/engine/Texture.h"
-#include "platform/ui/RawImage.h"
 #include "platform/engine/Contacts.h"
+#include "platform/engine/Texture.h"
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
@@ -31,15 +34,17 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Image.h"
+#include "platform/ui/RawImage.h"
 #include "settings/SettingsSections.h"
 
 #include <gmock/gmock.h>
 
 #include <chrono>
+#include <functional>
 #include <mutex>
 #include <ostream>
-#include <thread>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -221,7 +226,7 @@ TEST_F(SceneComponentsTest, PublishButtonsBannerComesFromTheImageHostAndLands) {
         }
         res.set_content(std::string(png->begin(), png->end()), "image/png");
     });
-    DeviceTest::LoopbackServer images(std::move(server));
+    TestSupport::LoopbackServer images(std::move(server));
     ZBCore::Utils::WebImage::Reset();
     PublishButton::SetImageHost(images.Url("/banners/"));
     settings.document = std::make_shared<ZBGameSettings::GameSettings>();
@@ -232,7 +237,8 @@ TEST_F(SceneComponentsTest, PublishButtonsBannerComesFromTheImageHostAndLands) {
     GameObject* bannerObject = GameObject::Create("Banner");
     auto* banner = bannerObject->AddComponent<Engine::UI::RawImage>();
     GameplayTest::Build<PublishButton>(
-        "Publish", R"({"m_banner": {"ref": "Banner", "component": "UI.RawImage"}})", {bannerObject});
+        "Publish", R"({"m_banner": {"ref": "Banner", "component": "UI.RawImage"}})",
+        {bannerObject});
     for (int i = 0; i < 400 && !banner->texture(); ++i) {
         host.Step();
         std::this_thread::sleep_for(std::chrono::milliseconds(5));
@@ -272,6 +278,67 @@ TEST_F(SceneComponentsTest, TheForwardersPassTheNameAndTheColliderOn) {
     Engine::Contacts::TriggerExit(*gate, *collider);
     EXPECT_THAT(left, ::testing::ElementsAre("Car"));
 }
+
+// ---- Components with one job: a frame of each and what it leaves ----------------
+
+struct OneFrameCase {
+    const char* name;
+    std::function<void(SceneComponentsTest&)> run;
+};
+void PrintTo(const OneFrameCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class OneFrameTest : public SceneComponentsTest,
+                     public ::testing::WithParamInterface<OneFrameCase> {
+public:
+    void Step() { host.Step(); }
+};
+
+TEST_P(OneFrameTest, DoesItsJob) {
+    GetParam().run(*this);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Components, OneFrameTest,
+    ::testing::Values(
+        // Turned in its own axes: -60 degrees a second about y, then -30 about x, then -12 about z.
+        OneFrameCase{"TheFlareHolderTurnsInItsOwnAxes",
+                     [](SceneComponentsTest& t) {
+                         GameObject* flare = GameObject::Create("Flares");
+                         const Engine::Quaternion start = Engine::Quaternion::Euler(0, 90, 0);
+                         flare->transform().SetRotation(start);
+                         flare->AddComponent<RotateFlareHolder>();
+                         static_cast<OneFrameTest&>(t).Step();
+                         const float dt = Engine::Time::deltaTime();
+                         const Engine::Quaternion expected =
+                             start * Engine::Quaternion::Euler(0, -60 * dt, 0) *
+                             Engine::Quaternion::Euler(-30 * dt, 0, 0) *
+                             Engine::Quaternion::Euler(0, 0, -12 * dt);
+                         EXPECT_GT(dt, 0.0f);
+                         EXPECT_LT(
+                             Engine::Quaternion::Angle(flare->transform().rotation(), expected),
+                             0.01f);
+                     }},
+        // Along a straight 300 track the point beside 75 is a quarter of the way.
+        OneFrameCase{
+            "TheSplinePositionIsTheNearestTrackPoint",
+            [](SceneComponentsTest& t) {
+                GameObject* road = GameObject::Create("Road");
+                auto* spline = road->AddComponent<ZBGameplay::Spline>();
+                spline->SetPoints({{0, 0, 0}, {0, 0, 100}, {0, 0, 200}, {0, 0, 300}});
+                GameplayTest::Build<ChaseLevel>(
+                    "ChaseLevel",
+                    R"({"m_trackSpline": {"ref": "Road", "component": "ZBGameplay.Spline"}})",
+                    {road});
+                GameObject* probe = GameObject::Create("Probe");
+                probe->transform().SetPosition({4, 0, 75});
+                auto* position = probe->AddComponent<DebugSplinePosition>();
+                static_cast<OneFrameTest&>(t).Step();
+                EXPECT_NEAR(position->m_splineTF, 0.25f, 1e-3f);
+                EXPECT_NEAR(position->m_trackPos, 75.0f, 0.5f);
+            }}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The flickering light -------------------------------------------------------
 

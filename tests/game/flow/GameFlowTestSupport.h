@@ -6,7 +6,6 @@
 #include "core/Analytics/GenericEvent.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Services/IAnalytics.h"
-#include "core/Services/IGameSettingsManager.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Utils/Compression.h"
 #include "game/GameTypes.h"
@@ -24,6 +23,8 @@
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "settings/GameSettings.h"
+#include "support/HeldSettings.h"
+#include "support/RecordingAnalytics.h"
 
 #include <nlohmann/json.hpp>
 
@@ -97,95 +98,49 @@ public:
     std::function<void(VideoResult)> pending;
 };
 
-// The typed-event manager as far as keyed records go: open records kept by
-// key, a join of a key with no open record makes a new record there (as the
-// real manager does; counted as a stray join), a close hands the record over
-// (noted with its name and parameters as they are then) and forgets the key.
-class KeyedRecords final : public ZBCore::Services::IAnalyticsManager {
-public:
-    using GenericEvent = ZBAnalytics::Analytics::GenericEvent;
-    struct Closed {
-        std::string name;
-        std::map<std::string, GenericEvent::Value> params;
-    };
-
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr) override {}
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
-        const int key = m_nextKey++;
-        open[key] = std::move(schema);
-        return key;
-    }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
-                                            const OpenSchemaFactory& make) override {
-        if (auto found = open.find(key); found != open.end()) return found->second;
-        ++strayJoins;
-        return open[key] = make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int key) override {
-        const auto found = open.find(key);
-        if (found == open.end()) return;
-        const auto* record = dynamic_cast<const GenericEvent*>(found->second.get());
-        closed.push_back(record ? Closed{record->GetEventName(), record->Params()}
-                                : Closed{found->second->GetEventName(), {}});
-        open.erase(found);
-    }
-
-    std::vector<Closed> ClosedNamed(const std::string& name) const {
-        std::vector<Closed> out;
-        for (const Closed& c : closed)
-            if (c.name == name) out.push_back(c);
-        return out;
-    }
-    std::vector<std::shared_ptr<GenericEvent>> OpenNamed(const std::string& name) const {
-        std::vector<std::shared_ptr<GenericEvent>> out;
-        for (const auto& [key, record] : open) {
-            auto generic = std::dynamic_pointer_cast<GenericEvent>(record);
-            if (generic && generic->GetEventName() == name) out.push_back(generic);
-        }
-        return out;
-    }
-
-    // A parameter of a closed record; -1 or "<none>" when it is not there.
-    static std::int32_t Int(const Closed& record, const std::string& wireName) {
-        const auto found = record.params.find(wireName);
-        const auto* value =
-            found == record.params.end() ? nullptr : std::get_if<std::int32_t>(&found->second);
-        return value ? *value : -1;
-    }
-    static std::string Str(const Closed& record, const std::string& wireName) {
-        const auto found = record.params.find(wireName);
-        const auto* value =
-            found == record.params.end() ? nullptr : std::get_if<std::string>(&found->second);
-        return value ? *value : "<none>";
-    }
-
-    std::map<int, OpenSchemaPtr> open;
-    std::vector<Closed> closed;
-    int strayJoins = 0;
-
-private:
-    int m_nextKey = 7;  // not 0, so that a key never handed out does not match by chance
+// Keyed records as the game's tests read them from the recording analytics (a join of a key
+// with no open record makes a new record there, as the real manager does, counted as a stray
+// join): a closed one's name and parameters, the open ones of a name.
+struct ClosedRecord {
+    std::string name;
+    std::map<std::string, ZBAnalytics::Analytics::GenericEvent::Value> params;
 };
-
-// The settings document the test holds (none by default).
-struct HeldSettings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
+inline ClosedRecord AsClosed(const ZBCore::Services::IAnalyticsManager::OpenSchemaPtr& record) {
+    const auto* generic = dynamic_cast<const ZBAnalytics::Analytics::GenericEvent*>(record.get());
+    return generic ? ClosedRecord{generic->GetEventName(), generic->Params()}
+                   : ClosedRecord{record ? record->GetEventName() : std::string(), {}};
+}
+inline std::vector<ClosedRecord> ClosedNamed(const TestSupport::RecordingAnalytics& records,
+                                             const std::string& name) {
+    std::vector<ClosedRecord> out;
+    for (const auto& record : records.closed) {
+        ClosedRecord c = AsClosed(record);
+        if (c.name == name) out.push_back(std::move(c));
     }
-    void DoOnApplicationPause(bool) override {}
-
-    std::shared_ptr<ZBGameSettings::GameSettings> document;
-};
+    return out;
+}
+inline std::vector<std::shared_ptr<ZBAnalytics::Analytics::GenericEvent>> OpenNamed(
+    const TestSupport::RecordingAnalytics& records, const std::string& name) {
+    std::vector<std::shared_ptr<ZBAnalytics::Analytics::GenericEvent>> out;
+    for (const auto& [key, record] : records.open) {
+        auto generic = std::dynamic_pointer_cast<ZBAnalytics::Analytics::GenericEvent>(record);
+        if (generic && generic->GetEventName() == name) out.push_back(generic);
+    }
+    return out;
+}
+// A parameter of a closed record; -1 or "<none>" when it is not there.
+inline std::int32_t Int(const ClosedRecord& record, const std::string& wireName) {
+    const auto found = record.params.find(wireName);
+    const auto* value =
+        found == record.params.end() ? nullptr : std::get_if<std::int32_t>(&found->second);
+    return value ? *value : -1;
+}
+inline std::string Str(const ClosedRecord& record, const std::string& wireName) {
+    const auto found = record.params.find(wireName);
+    const auto* value =
+        found == record.params.end() ? nullptr : std::get_if<std::string>(&found->second);
+    return value ? *value : "<none>";
+}
 
 // A level of the packaged placeholder scenes (or the scenes given).
 inline LevelData Level(const std::string& id, int decisions = 1,
@@ -298,7 +253,7 @@ protected:
         return nlohmann::json::parse(plain.value_or(""), nullptr, false);
     }
 
-    HeldSettings settings;
+    TestSupport::HeldSettings settings;
     RecordingAds* ads = nullptr;
     Journal journal;
 };

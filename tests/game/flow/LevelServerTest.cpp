@@ -5,7 +5,6 @@
 #include "game/flow/LevelOrder.h"
 #include "game/flow/LevelServer.h"
 
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "server/JSON.h"
 #include "server/Request.h"
@@ -14,6 +13,7 @@
 #include "server/ServerEvents.h"
 #include "server/ServerObjectFactory.h"
 #include "server/ServerObjectMappings.h"
+#include "support/FakeServer.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -28,34 +28,6 @@ using GameRequests::Level;
 using GameRequests::LevelOrder;
 using GameRequests::LevelServer;
 using ZBServer::ResponseObjectHandler;
-
-struct QueueingServer final : ZBCore::Services::IServer {
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> r, const std::string& group,
-                             ErrorCallback e, FinishedCallback f, CacheCallback c,
-                             std::int64_t timeout, float) override {
-        request = std::move(r);
-        groupId = group;
-        error = std::move(e);
-        finished = std::move(f);
-        cache = std::move(c);
-        cacheTimeout = timeout;
-        return "key";
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return "p"; }
-    std::string GetAuthInstallId() const override { return "i"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::shared_ptr<ZBServer::Request> request;
-    std::string groupId;
-    ErrorCallback error;
-    FinishedCallback finished;
-    CacheCallback cache;
-    std::int64_t cacheTimeout = -1;
-};
 
 struct Delegate final : LevelServer::IDelegate {
     void GetLevelsSuccess(const std::vector<std::shared_ptr<Level>>& got) override {
@@ -93,7 +65,7 @@ protected:
         return std::make_unique<ResponseObjectHandler>(*reply.AsTable(), m_cache);
     }
 
-    QueueingServer m_server;
+    TestSupport::FakeServer m_server;
     ZBServer::ServerCache m_cache{[] { return std::int64_t{1000}; }};
 };
 
@@ -101,15 +73,16 @@ TEST_F(LevelServerTest, TheListFollowsTheOrderAndKeepsAGapForAMissingLevel) {
     Delegate delegate;
     LevelServer server(&delegate);
     server.GetLevels();
-    ASSERT_NE(m_server.request, nullptr);
-    EXPECT_EQ(m_server.request->method, "GET");
-    EXPECT_EQ(m_server.request->endpoint, "dunmar/levels");
-    EXPECT_TRUE(m_server.request->cacheToDisk);
-    ASSERT_TRUE(m_server.request->hitCacheSearch);
-    EXPECT_FALSE(m_server.request->hitCacheSearch->includeInServerResponse);
-    ASSERT_EQ(m_server.request->helperCacheSearch.size(), 1u);
-    EXPECT_EQ(m_server.cacheTimeout, 5000);
-    EXPECT_EQ(m_server.groupId, server.GetRequestGroup());
+    ASSERT_EQ(m_server.queued.size(), 1u);
+    TestSupport::FakeServer::Queued& queued = m_server.queued.back();
+    EXPECT_EQ(queued.request->method, "GET");
+    EXPECT_EQ(queued.request->endpoint, "dunmar/levels");
+    EXPECT_TRUE(queued.request->cacheToDisk);
+    ASSERT_TRUE(queued.request->hitCacheSearch);
+    EXPECT_FALSE(queued.request->hitCacheSearch->includeInServerResponse);
+    ASSERT_EQ(queued.request->helperCacheSearch.size(), 1u);
+    EXPECT_EQ(queued.cacheTimeout, 5000);
+    EXPECT_EQ(queued.groupId, server.GetRequestGroup());
 
     const auto answer = Answer(R"({
         "hits": {"l1": {"object_id": "l1", "object_type": "dunmar_level", "client_id": "first"},
@@ -117,14 +90,14 @@ TEST_F(LevelServerTest, TheListFollowsTheOrderAndKeepsAGapForAMissingLevel) {
         "order": ["l1", "l3"],
         "helper_objects": {"o": {"object_id": "o", "object_type": "level_order",
                                  "ordered_level_ids": ["l3", "l2", "l1"]}}})");
-    m_server.finished(*answer);
-    m_server.cache(*answer);  // a cached answer builds the same list
+    queued.finished(*answer);
+    queued.cache(*answer);  // a cached answer builds the same list
     const std::vector<std::string> expected{"third", "none", "first"};
     EXPECT_THAT(delegate.lists, ::testing::ElementsAre(expected, expected));
 
     JsonTable error;
     error.Set("code", JsonValue(std::int32_t{-101}));
-    m_server.error(error);
+    queued.error(error);
     EXPECT_THAT(delegate.failures, ::testing::ElementsAre(-101));
 }
 

@@ -94,14 +94,14 @@ protected:
     static std::int64_t Bank() { return ZBGameplay::SimpleBank::Instance()->Money(); }
     static std::int32_t IgnoreCount() { return VideoEarningsButtons::IgnoreCount(EARNINGS_TYPE); }
 
-    static std::vector<std::string> ClosedButtons(const GameFlowTest::KeyedRecords& records) {
+    static std::vector<std::string> ClosedButtons(const TestSupport::RecordingAnalytics& records) {
         std::vector<std::string> out;
-        for (const auto& record : records.ClosedNamed("generic_event_2"))
-            out.push_back(GameFlowTest::KeyedRecords::Str(record, "generic_string_0"));
+        for (const auto& record : GameFlowTest::ClosedNamed(records, "generic_event_2"))
+            out.push_back(GameFlowTest::Str(record, "generic_string_0"));
         return out;
     }
 
-    GameFlowTest::KeyedRecords records;
+    TestSupport::RecordingAnalytics records;
     HeldVideoAds* m_ads = nullptr;
 };
 

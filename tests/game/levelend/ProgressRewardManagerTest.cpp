@@ -23,7 +23,6 @@
 
 namespace {
 
-using GameFlowTest::KeyedRecords;
 using ::testing::ElementsAre;
 using ::testing::IsEmpty;
 using Result = ProgressRewardManager::Result;
@@ -132,7 +131,7 @@ public:
         RunUntil([] { return PopUps() == 0; }, 1200);
     }
 
-    KeyedRecords records;
+    TestSupport::RecordingAnalytics records;
     std::vector<std::string> events;
 };
 
@@ -379,18 +378,18 @@ TEST_P(OutcomeRecord, ClosesWithTheNextItemsProgressAndTheResultName) {
     recorder->ProgressFinished(c.result);
     // A second call never reopens or duplicates the record.
     recorder->ProgressFinished("again");
-    const auto closed = records.ClosedNamed("generic_event_4");
+    const auto closed = GameFlowTest::ClosedNamed(records, "generic_event_4");
     EXPECT_EQ(records.strayJoins, 0);
     if (!c.sent) {
         EXPECT_THAT(closed, IsEmpty());
-        EXPECT_EQ(records.OpenNamed("generic_event_4").size(), 1u);
+        EXPECT_EQ(GameFlowTest::OpenNamed(records, "generic_event_4").size(), 1u);
         return;
     }
     ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(KeyedRecords::Int(closed[0], "generic_int_0"), LEVEL);
-    EXPECT_EQ(KeyedRecords::Int(closed[0], "generic_int_1"), c.progress);
-    EXPECT_EQ(KeyedRecords::Str(closed[0], "generic_string_0"), c.result);
-    EXPECT_THAT(records.OpenNamed("generic_event_4"), IsEmpty());
+    EXPECT_EQ(GameFlowTest::Int(closed[0], "generic_int_0"), LEVEL);
+    EXPECT_EQ(GameFlowTest::Int(closed[0], "generic_int_1"), c.progress);
+    EXPECT_EQ(GameFlowTest::Str(closed[0], "generic_string_0"), c.result);
+    EXPECT_THAT(GameFlowTest::OpenNamed(records, "generic_event_4"), IsEmpty());
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -418,11 +417,11 @@ TEST_F(ProgressRewardManagerTest, AFlowsResultNameClosesTheRecordAfterThePopUp) 
     Manager().TryDoUnlockFlow(
         LEVEL, [recorder](Result r) { recorder->ProgressFinished(ZBGameplay::ToString(r)); });
     RunUntilClosed();
-    const auto closed = records.ClosedNamed("generic_event_4");
+    const auto closed = GameFlowTest::ClosedNamed(records, "generic_event_4");
     ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(KeyedRecords::Str(closed[0], "generic_string_0"), "AdRewardShown");
+    EXPECT_EQ(GameFlowTest::Str(closed[0], "generic_string_0"), "AdRewardShown");
     // B was earned: C, untouched, is the next.
-    EXPECT_EQ(KeyedRecords::Int(closed[0], "generic_int_1"), 0);
+    EXPECT_EQ(GameFlowTest::Int(closed[0], "generic_int_1"), 0);
 }
 
 }  // namespace

@@ -10,8 +10,6 @@
 #include "game/levels/LevelDataRovik.h"
 #include "gameplay/GameplayTestSupport.h"
 
-#include "core/Services/IGameSettingsManager.h"
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
@@ -23,6 +21,8 @@
 #include "server/ServerObjectFactory.h"
 #include "server/ServerObjectMappings.h"
 #include "settings/GameSettings.h"
+#include "support/FakeServer.h"
+#include "support/HeldSettings.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -38,37 +38,6 @@ using GameRequests::Level;
 using ::testing::ElementsAre;
 using ZBGameplay::OrderType;
 using Stages = std::vector<std::vector<std::string>>;
-
-// Keeps the request; answers it from the "cache" at once when told to.
-struct AnsweringServer final : ZBCore::Services::IServer {
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request>, const std::string&, ErrorCallback,
-                             FinishedCallback f, CacheCallback c, std::int64_t, float) override {
-        ++requests;
-        finished = std::move(f);
-        if (cachedAnswer) c(*cachedAnswer);
-        return "key";
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return "p"; }
-    std::string GetAuthInstallId() const override { return "i"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    int requests = 0;
-    FinishedCallback finished;
-    ZBServer::ResponseObjectHandler* cachedAnswer = nullptr;
-};
-
-struct HeldSettings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-    std::shared_ptr<ZBGameSettings::GameSettings> document;
-};
 
 std::shared_ptr<Level> Record(const std::string& id, const char* type) {
     auto level = std::make_shared<Level>();
@@ -112,8 +81,8 @@ protected:
         m_settings.document->gameplaySettings->repeatLastXLevels = buffer;
     }
 
-    AnsweringServer m_server;
-    HeldSettings m_settings;
+    TestSupport::FakeServer m_server;
+    TestSupport::HeldSettings m_settings;
     ZBServer::ServerCache m_cache{[] { return std::int64_t{1000}; }};
 };
 
@@ -234,7 +203,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(LevelProvidersTest, BeforeAnyAnswerAndWithoutSettingsThereAreNoLevels) {
     LevelDataRovik source;  // no settings document at all
-    EXPECT_EQ(m_server.requests, 1);
+    EXPECT_EQ(m_server.queued.size(), 1u);
     EXPECT_EQ(source.LoopedLevelBuffer(), 0);
     for (int level : {0, 3, -1}) {
         EXPECT_TRUE(source.GetScenesInternal(level, 0).empty());
@@ -255,12 +224,14 @@ TEST_F(LevelProvidersTest, ACachedAnswerDuringCreationIsGroupedAsLevels) {
                                  "ordered_level_ids": ["a", "b"]}}})");
     ASSERT_TRUE(reply.IsTable());
     ZBServer::ResponseObjectHandler cached(*reply.AsTable(), m_cache);
-    m_server.cachedAnswer = &cached;
+    // The cache answers at once.
+    m_server.onQueued = [&](TestSupport::FakeServer::Queued& q) { q.cache(cached); };
     LevelDataRovik source;
     source.SetOrder(OrderType::LEVELS_WITH_STAGES);  // as the manager does, afterwards
     EXPECT_EQ(IdsOf(source), (Stages{{"A"}, {"B"}}));
     // The server's own answer then groups by the order set.
-    m_server.finished(cached);
+    ASSERT_EQ(m_server.queued.size(), 1u);
+    m_server.queued.back().finished(cached);
     EXPECT_EQ(IdsOf(source), (Stages{{"A", "B"}}));
 }
 

@@ -335,6 +335,8 @@ struct SkinCase {
     bool next;  // else previous
     int expected;
     const char* material;  // what the parts wear after the press
+    // Then the pick officers' parts are switched off and on again.
+    bool reenabled = false;
 };
 void PrintTo(const SkinCase& c, std::ostream* os) {
     *os << c.name;
@@ -355,9 +357,21 @@ TEST_P(SkinToneTest, EachPressSavesTheToneAndReskinsEveryPart) {
     }
     EXPECT_EQ(Zembra::GetInt(BucketGameplay::SKIN_TONE, -1), c.expected);
     EXPECT_EQ(skinToneEvents, 1);
-    for (const char* part : {"GenderSelect/OfficerMale/Body/Skin",
-                             "GenderSelect/OfficerFemale/Body/Skin", "HomeScreenOfficer/Male/Skin"})
+    const char* const picks[] = {"GenderSelect/OfficerMale/Body/Skin",
+                                 "GenderSelect/OfficerFemale/Body/Skin"};
+    for (const char* part : {picks[0], picks[1], "HomeScreenOfficer/Male/Skin"})
         EXPECT_EQ(SkinOf(part), c.material) << part;
+    if (!c.reenabled) return;
+    // Off, the saved tone changes without the event; on again, the stage's parts
+    // stay shown and wear it.
+    for (const char* part : picks)
+        Part(part)->SetActive(false);
+    Zembra::SetInt(BucketGameplay::SKIN_TONE, 2);
+    for (const char* part : picks) {
+        Part(part)->SetActive(true);
+        EXPECT_TRUE(Part(part)->activeSelf()) << part << " hid itself when enabled";
+        EXPECT_EQ(SkinOf(part), "OfficerSkinDark") << part;
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -365,7 +379,9 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(SkinCase{"NextWrapsTwoToZero", 2, true, 0, "OfficerSkinLight"},
                       SkinCase{"PreviousWrapsZeroToTwo", 0, false, 2, "OfficerSkinDark"},
                       SkinCase{"NextFromZero", 0, true, 1, "OfficerSkinMedium"},
-                      SkinCase{"PreviousFromTwo", 2, false, 1, "OfficerSkinMedium"}),
+                      SkinCase{"PreviousFromTwo", 2, false, 1, "OfficerSkinMedium"},
+                      SkinCase{"PickPartsSwitchedOnAgainStayAndWearTheSavedTone", 0, true, 1,
+                               "OfficerSkinMedium", true}),
     [](const auto& info) { return std::string(info.param.name); });
 
 struct FallbackCase {

@@ -1,14 +1,17 @@
 // The police scene's fail panel and the countdown panel over their packaged
-// templates, in the game's opening scene: which button acts, what the ads
-// are asked, what a continue video that does not finish leaves, and which
-// scene the countdown restarts.
+// templates, in the game's opening scene: which button (or the debug
+// resetter's key) acts, what the ads are asked, what a continue video that does not finish leaves,
+// and which scene the countdown restarts.
 
 #include "game/police/PanelsTestSupport.h"
 
+#include "game/devtools/DebugComponents.h"
 #include "game/police/TimelinesController.h"
 #include "game/police/WastedPanelCountdown.h"
 #include "game/police/WastedStoryPanel.h"
 #include "platform/anim/TimelinePlayer.h"
+#include "platform/input/Input.h"
+#include "platform/input/InputEvent.h"
 
 #include <gmock/gmock.h>
 
@@ -50,7 +53,8 @@ protected:
     WastedStoryPanel* panel = nullptr;
 };
 
-enum class Press { RESTART, CONTINUE };
+// The panel's two buttons, and the debug resetter's Space key on the same showing.
+enum class Press { RESTART, CONTINUE, DEBUG_SPACE };
 struct FailCase {
     const char* name;
     bool adsOn;
@@ -66,8 +70,16 @@ class FailPanelFlowTest : public FailPanelTest, public ::testing::WithParamInter
 
 TEST_P(FailPanelFlowTest, ActsOnceForTheFirstPress) {
     if (!GetParam().adsOn) AdsOff();
-    for (const Press press : GetParam().presses)
-        press == Press::RESTART ? panel->Button_RestartLevel() : panel->Button_Continue();
+    for (const Press press : GetParam().presses) {
+        if (press == Press::RESTART) panel->Button_RestartLevel();
+        if (press == Press::CONTINUE) panel->Button_Continue();
+        if (press == Press::DEBUG_SPACE) {
+            Engine::GameObject::Create("Debug")->AddComponent<DebugGameplayResetter>();
+            Engine::Input::QueueEvent(Engine::InputEvent::KeyDown(Engine::KeyCode::Space));
+            Settle(1);
+            Engine::Input::QueueEvent(Engine::InputEvent::KeyUp(Engine::KeyCode::Space));
+        }
+    }
     Settle();
     EXPECT_EQ(Restarts(), GetParam().restarts);
     EXPECT_EQ(Decisions(Stage::RESTART), GetParam().continues);
@@ -97,7 +109,9 @@ INSTANTIATE_TEST_SUITE_P(
                                1,
                                {"reward lossContinue"}},
                       FailCase{"RestartWithAdsOff", false, {Press::RESTART}, 1, 0, {}},
-                      FailCase{"ContinueWithAdsOff", false, {Press::CONTINUE}, 0, 1, {}}));
+                      FailCase{"ContinueWithAdsOff", false, {Press::CONTINUE}, 0, 1, {}},
+                      // The debug key fails the scene at once: no interstitial, no panel press.
+                      FailCase{"DebugSpaceKeyRestarts", true, {Press::DEBUG_SPACE}, 1, 0, {}}));
 
 TEST_F(FailPanelTest, ContinueFreezesTheFailTimelineWhileTheVideoRuns) {
     ASSERT_EQ(failTimeline->state(), PlayState::Playing);

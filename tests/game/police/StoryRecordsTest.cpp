@@ -14,7 +14,6 @@
 
 namespace {
 
-using GameFlowTest::KeyedRecords;
 using ::testing::IsEmpty;
 using ::testing::SizeIs;
 
@@ -36,25 +35,25 @@ void PrintTo(const Row& r, std::ostream* os) {
         << ", " << r.used << ", " << r.outcome << ", " << r.continued << "}";
 }
 
-Row Read(const KeyedRecords::Closed& record) {
-    return {KeyedRecords::Int(record, "generic_int_0"),
-            KeyedRecords::Int(record, "generic_int_1"),
-            KeyedRecords::Int(record, "generic_int_2"),
-            KeyedRecords::Str(record, "generic_string_0"),
-            KeyedRecords::Str(record, "generic_string_1"),
-            KeyedRecords::Str(record, "generic_string_2"),
-            KeyedRecords::Str(record, "generic_string_3")};
+Row Read(const GameFlowTest::ClosedRecord& record) {
+    return {GameFlowTest::Int(record, "generic_int_0"),
+            GameFlowTest::Int(record, "generic_int_1"),
+            GameFlowTest::Int(record, "generic_int_2"),
+            GameFlowTest::Str(record, "generic_string_0"),
+            GameFlowTest::Str(record, "generic_string_1"),
+            GameFlowTest::Str(record, "generic_string_2"),
+            GameFlowTest::Str(record, "generic_string_3")};
 }
 
 class StoryRecordsTest : public StoryTest::StoryFixture {
 protected:
     std::vector<Row> Closed() const {
         std::vector<Row> rows;
-        for (const auto& record : records.ClosedNamed(KeldorAnalytics::EVENT_NAME))
+        for (const auto& record : GameFlowTest::ClosedNamed(records, KeldorAnalytics::EVENT_NAME))
             rows.push_back(Read(record));
         return rows;
     }
-    std::size_t OpenCount() const { return records.OpenNamed(KeldorAnalytics::EVENT_NAME).size(); }
+    std::size_t OpenCount() const { return GameFlowTest::OpenNamed(records, KeldorAnalytics::EVENT_NAME).size(); }
 };
 
 // A pass, a fail, a continue and the taser: each record carries its own

@@ -183,7 +183,7 @@ protected:
         return lines;
     }
 
-    GameFlowTest::KeyedRecords records;
+    TestSupport::RecordingAnalytics records;
     int timelineFinished = 0;
     int taserActivated = 0;
     std::vector<Stage::StagePassStates> stageUpdates;

@@ -11,6 +11,7 @@
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/police/DispatchPanel.h"
+#include "game/police/TaserReticule.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/GameScreen.h"
 #include "game/screens/LevelProgressUI.h"
@@ -18,6 +19,7 @@
 #include "game/screens/TopBarUI.h"
 #include "game/tools/DebugSettingsManager.h"
 #include "gameplay/economy/GameProgressManager.h"
+#include "platform/engine/Screen.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/Image.h"
@@ -120,7 +122,7 @@ public:
     using ScreensTest::Shown;
     using ScreensTest::StartManager;
     using ScreensTest::Transition;
-    ToolkitTest::RecordingAnalytics& Analytics() { return analytics; }
+    TestSupport::RecordingAnalytics& Analytics() { return analytics; }
     GameFlowTest::Journal& Journal() { return journal; }
     // No ads manager: no video can finish.
     void RemoveAds() {
@@ -301,6 +303,20 @@ const GameScreenCase GAME_SCREEN_CASES[] = {
          t.RemoveAds();
          EXPECT_EQ(t.SkipsOnPress(), 0);
          EXPECT_TRUE(t.Shown("CopCarDrivePanel"));
+     }},
+    {"TaserModeShowsTheReticuleAtTheScreensCentre",
+     [](GameScreenTest& t) {
+         t.ChaseIsPlayed();
+         t.PlayFromStartScreen();
+         GameplayEvents::SendTaserActivatedEvent();
+         t.Settle(1);
+         ASSERT_TRUE(t.Shown("TaserReticule"));
+         const auto* reticule = t.Part("TaserReticule/Reticule")->GetComponent<TaserReticule>();
+         ASSERT_NE(reticule, nullptr);
+         // The overlay canvas's pixels are the screen's, counted from its bottom left.
+         const Engine::Vector2 at = reticule->ScreenPosition();
+         EXPECT_NEAR(at.x, Engine::Screen::width() / 2.0f, 1.0f);
+         EXPECT_NEAR(at.y, Engine::Screen::height() / 2.0f, 1.0f);
      }},
 };
 

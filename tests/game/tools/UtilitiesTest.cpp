@@ -1,5 +1,5 @@
-// The game's static helpers: the maths, list and colour edge cases as one
-// table, weighted and avoiding draws against scripted random sources, the
+// The game's static helpers: the maths, list, colour and random-point edge
+// cases as one table, weighted and avoiding draws against scripted random sources, the
 // canvas conversions through a real camera, transform and object look-ups,
 // one-call tweens outliving their caller, and the debug switches.
 
@@ -7,6 +7,7 @@
 
 #include "game/flow/GameDebugEvents.h"
 #include "game/tools/AutoExtensions.h"
+#include "game/tools/ColliderExtension.h"
 #include "game/tools/DebugSettingsManager.h"
 #include "game/tools/GameObjectExtensions.h"
 #include "game/tools/InputExtension.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/Screen.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
+#include "platform/physics/SphereCollider.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/CanvasGroup.h"
 #include "platform/ui/RectTransform.h"
@@ -32,6 +34,7 @@
 #include <functional>
 #include <limits>
 #include <ostream>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -104,6 +107,39 @@ double SeededShufflesAgree() {
     return first == second && first != std::vector<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
 }
 
+// 1 when a thousand draws all lie in the box and reach each eighth of it.
+double DrawsFillTheBox() {
+    Engine::Random::InitState(7);
+    const Engine::Bounds box({1, 2, 3}, {4, 6, 8});
+    std::set<int> eighths;
+    for (int i = 0; i < 1000; ++i) {
+        const Vector3 p = ColliderExtension::RandomPointInBounds(box);
+        const Vector3 lo = box.min(), hi = box.max();
+        if (p.x < lo.x || p.x > hi.x || p.y < lo.y || p.y > hi.y || p.z < lo.z || p.z > hi.z)
+            return 0;
+        eighths.insert((p.x > box.center.x) + 2 * (p.y > box.center.y) + 4 * (p.z > box.center.z));
+    }
+    return eighths.size() == 8;
+}
+
+// The farthest of a thousand draws in a sphere of radius 1.5 whose object
+// stands at (10, 0, 0) scaled 2 along x (the radius scales by x alone).
+double FarthestDrawInTheScaledSphere() {
+    Engine::Random::InitState(7);
+    Engine::GameObject* object = Engine::GameObject::Create("Sphere");
+    object->transform().SetPosition({10, 0, 0});
+    object->transform().SetLocalScale({2, 1, 1});
+    auto* sphere = object->AddComponent<Engine::SphereCollider>();
+    sphere->SetRadius(1.5f);
+    float farthest = 0.0f;
+    for (int i = 0; i < 1000; ++i)
+        farthest = std::max(
+            farthest,
+            Vector3::Distance(ColliderExtension::RandomPointInSphere(*sphere), {10, 0, 0}));
+    Engine::GameObject::DestroyImmediate(object);
+    return std::round(farthest * 10.0f) / 10.0f;
+}
+
 class EdgeCaseTest : public ::testing::TestWithParam<EdgeCase> {};
 
 TEST_P(EdgeCaseTest, GivesTheKnownAnswer) {
@@ -162,7 +198,9 @@ INSTANTIATE_TEST_SUITE_P(
                          1);
                  },
                  0.0},
-        EdgeCase{"SeededShuffleRepeats", SeededShufflesAgree, 1.0}),
+        EdgeCase{"SeededShuffleRepeats", SeededShufflesAgree, 1.0},
+        EdgeCase{"RandomPointsInBoundsFillTheBox", DrawsFillTheBox, 1.0},
+        EdgeCase{"RandomPointsInASphereReachItsScaledRadius", FarthestDrawInTheScaledSphere, 3.0}),
     [](const ::testing::TestParamInfo<EdgeCase>& info) { return std::string(info.param.name); });
 
 // ---- Draws against scripted sources ---------------------------------------

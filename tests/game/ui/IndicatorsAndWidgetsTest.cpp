@@ -1,7 +1,7 @@
 // The indicators at the screen's edges (hidden, forced, clamped, gliding,
-// projected, notified), the text look-up against a real language table,
-// the frame counter's samples, the swipe detector's directions and speeds,
-// and the clock freeze.
+// projected, notified) and a UI element following a world object, the text
+// look-up against a real language table, the frame counter's samples, the
+// swipe detector's directions and speeds, and the clock freeze.
 
 #include "gameplay/GameplayTestSupport.h"
 
@@ -14,6 +14,7 @@
 #include "game/ui/SwipeDetector.h"
 #include "game/ui/TextRendererText.h"
 #include "game/ui/TimeStopper.h"
+#include "game/ui/UIFollowWorldSpaceObject.h"
 #include "game/ui/UITextLookup.h"
 #include "platform/camera/Camera.h"
 #include "platform/device/Resources.h"
@@ -22,6 +23,7 @@
 #include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"
+#include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
 #include "platform/ui/Text.h"
 
@@ -99,6 +101,8 @@ struct PlacementCase {
     int frames;
     bool shown;
     Vector3 local;  // where the indicator sits, when shown
+    // Instead of an indicator: a UI element that follows the target with this offset.
+    const char* follower = nullptr;
 };
 void PrintTo(const PlacementCase& c, std::ostream* os) {
     *os << c.name;
@@ -110,9 +114,25 @@ class IndicatorPlacementTest : public PeripheryUIFixture,
 TEST_P(IndicatorPlacementTest, PlacesTheIndicator) {
     const PlacementCase& c = GetParam();
     OnScreenIndicators& indicators = MakeIndicators(c.flags);
-    OnScreenIndicators::AddTarget(Target(c.target));
-    frames.RunFrames(c.frames);
-    GameObject* indicator = IndicatorOf(indicators);
+    GameObject* target = Target(c.target);
+    GameObject* indicator = nullptr;
+    if (c.follower) {
+        GameObject& canvasObject = indicators.transform().parent()->gameObject();
+        auto* canvas = canvasObject.AddComponent<Engine::UI::Canvas>();
+        indicator =
+            GameObject::CreateWithTransform<Engine::UI::RectTransform>("Follower", &canvasObject);
+        indicator->SetActive(false);
+        auto* follow = indicator->AddComponent<UIFollowWorldSpaceObject>();
+        EXPECT_TRUE(GameplayTest::SetFields(*follow, c.follower));
+        follow->SetTarget(&target->transform());
+        follow->SetCanvas(canvas);
+        indicator->SetActive(true);
+        frames.RunFrames(c.frames);
+    } else {
+        OnScreenIndicators::AddTarget(target);
+        frames.RunFrames(c.frames);
+        indicator = IndicatorOf(indicators);
+    }
     ASSERT_NE(indicator, nullptr);
     EXPECT_EQ(indicator->activeSelf(), c.shown);
     if (!c.shown) return;
@@ -149,7 +169,15 @@ INSTANTIATE_TEST_SUITE_P(
                       {1, 0, 0},
                       1,
                       true,
-                      {192, 0, 0}}),
+                      {192, 0, 0}},
+        // A UI element kept over a world object, its offset added on the canvas.
+        PlacementCase{"AFollowerSitsOverTheTargetPlusItsOffset",
+                      "{}",
+                      {1, 0, 0},
+                      2,
+                      true,
+                      {202, 20, 0},
+                      R"({"m_offset": [10, 20]})"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(PeripheryUIFixture, AProjectionThatNeverReachesTheScreenIsSearchedAgainEachFrame) {

@@ -331,7 +331,7 @@ TEST_F(CarUpgradeTest, EquippingABodyBuildsTheNewModelAndDestroysTheOld) {
 // ---- the record of the equipped car
 
 TEST_F(CarUpgradeTest, TheCarRecordCarriesTheLevelAndFiveCategoriesEmptyWhereStock) {
-    GameFlowTest::KeyedRecords records;
+    TestSupport::RecordingAnalytics records;
     ZBCore::Ziroduzi::Reset();
     ZBCore::Ziroduzi::InitialiseCoreZiroduzi(m_save.get(), m_useStats.get(), {}, nullptr,
                                              m_coreUI.get(), nullptr, nullptr, {}, nullptr);
@@ -343,15 +343,15 @@ TEST_F(CarUpgradeTest, TheCarRecordCarriesTheLevelAndFiveCategoriesEmptyWhereSto
 
     GameplayEvents::SendGameStartedEvent();
 
-    const auto closed = records.ClosedNamed(CarCosmeticAnalytics::EVENT_NAME);
+    const auto closed = GameFlowTest::ClosedNamed(records, CarCosmeticAnalytics::EVENT_NAME);
     ASSERT_EQ(closed.size(), 1u);
-    EXPECT_EQ(GameFlowTest::KeyedRecords::Int(closed[0], "generic_int_0"), 4);
+    EXPECT_EQ(GameFlowTest::Int(closed[0], "generic_int_0"), 4);
     const char* expected[] = {"", "head_lights_1", "", "body_2", ""};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(GameFlowTest::KeyedRecords::Str(closed[0], "generic_string_" + std::to_string(c)),
+        EXPECT_EQ(GameFlowTest::Str(closed[0], "generic_string_" + std::to_string(c)),
                   expected[c])
             << c;
-    EXPECT_TRUE(records.OpenNamed(CarCosmeticAnalytics::EVENT_NAME).empty());
+    EXPECT_TRUE(GameFlowTest::OpenNamed(records, CarCosmeticAnalytics::EVENT_NAME).empty());
 }
 
 // ---- the player car's body

@@ -116,7 +116,7 @@ protected:
         throw std::runtime_error("no item button shows " + id);
     }
 
-    GameFlowTest::KeyedRecords records;
+    TestSupport::RecordingAnalytics records;
     HeldVideoAds* m_ads = nullptr;
     CarUpgradeManager* manager = nullptr;
 };

@@ -145,7 +145,8 @@ protected:
             analytics.journal.push_back("MoneyValueChanged " + std::to_string(m));
         });
         // When a record comes, what the save held by then.
-        analytics.onRecord = [this] {
+        analytics.onNote = [this](const std::string& line) {
+            if (line.rfind("record ", 0) != 0) return;
             analytics.journal.push_back("saved " +
                                         std::to_string(Zembra::GetLong("simple_bank_money", -1)));
         };

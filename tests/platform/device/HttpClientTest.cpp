@@ -71,7 +71,7 @@ protected:
         s.Get("/redirect-file", [](const httplib::Request&, httplib::Response& res) {
             res.set_redirect("file:///etc/passwd");
         });
-        m_server = std::make_unique<LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
     }
     void TearDown() override {
         HttpClient::Reset();
@@ -89,7 +89,7 @@ protected:
 
     std::atomic<int> m_served{0};
     std::atomic<int> m_hellos{0};
-    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
 };
 
 TEST_F(HttpClientTest, GetCompletesOnAPollWithStatusBodyAndHeaders) {
@@ -192,7 +192,7 @@ TEST_F(HttpClientTest, ABurstToOneHostKeepsToTheConnectionCapAndReusesThem) {
         }
         res.set_content("ok", "text/plain");
     });
-    LoopbackServer peer(std::move(server));
+    TestSupport::LoopbackServer peer(std::move(server));
     constexpr int BURST = 120;
     std::vector<std::shared_ptr<HttpRequest>> requests;
     for (int i = 0; i < BURST; ++i)
@@ -285,6 +285,39 @@ TEST_F(HttpClientTest, WithAPollWaitTheFirstPollTakesTheAnswerAndASilentPeerOnly
     opener.join();
     ASSERT_TRUE(silent->isDone());
     EXPECT_EQ(silent->bodyText(), "late");
+}
+
+// An exchange nothing waits for (an upload) holds no stepped frame: polls go on while the peer
+// is silent, an awaited exchange beside it still lands on the first poll, and Settle, a stepped
+// run's last step, holds for it until its answer is in and runs its completion.
+TEST_F(HttpClientTest, WithAPollWaitAnUnawaitedExchangeHoldsNoPollAndSettleWaitsForIt) {
+    HttpClient::SetPollWait(30.0);
+    int completions = 0;
+    auto upload = std::make_shared<HttpRequest>("GET", m_server->Url("/hang"));
+    upload->SetAwaited(false);
+    upload->SetCompletion([&](HttpRequest&) { ++completions; });
+    HttpClient::Send(upload);
+    ASSERT_TRUE(PollUntil([&] { return m_server->Waiting() == 1; }));
+    const auto start = std::chrono::steady_clock::now();
+    auto quick = Get("/hello");
+    HttpClient::Poll();
+    EXPECT_TRUE(quick->isDone());
+    for (int i = 0; i < 3; ++i)
+        HttpClient::Poll();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(10))
+        << "a poll held its frame for an exchange nothing waits for";
+    EXPECT_FALSE(upload->isDone());
+    EXPECT_EQ(completions, 0);
+
+    std::thread opener([this] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        m_server->OpenGate();
+    });
+    HttpClient::Settle();
+    opener.join();
+    ASSERT_TRUE(upload->isDone());
+    EXPECT_EQ(upload->bodyText(), "late");
+    EXPECT_EQ(completions, 1);
 }
 
 TEST_F(HttpClientTest, CancelEndsAtOnceAndCompletesOnTheNextPoll) {
@@ -477,7 +510,7 @@ protected:
         server->Post("/secure", [](const httplib::Request& req, httplib::Response& res) {
             res.set_content("secret:" + req.body, "text/plain");
         });
-        m_server = std::make_unique<LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
     }
     void TearDown() override {
         HttpClient::Reset();
@@ -497,7 +530,7 @@ protected:
     }
 
     std::unique_ptr<TestCertificate> m_cert;
-    std::unique_ptr<LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
 };
 
 TEST_F(HttpsTest, TheNamedCaIsTrusted) {

@@ -138,36 +138,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 using PhysicsTest::PhysicsFixture;
 
-// A kinematic body with only a trigger stays out of Bullet's broad phase;
-// when it gets a solid collider it must push as a body that moved at its
-// real speed, not as one that jumped from where it was made.
-TEST_F(PhysicsFixture, AKinematicBodyThatTurnsSolidPushesAtItsOwnSpeed) {
-    GameObject* pusher = Box("Pusher", Vector3(0, 0, -100), Vector3::one(), true);
-    pusher->AddComponent<Rigidbody>()->SetKinematic(true);
-    Steps(1);
-    // It travels the 100 m at 1 m a step (50 m/s) as a trigger only.
-    for (float z = -99.0f; z <= -2.0f; z += 1.0f) {
-        pusher->transform().SetPosition(Vector3(0, 0, z));
-        Steps(1);
-    }
-    GameObject* crate = Box("Crate", Vector3(0, 0, 0));
-    auto* crateBody = crate->AddComponent<Rigidbody>();
-    crateBody->SetUseGravity(false);
-    Steps(1);
-
-    pusher->GetComponent<BoxCollider>()->SetTrigger(false);
-    pusher->transform().SetPosition(Vector3(0, 0, -0.9f));
-    Steps(1);
-
-    // A jump from z = -100 in one step would be 5,000 m/s.
-    EXPECT_GT(crateBody->velocity().z, 1.0f);
-    EXPECT_LT(crateBody->velocity().z, 200.0f);
-}
-
-// While it is out of Bullet's world, the body's poses wait for it to join;
-// it must join with the pose the last step ended with as the one its speed
-// is measured from, however many syncs moved it since, and with no speed
-// when it did not move since that step.
+// A kinematic body with only a trigger stays out of Bullet's broad phase, and
+// its poses wait for it to join. When it gets a solid collider it must push as
+// a body that moved at its real speed, not as one that jumped from where it was
+// made (5,000 m/s from z = -100 in one step): it joins with the pose the last
+// step ended with as the one its speed is measured from, however many syncs
+// moved it since, and with no speed when it did not move since that step.
 struct JoinCase {
     const char* name;
     bool castBetween;  // a sync at z = -1.5 after the last step, before it turns solid

@@ -62,4 +62,43 @@ TEST_F(FrameDrawerTest, FixtureSceneDrawsEachPartWhereItBelongs) {
     EXPECT_TRUE(Near(At(5, 5), {0, 0, 0}));
 }
 
+// A world drawn at half the target's size is stretched over all of it; the
+// UI over it is still drawn at the target's own size.
+TEST_F(FrameDrawerTest, AWorldDrawnSmallerIsStretchedOverTheTargetUnderASharpUI) {
+    auto* camera = RenderTest::MakeCamera({0, 0, -10});
+    camera->SetBackgroundColor({0, 0, 1, 1});
+    RenderTest::MakeSun(Vector3::forward());
+    // A red box over the left of the view, a green UI strip on the right.
+    RenderTest::MakeShape("Box", MeshRenderer::Primitive::Box, {-3, 0, 0}, Color::red(),
+                          {6, 20, 1});
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    RenderTest::MakeImage("Strip", canvas, Rect(180, 0, 20, HEIGHT), Color::green());
+    Draw();
+    Engine::FrameDrawer::Options half;
+    half.worldScale = 0.5f;
+    ASSERT_TRUE(m_surface->DrawFrame(half));
+    auto at = [this](int x) { return At(x, HEIGHT / 2); };
+    EXPECT_TRUE(Near(at(5), {255, 0, 0}));
+    EXPECT_TRUE(Near(at(WIDTH - 5), {0, 0, 255})) << "the world reaches the target's edge";
+    // The box's edge is blurred by the stretch; the strip's edges are not.
+    int blended = 0;
+    for (int x = 60; x < 180; ++x) {
+        const Rgb c = at(x);
+        if (c.r > 10 && c.r < 245) ++blended;
+    }
+    EXPECT_GT(blended, 0) << "a world drawn at full size";
+    EXPECT_TRUE(Near(at(179), {0, 0, 255}, 0));
+    EXPECT_TRUE(Near(at(180), {0, 255, 0}, 0));
+    EXPECT_TRUE(Near(at(199), {0, 255, 0}, 0));
+    EXPECT_TRUE(Near(at(200), {0, 0, 255}, 0));
+    // At full size the box's edge is sharp.
+    Draw();
+    blended = 0;
+    for (int x = 60; x < 180; ++x) {
+        const Rgb c = at(x);
+        if (c.r > 10 && c.r < 245) ++blended;
+    }
+    EXPECT_EQ(blended, 0);
+}
+
 }  // namespace

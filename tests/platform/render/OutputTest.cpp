@@ -3,6 +3,7 @@
 #include "platform/device/ImageDecoder.h"
 #include "platform/device/Log.h"
 #include "platform/engine/Application.h"
+#include "platform/engine/Time.h"
 #include "platform/input/Input.h"
 #include "platform/render/RenderSurface.h"
 #include "platform/render/RenderSystem.h"
@@ -272,6 +273,98 @@ TEST_F(WindowHostTest, ClosingTheWindowPausesThenQuitsAfterThatFrame) {
     EXPECT_TRUE(Engine::Application::IsQuitting());
 }
 
+// A window sent to the background pauses the game there unless it runs in the background or
+// the focus went to a window of the game's own; the focus back resumes it.
+struct FocusCase {
+    const char* name;
+    bool runInBackground;
+    bool ownWindowShown;
+    bool pauses;
+};
+void PrintTo(const FocusCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class WindowFocusTest : public WindowHostTest, public testing::WithParamInterface<FocusCase> {
+protected:
+    static void Push(Uint8 windowEvent) {
+        SDL_Event e{};
+        e.type = SDL_WINDOWEVENT;
+        e.window.event = windowEvent;
+        SDL_PushEvent(&e);
+    }
+};
+
+TEST_P(WindowFocusTest, LosingTheFocusPausesUnlessTheGameRunsThere) {
+    const FocusCase& c = GetParam();
+    Notices::Seen().clear();
+    Engine::GameObject::Create("Listener")->AddComponent<Notices>();
+    Engine::Application::SetRunInBackground(c.runInBackground);
+    m_window->SetOwnWindowShown([&c] { return c.ownWindowShown; });
+    m_window->Step();
+    const std::int64_t before = Engine::Time::frameCount();
+
+    Push(SDL_WINDOWEVENT_FOCUS_LOST);
+    EXPECT_EQ(m_window->RunFrames(5), c.pauses ? 0 : 5);
+    EXPECT_EQ(Engine::Time::frameCount() - before, c.pauses ? 0 : 5);
+    EXPECT_EQ(m_window->suspended(), c.pauses);
+    EXPECT_EQ(Engine::Application::isPaused(), c.pauses);
+    EXPECT_EQ(Notices::Seen(),
+              c.pauses ? std::vector<std::string>{"pause"} : std::vector<std::string>{});
+
+    Push(SDL_WINDOWEVENT_FOCUS_GAINED);
+    EXPECT_EQ(m_window->RunFrames(2), 2);
+    EXPECT_FALSE(Engine::Application::isPaused());
+    EXPECT_EQ(Notices::Seen(), c.pauses ? (std::vector<std::string>{"pause", "resume"})
+                                        : std::vector<std::string>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, WindowFocusTest,
+                         testing::Values(FocusCase{"Pauses", false, false, true},
+                                         FocusCase{"RunsInTheBackground", true, false, false},
+                                         FocusCase{"FocusTakenByTheGamesOwnPage", false, true,
+                                                   false}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Time away is no frame time: the first frame after the focus comes back steps by one pace.
+TEST_F(WindowHostTest, TheFrameAfterTheBackgroundStepsByOnePace) {
+    class Steps final : public Engine::Component {
+    public:
+        std::vector<float>* seen = nullptr;
+        void OnUpdate() override { seen->push_back(Engine::Time::unscaledDeltaTime()); }
+    };
+    // Ten seconds pass during the third wait, and the focus comes back then.
+    class AwayClock final : public Engine::HostClock {
+    public:
+        double Now() override { return m_now; }
+        void SleepUntil(double seconds) override {
+            m_now = std::max(m_now, seconds);
+            if (++m_sleeps != 3) return;
+            m_now += 10.0;
+            SDL_Event e{};
+            e.type = SDL_WINDOWEVENT;
+            e.window.event = SDL_WINDOWEVENT_FOCUS_GAINED;
+            SDL_PushEvent(&e);
+        }
+
+    private:
+        double m_now = 100.0;
+        int m_sleeps = 0;
+    };
+    std::vector<float> steps;
+    Engine::GameObject::Create("Steps")->AddComponent<Steps>()->seen = &steps;
+    AwayClock clock;
+    m_window->SetClock(&clock);
+    SDL_Event lost{};
+    lost.type = SDL_WINDOWEVENT;
+    lost.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
+    SDL_PushEvent(&lost);
+    EXPECT_EQ(m_window->RunFrames(5), 3);
+    m_window->SetClock(nullptr);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_NEAR(steps[0], m_window->frameTime(), 1e-4);
+}
+
 TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
     auto* canvas = RenderTest::MakeCanvas("Canvas");
     RenderTest::MakeImage("Red", canvas, Rect(0, 0, WIDTH, HEIGHT), Color::red());
@@ -280,6 +373,33 @@ TEST_F(WindowHostTest, EachFrameIsDrawnIntoTheWindow) {
     // What the window shows now, drawn once for the frame.
     EXPECT_EQ(RenderSystem::Instance().framesDrawn(), before + 1);
     EXPECT_TRUE(Near(RenderTest::ToRgb(m_window->ReadPixel(WIDTH / 2, HEIGHT / 2)), {255, 0, 0}));
+}
+
+// A readout set on the window is drawn over the frame in its upper-left
+// corner, light text on a dark band; without one the frame shows there.
+TEST_F(WindowHostTest, AnOverlayLineIsDrawnOverTheUpperLeftCorner) {
+    auto* canvas = RenderTest::MakeCanvas("Canvas");
+    RenderTest::MakeImage("Grey", canvas, Rect(0, 0, WIDTH, HEIGHT), {0.5f, 0.5f, 0.5f});
+    auto corner = [this] {
+        int dark = 0, light = 0;
+        for (int y = 0; y < 12; ++y)
+            for (int x = 0; x < 120; ++x) {
+                const Rgb c = RenderTest::ToRgb(m_window->ReadPixel(x, y));
+                dark += c.r < 80 ? 1 : 0;
+                light += c.r > 200 ? 1 : 0;
+            }
+        return std::pair(dark, light);
+    };
+    m_window->Step();
+    EXPECT_EQ(corner(), std::pair(0, 0));
+    m_window->SetOverlay("frame cost 12.34 ms");
+    m_window->Step();
+    const auto [dark, light] = corner();
+    EXPECT_GT(dark, 200) << "no band";
+    EXPECT_GT(light, 20) << "no text";
+    m_window->SetOverlay("");
+    m_window->Step();
+    EXPECT_EQ(corner(), std::pair(0, 0));
 }
 
 // A press on the window, scaled down to fit the desktop, reaches the button

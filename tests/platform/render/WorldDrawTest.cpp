@@ -2,6 +2,7 @@
 
 #include "platform/engine/SceneManager.h"
 #include "platform/render/LineRenderer.h"
+#include "platform/render/MeshFilter.h"
 #include "platform/render/SpriteRenderer.h"
 
 using Engine::Color;
@@ -39,6 +40,55 @@ TEST_F(WorldDrawTest, NearerFacesCoverFurtherOnes) {
     Draw();
     EXPECT_TRUE(Near(AtWorld({0, 0, -0.5f}), {255, 0, 0}));
     EXPECT_TRUE(Near(AtWorld({1.5f, 0, 2.5f}), {0, 0, 255}));
+}
+
+// Copies of one mesh go to the GPU together: each keeps its own place,
+// colour and emission, and one mirrored by its scale still shows its front.
+TEST_F(WorldDrawTest, CopiesOfOneMeshKeepTheirOwnPlaceColourAndFacing) {
+    struct Copy {
+        float x;
+        Color color;
+        float scaleX;
+        Color emission;
+        Rgb seen;
+    };
+    const Copy copies[] = {
+        {-3.0f, Color::red(), 1, Color::clear(), {255, 0, 0}},
+        {-1.8f, Color::green(), -1, Color::clear(), {0, 255, 0}},
+        {-0.6f, Color::blue(), 1, Color::clear(), {0, 0, 255}},
+        {0.6f, Color::red(), -1, Color::clear(), {255, 0, 0}},
+        {1.8f, {0.25f, 0.25f, 0.25f}, 1, {0.5f, 0, 0, 1}, {191, 64, 64}},
+        {3.0f, Color::green(), 1, {0, 0, 1, 0.5f}, {0, 255, 128}},
+    };
+    for (const Copy& c : copies) {
+        auto* box =
+            RenderTest::MakeShape("Box", Primitive::Box, {c.x, 0, 0}, c.color, {c.scaleX, 1, 1});
+        box->sharedMaterial()->SetEmission(c.emission);
+    }
+    Draw();
+    for (const Copy& c : copies)
+        EXPECT_TRUE(Near(AtWorld({c.x, 0, -0.5f}), c.seen)) << "the copy at x " << c.x;
+    EXPECT_TRUE(Near(AtWorld({-2.4f, 0, -0.5f}), {0, 0, 0})) << "between two copies";
+    EXPECT_EQ(m_surface->stats().faces, 6u * 12u);
+}
+
+// A solid mesh whose corners are see-through leaves out its pixels of alpha
+// 0, as a see-through texture's do: nothing of it hides what is behind.
+TEST_F(WorldDrawTest, ASolidMeshLeavesOutItsPixelsOfAlphaZero) {
+    RenderTest::MakeShape("Behind", Primitive::Box, {0, 0, 3}, Color::blue(), {4, 4, 1});
+    auto mesh = Engine::Mesh::Create("Clear corners");
+    const auto quad = Engine::Mesh::Get(Primitive::Quad);
+    mesh->vertices = quad->vertices;
+    mesh->normals = quad->normals;
+    mesh->subMeshes = quad->subMeshes;
+    mesh->colors.assign(mesh->vertices.size(), Color::clear());
+    mesh->MarkChanged();
+    auto* g = Engine::GameObject::Create("Clear quad");
+    g->transform().SetLocalScale({2, 2, 1});
+    g->AddComponent<Engine::MeshFilter>()->SetMesh(mesh);
+    g->AddComponent<MeshRenderer>()->SetSharedMaterial(Engine::Material::Create(Color::red()));
+    Draw();
+    EXPECT_TRUE(Near(AtWorld({0, 0, 0}), {0, 0, 255}));
 }
 
 TEST_F(WorldDrawTest, FacesAreShadedByTheAngleToTheMainLightAndTheAmbient) {

@@ -125,6 +125,18 @@ TEST_F(VideoPlayerTest, AClipThatDoesNotLoopStopsOnItsLastFrame) {
         EXPECT_EQ(shown[i], shown[19]) << "step " << i;
 }
 
+// Pictures nobody sees: the clip moves on at the engine's pace whether a frame was decoded in
+// time or not, and wraps at the same steps as one that is watched.
+TEST_F(VideoPlayerTest, UnseenFramesKeepTheClipsStepsAndWraps) {
+    VideoPlayer::SetFramesSeen(false);
+    auto* vp = Player(Mp4(), true);
+    Play(vp, 45);
+    ASSERT_TRUE(errors.empty()) << errors.front();
+    EXPECT_EQ(prepared, 1);
+    EXPECT_EQ(loops, 2);
+    EXPECT_EQ(vp->frame(), 44 % 20);
+}
+
 TEST_F(VideoPlayerTest, PlayTimeFollowsTheEngineClockAndTheSpeed) {
     auto* vp = Player(Mp4(), true);
     vp->SetPlaybackSpeed(0.5f);
@@ -360,6 +372,20 @@ const RefusalCase REFUSALS[] = {
          return (d / "long.gif").string();
      },
      "longer than the limit"},
+    {"GifFramesOverTheCreativeBudget",  // three 16 MiB screens from a file of a few bytes
+     [](const fs::path& d) {
+         const auto dot = VideoTest::Fill(0, 0, 1, 1, 1);
+         VideoTest::WriteAll(d / "wide.gif", VideoTest::MakeGif(2048, 2048, {dot, dot, dot}));
+         return (d / "wide.gif").string();
+     },
+     "3 frames of 2048 x 2048 would decode to 48 MiB, over the 32 MiB a creative may take"},
+    {"GifScreenOverTheCreativeBudget",  // inside the side limit, but one frame is 64 MiB
+     [](const fs::path& d) {
+         VideoTest::WriteAll(d / "screen.gif",
+                             VideoTest::MakeGif(4096, 4096, {VideoTest::Fill(0, 0, 1, 1, 1)}));
+         return (d / "screen.gif").string();
+     },
+     "1 frame of 4096 x 4096 would decode to 64 MiB"},
     {"GifRenamedMp4IsAGif",  // sniffed, so it meets the GIF checks, not a probe
      [](const fs::path& d) {
          VideoTest::WriteAll(d / "anim.mp4",

@@ -31,7 +31,7 @@
 #include "services/ads/ClearInterstitialPopUp.h"
 #include "services/gdpr/GDPREvents.h"
 #include "services/market/MarketEvents.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 #include "tests/services/ads/ScriptedAdsProvider.h"
 
 #include <gtest/gtest.h>
@@ -64,54 +64,10 @@ struct Timeline {
     }
 };
 
-inline std::string Text(const ZBCore::Services::IAnalyticsHandler::Param::Value& value) {
-    if (const auto* s = std::get_if<std::string>(&value)) return *s;
-    if (const auto* i = std::get_if<std::int32_t>(&value)) return std::to_string(*i);
-    return "?";
-}
-
-class TimelineAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                                public TestSupport::KeptRecords {
-public:
-    explicit TimelineAnalytics(Timeline& timeline) : m_timeline(timeline) {}
-
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& name) override { m_timeline.Add("event " + name); }
-    void SendEvent(const std::string& name, const std::string& param,
-                   const std::string& value) override {
-        m_timeline.Add("event " + name + " " + param + "=" + value);
-    }
-    void SendEvent(const std::string& name, const std::vector<Param>& params) override {
-        std::string line = "event " + name;
-        for (const Param& p : params)
-            line += " " + p.name + "=" + Text(p.value);
-        m_timeline.Add(line);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void Initialize() override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override {
-        using P = ZBAnalytics::Analytics::AnalyticParameterTypes;
-        std::string line = "record " + schema->EventName();
-        const std::string type = schema->GetDictValue<P::AppAdType, std::string>();
-        if (!type.empty()) line += " " + type;
-        m_timeline.Add(line);
-        KeptRecords::AddInstantEvent(std::move(schema));
-    }
-
-    // The ad records, in order.
-    std::vector<std::shared_ptr<ZBAnalytics::Analytics::AdSchema>> AdRecords() const {
-        return Of<ZBAnalytics::Analytics::AdSchema>();
-    }
-
-private:
-    Timeline& m_timeline;
-};
-
 // A promotion bid manager whose campaign the test sets. Its shows report started (and, in
-// simulation mode, finished or rewarded at once) as the real one does; the rest is raised by
-// the test through the XPromoEvents hub.
+// simulation mode, finished or rewarded at once) as the real one does, or are refused with the
+// real one's codes and messages (1: nothing loaded, 2: no fill-in allowed); the rest is raised
+// by the test through the XPromoEvents hub.
 class ScriptedXPromo final : public ZBCore::Services::IXPromoManager {
 public:
     using Events = ZBXPromo::Events::XPromoEvents;
@@ -122,6 +78,9 @@ public:
     void ShowInterstitialAd(const std::string& id, bool noFill,
                             std::function<void()> shown) override {
         shows.push_back(std::string("ShowInterstitialAd ") + (noFill ? "nofill " : "") + id);
+        if (refuseInterstitial)
+            return Events::SendOnInterstitialAdShowFailedEvent(
+                Refusal(refuseInterstitial, "INTERSTITIAL"));
         displayingInterstitial = id;
         Events::SendOnInterstitialAdStartedEvent();
         if (simulation) return Events::SendOnInterstitialAdFinishedEvent();
@@ -132,6 +91,9 @@ public:
     bool CanDisplayRewardAd(std::optional<ProviderBid>) override { return winsReward; }
     void ShowRewardAd(const std::string& id, bool noFill, std::function<void()> shown) override {
         shows.push_back(std::string("ShowRewardAd ") + (noFill ? "nofill " : "") + id);
+        if (refuseReward)
+            return Events::SendOnRewardAdShowFailedEvent(refuseReward,
+                                                         Refusal(refuseReward, "REWARD"));
         displayingReward = id;
         Events::SendOnRewardAdStartedEvent();
         if (simulation) return Events::SendOnRewardAdRewardedEvent();
@@ -147,8 +109,15 @@ public:
     bool interstitialAvailable = false, interstitialNoFill = false, winsInterstitial = false;
     bool rewardAvailable = false, rewardNoFill = false, winsReward = false;
     bool simulation = false;
+    int refuseInterstitial = 0, refuseReward = 0;  // a refusal's code; 0 shows
     std::string displayingInterstitial, displayingReward;
     std::vector<std::string> shows;
+
+private:
+    static std::string Refusal(int code, const std::string& type) {
+        return code == 2 ? type + " no fill ads are not allowed."
+                         : "No " + type + " ad is loaded. This shouldn't happen.";
+    }
 };
 
 // The Boot scene's interface object with the templates a test names ("" for none).
@@ -185,6 +154,16 @@ protected:
         ResetHubs();
         Engine::Random::InitState(7);
         ZBAds::AdSystemBase::SetEpochClock([] { return std::int64_t{1'700'000'000'000}; });
+        // The named events and the instant records go into the timeline; an ad record shows its
+        // ad type.
+        analytics.describe = [](const ZBAnalytics::Analytics::BaseSchema& record) {
+            using P = ZBAnalytics::Analytics::AnalyticParameterTypes;
+            const std::string type = record.GetDictValue<P::AppAdType, std::string>();
+            return record.EventName() + (type.empty() ? "" : " " + type);
+        };
+        analytics.onNote = [this](const std::string& line) {
+            if (line.rfind("event ", 0) == 0 || line.rfind("record ", 0) == 0) timeline.Add(line);
+        };
 
         m_save.Initialise(nullptr);
         auto* canvasObject =
@@ -258,8 +237,8 @@ protected:
     static double Now() { return Engine::Time::unscaledTimeAsDouble(); }
 
     Timeline timeline;
-    TimelineAnalytics analytics{timeline};
-    FixedSettings settings;
+    TestSupport::RecordingAnalytics analytics;
+    TestSupport::HeldSettings settings;
     ScriptedXPromo xPromo;
     ScriptedRegistry m_registry;
     ScriptedAdsProvider* provider = nullptr;

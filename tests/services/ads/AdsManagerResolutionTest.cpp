@@ -57,7 +57,7 @@ protected:
         m_ads->Initialise({}, {}, nullptr);
     }
 
-    FixedSettings m_settings;
+    TestSupport::HeldSettings m_settings;
     ScriptedRegistry m_registry;
     Engine::GameObject* m_object = nullptr;
     AdsManager* m_ads = nullptr;

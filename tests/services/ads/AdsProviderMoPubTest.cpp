@@ -2,7 +2,6 @@
 // provider events it raises, its impression records and its early uploads.
 
 #include "core/Analytics/AdImpressionSchema.h"
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "platform/ads/ScriptedAdMediationSdk.h"
 #include "platform/device/Guid.h"
@@ -11,7 +10,8 @@
 #include "services/ads/AdsProviderMoPub.h"
 #include "services/ads/AdsProviderRegistry.h"
 #include "services/ads/MopubEvents.h"
-#include "support/KeptRecords.h"
+#include "support/FakeServer.h"
+#include "support/RecordingAnalytics.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +20,7 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <ostream>
 #include <regex>
 #include <string>
@@ -33,27 +34,11 @@ using Platform::Ads::ScriptedAdMediationSdk;
 namespace A = ZBAnalytics::Analytics;
 using P = ZBAnalytics::Analytics::AnalyticParameterTypes;
 
-struct Uploads final : ZBCore::Services::IServer {
-    std::vector<std::shared_ptr<ZBServer::Request>> queued;
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string&,
-                             ErrorCallback, FinishedCallback, CacheCallback, std::int64_t,
-                             float) override {
-        queued.push_back(std::move(request));
-        return "key";
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return "p"; }
-    std::string GetAuthInstallId() const override { return "i"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::string Arg(std::size_t i, std::string_view key) const {
-        const auto* v = queued.at(i)->requestData.args.Find(key);
-        return v && v->IsString() ? std::string(v->AsString()) : "(none)";
-    }
-};
+// A text argument of queued request i; "(none)" when it has none.
+std::string Arg(const TestSupport::FakeServer& server, std::size_t i, std::string_view key) {
+    const JsonValue* v = server.queued.at(i).Arg(key);
+    return v && v->IsString() ? std::string(v->AsString()) : "(none)";
+}
 
 // The adapter and its SDK on one virtual clock; every provider event heard is noted with its
 // time in tenths of a second.
@@ -116,8 +101,8 @@ public:
     long ticks = 0;
     std::shared_ptr<ScriptedAdMediationSdk> sdk;
     std::unique_ptr<AdsProviderMoPub> provider;
-    TestSupport::KeptRecords records;
-    Uploads server;
+    TestSupport::RecordingAnalytics records;
+    TestSupport::FakeServer server;
     std::vector<std::string> heard;
     std::vector<std::string> early;
 
@@ -146,6 +131,13 @@ private:
             });
         AdsProviderBase::OnRewardedVideoAdSkippedEvent.Subscribe(key,
                                                                  [this] { Note("RVSkipped"); });
+        AdsProviderBase::OnRewardedVideoAdClickedEvent.Subscribe(key, [this](const AdPlacement& p) {
+            Note("RVClicked " +
+                 std::string(p.PlacementName() == AdsBuildSettings::Get().rewardedAdUnit
+                                 ? "unit"
+                                 : "other") +
+                 " '" + p.RewardName() + "' " + std::to_string(p.RewardAmount()));
+        });
         AdsProviderBase::OnRewardedVideoAdShowFailedEvent.Subscribe(
             key, [this](std::int32_t code, const std::string& e) {
                 Note("RVShowFailed " + std::to_string(code) + " " + e);
@@ -296,6 +288,44 @@ const AdapterCase kCases[] = {
          EXPECT_TRUE(f.Heard("40 RVSkipped")) << testing::PrintToString(f.heard);
          EXPECT_TRUE(f.provider->IsRewardedVideoAvailable("x"));
      }},
+    {"AClickOnARewardedAdIsHeardWithItsUnitAndNoRewardAndTheCloseStillDecides",
+     R"({"rewarded": {"show": [{"at": 1, "event": "click"}, {"at": 2, "event": "reward",
+                               "label": "coins", "amount": 3}, {"at": 2, "event": "close"}]}})",
+     [](MoPubFixture& f) {
+         f.RunTo(2.0);
+         f.provider->ShowRewardedVideo("x", nullptr);
+         f.RunTo(5.0);
+         EXPECT_TRUE(f.Heard("30 RVClicked unit '' 0")) << testing::PrintToString(f.heard);
+         EXPECT_TRUE(f.Heard("40 RVRewarded unit coins 3")) << testing::PrintToString(f.heard);
+     }},
+    {"AnExpiredInterstitialIsNoLongerReadyAndIsAskedForAgainAtOnce",
+     R"({"interstitial": {"latency": 0.5, "show": [{"at": 1, "event": "expire"}]},
+         "rewarded": {"fills": ["none"]}})",
+     [](MoPubFixture& f) {
+         f.RunTo(1.0);
+         ASSERT_TRUE(f.provider->IsInterstitialReady());
+         f.provider->ShowInterstitial("loc", nullptr);
+         f.RunTo(2.0);  // expired at 2.0: asked for again then, and not finished
+         const auto asked = f.Calls("RequestInterstitialAd");
+         ASSERT_EQ(asked.size(), 2u);
+         EXPECT_EQ(asked[1].rfind("t=2.000", 0), 0u) << asked[1];
+         EXPECT_FALSE(f.provider->IsInterstitialReady());
+         f.RunTo(3.0);
+         EXPECT_TRUE(f.provider->IsInterstitialReady());
+         for (const auto& line : f.heard)
+             EXPECT_EQ(line.find("IntFinished"), std::string::npos) << line;
+     }},
+    {"ConsentReachesTheSdkBeforeItIsReadyAndAfter", R"({"initLatency": 3})",
+     [](MoPubFixture& f) {
+         EXPECT_FALSE(f.sdk->Consent().has_value());
+         f.provider->SetConsent(true);  // the SDK is still starting
+         EXPECT_EQ(f.sdk->Consent(), std::optional<bool>(true));
+         f.RunTo(4.0);
+         f.provider->SetConsent(false);
+         EXPECT_EQ(f.sdk->Consent(), std::optional<bool>(false));
+         EXPECT_EQ(f.Calls("GrantConsent").size(), 1u);
+         EXPECT_EQ(f.Calls("RevokeConsent").size(), 1u);
+     }},
     {"FailedToPlayIsReportedWithItsCode",
      R"({"rewarded": {"show": [{"at": 1, "event": "failToPlay", "code": 7, "text": "bad"}]}})",
      [](MoPubFixture& f) {
@@ -335,7 +365,7 @@ const AdapterCase kCases[] = {
          f.RunTo(2.0);
          f.provider->ShowInterstitial("loc", nullptr);
          ASSERT_EQ(f.server.queued.size(), 1u);
-         EXPECT_EQ(f.server.Arg(0, "ildr_response"), "emptyJsonRepresentation");
+         EXPECT_EQ(Arg(f.server, 0, "ildr_response"), "emptyJsonRepresentation");
          const auto early = f.Records<A::AdImpressionEarlySchema>();
          ASSERT_EQ(early.size(), 1u);
          EXPECT_EQ((early[0]->GetDictValue<P::AppAdMopubJson, std::string>()),
@@ -350,10 +380,10 @@ const AdapterCase kCases[] = {
          f.RunTo(6.0);
          f.provider->ShowInterstitial("loc", nullptr);
          ASSERT_EQ(f.server.queued.size(), 2u);
-         EXPECT_EQ(f.server.Arg(0, "ildr_response"), "rv");
-         EXPECT_EQ(f.server.Arg(1, "ildr_response"), "int");
-         EXPECT_EQ(f.server.Arg(0, "client_unique_id"), f.early[0]);
-         EXPECT_EQ(f.server.Arg(1, "client_unique_id"), f.early[1]);
+         EXPECT_EQ(Arg(f.server, 0, "ildr_response"), "rv");
+         EXPECT_EQ(Arg(f.server, 1, "ildr_response"), "int");
+         EXPECT_EQ(Arg(f.server, 0, "client_unique_id"), f.early[0]);
+         EXPECT_EQ(Arg(f.server, 1, "client_unique_id"), f.early[1]);
          EXPECT_NE(f.early[0], f.early[1]);
          EXPECT_TRUE(std::regex_match(f.early[0], kGuid)) << f.early[0];
          const auto early = f.Records<A::AdImpressionEarlySchema>();
@@ -375,8 +405,8 @@ const AdapterCase kCases[] = {
          EXPECT_NE(f.early[0], f.early[1]);
          EXPECT_TRUE(std::regex_match(f.early[1], kGuid)) << f.early[1];
          ASSERT_EQ(f.server.queued.size(), 2u);
-         EXPECT_EQ(f.server.Arg(1, "ildr_response"), "");
-         EXPECT_EQ(f.server.Arg(1, "client_unique_id"), f.early[1]);
+         EXPECT_EQ(Arg(f.server, 1, "ildr_response"), "");
+         EXPECT_EQ(Arg(f.server, 1, "client_unique_id"), f.early[1]);
          const auto early = f.Records<A::AdImpressionEarlySchema>();
          ASSERT_EQ(early.size(), 2u);
          EXPECT_TRUE(early[0]->HasDictValue<P::AppAdPublisherRevenue>());

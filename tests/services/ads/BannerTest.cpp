@@ -100,7 +100,7 @@ TEST_F(BannerTest, AnExpandedBannerRecordsAndIsAskedForAgain) {
                                         "record ad_banner shown", "record ad_banner closed"}));
     EXPECT_EQ(Count("LoadBanner"), 2);
     using P = ZBAnalytics::Analytics::AnalyticParameterTypes;
-    for (const auto& record : analytics.AdRecords()) {
+    for (const auto& record : analytics.Of<ZBAnalytics::Analytics::AdSchema>()) {
         EXPECT_EQ((record->GetDictValue<P::AppAdContext, std::string>()), "Mopub");
         EXPECT_FALSE(record->HasDictValue<P::AppAdLocation>());
         EXPECT_FALSE(record->HasDictValue<P::AppAdUniqueId>());

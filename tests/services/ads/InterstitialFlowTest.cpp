@@ -197,7 +197,7 @@ TEST_F(InterstitialFlowTest, WithoutAProviderTheAvailablePromotionShows) {
     EXPECT_FALSE(AdSystemBase::IsAdShowing());
 
     // Its records name the promotion as mediator and carry its id.
-    const auto records = analytics.AdRecords();
+    const auto records = analytics.Of<ZBAnalytics::Analytics::AdSchema>();
     ASSERT_EQ(records.size(), 2u);
     for (const auto& record : records) {
         EXPECT_EQ((record->GetDictValue<P::AppAdContext, std::string>()), "Zembra");
@@ -220,7 +220,7 @@ TEST_F(InterstitialFlowTest, ASimulatedPromotionIsMeasuredAndTheMediatedAdShows)
     ASSERT_FALSE(provider->calls.empty());
     EXPECT_EQ(provider->calls.back(), "ShowInterstitial level_complete");
     EXPECT_EQ(timeline.Count("record ad_interstitial shown"), 0);
-    const auto records = analytics.AdRecords();
+    const auto records = analytics.Of<ZBAnalytics::Analytics::AdSchema>();
     ASSERT_EQ(records.size(), 1u);
     EXPECT_EQ((records[0]->GetDictValue<P::AppAdType, std::string>()), "closed");
     EXPECT_TRUE((records[0]->GetDictValue<P::AppAdSimulation, bool>()));
@@ -242,7 +242,7 @@ TEST_F(InterstitialFlowTest, MediatedRecordsCarryTheProviderAndItsImpression) {
     Watch(1.0);
     EXPECT_FALSE(AdSystemBase::IsAdShowing());
     std::vector<std::string> kinds;
-    for (const auto& record : analytics.AdRecords()) {
+    for (const auto& record : analytics.Of<ZBAnalytics::Analytics::AdSchema>()) {
         kinds.push_back(record->GetDictValue<P::AppAdType, std::string>());
         EXPECT_EQ((record->GetDictValue<P::AppAdContext, std::string>()), "Mopub");
         EXPECT_EQ((record->GetDictValue<P::AppAdLocation, std::string>()), "level_complete");
@@ -259,6 +259,8 @@ struct EndingCase {
     bool promotionAvailable;  // available, but neither winning nor allowed to fill in
     std::vector<ScriptedAdsProvider::Step> script;
     std::vector<std::string> expected;  // the timeline from the request on
+    // The promotion wins the race (1) or may fill in (2), then refuses with that code.
+    int promotionRefuses = 0;
 };
 
 void PrintTo(const EndingCase& c, std::ostream* os) {
@@ -273,6 +275,9 @@ class InterstitialEndingTest : public InterstitialFlowTest,
 TEST_P(InterstitialEndingTest, EndsOnceAndSaysSo) {
     const EndingCase& c = GetParam();
     xPromo.interstitialAvailable = c.promotionAvailable;
+    xPromo.winsInterstitial = c.promotionRefuses == 1;
+    xPromo.interstitialNoFill = c.promotionRefuses == 2;
+    xPromo.refuseInterstitial = c.promotionRefuses;
     Start(DOCUMENT);
     provider->ready = c.providerReady;
     provider->interstitialScript = c.script;
@@ -293,7 +298,7 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             {{0.1f, [](ScriptedAdsProvider& p) { p.OnInterstitialAdShowFailed("no fill 3"); }}},
             {"AdStartedShow",
-             "event ad_interstitial_show_failed location=level_complete "
+             "event ad_interstitial_show_failed location=level_complete,"
              "ads_provider_error=no fill 3",
              "caller watched=0", "AdFailedShow"}},
         EndingCase{
@@ -313,7 +318,22 @@ INSTANTIATE_TEST_SUITE_P(
             false,
             false,
             {},
-            {"event ad_interstitial_not_loaded location=level_complete", "caller watched=0"}}),
+            {"event ad_interstitial_not_loaded location=level_complete", "caller watched=0"}},
+        // The promotion's refusals end the request as its failure: no named event, and the
+        // provider's ready ad is not tried in the same request.
+        EndingCase{"PromotionWinsThenHasNothingLoaded",
+                   true,
+                   true,
+                   {},
+                   {"AdStartedShow", "caller watched=0", "AdFailedShow"},
+                   1},
+        EndingCase{"PromotionFillingInIsNotAllowed",
+                   false,
+                   true,
+                   {},
+                   {"event ad_interstitial_not_loaded location=level_complete", "AdStartedShow",
+                    "caller watched=0", "AdFailedShow"},
+                   2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Pacing's refusal: the caller at once, nothing raised or recorded, and the last location stays

@@ -154,6 +154,8 @@ struct OutcomeCase {
     bool available;
     std::vector<ScriptedAdsProvider::Step> script;
     std::vector<std::string> expected;  // the timeline from the request on
+    // The promotion wins the race (1) or may fill in (2), then refuses with that code.
+    int promotionRefuses = 0;
 };
 
 void PrintTo(const OutcomeCase& c, std::ostream* os) {
@@ -165,6 +167,10 @@ class RewardOutcomeTest : public RewardedFlowTest,
 
 TEST_P(RewardOutcomeTest, CallerEventsAndRecordsInOrder) {
     const OutcomeCase& c = GetParam();
+    xPromo.rewardAvailable = c.promotionRefuses != 0;
+    xPromo.winsReward = c.promotionRefuses == 1;
+    xPromo.rewardNoFill = c.promotionRefuses == 2;
+    xPromo.refuseReward = c.promotionRefuses;
     Start(Document(c.blocker, 0));
     provider->rewardedAvailable = c.available;
     provider->rewardedScript = c.script;
@@ -203,7 +209,7 @@ INSTANTIATE_TEST_SUITE_P(
             {{0.2f,
               [](ScriptedAdsProvider& p) { p.OnRewardedVideoAdShowFailed(520, "no connection"); }}},
             After({"record ad_reward failed",
-                   "event ad_reward_failed location=lossContinue message=520no connection",
+                   "event ad_reward_failed location=lossContinue,message=520no connection",
                    "caller FailedNoInternet", "AdFailedShow"})},
         OutcomeCase{
             "FailedToPlayNoBlocker",
@@ -211,7 +217,7 @@ INSTANTIATE_TEST_SUITE_P(
             true,
             {{0.2f, [](ScriptedAdsProvider& p) { p.OnRewardedVideoAdShowFailed(3, "expired"); }}},
             After({"record ad_reward failed",
-                   "event ad_reward_failed location=lossContinue message=3expired", "caller Failed",
+                   "event ad_reward_failed location=lossContinue,message=3expired", "caller Failed",
                    "AdFailedShow"})},
         OutcomeCase{"NothingToShowNoBlocker",
                     false,
@@ -222,7 +228,21 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     false,
                     {},
-                    After({"record no_fill", "caller Failed", "AdFailedShow"})}),
+                    After({"record no_fill", "caller Failed", "AdFailedShow"})},
+        // The promotion's refusals come back as its show failure: a promotional FAILED record,
+        // no named event, and the caller fails at once (the provider's ad is not tried).
+        OutcomeCase{"PromotionWinsThenHasNothingLoaded",
+                    false,
+                    true,
+                    {},
+                    After({"record ad_reward failed", "caller Failed", "AdFailedShow"}),
+                    1},
+        OutcomeCase{"PromotionFillingInIsNotAllowed",
+                    false,
+                    false,
+                    {},
+                    After({"record ad_reward failed", "caller Failed", "AdFailedShow"}),
+                    2}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Blocker off: the second request takes the pending action's place; the first caller never

@@ -9,6 +9,7 @@
 #include "services/ads/AdsProviderBase.h"
 #include "services/ads/AdsProviderRegistry.h"
 #include "settings/GameSettings.h"
+#include "support/HeldSettings.h"
 
 #include <gtest/gtest.h>
 
@@ -140,18 +141,6 @@ struct ScriptedRegistry {
                        return provider;
                    }});
     }
-};
-
-// The settings manager seam: whatever document the test holds.
-class FixedSettings : public ZBCore::Services::IGameSettingsManager {
-public:
-    std::shared_ptr<ZBGameSettings::GameSettings> document;
-
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
 };
 
 inline std::shared_ptr<ZBGameSettings::GameSettings> Document(const std::string& text) {

@@ -109,12 +109,12 @@ TEST_P(UploadTest, Uploads) {
     const UploadCase& c = GetParam();
     // The install record has gone in a run before.
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(c.countToSend.value_or(1));
+    Firehose(m_settings, c.countToSend.value_or(1));
     m_facade.server.live = c.live;
     AnalyticsManager& manager = Launch();
     if (!c.countToSend) {
         // A new document without the section arrives.
-        m_settings.Firehose(std::nullopt);
+        Firehose(m_settings, std::nullopt);
         ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
     }
     c.play(manager);
@@ -142,7 +142,7 @@ INSTANTIATE_TEST_SUITE_P(Manager, UploadTest, ::testing::ValuesIn(UPLOADS),
 // Objects back to back, nothing between them.
 TEST_F(UploadTest, BodyIsObjectsBackToBack) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(2);
+    Firehose(m_settings, 2);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(Banner());
     manager.AddInstantEvent(Banner());
@@ -270,7 +270,7 @@ class InstallTest : public AnalyticsFixture, public ::testing::WithParamInterfac
 
 TEST_P(InstallTest, InstallRecord) {
     const InstallCase& c = GetParam();
-    m_settings.Firehose(0, c.enabled);
+    Firehose(m_settings, 0, c.enabled);
     for (int i = 0; i < c.launches; ++i)
         Relaunch();
     // Unanswered batches go again at each launch, as stored: count each body once.
@@ -302,7 +302,7 @@ TEST_F(ManagerTest, AThrowingProviderIsSkipped) {
             throw std::runtime_error("boom");
         }
     };
-    m_settings.Firehose(std::nullopt);
+    Firehose(m_settings, std::nullopt);
     AnalyticsManager& manager = Launch();
     manager.RegisterProvider(std::make_unique<Throwing>());
     auto debug = std::make_unique<ZBAnalytics::Analytics::DebugProvider>();

@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/Analytics/OpenSchema.h"
-#include "core/Services/IGameSettingsManager.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Guid.h"
@@ -15,12 +14,14 @@
 #include "services/analytics/DebugProvider.h"
 #include "services/analytics/FirehoseProvider.h"
 #include "settings/GameSettings.h"
-#include "support/AnalyticsFakes.h"
+#include "support/AnalyticsFacade.h"
+#include "support/HeldSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <deque>
 #include <memory>
 #include <optional>
 #include <sstream>
@@ -29,23 +30,16 @@
 
 namespace AnalyticsTest {
 
-struct HeldSettings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-
-    // A document with the upload section (none: without it).
-    void Firehose(std::optional<int> countToSend, bool enabled = true) {
-        document = std::make_shared<ZBGameSettings::GameSettings>();
-        if (!countToSend) return;
-        document->firehoseSettings = std::make_unique<ZBGameSettings::FirehoseSettings>();
-        document->firehoseSettings->enabled = enabled;
-        document->firehoseSettings->countToSend = *countToSend;
-    }
-    std::shared_ptr<ZBGameSettings::GameSettings> document;
-};
+// A settings document with the upload section (none: without it).
+inline void Firehose(TestSupport::HeldSettings& settings, std::optional<int> countToSend,
+                     bool enabled = true) {
+    auto& document = settings.document;
+    document = std::make_shared<ZBGameSettings::GameSettings>();
+    if (!countToSend) return;
+    document->firehoseSettings = std::make_unique<ZBGameSettings::FirehoseSettings>();
+    document->firehoseSettings->enabled = enabled;
+    document->firehoseSettings->countToSend = *countToSend;
+}
 
 // The JSON objects of one upload body, in order.
 inline std::vector<nlohmann::json> Objects(const std::string& body) {
@@ -81,7 +75,7 @@ protected:
         ZBAnalytics::Analytics::AnalyticsManager::SetClockForTests([this] { return m_nowMs; });
         ZBAnalytics::Analytics::FirehoseProvider::SetClockForTests(
             [this] { return static_cast<double>(m_nowMs) / 1000.0; });
-        m_settings.Firehose(10);
+        Firehose(m_settings, 10);
     }
     void TearDown() override {
         m_manager.reset();
@@ -113,7 +107,7 @@ protected:
         ZBAnalytics::Analytics::AnalyticsManager::SetClockForTests([this] { return m_nowMs; });
         return Launch();
     }
-    std::vector<TestSupport::AnalyticsServer::Queued>& Requests() { return m_facade.server.queued; }
+    std::deque<TestSupport::FakeServer::Queued>& Requests() { return m_facade.server.queued; }
     // The event types in every queued body, in order.
     std::vector<std::string> SentTypes() {
         std::vector<std::string> types;
@@ -133,7 +127,7 @@ protected:
 
     TestSupport::TempDir m_dir;
     TestSupport::AnalyticsFacade m_facade;
-    HeldSettings m_settings;
+    TestSupport::HeldSettings m_settings;
     std::int64_t m_nowMs = 1700000000000;
     std::unique_ptr<ZBAnalytics::Analytics::AnalyticsManager> m_manager;
     std::vector<std::string> m_log;

@@ -9,6 +9,8 @@
 #include "services/analytics/AnalyticProviderLocalStorage.h"
 #include "services/analytics/AnalyticsExportLog.h"
 
+#include <sqlite3.h>
+
 #include <fstream>
 #include <ostream>
 
@@ -173,9 +175,46 @@ TEST_F(LocalStorageTest, DamagedFileIsSetAsideAndANewOneStarts) {
     EXPECT_EQ(LogLinesWith("could not be read"), 1u);
 }
 
+// Batches refused for good leave the records and the batches in one step; the newest
+// MAX_SET_ASIDE stay readable, the older go.
+TEST_F(LocalStorageTest, SetAsideBatchesLeaveTheStoreAndOnlyTheNewestStay) {
+    constexpr std::size_t KEPT = AnalyticProviderLocalStorage::MAX_SET_ASIDE;
+    AnalyticProviderLocalStorage store;
+    ASSERT_TRUE(store.Initialise(File()));
+    std::vector<std::int64_t> ids;
+    for (std::size_t i = 0; i < KEPT + 2; ++i) {
+        ASSERT_TRUE(store.AddRecord(Record(static_cast<int>(i))));
+        const auto batches = store.CutBatches("p");
+        ASSERT_EQ(batches.size(), 1u);
+        ids.push_back(batches[0].id);
+    }
+    ASSERT_TRUE(store.AddRecord(Record(99)));  // waits, in no batch
+    for (std::int64_t id : ids)
+        ASSERT_TRUE(store.SetBatchAside(id, 400));
+    EXPECT_EQ(store.SetAsideCount(), KEPT);
+    EXPECT_EQ(store.RecordCount(), 1u);
+    EXPECT_EQ(store.WaitingRecords(), 1u);
+    store.Close();
+    ASSERT_TRUE(store.Initialise(File()));
+    EXPECT_TRUE(store.StoredBatches().empty());
+    EXPECT_EQ(store.SetAsideCount(), KEPT);
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(File().c_str(), &db, SQLITE_OPEN_READONLY, nullptr), SQLITE_OK);
+    sqlite3_stmt* oldest = nullptr;
+    ASSERT_EQ(
+        sqlite3_prepare_v2(db, "SELECT MIN(id), MIN(code) FROM set_aside", -1, &oldest, nullptr),
+        SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(oldest), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int64(oldest, 0), ids[2]);
+    EXPECT_EQ(sqlite3_column_int(oldest, 1), 400);
+    sqlite3_finalize(oldest);
+    sqlite3_close(db);
+}
+
 // How an upload's answer decides a batch's fate: gone only on a receipt for its records; sent
-// again in the run after what a retry can mend; otherwise kept for the next start.
-enum class Fate { DELETED, SENT_AGAIN, NEXT_RUN };
+// again in the run after what a retry can mend; set aside, never sent again, when the body
+// itself is refused; otherwise kept for the next start.
+enum class Fate { DELETED, SENT_AGAIN, NEXT_RUN, SET_ASIDE };
 
 struct AnswerCase {
     const char* name;
@@ -208,7 +247,7 @@ protected:
 TEST_P(AnswerTest, Batch) {
     const AnswerCase& c = GetParam();
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(1);
+    Firehose(m_settings, 1);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>("max"));
     ASSERT_EQ(Requests().size(), 1u);
@@ -251,6 +290,22 @@ TEST_P(AnswerTest, Batch) {
             Relaunch();
             EXPECT_EQ(Requests().size(), 1u);
             break;
+        case Fate::SET_ASIDE: {
+            m_nowMs += 3600 * 1000;
+            firehose.Tick();
+            EXPECT_EQ(Requests().size(), 1u) << "sent again in the run";
+            EXPECT_EQ(firehose.UnansweredBatches(), 0u);
+            EXPECT_EQ(firehose.LocalStorage().RecordCount(), 0u);
+            EXPECT_EQ(firehose.LocalStorage().SetAsideCount(), 1u);
+            EXPECT_EQ(LogLinesWith("refused for good with " + std::to_string(*c.code)), 1u);
+            // Not at the next start either, and what comes later is not held behind it.
+            AnalyticsManager& again = Relaunch();
+            EXPECT_EQ(Requests().size(), 1u);
+            again.AddInstantEvent(std::make_shared<AdBannerSchema>("later"));
+            ASSERT_EQ(Requests().size(), 2u);
+            EXPECT_NE(Requests()[1].request->requestData.argsString, body);
+            break;
+        }
         case Fate::NEXT_RUN:
             m_nowMs += 3600 * 1000;
             firehose.Tick();
@@ -278,7 +333,11 @@ const AnswerCase ANSWERS[] = {
     {"DeadlineIsSentAgain", ZBServer::Server::REQUEST_TIMEOUT, "", Fate::SENT_AGAIN},
     {"RedirectIsKept", 302, "", Fate::NEXT_RUN},
     {"AcceptedIsKept", 202, "", Fate::NEXT_RUN},
-    {"BadRequestIsKept", 400, "", Fate::NEXT_RUN},
+    {"BadRequestIsSetAside", 400, "", Fate::SET_ASIDE},
+    {"TooLargeIsSetAside", 413, "", Fate::SET_ASIDE},
+    {"UnprocessableIsSetAside", 422, "", Fate::SET_ASIDE},
+    {"ForbiddenIsKept", 403, "", Fate::NEXT_RUN},
+    {"NotFoundIsKept", 404, "", Fate::NEXT_RUN},
     {"WrongEnvironmentIsKept", 421, "", Fate::NEXT_RUN},
     {"LockedIsKept", 423, "", Fate::NEXT_RUN},
     {"UpgradeRequiredIsKept", 426, "", Fate::NEXT_RUN},
@@ -294,7 +353,7 @@ TEST_F(LocalStorageTest, RecordsBelongToTheEnvironmentTheyWereMadeIn) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
     const std::filesystem::path exported = m_dir.Path() / "exported.jsonl";
     ASSERT_TRUE(ZBAnalytics::Analytics::AnalyticsExportLog::Open(exported));
-    m_settings.Firehose(10);
+    Firehose(m_settings, 10);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>("live-1"));
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>("live-2"));
@@ -317,7 +376,7 @@ TEST_F(LocalStorageTest, RecordsBelongToTheEnvironmentTheyWereMadeIn) {
 // Batches a run left go first at the next start, as stored.
 TEST_F(LocalStorageTest, LeftBatchesGoFirstAtStart) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(2);
+    Firehose(m_settings, 2);
     AnalyticsManager& first = Launch();
     first.AddInstantEvent(std::make_shared<AdBannerSchema>("a"));
     first.AddInstantEvent(std::make_shared<AdBannerSchema>("b"));
@@ -340,7 +399,7 @@ TEST_F(LocalStorageTest, LeftBatchesGoFirstAtStart) {
 // A record an upload would refuse is dropped when logged, with a line.
 TEST_F(LocalStorageTest, OversizedRecordIsDroppedWhenLogged) {
     m_facade.save.SetBool(ZBCore::SaveData::BucketAnalytics::SENT_PLAYER_INSTALL_EVENT, {}, true);
-    m_settings.Firehose(1);
+    Firehose(m_settings, 1);
     AnalyticsManager& manager = Launch();
     manager.AddInstantEvent(std::make_shared<AdBannerSchema>(
         std::string(ZBAnalytics::Analytics::FirehoseProvider::MAX_RECORD_BYTES, 'm')));

@@ -48,7 +48,7 @@ const DispatchCase DISPATCH_CASES[] = {
                                    Param("b", true)});
          EXPECT_EQ(t.SocialEvents(), std::vector<std::string>{"e {b=true, n=5, t=a_b_c_d}"});
          t.FlushWithPlayer();
-         const auto uploads = t.m_server.Uploads();
+         const auto uploads = t.Uploads();
          ASSERT_EQ(uploads.size(), 1u);
          const JsonTable& params = *(*uploads[0].begin()).AsTable()->Find("parameters")->AsTable();
          EXPECT_EQ(*params.Find("t"), JsonValue("a_b_c_d"));
@@ -73,7 +73,7 @@ const DispatchCase DISPATCH_CASES[] = {
     {"RovikWhiteListSendsOtherNamesOnlyToTheSocialSdk",
      [](Fixture& f) {
          auto& t = static_cast<DispatcherTest&>(f);
-         t.m_settings.Sampling(true, {"Rovik"}, {"a"});
+         Sampling(t.m_settings, true, {"Rovik"}, {"a"});
          t.Start().SendEvent("b");
          t.m_handler->SendEvent("a");
          EXPECT_EQ(t.SocialEvents(), (std::vector<std::string>{"b {}", "a {}"}));
@@ -83,8 +83,8 @@ const DispatchCase DISPATCH_CASES[] = {
     {"LaterSamplingEntryReplacesTheList",
      [](Fixture& f) {
          auto& t = static_cast<DispatcherTest&>(f);
-         t.m_settings.Sampling(true, {"Rovik"}, {"a"});
-         t.m_settings.Sampling(true, {"Rovik"}, {"b"});
+         Sampling(t.m_settings, true, {"Rovik"}, {"a"});
+         Sampling(t.m_settings, true, {"Rovik"}, {"b"});
          t.Start().SendEvent("a");
          t.m_handler->SendEvent("b");
          t.FlushWithPlayer();
@@ -93,7 +93,7 @@ const DispatchCase DISPATCH_CASES[] = {
     {"BlackListKeepsTheNameFromTheSocialSdk",
      [](Fixture& f) {
          auto& t = static_cast<DispatcherTest&>(f);
-         t.m_settings.Sampling(false, {"Facebook"}, {"a"});
+         Sampling(t.m_settings, false, {"Facebook"}, {"a"});
          t.Start().SendEvent("a");
          t.m_handler->SendEvent("c");
          EXPECT_EQ(t.SocialEvents(), std::vector<std::string>{"c {}"});
@@ -102,7 +102,7 @@ const DispatchCase DISPATCH_CASES[] = {
      [](Fixture& f) {
          auto& t = static_cast<DispatcherTest&>(f);
          t.Start();
-         t.m_settings.Sampling(true, {"Facebook"}, {"a"});
+         Sampling(t.m_settings, true, {"Facebook"}, {"a"});
          t.m_handler->SendEvent("b");
          ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
          t.m_handler->SendEvent("b");
@@ -113,7 +113,7 @@ const DispatchCase DISPATCH_CASES[] = {
      [](Fixture& f) {
          auto& t = static_cast<DispatcherTest&>(f);
          Platform::Prefs::SetInt(AnalyticsHandler::PREF_RECORDANALYTICS, 0);
-         t.m_settings.Mandatory({"m"});
+         Mandatory(t.m_settings, {"m"});
          t.Start().SendEvent("x");
          t.m_handler->SendEvent("m");
          t.FlushWithPlayer();
@@ -217,8 +217,8 @@ TEST_F(RovikPagesTest, TheThirtiethEventSendsOneUploadOfThirtyInOrder) {
     EXPECT_TRUE(m_server.queued.empty());
     m_handler->SendEvent("e");
     ASSERT_EQ(m_server.queued.size(), 1u);
-    EXPECT_EQ(m_server.queued[0]->endpoint, "analytics_events");
-    const JsonList events = m_server.Uploads()[0];
+    EXPECT_EQ(m_server.queued[0].Endpoint(), "analytics_events");
+    const JsonList events = Uploads()[0];
     ASSERT_EQ(events.Size(), 30u);
     int order = 0;
     for (const JsonValue& e : events) {
@@ -257,13 +257,13 @@ TEST_F(RovikPagesTest, ARefusedUploadKeepsItsPageAndTheLaterOnes) {
     Start();
     Flushes(2);
     m_server.playerId = "p";
-    m_server.refuse = true;
+    m_refuseAll = true;
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
     EXPECT_EQ(m_server.refused, 1);
     EXPECT_TRUE(std::filesystem::exists(Page(0)));
     EXPECT_TRUE(std::filesystem::exists(Page(1)));
     EXPECT_EQ(Platform::Prefs::GetInt(AnalyticLocalStorage::PREFS_KEY, -1), 2);
-    m_server.refuse = false;
+    m_refuseAll = false;
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
     EXPECT_EQ(UploadedTypes(), (std::vector<std::vector<std::string>>{{"page0"}, {"page1"}}));
 }

@@ -1,8 +1,6 @@
 #pragma once
 
 #include "core/SaveData/SaveDataManager.h"
-#include "core/Services/IGameSettingsManager.h"
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "platform/analytics/AnalyticsSdks.h"
 #include "platform/device/Log.h"
@@ -13,6 +11,8 @@
 #include "services/analytics/RovikProvider.h"
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsEvents.h"
+#include "support/FakeServer.h"
+#include "support/HeldSettings.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -25,84 +25,30 @@
 
 namespace NamedEventsTest {
 
-// A request queue that refuses, as the real one does, every request while no player id exists
-// (or when told to), and keeps the others.
-struct RefusingServer final : ZBCore::Services::IServer {
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string&,
-                             ErrorCallback error, FinishedCallback, CacheCallback, std::int64_t,
-                             float) override {
-        if (playerId.empty() || refuse) {
-            JsonTable table;
-            table.Set("code", JsonValue(std::int32_t{-103}));
-            table.Set("status", JsonValue("No player"));
-            if (error) error(table);
-            return "refused-" + std::to_string(++refused);
-        }
-        queued.push_back(std::move(request));
-        return "key-" + std::to_string(queued.size());
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return playerId; }
-    std::string GetAuthInstallId() const override { return "install-1"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    // The "events" of each queued upload.
-    std::vector<JsonList> Uploads() const {
-        std::vector<JsonList> uploads;
-        for (const auto& r : queued) {
-            const JsonValue* events = r->requestData.args.Find("events");
-            uploads.push_back(events && events->IsList() ? JsonList(*events->AsList())
-                                                         : JsonList());
-        }
-        return uploads;
-    }
-
-    std::vector<std::shared_ptr<ZBServer::Request>> queued;
-    std::string playerId;
-    bool refuse = false;
-    int refused = 0;
-};
-
 struct NoAB final : ZBCore::Services::IClientABTestSystem {
     std::string GetGroupIDFromTestID(const std::string&) const override { return {}; }
 };
 
-struct Settings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-
-    using List = ZBGameSettings::AnalyticsSamplingSettings::List;
-    // Adds a sampling entry (making the section when there is none).
-    void Sampling(bool isWhiteList, std::vector<std::string> providers,
-                  std::vector<std::string> events) {
-        Section();
-        auto list = std::make_unique<List>();
-        list->isWhiteList = isWhiteList;
-        list->providers = std::move(providers);
-        list->events = std::move(events);
-        auto& lists = document->analitycsSamplingSettings->samplingLists;
-        if (!lists) lists.emplace();
-        lists->push_back(std::move(list));
-    }
-    void Mandatory(std::vector<std::string> events) {
-        Section();
-        document->analitycsSamplingSettings->rovikMandatoryEvents = std::move(events);
-    }
-    void Section() {
-        if (!document->analitycsSamplingSettings)
-            document->analitycsSamplingSettings =
-                std::make_unique<ZBGameSettings::AnalyticsSamplingSettings>();
-    }
-
-    std::shared_ptr<ZBGameSettings::GameSettings> document =
-        std::make_shared<ZBGameSettings::GameSettings>();
-};
+// Sampling entries of the settings document (making its section when there is none).
+using SamplingList = ZBGameSettings::AnalyticsSamplingSettings::List;
+inline ZBGameSettings::AnalyticsSamplingSettings& SamplingSection(ZBGameSettings::GameSettings& d) {
+    if (!d.analitycsSamplingSettings)
+        d.analitycsSamplingSettings = std::make_unique<ZBGameSettings::AnalyticsSamplingSettings>();
+    return *d.analitycsSamplingSettings;
+}
+inline void Sampling(TestSupport::HeldSettings& settings, bool isWhiteList,
+                     std::vector<std::string> providers, std::vector<std::string> events) {
+    auto list = std::make_unique<SamplingList>();
+    list->isWhiteList = isWhiteList;
+    list->providers = std::move(providers);
+    list->events = std::move(events);
+    auto& lists = SamplingSection(*settings.document).samplingLists;
+    if (!lists) lists.emplace();
+    lists->push_back(std::move(list));
+}
+inline void Mandatory(TestSupport::HeldSettings& settings, std::vector<std::string> events) {
+    SamplingSection(*settings.document).rovikMandatoryEvents = std::move(events);
+}
 
 // A fresh process: its own data folder, the facade over that queue and settings, fresh SDK
 // stand-ins, and the log lines kept.
@@ -117,6 +63,11 @@ public:
         Platform::Prefs::Reset();
         Platform::Paths::SetDataDir(m_dir.Path());
         m_save.Initialise(nullptr);
+        // The queue refuses every upload while no player id exists, or when told to.
+        m_server.playerId.clear();
+        m_server.refuseIf = [this](const ZBServer::Request&) {
+            return m_server.playerId.empty() || m_refuseAll;
+        };
         ZBCore::Ziroduzi::Reset();
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_save, nullptr, {}, nullptr, nullptr, nullptr,
                                                  nullptr, {}, nullptr);
@@ -152,10 +103,20 @@ public:
                 events.push_back(call.args.at(0) + " " + call.args.at(2));
         return events;
     }
+    // The "events" of each queued upload.
+    std::vector<JsonList> Uploads() const {
+        std::vector<JsonList> uploads;
+        for (const auto& q : m_server.queued) {
+            const JsonValue* events = q.Arg("events");
+            uploads.push_back(events && events->IsList() ? JsonList(*events->AsList())
+                                                         : JsonList());
+        }
+        return uploads;
+    }
     // The event types of every upload, one list per upload.
     std::vector<std::vector<std::string>> UploadedTypes() const {
         std::vector<std::vector<std::string>> uploads;
-        for (const JsonList& upload : m_server.Uploads()) {
+        for (const JsonList& upload : Uploads()) {
             std::vector<std::string> types;
             for (const JsonValue& e : upload)
                 types.emplace_back(e.AsTable()->Find("event_type")->AsString());
@@ -181,9 +142,10 @@ public:
 
     TestSupport::TempDir m_dir;
     ZBCore::SaveData::SaveDataManager m_save;
-    RefusingServer m_server;
+    TestSupport::FakeServer m_server;
+    bool m_refuseAll = false;
     NoAB m_ab;
-    Settings m_settings;
+    TestSupport::HeldSettings m_settings{std::make_shared<ZBGameSettings::GameSettings>()};
     std::unique_ptr<ZBAnalytics::Analytics::AnalyticsHandler> m_handler;
     std::vector<std::string> m_log;
     Platform::Log::Sink m_sink;

@@ -3,8 +3,6 @@
 #include "core/SaveData/Buckets/BucketAttribution.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IGDPR.h"
-#include "core/Services/IGameSettingsManager.h"
-#include "core/Services/IServer.h"
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Ziroduzi.h"
 #include "platform/analytics/AnalyticsSdks.h"
@@ -19,6 +17,9 @@
 #include "services/gdpr/GDPREvents.h"
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsEvents.h"
+#include "support/FakeServer.h"
+#include "support/HeldSettings.h"
+#include "support/RecordingAnalytics.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -38,21 +39,6 @@ using Method = AppsFlyerConversionValueManager::ConversionMethod;
 
 constexpr std::int64_t INSTALL_MS = 1'700'000'000'000;
 
-struct Server final : ZBCore::Services::IServer {
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request>, const std::string&, ErrorCallback,
-                             FinishedCallback, CacheCallback, std::int64_t, float) override {
-        return "key";
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return true; }
-    std::string GetAuthPlayerId() const override { return playerId; }
-    std::string GetAuthInstallId() const override { return "install-1"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-    std::string playerId;
-};
-
 struct NoAB final : ZBCore::Services::IClientABTestSystem {
     std::string GetGroupIDFromTestID(const std::string&) const override { return {}; }
 };
@@ -66,50 +52,6 @@ struct Consent final : ZBCore::Services::IGDPRManager {
     bool applies = false, answered = false, consent = false;
 };
 
-struct Records final : ZBCore::Services::IAnalyticsManager {
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void FlushSession() override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override { closed.push_back(std::move(schema)); }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    template <class T>
-    std::vector<std::shared_ptr<T>> Of() const {
-        std::vector<std::shared_ptr<T>> found;
-        for (const auto& r : closed)
-            if (auto t = std::dynamic_pointer_cast<T>(r)) found.push_back(t);
-        return found;
-    }
-    std::vector<ClosedSchemaPtr> closed;
-};
-
-struct Settings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-    ZBGameSettings::GameSettings::AppsFlyerAttributionSettings& Section() {
-        if (!document->appsFlyerAttributionSettings)
-            document->appsFlyerAttributionSettings =
-                std::make_unique<ZBGameSettings::GameSettings::AppsFlyerAttributionSettings>();
-        return *document->appsFlyerAttributionSettings;
-    }
-    std::shared_ptr<ZBGameSettings::GameSettings> document =
-        std::make_shared<ZBGameSettings::GameSettings>();
-};
-
 // One process with its data folder, save data, use statistics (installed at INSTALL_MS), consent,
 // records and settings behind the facade, and fresh SDK stand-ins (started by hand).
 class AttributionTest : public ::testing::Test {
@@ -118,6 +60,7 @@ public:
         Platform::Prefs::Reset();
         Platform::Paths::SetDataDir(m_dir.Path());
         Engine::HeadlessHost::Reset();
+        m_server.playerId.clear();
         m_save.Initialise(nullptr);
         Boot();
         ZBGameSettings::GameSettingsEvents::Reset();
@@ -164,13 +107,19 @@ public:
     // A conversion-value manager on its own, on this method and table (sending on).
     AppsFlyerConversionValueManager& Values(const char* method, std::vector<float> table,
                                             bool send = true) {
-        auto& section = m_settings.Section();
+        auto& section = AppsFlyerSection();
         section.conversionMethod = method;
         section.conversionTable = std::move(table);
         section.sendDataToAppsFlyer = send;
         section.attributionWindow = 86'400'000;
         m_cvm = std::make_unique<AppsFlyerConversionValueManager>([this] { return m_nowMs; });
         return *m_cvm;
+    }
+    ZBGameSettings::GameSettings::AppsFlyerAttributionSettings& AppsFlyerSection() {
+        auto& section = m_settings.document->appsFlyerAttributionSettings;
+        if (!section)
+            section = std::make_unique<ZBGameSettings::GameSettings::AppsFlyerAttributionSettings>();
+        return *section;
     }
     Platform::ScriptedAttributionSdk& Sdk() {
         return Platform::AnalyticsSdks::AttributionStandIn();
@@ -186,11 +135,11 @@ public:
     TestSupport::TempDir m_dir;
     ZBCore::SaveData::SaveDataManager m_save;
     std::unique_ptr<ZBCore::Stats::UseStatsManager> m_stats;
-    Server m_server;
+    TestSupport::FakeServer m_server;
     NoAB m_ab;
     Consent m_consent;
-    Records m_records;
-    Settings m_settings;
+    TestSupport::RecordingAnalytics m_records;
+    TestSupport::HeldSettings m_settings{std::make_shared<ZBGameSettings::GameSettings>()};
     std::int64_t m_nowMs = INSTALL_MS + 1000;
     std::unique_ptr<AppsFlyerProvider> m_provider;
     std::unique_ptr<AppsFlyerConversionValueManager> m_cvm;
@@ -317,7 +266,7 @@ const AttributionCase CASES[] = {
      [](AttributionTest& t) {
          auto& cvm = t.Values("revenue", {0.01f, 0.05f, 0.1f});
          EXPECT_EQ(cvm.conversionMethod(), Method::REVENUE);
-         t.m_records.closed.clear();
+         t.m_records.records.clear();
          AttributionAdEvents::EarlyImpression.Raise(0.07);
          EXPECT_EQ(t.SentEvents(),
                    std::vector<std::string>{"af_skad_revenue {af_revenue=0.07000000}"});
@@ -336,7 +285,7 @@ const AttributionCase CASES[] = {
          t.Values("revenue", {0.01f, 0.05f, 0.1f});
          AttributionAdEvents::EarlyImpression.Raise(0.2);
          EXPECT_EQ(t.Core().GetInt(Bucket::CURRENT_CV, -9), 2);
-         t.m_records.closed.clear();
+         t.m_records.records.clear();
          t.Core().SetFloat(Bucket::ATTR_TOTAL_REVENUE, 0.0f);
          AttributionAdEvents::EarlyImpression.Raise(std::nullopt);
          EXPECT_EQ(t.Core().GetInt(Bucket::CURRENT_CV, -9), 2);
@@ -374,16 +323,16 @@ const AttributionCase CASES[] = {
     {"SessionMethodEvaluatesOnResumeOnly",
      [](AttributionTest& t) {
          auto& cvm = t.Values("session", {0.5f});
-         t.m_records.closed.clear();
+         t.m_records.records.clear();
          cvm.DoOnApplicationPause(true);
-         EXPECT_TRUE(t.m_records.closed.empty());
+         EXPECT_TRUE(t.m_records.records.empty());
          cvm.DoOnApplicationPause(false);
          EXPECT_EQ(t.m_records.Of<ZBAnalytics::Analytics::AppsFlyerConversionSchema>().size(), 1u);
      }},
     {"SessionTimeMethodEvaluatesOnPauseAndResume",
      [](AttributionTest& t) {
          auto& cvm = t.Values("session_time", {0.5f});
-         t.m_records.closed.clear();
+         t.m_records.records.clear();
          cvm.DoOnApplicationPause(true);
          cvm.DoOnApplicationPause(false);
          EXPECT_EQ(t.m_records.Of<ZBAnalytics::Analytics::AppsFlyerConversionSchema>().size(), 2u);
@@ -397,19 +346,19 @@ const AttributionCase CASES[] = {
          AppsFlyerConversionValueManager cvm([&t] { return t.m_nowMs; });
          EXPECT_FALSE(cvm.settingsReceived());
          AttributionAdEvents::EarlyImpression.Raise(1.0);
-         EXPECT_TRUE(t.m_records.closed.empty());
+         EXPECT_TRUE(t.m_records.records.empty());
          EXPECT_TRUE(t.SentEvents().empty());
      }},
     {"AfterTheWindowNothingIsEvaluated",
      [](AttributionTest& t) {
          auto& cvm = t.Values("impression", {0.5f});
-         t.m_records.closed.clear();
+         t.m_records.records.clear();
          t.m_nowMs = INSTALL_MS + 86'400'001;
          cvm.SendConversionValue();
-         EXPECT_TRUE(t.m_records.closed.empty());
+         EXPECT_TRUE(t.m_records.records.empty());
          t.m_nowMs = INSTALL_MS + 86'400'000;  // equal still counts
          cvm.SendConversionValue();
-         EXPECT_EQ(t.m_records.closed.size(), 1u);
+         EXPECT_EQ(t.m_records.records.size(), 1u);
      }},
 };
 

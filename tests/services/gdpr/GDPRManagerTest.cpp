@@ -18,7 +18,11 @@
 
 namespace {
 
+using GDPRTest::Args;
+using GDPRTest::Deliver;
+using GDPRTest::Refuse;
 using GDPRTest::Sent;
+using GDPRTest::SentFor;
 using ZBGDPR::GDPRManager;
 using Bucket = ZBCore::SaveData::BucketGDPR;
 using Record = ZBServer::Requests::GDPRConsentRecord;
@@ -390,9 +394,9 @@ TEST_P(GDPRReconcileTest, TheLocalAnswerGoesWhenTheRecordIsOlderAndDiffers) {
         elements.emplace_back(POLICY, status, time);
     GDPRManager& manager = StartAndAnswer();
     manager.SetConsentRecord(RecordOf(elements));
-    EXPECT_TRUE(server.SentFor(POLICY).empty()) << "nothing before the first settings";
+    EXPECT_TRUE(SentFor(server, POLICY).empty()) << "nothing before the first settings";
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
-    EXPECT_EQ(server.SentFor(POLICY), c.uploaded);
+    EXPECT_EQ(SentFor(server, POLICY), c.uploaded);
     EXPECT_EQ(StoredAgreed(POLICY), c.agreedAfter);
     EXPECT_EQ(StoredTime(POLICY), c.timeAfter);
 }
@@ -428,16 +432,16 @@ TEST_F(GDPRManagerTest, TheUploadIsOnePutOfTheConsentList) {
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
     // A player answer without a consent record, after the settings: reconciled at once.
     manager.SetConsentRecord(nullptr);
-    const GDPRTest::RecordingServer::Queued* found = nullptr;
+    const TestSupport::FakeServer::Queued* found = nullptr;
     for (const auto& q : server.queued)
-        if (q.args.dump().find(POLICY) != std::string::npos) found = &q;
+        if (Args(q).dump().find(POLICY) != std::string::npos) found = &q;
     ASSERT_NE(found, nullptr);
     const auto& q = *found;
     EXPECT_EQ(q.request->method, "PUT");
     EXPECT_EQ(q.request->endpoint, "gdpr");
     EXPECT_EQ(q.request->action, "consent");
     EXPECT_TRUE(q.request->retryRequestFromDisk);
-    EXPECT_EQ(q.args["consent_list"], nlohmann::json::parse(R"([{"consent_id": "policy_v1",
+    EXPECT_EQ(Args(q)["consent_list"], nlohmann::json::parse(R"([{"consent_id": "policy_v1",
               "status": "consented", "device_time": 200}])"));
 }
 
@@ -465,12 +469,12 @@ TEST_F(GDPRManagerTest, TheDeviceStateGoesAtEveryReconciliationWithoutItsElement
     const std::int64_t deviceTime = StoredTime(GDPRManager::DEVICE_CONSENT);
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
     // The settings' own upload of the device state comes first.
-    EXPECT_EQ(server.SentFor(GDPRManager::DEVICE_CONSENT),
+    EXPECT_EQ(SentFor(server, GDPRManager::DEVICE_CONSENT),
               (std::vector<Sent>{{GDPRManager::DEVICE_CONSENT, "refused", deviceTime}}));
     manager.SetConsentRecord(RecordOf({{POLICY, "consented", 200}}));
     manager.SetConsentRecord(RecordOf({{POLICY, "consented", 200}}));
-    EXPECT_EQ(server.SentFor(GDPRManager::DEVICE_CONSENT).size(), 3u);
-    EXPECT_TRUE(server.SentFor(POLICY).empty());
+    EXPECT_EQ(SentFor(server, GDPRManager::DEVICE_CONSENT).size(), 3u);
+    EXPECT_TRUE(SentFor(server, POLICY).empty());
 }
 
 TEST_F(GDPRManagerTest, RecordElementsWithoutIdOrStatusAreSkipped) {
@@ -481,7 +485,7 @@ TEST_F(GDPRManagerTest, RecordElementsWithoutIdOrStatusAreSkipped) {
     server.queued.clear();
     manager.SetConsentRecord(RecordOf(
         {{std::nullopt, "refused", 100}, {POLICY, std::nullopt, 100}, {POLICY, "consented", 150}}));
-    EXPECT_TRUE(server.SentFor(POLICY).empty());
+    EXPECT_TRUE(SentFor(server, POLICY).empty());
     EXPECT_EQ(StoredAgreed(POLICY), 1);
     EXPECT_TRUE(log.Contains("without an id"));
     EXPECT_TRUE(log.Contains("without a status"));
@@ -496,31 +500,31 @@ TEST_F(GDPRManagerTest, AnAnswerGivenOfflineIsSavedMarkedAndSentAtTheNextStart) 
     ASSERT_NE(popup, nullptr);
     popup->OnAgreePressed(false);
     const std::int64_t time = StoredTime(POLICY);
-    ASSERT_EQ(server.SentFor(POLICY).size(), 1u);
-    server.Refuse(server.queued.size() - 1);  // no player yet
+    ASSERT_EQ(SentFor(server, POLICY).size(), 1u);
+    Refuse(server, server.queued.size() - 1);  // no player yet
 
     // Killed right after: the answer and its mark were saved in one go.
     Kill();
     EXPECT_EQ(StoredAgreed(POLICY), 0);
     EXPECT_TRUE(ZBGDPR::GDPRAnswers::IsUnsent(POLICY));
     StartAndAnswer();
-    EXPECT_EQ(server.SentFor(POLICY), (std::vector<Sent>{{POLICY, "refused", time}}));
+    EXPECT_EQ(SentFor(server, POLICY), (std::vector<Sent>{{POLICY, "refused", time}}));
 
     // Refused again for want of a player; the new player sends it, once.
-    server.Refuse(server.queued.size() - 1);
+    Refuse(server, server.queued.size() - 1);
     server.queued.clear();
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    ASSERT_EQ(server.SentFor(POLICY), (std::vector<Sent>{{POLICY, "refused", time}}));
+    ASSERT_EQ(SentFor(server, POLICY), (std::vector<Sent>{{POLICY, "refused", time}}));
 
     // Delivered: the mark goes, saved at once, and nothing goes again.
-    server.Deliver(0);
+    Deliver(server, 0);
     EXPECT_FALSE(ZBGDPR::GDPRAnswers::IsUnsent(POLICY));
     Kill();
     EXPECT_FALSE(ZBGDPR::GDPRAnswers::IsUnsent(POLICY));
     StartAndAnswer();
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_TRUE(server.SentFor(POLICY).empty());
+    EXPECT_TRUE(SentFor(server, POLICY).empty());
 }
 
 TEST_F(GDPRManagerTest, ReconciliationLeavesAMarkedAnswerToItsOwnUpload) {
@@ -529,11 +533,11 @@ TEST_F(GDPRManagerTest, ReconciliationLeavesAMarkedAnswerToItsOwnUpload) {
     auto* popup = Engine::GameObject::FindObjectOfType<ZBGDPR::PopUpGDPR>();
     ASSERT_NE(popup, nullptr);
     popup->OnAgreePressed(false);
-    ASSERT_EQ(server.SentFor(POLICY).size(), 1u);
+    ASSERT_EQ(SentFor(server, POLICY).size(), 1u);
     // The backend still holds an older "consented": the answer on its way is not sent again.
     m_manager->SetConsentRecord(RecordOf({{POLICY, "consented", 1}}));
     ZBGameSettings::GameSettingsEvents::SendGameSettingsUpdatedEvent();
-    EXPECT_EQ(server.SentFor(POLICY).size(), 1u);
+    EXPECT_EQ(SentFor(server, POLICY).size(), 1u);
     EXPECT_EQ(StoredAgreed(POLICY), 0);
 }
 

@@ -7,8 +7,6 @@
 #include "core/Localisation/TextManager.h"
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IAnalytics.h"
-#include "core/Services/IGameSettingsManager.h"
-#include "core/Services/IServer.h"
 #include "core/UI/CoreUI.h"
 #include "core/UI/PopUpBase.h"
 #include "core/UseStats/UseStatsManager.h"
@@ -31,7 +29,9 @@
 #include "services/gdpr/GDPRTypes.h"
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsEvents.h"
-#include "support/KeptRecords.h"
+#include "support/FakeServer.h"
+#include "support/HeldSettings.h"
+#include "support/RecordingAnalytics.h"
 
 #include <nlohmann/json.hpp>
 
@@ -58,162 +58,40 @@ struct Sent {
     }
 };
 
-// The backend client as far as consent goes: each queued request kept with its
-// callbacks, so a test decides whether and how it is answered.
-class RecordingServer final : public ZBCore::Services::IServer {
-public:
-    struct Queued {
-        std::shared_ptr<ZBServer::Request> request;
-        ErrorCallback error;
-        FinishedCallback finished;
-        nlohmann::json args;
-    };
+// A queued request's arguments, as the backend would read them.
+inline nlohmann::json Args(const TestSupport::FakeServer::Queued& q) {
+    const auto text = ZBCore::Utils::JsonSerializer::JsonEncode(q.request->requestData.args);
+    return nlohmann::json::parse(text.value_or("{}"));
+}
 
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string&,
-                             ErrorCallback errorCallback, FinishedCallback finishedCallback,
-                             CacheCallback, std::int64_t, float) override {
-        const auto text = ZBCore::Utils::JsonSerializer::JsonEncode(request->requestData.args);
-        queued.push_back({request, std::move(errorCallback), std::move(finishedCallback),
-                          nlohmann::json::parse(text.value_or("{}"))});
-        return "key-" + std::to_string(queued.size());
+// Every consent element sent, in order.
+inline std::vector<Sent> SentElements(const TestSupport::FakeServer& server) {
+    std::vector<Sent> out;
+    for (const auto& q : server.queued) {
+        if (q.request->endpoint != "gdpr") continue;
+        for (const auto& e : Args(q).value("consent_list", nlohmann::json::array()))
+            out.push_back({e.value("consent_id", ""), e.value("status", ""),
+                           e.value("device_time", std::int64_t{0})});
     }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return false; }
-    std::string GetAuthPlayerId() const override { return playerId; }
-    std::string GetAuthInstallId() const override { return "install-1"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    // Every consent element sent, in order.
-    std::vector<Sent> SentElements() const {
-        std::vector<Sent> out;
-        for (const auto& q : queued) {
-            if (q.request->endpoint != "gdpr") continue;
-            for (const auto& e : q.args.value("consent_list", nlohmann::json::array()))
-                out.push_back({e.value("consent_id", ""), e.value("status", ""),
-                               e.value("device_time", std::int64_t{0})});
-        }
-        return out;
-    }
-    std::vector<Sent> SentFor(const std::string& consentId) const {
-        std::vector<Sent> out;
-        for (const Sent& s : SentElements())
-            if (s.consentId == consentId) out.push_back(s);
-        return out;
-    }
-    // Answers request i as the backend taking it, or refusing it.
-    void Deliver(std::size_t i) {
-        ZBServer::ServerCache cache;
-        ZBServer::ResponseObjectHandler answer(cache);
-        if (queued.at(i).finished) queued.at(i).finished(answer);
-    }
-    void Refuse(std::size_t i) {
-        JsonTable error;
-        if (queued.at(i).error) queued.at(i).error(error);
-    }
-
-    std::vector<Queued> queued;
-    std::string playerId = "player-7";
-};
-
-// Named events with their parameters in order, as one line each.
-class RecordingAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                                 public TestSupport::FreshOpenEvents {
-public:
-    static std::string Text(const Param::Value& value) {
-        return std::visit(
-            [](const auto& v) -> std::string {
-                using T = std::decay_t<decltype(v)>;
-                if constexpr (std::is_same_v<T, std::monostate>) {
-                    return "null";
-                } else if constexpr (std::is_same_v<T, std::string>) {
-                    return v;
-                } else if constexpr (std::is_same_v<T, bool>) {
-                    return v ? "true" : "false";
-                } else {
-                    return std::to_string(v);
-                }
-            },
-            value);
-    }
-
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override { Note(eventName); }
-    void SendEvent(const std::string& eventName, const std::string& paramName,
-                   const std::string& paramVal) override {
-        Note(eventName + " " + paramName + "=" + paramVal);
-    }
-    void SendEvent(const std::string& eventName, const std::vector<Param>& params) override {
-        std::string line = eventName;
-        for (std::size_t i = 0; i < params.size(); ++i)
-            line += (i == 0 ? " " : ",") + params[i].name + "=" + Text(params[i].value);
-        Note(line);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void AddInstantEvent(ClosedSchemaPtr) override {}
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    // Pop-up records are kept open by key until closed; a close notes the close type.
-    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
-        open[++m_lastKey] = std::move(schema);
-        return m_lastKey;
-    }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
-                                            const OpenSchemaFactory& make) override {
-        const auto found = open.find(key);
-        return found != open.end() ? found->second : make();
-    }
-    void CloseOpenEventWithKey(std::type_index, int key) override {
-        const auto found = open.find(key);
-        if (found == open.end()) return;
-        if (auto popup =
-                std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(found->second))
-            closeTypes.push_back(popup->CloseType());
-        open.erase(found);
-    }
-
-    // Lines starting with `prefix`.
-    std::vector<std::string> Named(const std::string& prefix) const {
-        std::vector<std::string> out;
-        for (const auto& line : events)
-            if (line.rfind(prefix, 0) == 0) out.push_back(line);
-        return out;
-    }
-
-    std::vector<std::string> events;
-    std::map<int, OpenSchemaPtr> open;
-    std::vector<std::string> closeTypes;
-    // Runs before each event is noted (what the program had done by then).
-    std::function<void(const std::string&)> onEvent;
-
-private:
-    void Note(std::string line) {
-        if (onEvent) onEvent(line);
-        events.push_back(std::move(line));
-    }
-
-    int m_lastKey = 0;
-};
-
-// The settings document the test holds.
-struct HeldSettings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-
-    std::shared_ptr<ZBGameSettings::GameSettings> document =
-        std::make_shared<ZBGameSettings::GameSettings>();
-};
+    return out;
+}
+inline std::vector<Sent> SentFor(const TestSupport::FakeServer& server,
+                                 const std::string& consentId) {
+    std::vector<Sent> out;
+    for (const Sent& s : SentElements(server))
+        if (s.consentId == consentId) out.push_back(s);
+    return out;
+}
+// Answers request i as the backend taking it, or refusing it (an error without a code).
+inline void Deliver(TestSupport::FakeServer& server, std::size_t i) {
+    ZBServer::ServerCache cache;
+    ZBServer::ResponseObjectHandler answer(cache);
+    if (server.queued.at(i).finished) server.queued.at(i).finished(answer);
+}
+inline void Refuse(TestSupport::FakeServer& server, std::size_t i) {
+    JsonTable error;
+    if (server.queued.at(i).error) server.queued.at(i).error(error);
+}
 
 // Hands the core its canvas.
 class CanvasDelegate final : public Engine::Component, public ZBCore::CoreUI::IDelegate {
@@ -251,6 +129,7 @@ protected:
         ZBGDPR::RegisterGDPRTypes();
         ResetHubs();
         Platform::UrlOpener::Reset();
+        server.live = false;
         settings.document->gdpr->enabled = true;
         Boot();
     }
@@ -315,7 +194,7 @@ protected:
         ResetHubs();
         Platform::Prefs::Reset();
         server.queued.clear();
-        analytics.events.clear();
+        analytics.journal.clear();
         Boot();
     }
 
@@ -326,7 +205,7 @@ protected:
         ResetHubs();
         Platform::Prefs::Reset();
         server.queued.clear();
-        analytics.events.clear();
+        analytics.journal.clear();
         Boot();
     }
 
@@ -335,9 +214,9 @@ protected:
             host.Step();
     }
 
-    RecordingAnalytics analytics;
-    RecordingServer server;
-    HeldSettings settings;
+    TestSupport::RecordingAnalytics analytics;
+    TestSupport::FakeServer server;
+    TestSupport::HeldSettings settings{std::make_shared<ZBGameSettings::GameSettings>()};
     std::unique_ptr<ZBCore::SaveData::SaveDataManager> m_save;
     std::unique_ptr<ZBCore::CoreUI> m_coreUI;
     std::unique_ptr<ZBCore::Stats::UseStatsManager> m_useStats;

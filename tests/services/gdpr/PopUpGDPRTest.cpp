@@ -12,6 +12,7 @@
 namespace {
 
 using GDPRTest::Sent;
+using GDPRTest::SentFor;
 using ZBGDPR::PopUpGDPR;
 using Bucket = ZBCore::SaveData::BucketGDPR;
 
@@ -101,7 +102,7 @@ TEST_P(PopUpGDPRAllowTest, RefusingAndTheFooterShowOnlyWhenAllowed) {
     EXPECT_EQ(Shown(popup.m_footer.Get() ? &popup.m_footer->gameObject() : nullptr),
               GetParam().allowNoConsent);
     const std::string flag = GetParam().allowNoConsent ? "true" : "false";
-    EXPECT_EQ(analytics.Named("gdpr_popup_shown"),
+    EXPECT_EQ(analytics.Events("gdpr_popup_shown"),
               std::vector<std::string>{"gdpr_popup_shown no_consent_allowed=" + flag});
 }
 
@@ -130,13 +131,14 @@ TEST_F(PopUpGDPRTest, ALinkPressIsReportedThenOpened) {
     settings.document->gdpr->allowNoConsent = true;
     PopUpGDPR& popup = Show();
     std::vector<std::size_t> openedAtEvent;
-    analytics.onEvent = [&](const std::string&) {
-        openedAtEvent.push_back(Platform::UrlOpener::Opened().size());
+    analytics.onNote = [&](const std::string& line) {
+        if (line.rfind("event ", 0) == 0)
+            openedAtEvent.push_back(Platform::UrlOpener::Opened().size());
     };
     ASSERT_EQ(popup.texts().size(), 4u);
     // The third entry's link, a copy: its button carries its own address.
     popup.texts()[3]->gameObject().GetComponent<Engine::UI::Button>()->Press();
-    EXPECT_EQ(analytics.Named("gdpr_link_pressed"),
+    EXPECT_EQ(analytics.Events("gdpr_link_pressed"),
               std::vector<std::string>{"gdpr_link_pressed version=" + m_policy->version +
                                        ",no_consent_allowed=true"});
     EXPECT_EQ(openedAtEvent, std::vector<std::size_t>{0});
@@ -174,7 +176,7 @@ TEST_P(PopUpGDPRAcceptTest, AcceptingStoresUploadsOnceShowsTheRevokeTextAndStays
     const std::int64_t time = core->GetLong(Bucket::TIME_AGREED, 0, m_policy->version);
     EXPECT_GE(time, before);
     EXPECT_LE(time, after);
-    EXPECT_EQ(server.SentFor(m_policy->version),
+    EXPECT_EQ(SentFor(server, m_policy->version),
               (std::vector<Sent>{{m_policy->version, "consented", time}}));
 
     const std::string revokeKey = std::string(GetParam().revokeKeyField) == "ios"
@@ -190,7 +192,7 @@ TEST_P(PopUpGDPRAcceptTest, AcceptingStoresUploadsOnceShowsTheRevokeTextAndStays
     EXPECT_FALSE(Shown(popup.m_noThanks.Get()));
     EXPECT_FALSE(Shown(&popup.m_footer->gameObject()));
     EXPECT_FALSE(Shown(&popup.m_selectAcceptCheck->gameObject()));
-    EXPECT_EQ(analytics.Named("gdpr_I_agree_ok_pressed"),
+    EXPECT_EQ(analytics.Events("gdpr_I_agree_ok_pressed"),
               std::vector<std::string>{"gdpr_I_agree_ok_pressed no_consent_allowed=true"});
 
     // Still open; the first answer wins over a later press of either control.
@@ -200,13 +202,13 @@ TEST_P(PopUpGDPRAcceptTest, AcceptingStoresUploadsOnceShowsTheRevokeTextAndStays
     popup.OnAgreePressed(false);
     popup.OnAgreePressed(true);
     EXPECT_EQ(core->GetInt(Bucket::AGREED, -1, m_policy->version), 1);
-    EXPECT_EQ(server.SentFor(m_policy->version).size(), 1u);
-    EXPECT_TRUE(analytics.Named("gdpr_no_thanks_pressed").empty());
+    EXPECT_EQ(SentFor(server, m_policy->version).size(), 1u);
+    EXPECT_TRUE(analytics.Events("gdpr_no_thanks_pressed").empty());
 
     popup.OnClosedPopUpPressed();
     Frames(60);
     EXPECT_EQ(m_closed, 1);
-    EXPECT_EQ(analytics.closeTypes, std::vector<std::string>{"Agree"});
+    EXPECT_EQ(analytics.CloseTypes(), std::vector<std::string>{"Agree"});
 }
 
 INSTANTIATE_TEST_SUITE_P(Platforms, PopUpGDPRAcceptTest,
@@ -220,20 +222,20 @@ TEST_F(PopUpGDPRTest, RefusingStoresUploadsAndCloses) {
     popup.OnAgreePressed(false);
     auto* core = ZBCore::Ziroduzi::Core();
     EXPECT_EQ(core->GetInt(Bucket::AGREED, -1, m_policy->version), 0);
-    EXPECT_EQ(server.SentFor(m_policy->version).size(), 1u);
-    EXPECT_EQ(server.SentFor(m_policy->version).at(0).status, "refused");
-    EXPECT_EQ(analytics.Named("gdpr_no_thanks_pressed"),
+    EXPECT_EQ(SentFor(server, m_policy->version).size(), 1u);
+    EXPECT_EQ(SentFor(server, m_policy->version).at(0).status, "refused");
+    EXPECT_EQ(analytics.Events("gdpr_no_thanks_pressed"),
               std::vector<std::string>{"gdpr_no_thanks_pressed"});
     Frames(60);
     EXPECT_EQ(m_closed, 1);
-    EXPECT_EQ(analytics.closeTypes, std::vector<std::string>{"No Thanks"});
+    EXPECT_EQ(analytics.CloseTypes(), std::vector<std::string>{"No Thanks"});
 }
 
 TEST_F(PopUpGDPRTest, AcceptDoesNothingUntilTheTickIsSet) {
     PopUpGDPR& popup = Show();
     popup.m_ok->Press();
     EXPECT_EQ(ZBCore::Ziroduzi::Core()->GetInt(Bucket::AGREED, -1, m_policy->version), -1);
-    EXPECT_TRUE(server.SentFor(m_policy->version).empty());
+    EXPECT_TRUE(SentFor(server, m_policy->version).empty());
 }
 
 TEST_F(PopUpGDPRTest, BodyLinksWithBothKeysEmptyMakeNothing) {

@@ -172,7 +172,7 @@ TEST_P(RatingStarTest, HighRatingsGoToTheStoreAndLowOnesToFeedback) {
     if (std::string(c.button) != "") {
         EXPECT_EQ(popup.m_buttonText->text(), Localised(c.button));
     }
-    EXPECT_EQ(analytics.Named("rate_us_pressed"), c.events);
+    EXPECT_EQ(analytics.Events("rate_us_pressed"), c.events);
     // Rated: more presses are ignored.
     popup.OnStarPressed(1);
     EXPECT_EQ(popup.rating(), c.presses.back());
@@ -257,7 +257,7 @@ TEST_F(RatingTest, ConfirmingALowRatingMailsFeedbackAndCloses) {
                                        game + "&body=Player%20player-7%3A%20"});
     Frames(60);
     EXPECT_EQ(m_closed, 1);
-    EXPECT_EQ(analytics.closeTypes, std::vector<std::string>{"Leave Feedback"});
+    EXPECT_EQ(analytics.CloseTypes(), std::vector<std::string>{"Leave Feedback"});
 }
 
 TEST_F(RatingTest, ConfirmingOfflineShowsTheInformationPopUpAndStaysOpen) {

@@ -13,7 +13,7 @@
 #include "server/Requests/InventoryItem.h"
 #include "server/Requests/ItemRarity.h"
 #include "server/Requests/Product.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 #include "tests/services/market/MarketTestSupport.h"
 
 #include <gmock/gmock.h>
@@ -62,7 +62,7 @@ protected:
         return *m_market;
     }
     Call& Only(const std::string& endpoint) {
-        auto calls = m_server.Calls(endpoint);
+        auto calls = m_server.To(endpoint);
         EXPECT_EQ(calls.size(), 1u) << endpoint;
         return *calls.back();
     }
@@ -75,7 +75,7 @@ protected:
     }
     int Counted(int which) const { return *m_counters[static_cast<std::size_t>(which)]; }
 
-    TestSupport::KeptRecords m_analytics;
+    TestSupport::RecordingAnalytics m_analytics;
     std::unique_ptr<MarketManager> m_market;
     std::vector<std::shared_ptr<int>> m_counters;
 };
@@ -283,13 +283,13 @@ TEST_F(MarketManagerTest, StartUpAsksInOrderAndANewPlayerAsksAgain) {
                                R"({"mutationIndex":1,"amount":3,"type":"transaction",)"
                                R"("description":"x","objectType":0,"objectKey":"coins"})");
     Start();
-    EXPECT_THAT(m_server.events,
+    EXPECT_THAT(m_server.journal,
                 ElementsAre("queue partial-online-data", "queue bank", "queue currencies",
                             "queue inventory-items", "queue inventory", "queue products"));
     EXPECT_TRUE(m_market->ShowIAPS());
-    m_server.events.clear();
+    m_server.journal.clear();
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_THAT(m_server.events,
+    EXPECT_THAT(m_server.journal,
                 ElementsAre("queue bank", "queue currencies", "queue inventory-items",
                             "queue inventory", "queue products"));
 }

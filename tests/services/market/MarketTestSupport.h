@@ -1,6 +1,5 @@
 #pragma once
 
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
@@ -14,6 +13,7 @@
 #include "server/ServerEvents.h"
 #include "server/ServerObjectFactory.h"
 #include "services/market/MarketEvents.h"
+#include "support/FakeServer.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>
@@ -26,73 +26,19 @@
 namespace MarketTest {
 
 // One request as the store queued it, with its callbacks, so a test can answer it.
-struct Call {
-    std::shared_ptr<ZBServer::Request> request;
-    ZBCore::Services::IServer::ErrorCallback error;
-    ZBCore::Services::IServer::FinishedCallback finished;
-    ZBCore::Services::IServer::CacheCallback cache;
-    bool answered = false;
+using Call = TestSupport::FakeServer::Queued;
 
-    const std::string& Endpoint() const { return request->endpoint; }
-    // The mutation indices of a journal upload, in order.
-    std::vector<int> Indices() const {
-        std::vector<int> out;
-        const JsonValue* queue = request->requestData.args.Find("queue");
-        if (!queue || !queue->IsList()) return out;
-        for (const JsonValue& entry : *queue->AsList()) {
-            const JsonValue* index =
-                entry.AsTable() ? entry.AsTable()->Find("mutation_index") : nullptr;
-            out.push_back(index ? index->GetInt() : -1);
-        }
-        return out;
+// The mutation indices of a journal upload, in order.
+inline std::vector<int> Indices(const Call& call) {
+    std::vector<int> out;
+    const JsonValue* queue = call.Arg("queue");
+    if (!queue || !queue->IsList()) return out;
+    for (const JsonValue& entry : *queue->AsList()) {
+        const JsonValue* index = entry.AsTable() ? entry.AsTable()->Find("mutation_index") : nullptr;
+        out.push_back(index ? index->GetInt() : -1);
     }
-};
-
-// The backend client as the store sees it: queues nothing, keeps every request for the test to
-// answer, and notes the order of queueing and cache write-outs.
-class FakeServer final : public ZBCore::Services::IServer {
-public:
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string&,
-                             ErrorCallback errorCallback, FinishedCallback finishedCallback,
-                             CacheCallback cacheCallback, std::int64_t, float) override {
-        events.push_back("queue " + request->endpoint);
-        if (onQueue) onQueue(*request);
-        calls.push_back(Call{std::move(request), std::move(errorCallback),
-                             std::move(finishedCallback), std::move(cacheCallback)});
-        return "key-" + std::to_string(calls.size());
-    }
-    void WriteOutCache(bool threaded) override {
-        events.push_back(threaded ? "write-out threaded" : "write-out");
-        if (onWriteOut) onWriteOut();
-    }
-    bool IsCurrentEnvironmentLive() const override { return false; }
-    std::string GetAuthPlayerId() const override { return "p1"; }
-    std::string GetAuthInstallId() const override { return "i1"; }
-    std::string GetAuthGameEditionId() const override { return "e1"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::vector<Call*> Calls(const std::string& endpoint) {
-        std::vector<Call*> out;
-        for (Call& call : calls) {
-            if (call.Endpoint() == endpoint) out.push_back(&call);
-        }
-        return out;
-    }
-    std::vector<Call*> Uploads() { return Calls("partial-online-data"); }
-    // The indices of every upload so far.
-    std::vector<std::vector<int>> UploadIndices() {
-        std::vector<std::vector<int>> out;
-        for (Call* call : Uploads())
-            out.push_back(call->Indices());
-        return out;
-    }
-
-    std::vector<Call> calls;
-    std::vector<std::string> events;
-    std::function<void(const ZBServer::Request&)> onQueue;
-    std::function<void()> onWriteOut;
-};
+    return out;
+}
 
 // A private preferences folder, a fake backend behind the facade's server access, the store's
 // record types, fake clocks and a connection switch.
@@ -108,6 +54,10 @@ protected:
         ZBServer::ServerEvents::Reset();
         ZBMarket::MarketEvents::Reset();
         ZBServer::Requests::RegisterStoreAndPromotionRecords();
+        m_server.live = false;
+        m_server.playerId = "p1";
+        m_server.installId = "i1";
+        m_server.gameEditionId = "e1";
         ZBCore::Ziroduzi::InitialiseServerZiroduzi(&m_server, nullptr, nullptr);
     }
     void TearDown() override {
@@ -137,6 +87,15 @@ protected:
             else if (entry.type == Platform::PrefType::Int)
                 out[entry.key] = std::to_string(std::get<std::int32_t>(entry.value));
         }
+        return out;
+    }
+
+    // The journal uploads so far, and their indices.
+    std::vector<Call*> Uploads() { return m_server.To("partial-online-data"); }
+    std::vector<std::vector<int>> UploadIndices() {
+        std::vector<std::vector<int>> out;
+        for (Call* call : Uploads())
+            out.push_back(Indices(*call));
         return out;
     }
 
@@ -174,7 +133,7 @@ protected:
     }
 
     TestSupport::TempDir m_data{"police-market"};
-    FakeServer m_server;
+    TestSupport::FakeServer m_server;
     ZBServer::ServerCache m_cache{[] { return std::int64_t{1000}; }};
     std::int64_t m_now = 1'700'000'000'000;  // epoch ms
     std::int64_t m_real = 0;                 // monotonic ms

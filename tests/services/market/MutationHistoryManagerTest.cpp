@@ -117,7 +117,7 @@ TEST_F(JournalTest, FirstRunSendsNothing) {
     auto journal = Start();
     EXPECT_EQ(journal->GetCurrentMutationIndex(), 1);
     EXPECT_EQ(journal->GetLastMutationIndexSent(), 0);
-    EXPECT_THAT(m_server.Uploads(), IsEmpty());
+    EXPECT_THAT(Uploads(), IsEmpty());
 }
 
 TEST_F(JournalTest, ThreeOnlineGainsSendTheFirstAndMergeTheThirdIntoTheSecond) {
@@ -127,7 +127,7 @@ TEST_F(JournalTest, ThreeOnlineGainsSendTheFirstAndMergeTheThirdIntoTheSecond) {
     ASSERT_TRUE(journal->DoBankTransaction("coins", 10, "d2"));
     m_now += 1000;
     ASSERT_TRUE(journal->DoBankTransaction("coins", 10, "d3"));
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1)));
     const auto pending = journal->GetPendingMutations();
     ASSERT_EQ(pending.size(), 2u);
     EXPECT_EQ(pending[1], Coins(2, 20, "d2;d3"));
@@ -141,21 +141,21 @@ TEST_F(JournalTest, ASpendIsANewRecordSentAtOnce) {
     journal->DoBankTransaction("coins", 10, "d1");
     journal->DoBankTransaction("coins", 10, "d2");
     journal->DoBankTransaction("coins", -5, "spend");
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1), ElementsAre(1, 2, 3)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1), ElementsAre(1, 2, 3)));
     EXPECT_EQ(journal->GetPendingMutations().back(), Coins(3, -5, "spend"));
 }
 
 TEST_F(JournalTest, TenItemGainsRaiseTheFlagAtTheTenth) {
     auto journal = Start();
     journal->DoBankTransaction("coins", 1, "start");  // the first change sends at once
-    ASSERT_EQ(m_server.Uploads().size(), 1u);
+    ASSERT_EQ(Uploads().size(), 1u);
     for (int i = 1; i <= 9; ++i)
         journal->DoInventoryTransaction("hat", 1);
-    EXPECT_EQ(m_server.Uploads().size(), 1u);
+    EXPECT_EQ(Uploads().size(), 1u);
     EXPECT_EQ(journal->GetInventoryMutation("hat"), 9);
     journal->DoInventoryTransaction("hat", 1);
-    ASSERT_EQ(m_server.Uploads().size(), 2u);
-    EXPECT_EQ(m_server.Uploads()[1]->Indices().size(), 11u);
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_EQ(Indices(*Uploads()[1]).size(), 11u);
     // Inventory records never merge, and carry no description.
     EXPECT_EQ(journal->GetPendingMutations().size(), 11u);
     EXPECT_EQ(journal->GetPendingMutations().back().description, std::nullopt);
@@ -187,12 +187,12 @@ TEST_F(JournalTest, OfflineChangesAreRecordedAndAnnouncedButNotSent) {
     EXPECT_TRUE(journal->DoBankTransaction("coins", 10, "gain"));
     EXPECT_TRUE(journal->DoInventoryTransaction("hat", 1));
     EXPECT_EQ(CurrencyUpdates(), 2);
-    EXPECT_THAT(m_server.Uploads(), IsEmpty());
+    EXPECT_THAT(Uploads(), IsEmpty());
     EXPECT_EQ(journal->GetBankMutation("coins"), -20);
     // Back online, the next change that raises the flag sends them all.
     SetOnline(true);
     journal->DoBankTransaction("coins", -1, "spend");
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 2, 3, 4)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1, 2, 3, 4)));
 }
 
 TEST_F(JournalTest, AGainAfterASendNeverChangesTheSentRecord) {
@@ -204,9 +204,9 @@ TEST_F(JournalTest, AGainAfterASendNeverChangesTheSentRecord) {
     SetOnline(true);
     journal->DoBankTransaction("coins", 10, "g2");  // record 3, sent with 1 and 2
     journal->DoBankTransaction("coins", 10, "g3");  // must not go into record 3
-    ASSERT_EQ(m_server.Uploads().size(), 2u);
-    EXPECT_THAT(m_server.Uploads()[1]->Indices(), ElementsAre(1, 2, 3));
-    Acknowledge(*m_server.Uploads()[1], 3);
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_THAT(Indices(*Uploads()[1]), ElementsAre(1, 2, 3));
+    Acknowledge(*Uploads()[1], 3);
     // Only the gain nobody has sent is left, and the balance still counts it.
     ASSERT_EQ(journal->GetPendingMutations().size(), 1u);
     EXPECT_EQ(journal->GetPendingMutations()[0], Coins(4, 10, "g3"));
@@ -279,9 +279,9 @@ class DescriptionBoundTest : public JournalTest,
 TEST_P(DescriptionBoundTest, KeepsTheTextAsTheBackendReadsItWithinItsBound) {
     auto journal = Start();
     ASSERT_TRUE(journal->DoBankTransaction("coins", -1, GetParam().given));
-    ASSERT_THAT(m_server.Uploads(), ::testing::SizeIs(1));
+    ASSERT_THAT(Uploads(), ::testing::SizeIs(1));
     EXPECT_EQ(journal->GetPendingMutations().at(0).description, GetParam().kept);
-    EXPECT_EQ(SentDescription(*m_server.Uploads()[0]), GetParam().kept);
+    EXPECT_EQ(SentDescription(*Uploads()[0]), GetParam().kept);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -311,8 +311,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(JournalTest, ARecordStoredLongerByAnOlderVersionGoesOutWithinTheBound) {
     Seed(2, 0, {Coins(1, 5, std::string(400, 'x'))});
     auto journal = Start();
-    ASSERT_THAT(m_server.Uploads(), ::testing::SizeIs(1));
-    EXPECT_EQ(SentDescription(*m_server.Uploads()[0]), std::string(256, 'x'));
+    ASSERT_THAT(Uploads(), ::testing::SizeIs(1));
+    EXPECT_EQ(SentDescription(*Uploads()[0]), std::string(256, 'x'));
 }
 
 TEST_F(JournalTest, ACodeTheBackendWouldRefuseIsNotRecorded) {
@@ -336,10 +336,10 @@ protected:
     // Answers every upload as it comes: a 400 when it holds one of `refused`, else the
     // backend applies it whole.
     void AnswerUploads(const std::set<int>& refused, int code = 400) {
-        for (std::size_t i = 0; i < m_server.Uploads().size(); ++i) {
-            Call& call = *m_server.Uploads()[i];
+        for (std::size_t i = 0; i < Uploads().size(); ++i) {
+            Call& call = *Uploads()[i];
             if (call.answered) continue;
-            const std::vector<int> indices = call.Indices();
+            const std::vector<int> indices = Indices(call);
             const bool refuse = std::any_of(indices.begin(), indices.end(),
                                             [&](int index) { return refused.count(index) > 0; });
             if (refuse) {
@@ -371,7 +371,7 @@ TEST_F(RefusalTest, ARecordRefusedAmongOthersIsFoundSetAsideAndTheRestApplied) {
     CollectErrors();
     auto journal = Start();
     AnswerUploads({4});
-    EXPECT_THAT(m_server.UploadIndices(),
+    EXPECT_THAT(UploadIndices(),
                 ElementsAre(ElementsAre(1, 2, 3, 4, 5, 6), ElementsAre(1, 2, 3),
                             ElementsAre(4, 5, 6), ElementsAre(4), ElementsAre(5, 6)));
     EXPECT_THAT(journal->GetPendingMutations(), IsEmpty());
@@ -397,7 +397,7 @@ TEST_F(RefusalTest, ALoneRefusedRecordHoldsBackNoLaterChange) {
     EXPECT_EQ(journal->GetBankMutation("coins"), -5);
     journal->DoBankTransaction("coins", -2, "later");  // 2 goes without 1 and is applied
     AnswerUploads({1});
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1), ElementsAre(2)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1), ElementsAre(2)));
     EXPECT_THAT(journal->GetPendingMutations(), IsEmpty());
     EXPECT_EQ(journal->GetBankMutation("coins"), 0);
     EXPECT_EQ(OnDisk().count(std::string(MutationHistoryManager::REFUSED) + "1"), 1u);
@@ -414,7 +414,7 @@ TEST_F(RefusalTest, ABackendRefusingEveryRecordIsAskedOnTheTimerAndNothingIsSetA
         journal->Update();
         AnswerUploads({1, 2, 3});
     }
-    EXPECT_THAT(m_server.UploadIndices(),
+    EXPECT_THAT(UploadIndices(),
                 ElementsAre(ElementsAre(1, 2, 3), ElementsAre(1), ElementsAre(2, 3), ElementsAre(2),
                             ElementsAre(3), ElementsAre(1, 2, 3), ElementsAre(1)));
     EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1, 2, 3}));
@@ -428,7 +428,7 @@ TEST_F(RefusalTest, AnyOtherRefusalKeepsEveryRecordAndSaysSo) {
     CollectErrors();
     auto journal = Start();
     AnswerUploads({1}, 500);
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 2)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1, 2)));
     EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1, 2}));
     EXPECT_THAT(m_errors, ElementsAre(::testing::HasSubstr("500")));
 }
@@ -445,7 +445,7 @@ TEST_F(JournalTest, ChangesMadeTogetherReachTheDiskInOneSaveAndGoInOneUpload) {
     // Counted at once, on disk not yet, and nothing sent.
     EXPECT_EQ(journal->GetBankMutation("coins"), -240);
     EXPECT_EQ(journal->GetInventoryMutation("wheels_1"), 1);
-    EXPECT_EQ(m_server.Uploads().size(), 1u);
+    EXPECT_EQ(Uploads().size(), 1u);
     P::Save();  // a save from elsewhere takes none of them
     EXPECT_EQ(OnDisk().count(MutationHistoryManager::TransactionKey(2)), 0u);
     EXPECT_EQ(OnDisk().at(MutationHistoryManager::MUTATION_INDEX), "2");
@@ -454,8 +454,8 @@ TEST_F(JournalTest, ChangesMadeTogetherReachTheDiskInOneSaveAndGoInOneUpload) {
     EXPECT_EQ(disk.at(MutationHistoryManager::MUTATION_INDEX), "5");
     for (int i = 2; i <= 4; ++i)
         EXPECT_EQ(disk.count(MutationHistoryManager::TransactionKey(i)), 1u) << i;
-    ASSERT_EQ(m_server.Uploads().size(), 2u);
-    EXPECT_THAT(m_server.Uploads()[1]->Indices(), ElementsAre(1, 2, 3, 4));
+    ASSERT_EQ(Uploads().size(), 2u);
+    EXPECT_THAT(Indices(*Uploads()[1]), ElementsAre(1, 2, 3, 4));
     // The next gain starts a record of its own.
     journal->DoBankTransaction("coins", 1, "after");
     EXPECT_EQ(journal->GetPendingMutations().back(), Coins(5, 1, "after"));
@@ -515,9 +515,9 @@ TEST_P(CachedAcknowledgementTest, StartUpTakesItBeforeCountingAnything) {
               std::to_string(GetParam().acknowledged));
     // The forced upload carries only what is left.
     if (GetParam().left.empty()) {
-        EXPECT_THAT(m_server.Uploads(), IsEmpty());
+        EXPECT_THAT(Uploads(), IsEmpty());
     } else {
-        EXPECT_EQ(m_server.UploadIndices().at(0), GetParam().left);
+        EXPECT_EQ(UploadIndices().at(0), GetParam().left);
     }
 }
 
@@ -538,9 +538,9 @@ TEST_F(JournalTest, AnUploadAnswerGoesIntoTheCacheFile) {
     data->currentMutationIndex = 1;
     m_cache.SetObject(*data->objectID, data);
     bool markedAtWriteOut = false;
-    m_server.onWriteOut = [&] { markedAtWriteOut = data->ShouldWriteToDisk(); };
+    m_server.onWriteOut = [&](bool) { markedAtWriteOut = data->ShouldWriteToDisk(); };
     ZBServer::ResponseObjectHandler answer({data}, {}, m_cache);
-    m_server.Uploads()[0]->finished(answer);
+    Uploads()[0]->finished(answer);
     EXPECT_TRUE(markedAtWriteOut);
 }
 
@@ -563,10 +563,10 @@ class AcknowledgementTest : public JournalTest, public ::testing::WithParamInter
 TEST_P(AcknowledgementTest, DeletesWhatTheBackendApplied) {
     Seed(7, 2, {Coins(3, 1), Coins(4, 2), Coins(5, 4), Coins(6, 8)});
     auto journal = Start();
-    ASSERT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(3, 4, 5, 6)));
+    ASSERT_THAT(UploadIndices(), ElementsAre(ElementsAre(3, 4, 5, 6)));
     EXPECT_EQ(journal->GetBankMutation("coins"), 15);
     for (int index : GetParam().answers)
-        Acknowledge(*m_server.Uploads()[0], index);
+        Acknowledge(*Uploads()[0], index);
     EXPECT_EQ(journal->GetLastMutationIndexSent(), GetParam().acknowledged);
     EXPECT_EQ(PendingIndices(*journal), GetParam().left);
     EXPECT_EQ(journal->GetBankMutation("coins"), GetParam().coinsLeft);
@@ -589,7 +589,7 @@ INSTANTIATE_TEST_SUITE_P(Answers, AcknowledgementTest,
 TEST_F(JournalTest, AnAnswerWithoutAHistoryChangesNothing) {
     Seed(4, 0, {Coins(1, 1), Coins(2, 2), Coins(3, 3)});
     auto journal = Start();
-    Answer(*m_server.Uploads()[0], {});
+    Answer(*Uploads()[0], {});
     EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{1, 2, 3}));
     EXPECT_EQ(journal->GetUploadsInFlight(), 0);
 }
@@ -598,11 +598,11 @@ TEST_F(JournalTest, AnAcknowledgementAboveEverySentIndexKeepsUnsentRecords) {
     // The backend has applied up to 9 from an earlier life whose counter was lost.
     Seed(3, 0, {Coins(1, 1), Coins(2, 2)});
     auto journal = Start();
-    ASSERT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 2)));
+    ASSERT_THAT(UploadIndices(), ElementsAre(ElementsAre(1, 2)));
     SetOnline(false);
     journal->DoBankTransaction("coins", 4, "offline a");  // 3, not sent
     journal->DoInventoryTransaction("hat", 1);            // 4, not sent
-    Acknowledge(*m_server.Uploads()[0], 9);
+    Acknowledge(*Uploads()[0], 9);
     EXPECT_EQ(journal->GetLastMutationIndexSent(), 9);
     // The sent ones went; the unsent ones live on above the acknowledgement.
     EXPECT_EQ(PendingIndices(*journal), (std::vector<int>{10, 11}));
@@ -617,7 +617,7 @@ TEST_F(JournalTest, AnAcknowledgementAboveEverySentIndexKeepsUnsentRecords) {
     // The warning says what happened.
     SetOnline(true);
     journal->DoBankTransaction("coins", -1, "spend");
-    EXPECT_THAT(m_server.Uploads().back()->Indices(), ElementsAre(10, 11, 12));
+    EXPECT_THAT(Indices(*Uploads().back()), ElementsAre(10, 11, 12));
 }
 
 // ---- kills between steps
@@ -625,7 +625,7 @@ TEST_F(JournalTest, AnAcknowledgementAboveEverySentIndexKeepsUnsentRecords) {
 TEST_F(JournalTest, EachRecordIsOnDiskBeforeItsUploadIsQueued) {
     auto journal = Start();
     std::vector<std::map<std::string, std::string>> seen;
-    m_server.onQueue = [&](const ZBServer::Request&) { seen.push_back(OnDisk()); };
+    m_server.onQueued = [&](Call&) { seen.push_back(OnDisk()); };
     journal->DoBankTransaction("coins", 10, "d1");
     journal->DoBankTransaction("coins", -4, "d2");
     ASSERT_EQ(seen.size(), 2u);
@@ -640,10 +640,10 @@ TEST_F(JournalTest, TheAnswersCacheIsWrittenBeforeItsRecordsLeaveTheDisk) {
     Seed(3, 0, {Coins(1, 1), Coins(2, 2)});
     auto journal = Start();
     std::map<std::string, std::string> atWriteOut;
-    m_server.onWriteOut = [&] { atWriteOut = OnDisk(); };
-    Acknowledge(*m_server.Uploads()[0], 2);
+    m_server.onWriteOut = [&](bool) { atWriteOut = OnDisk(); };
+    Acknowledge(*Uploads()[0], 2);
     EXPECT_EQ(atWriteOut.count(MutationHistoryManager::TransactionKey(1)), 1u);
-    EXPECT_EQ(m_server.events.back(), "write-out");  // on this thread, finished on return
+    EXPECT_EQ(m_server.journal.back(), "write-out");  // on this thread, finished on return
     const auto after = OnDisk();
     EXPECT_EQ(after.count(MutationHistoryManager::TransactionKey(1)), 0u);
     EXPECT_EQ(after.at(MutationHistoryManager::LAST_MUTATION_INDEX), "2");
@@ -676,7 +676,7 @@ TEST_F(JournalTest, AReloadRestoresTheWaitingRecordsAndSkipsDamagedOnes) {
     EXPECT_EQ(journal->GetBankMutation("coins"), 15);
     EXPECT_EQ(journal->GetInventoryMutation("hat"), 0);
     EXPECT_EQ(journal->GetCurrentMutationIndex(), 5);
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 4)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1, 4)));
     EXPECT_THAT(warnings, ElementsAre(::testing::HasSubstr("2 stored record(s)")));
 }
 
@@ -685,7 +685,7 @@ TEST_F(JournalTest, ACounterBehindTheAcknowledgementMovesPastIt) {
     auto journal = Start();
     EXPECT_EQ(journal->GetCurrentMutationIndex(), 9);
     journal->DoBankTransaction("coins", -1, "spend");
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(9)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(9)));
 }
 
 // ---- retries
@@ -693,50 +693,50 @@ TEST_F(JournalTest, ACounterBehindTheAcknowledgementMovesPastIt) {
 TEST_F(JournalTest, AfterAFailureTheTimerSendsAgainEveryTenSeconds) {
     auto journal = Start();
     journal->DoBankTransaction("coins", -3, "spend");
-    ASSERT_EQ(m_server.Uploads().size(), 1u);
+    ASSERT_EQ(Uploads().size(), 1u);
     // In flight: the timer waits for the answer.
     m_real += 60000;
     journal->Update();
-    EXPECT_EQ(m_server.Uploads().size(), 1u);
-    Fail(*m_server.Uploads()[0]);
+    EXPECT_EQ(Uploads().size(), 1u);
+    Fail(*Uploads()[0]);
     journal->Update();  // the interval counts from the last send
-    EXPECT_EQ(m_server.Uploads().size(), 2u);
+    EXPECT_EQ(Uploads().size(), 2u);
     m_real += MutationHistoryManager::RETRY_INTERVAL - 1;
-    Fail(*m_server.Uploads()[1], 423);
+    Fail(*Uploads()[1], 423);
     journal->Update();
-    EXPECT_EQ(m_server.Uploads().size(), 2u);
+    EXPECT_EQ(Uploads().size(), 2u);
     m_real += 1;
     journal->Update();
-    EXPECT_EQ(m_server.Uploads().size(), 3u);
-    Acknowledge(*m_server.Uploads()[2], 1);
+    EXPECT_EQ(Uploads().size(), 3u);
+    Acknowledge(*Uploads()[2], 1);
     m_real += 60000;
     journal->Update();  // nothing waits
-    EXPECT_EQ(m_server.Uploads().size(), 3u);
+    EXPECT_EQ(Uploads().size(), 3u);
 }
 
 TEST_F(JournalTest, APartlyAppliedBatchIsSentAgainByTheTimer) {
     Seed(4, 0, {Coins(1, 1), Coins(2, 2), Coins(3, 3)});
     auto journal = Start();
-    Acknowledge(*m_server.Uploads()[0], 2);
-    EXPECT_EQ(m_server.Uploads().size(), 1u);
+    Acknowledge(*Uploads()[0], 2);
+    EXPECT_EQ(Uploads().size(), 1u);
     m_real += MutationHistoryManager::RETRY_INTERVAL;
     journal->Update();
-    EXPECT_THAT(m_server.UploadIndices().back(), ElementsAre(3));
+    EXPECT_THAT(UploadIndices().back(), ElementsAre(3));
 }
 
 TEST_F(JournalTest, ANewPlayerSendsAtOnceAndOfflineNothingRetries) {
     Seed(2, 0, {Coins(1, 1)});
     auto journal = Start();
-    Fail(*m_server.Uploads()[0]);
+    Fail(*Uploads()[0]);
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_EQ(m_server.Uploads().size(), 2u);
+    EXPECT_EQ(Uploads().size(), 2u);
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);  // one is in flight already
-    EXPECT_EQ(m_server.Uploads().size(), 2u);
-    Fail(*m_server.Uploads()[1]);
+    EXPECT_EQ(Uploads().size(), 2u);
+    Fail(*Uploads()[1]);
     SetOnline(false);
     m_real += 60000;
     journal->Update();
-    EXPECT_EQ(m_server.Uploads().size(), 2u);
+    EXPECT_EQ(Uploads().size(), 2u);
 }
 
 TEST_F(JournalTest, ALargeJournalGoesAThousandRecordsAnUpload) {
@@ -746,20 +746,20 @@ TEST_F(JournalTest, ALargeJournalGoesAThousandRecordsAnUpload) {
             {i, 1, "transaction", std::nullopt, MutationHistoryManager::INVENTORY, "hat"});
     Seed(2501, 0, records);
     auto journal = Start();
-    ASSERT_EQ(m_server.Uploads().size(), 1u);
-    auto first = m_server.Uploads()[0]->Indices();
+    ASSERT_EQ(Uploads().size(), 1u);
+    auto first = Indices(*Uploads()[0]);
     ASSERT_EQ(first.size(), 1000u);
     EXPECT_EQ(first.front(), 1);
     EXPECT_EQ(first.back(), 1000);
-    Acknowledge(*m_server.Uploads()[0], 1000);
-    ASSERT_EQ(m_server.Uploads().size(), 2u);  // the next thousand at once
-    EXPECT_EQ(m_server.Uploads()[1]->Indices().front(), 1001);
-    Acknowledge(*m_server.Uploads()[1], 2000);
-    ASSERT_EQ(m_server.Uploads().size(), 3u);
-    EXPECT_EQ(m_server.Uploads()[2]->Indices().size(), 500u);
-    Acknowledge(*m_server.Uploads()[2], 2500);
+    Acknowledge(*Uploads()[0], 1000);
+    ASSERT_EQ(Uploads().size(), 2u);  // the next thousand at once
+    EXPECT_EQ(Indices(*Uploads()[1]).front(), 1001);
+    Acknowledge(*Uploads()[1], 2000);
+    ASSERT_EQ(Uploads().size(), 3u);
+    EXPECT_EQ(Indices(*Uploads()[2]).size(), 500u);
+    Acknowledge(*Uploads()[2], 2500);
     EXPECT_THAT(journal->GetPendingMutations(), IsEmpty());
-    EXPECT_EQ(m_server.Uploads().size(), 3u);
+    EXPECT_EQ(Uploads().size(), 3u);
 }
 
 }  // namespace

@@ -32,7 +32,7 @@
 #include "services/market/MarketTypes.h"
 #include "services/market/SpecialOfferManager.h"
 #include "services/market/SpecialOfferPopup.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
 #include "tests/services/market/MarketTestSupport.h"
 
 #include <stb_image_write.h>
@@ -76,49 +76,6 @@ inline std::string Png(int w, int h, std::uint8_t r = 200, std::uint8_t g = 40,
     return out;
 }
 
-// Named events as lines, popup records kept open by key, closed records kept.
-class OfferAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                             public TestSupport::KeptRecords {
-public:
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override { events.push_back(eventName); }
-    void SendEvent(const std::string& eventName, const std::string& paramName,
-                   const std::string& paramVal) override {
-        events.push_back(eventName + " " + paramName + "=" + paramVal);
-    }
-    void SendEvent(const std::string& eventName, const std::vector<Param>&) override {
-        events.push_back(eventName);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-    void Initialize() override {}
-    int AddOpenEventWithKey(OpenSchemaPtr schema) override {
-        open[++m_lastKey] = std::move(schema);
-        return m_lastKey;
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int key,
-                                            const OpenSchemaFactory& make) override {
-        const auto found = open.find(key);
-        return found != open.end() ? found->second : make();
-    }
-    void CloseOpenEventWithKey(std::type_index, int key) override {
-        const auto found = open.find(key);
-        if (found == open.end()) return;
-        if (auto popup =
-                std::dynamic_pointer_cast<ZBAnalytics::Analytics::PlayerPopupSchema>(found->second))
-            closeTypes.push_back(popup->CloseType());
-        open.erase(found);
-    }
-
-    std::vector<std::string> events;
-    std::map<int, OpenSchemaPtr> open;
-    std::vector<std::string> closeTypes;
-
-private:
-    int m_lastKey = 0;
-};
-
 // Hands the core its canvas and the packaged information pop-up.
 class OfferCanvasDelegate final : public Engine::Component, public ZBCore::CoreUI::IDelegate {
 public:
@@ -157,7 +114,7 @@ protected:
                                             sized ? std::stoi(req.matches[3]) : 8),
                                         "image/png");
                     });
-        m_images = std::make_unique<DeviceTest::LoopbackServer>(std::move(server));
+        m_images = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         ZBMarket::SpecialOfferManager::SetOfferImageBaseURL(m_images->Url("/img/"));
         Boot();
     }
@@ -179,7 +136,7 @@ protected:
         ZBCore::Events::UIEvents::Reset();
         MarketEvents::Reset();
         ZBServer::ServerEvents::Reset();
-        m_server.calls.clear();
+        m_server.queued.clear();
     }
 
     void Boot() {
@@ -238,14 +195,14 @@ protected:
     void AnswerProducts(const std::vector<std::shared_ptr<R::Product>>& products,
                         const std::vector<ZBServer::ResponseObjectHandler::DocumentPtr>& helpers,
                         bool fromCache = false) {
-        auto calls = m_server.Calls("products");
+        auto calls = m_server.To("products");
         ASSERT_FALSE(calls.empty());
         std::vector<ZBServer::ResponseObjectHandler::DocumentPtr> hits(products.begin(),
                                                                        products.end());
         Answer(*calls.back(), hits, helpers, fromCache);
     }
     void GiveCoins(int coins) {
-        auto calls = m_server.Calls("bank");
+        auto calls = m_server.To("bank");
         ASSERT_FALSE(calls.empty());
         static std::int64_t s_updatedOn = 1'800'000'000'000;
         Answer(*calls.back(),
@@ -269,13 +226,13 @@ protected:
     }
 
     Engine::HeadlessHost host{1.0 / 60.0};
-    OfferAnalytics m_analytics;
+    TestSupport::RecordingAnalytics m_analytics;
     std::unique_ptr<ZBCore::SaveData::SaveDataManager> m_save;
     std::unique_ptr<ZBCore::CoreUI> m_coreUI;
     std::unique_ptr<ZBCore::Stats::UseStatsManager> m_useStats;
     ZBMarket::MarketInterface* m_interface = nullptr;
     std::unique_ptr<ZBMarket::MarketManager> m_market;
-    std::unique_ptr<DeviceTest::LoopbackServer> m_images;
+    std::unique_ptr<TestSupport::LoopbackServer> m_images;
     std::mutex m_mutex;
     std::vector<std::string> m_hits;
 };

@@ -65,14 +65,14 @@ TEST_F(ProductManagerTest, EachAnswerReplacesTheProductsAndTheOffers) {
     EXPECT_EQ(Offers().GetSpecialOffers()[0]->objectID, "o2");
 
     // A failure keeps what there is.
-    Fail(*m_server.Calls("products").back());
+    Fail(*m_server.To("products").back());
     EXPECT_THAT(Codes(products.GetProducts()), ElementsAre("A"));
 }
 
 TEST_F(ProductManagerTest, ANewPlayerAsksForTheProductsAgain) {
-    EXPECT_EQ(m_server.Calls("products").size(), 1u);
+    EXPECT_EQ(m_server.To("products").size(), 1u);
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_EQ(m_server.Calls("products").size(), 2u);
+    EXPECT_EQ(m_server.To("products").size(), 2u);
 }
 
 struct ShopCase {
@@ -291,12 +291,13 @@ TEST_F(ProductManagerTest, APurchaseReachesTheDiskWholeBeforeAnyOfItGoesOut) {
     std::vector<int> seen;
     MarketEvents::CurrencyUpdated.Subscribe(ZBCore::Events::SubscriberId::Key(&seen),
                                             [&] { seen.push_back(RecordsOnDisk()); });
-    m_server.onQueue = [&](const ZBServer::Request& request) {
+    m_server.onQueued = [&](Call& call) {
+        const ZBServer::Request& request = *call.request;
         if (request.endpoint == "partial-online-data") seen.push_back(RecordsOnDisk());
     };
     m_market->BuyProduct(product, {});
     EXPECT_THAT(seen, ElementsAre(0, 3));
-    EXPECT_THAT(m_server.UploadIndices(), ElementsAre(ElementsAre(1, 2, 3)));
+    EXPECT_THAT(UploadIndices(), ElementsAre(ElementsAre(1, 2, 3)));
     EXPECT_EQ(m_market->GetBalanceForCurrency("coins"), 450);
 }
 

@@ -53,10 +53,11 @@ protected:
     }
     // Asks at the location; the offered product code of the pop-up it opened, or "".
     std::string Ask(const std::string& location) {
-        const std::size_t before = m_analytics.events.size();
+        const std::size_t before = m_analytics.Events().size();
         if (!m_market->TryToShowSpecialOfferAtLocation(location, true)) return "";
-        if (m_analytics.events.size() != before + 1) return "?";
-        const std::string& line = m_analytics.events.back();
+        const std::vector<std::string> events = m_analytics.Events();
+        if (events.size() != before + 1) return "?";
+        const std::string& line = events.back();
         const std::string prefix = "special_offer_popup product_id=";
         return line.rfind(prefix, 0) == 0 ? line.substr(prefix.size()) : "?";
     }
@@ -304,7 +305,7 @@ TEST_F(SpecialOfferTest, OpeningCountsTheShowingOnDiskAtOnce) {
     const std::int64_t shownAt = m_now;
     const int boots = m_useStats->GetNumberOfBoots();
     const int sessions = m_useStats->GetNumberOfSessions();
-    EXPECT_THAT(m_analytics.events, ElementsAre("special_offer_popup product_id=K"));
+    EXPECT_THAT(m_analytics.Events(), ElementsAre("special_offer_popup product_id=K"));
     // Killed with the offer on screen: the next run still knows it was shown.
     Kill();
     auto* core = ZBCore::Ziroduzi::Core();
@@ -404,7 +405,7 @@ TEST_F(SpecialOfferTest, TheOfferClosesOnlyAfterASuccessfulPurchaseAndBuysOnce) 
     EXPECT_EQ(m_market->GetBalanceForCurrency("coins"), 800);
     EXPECT_EQ(m_market->GetMutationHistoryManager()->GetInventoryItemBalance("K"), 1);
     ASSERT_TRUE(StepUntil([this] { return Popup() == nullptr; }));
-    EXPECT_THAT(m_analytics.closeTypes, ElementsAre("Purchase"));
+    EXPECT_THAT(m_analytics.CloseTypes(), ElementsAre("Purchase"));
 }
 
 }  // namespace

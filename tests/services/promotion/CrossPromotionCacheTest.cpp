@@ -9,12 +9,12 @@
 #include "services/promotion/CrossPromotionCache.h"
 #include "settings/GameSettings.h"
 #include "settings/SettingsSections.h"
+#include "support/DownloadHost.h"
 
 #include <gmock/gmock.h>
 
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <ostream>
 #include <regex>
 
@@ -30,49 +30,32 @@ using ZBCrossPromotion::CrossPromotion::CrossPromotionTypes;
 
 constexpr std::int64_t DAY_MS = 86'400'000;
 
-// A video host on the loopback: "/missing.mp4" answers 404, "/big.mp4" a body one byte over
-// the cache's cap, "/fault.mp4" drops the connection halfway through its body, "/gate.mp4"
-// answers once the gate opens; every other path answers "video of <path>".
+// A video host on the loopback (see DownloadHost) where "/big.mp4" is a body one byte over the
+// cache's cap and "/fault.mp4" drops the connection halfway through its body.
 class CrossPromotionCacheTest : public PromotionFixture {
 protected:
     void SetUp() override {
         PromotionFixture::SetUp();
-        auto server = std::make_unique<httplib::Server>();
-        server->Get("/missing.mp4", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            res.status = 404;
-            res.set_content("not here", "text/plain");
+        m_server = std::make_unique<TestSupport::DownloadHost>([](httplib::Server& server) {
+            server.Get("/big.mp4", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content(std::string(CrossPromotionCache::MAX_VIDEO_BYTES + 1, 'v'),
+                                "video/mp4");
+            });
+            server.Get("/fault.mp4", [](const httplib::Request&, httplib::Response& res) {
+                res.set_content_provider(
+                    1000, "video/mp4", [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
+                        if (offset > 0) return false;  // the connection drops
+                        sink.write(std::string(400, 'v').data(), 400);
+                        return true;
+                    });
+            });
         });
-        server->Get("/big.mp4", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            res.set_content(std::string(CrossPromotionCache::MAX_VIDEO_BYTES + 1, 'v'),
-                            "video/mp4");
-        });
-        server->Get("/fault.mp4", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            res.set_content_provider(1000, "video/mp4",
-                                     [](std::size_t offset, std::size_t, httplib::DataSink& sink) {
-                                         if (offset > 0) return false;  // the connection drops
-                                         sink.write(std::string(400, 'v').data(), 400);
-                                         return true;
-                                     });
-        });
-        server->Get("/gate.mp4", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            m_server->WaitAtGate();
-            res.set_content("late", "video/mp4");
-        });
-        server->Get(R"(/.*)", [this](const httplib::Request& req, httplib::Response& res) {
-            Note(req.path);
-            res.set_content("video of " + req.path, "video/mp4");
-        });
-        m_server = std::make_unique<CoreTest::LoopbackServer>(std::move(server));
         m_cache = MakeCache();
     }
     void TearDown() override {
         m_cache.reset();
         Platform::HttpClient::Reset();
-        m_server->Stop();
+        m_server.reset();
         PromotionFixture::TearDown();
     }
 
@@ -90,14 +73,7 @@ protected:
         ASSERT_TRUE(
             CoreTest::StepUntil(host, [&] { return m_cache->downloadingVideos().empty(); }));
     }
-    void Note(const std::string& path) {
-        std::lock_guard lock(m_mutex);
-        m_paths.push_back(path);
-    }
-    int Hits() {
-        std::lock_guard lock(m_mutex);
-        return static_cast<int>(m_paths.size());
-    }
+    int Hits() { return m_server->Hits(); }
     static fs::path DataDir() { return Platform::Paths::PersistentDataPath(); }
     static fs::path FileOf(const std::string& url, const std::string& format) {
         return DataDir() / ("crossPromoCachedVideo" +
@@ -133,11 +109,9 @@ protected:
         }
     }
 
-    std::unique_ptr<CoreTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::DownloadHost> m_server;
     std::unique_ptr<CrossPromotionCache> m_cache;
     std::shared_ptr<ZBGameSettings::GameSettings> m_settings;
-    std::mutex m_mutex;
-    std::vector<std::string> m_paths;
 };
 
 TEST_F(CrossPromotionCacheTest, AVideoIsStoredUnderTheMd5OfItsUrlWithTheServedBytes) {
@@ -146,7 +120,7 @@ TEST_F(CrossPromotionCacheTest, AVideoIsStoredUnderTheMd5OfItsUrlWithTheServedBy
     const fs::path file = FileOf(url, "mp4");
     EXPECT_TRUE(std::regex_match(file.filename().string(),
                                  std::regex("crossPromoCachedVideo[0-9A-F]{32}\\.mp4")));
-    EXPECT_EQ(Read(file), "video of /videos/ad1.mp4");
+    EXPECT_EQ(Read(file), "body of /videos/ad1.mp4");
     EXPECT_EQ(m_cache->GetCachedVideo(url), file.string());
     ASSERT_EQ(m_cache->knownUrls().size(), 1u);
     EXPECT_EQ(m_cache->knownUrls()[0], (CPCacheData{url, epoch, "mp4"}));
@@ -169,10 +143,10 @@ TEST_F(CrossPromotionCacheTest, AVideoIsStoredUnderTheMd5OfItsUrlWithTheServedBy
 TEST_F(CrossPromotionCacheTest, ASecondRequestDuringTheDownloadSendsNoSecondGet) {
     const std::string url = Url("/gate.mp4");
     m_cache->CacheVideo(url);
-    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_server->Waiting() == 1; }));
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_server->Server().Waiting() == 1; }));
     m_cache->CacheVideo(url);
     host.RunFrames(3);
-    m_server->OpenGate();
+    m_server->Server().OpenGate();
     ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return m_cache->downloadingVideos().empty(); }));
     EXPECT_EQ(Hits(), 1);
     EXPECT_EQ(Read(FileOf(url, "mp4")), "late");
@@ -246,7 +220,7 @@ TEST_F(CrossPromotionCacheTest, AFileDeletedByHandDropsItsRecordAndIsFetchedAgai
     EXPECT_THAT(MakeCache()->knownUrls(), IsEmpty());  // the list on disk too
     CacheAndWait(url);
     EXPECT_EQ(Hits(), 2);
-    EXPECT_EQ(Read(FileOf(url, "mp4")), "video of /videos/ad1.mp4");
+    EXPECT_EQ(Read(FileOf(url, "mp4")), "body of /videos/ad1.mp4");
 }
 
 struct FailureCase {

@@ -11,9 +11,11 @@
 #include "core/Utils/Encryption.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/AtomicFile.h"
+#include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Resources.h"
 #include "platform/device/UrlOpener.h"
+#include "platform/engine/Application.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"
@@ -30,7 +32,9 @@
 #include "services/promotion/CrossPromotionInterstitialPopup.h"
 #include "settings/GameSettings.h"
 #include "settings/SettingsSections.h"
-#include "support/KeptRecords.h"
+#include "support/RecordingAnalytics.h"
+#include "support/TempDir.h"
+#include "tests/platform/video/VideoTestSupport.h"
 
 #include <gmock/gmock.h>
 
@@ -57,27 +61,6 @@ constexpr const char* BANNER_TEMPLATE = "Prefabs/Widgets/CrossPromotionBanner";
 constexpr const char* POPUP_TEMPLATE = "Prefabs/Popups/CrossPromotionInterstitialPopup";
 
 // Named events as "name key=value ...", in order.
-struct NamedEvents final : ZBCore::Services::IAnalyticsHandler {
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string& eventName) override { lines.push_back(eventName); }
-    void SendEvent(const std::string& eventName, const std::string& name,
-                   const std::string& value) override {
-        lines.push_back(eventName + " " + name + "=" + value);
-    }
-    void SendEvent(const std::string& eventName, const std::vector<Param>& params) override {
-        std::string line = eventName;
-        for (const Param& p : params) {
-            const auto* text = std::get_if<std::string>(&p.value);
-            line += " " + p.name + "=" + (text ? *text : "?");
-        }
-        lines.push_back(line);
-    }
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-    std::vector<std::string> lines;
-};
-
 // One ad of the location under test; `video` names a clip ("" for none).
 struct AdSpec {
     std::string name;
@@ -112,7 +95,7 @@ protected:
         server->Get("/promo/still.png", [png](const httplib::Request&, httplib::Response& res) {
             res.set_content(png, "image/png");
         });
-        m_server = std::make_unique<CoreTest::LoopbackServer>(std::move(server));
+        m_server = std::make_unique<TestSupport::LoopbackServer>(std::move(server));
         resourceBase = m_server->Url("/");
         realtimeMs = 100'000;
         gameSettings = std::make_shared<ZBGameSettings::GameSettings>();
@@ -138,10 +121,12 @@ protected:
                ("crossPromoCachedVideo" + ZBCore::Utils::Encryption::CalculateMD5Hash(url) +
                 ".mp4");
     }
-    // The clips in the cache before the process starts, stamped now.
-    void PreCache(const std::vector<std::string>& videos) {
+    // The clips in the cache before the process starts, stamped now; each holds `bytes`, by
+    // default the test clip.
+    void PreCache(const std::vector<std::string>& videos, std::string bytes = {}) {
         nlohmann::json list = nlohmann::json::array();
-        const std::string bytes = Platform::AtomicFile::Read(FILES / "city_racer.mp4").value_or("");
+        if (bytes.empty())
+            bytes = Platform::AtomicFile::Read(FILES / "city_racer.mp4").value_or("");
         for (const std::string& video : videos) {
             const std::string url = VideoUrl(video);
             ASSERT_TRUE(Platform::AtomicFile::Write(FileOf(url), bytes));
@@ -185,7 +170,7 @@ protected:
     // A process on `answer`, with the named events recorded.
     CrossPromotionLocation& Start(const std::string& location, const std::string& answer) {
         Boot(answer);
-        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&events, &m_records);
+        ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &analytics);
         CrossPromotionManager::SetMaxWaitTime(2);
         CrossPromotionLocation* found = Location(location);
         EXPECT_NE(found, nullptr);
@@ -215,12 +200,11 @@ protected:
             host.Step();
     }
 
-    NamedEvents events;
+    TestSupport::RecordingAnalytics analytics;
     std::vector<Engine::Ref<Engine::GameObject>> m_made;
 
 private:
-    TestSupport::KeptRecords m_records;
-    std::unique_ptr<CoreTest::LoopbackServer> m_server;
+    std::unique_ptr<TestSupport::LoopbackServer> m_server;
 };
 
 // ---- the ambient rotation
@@ -403,6 +387,75 @@ INSTANTIATE_TEST_SUITE_P(
                       LateVideoCase{"NoImageAddressIsAnError", 4000, 1500, "", -1.0}),
     [](const auto& info) { return std::string(info.param.name); });
 
+// A GIF that would decode past what one creative may take is refused, with a line that says
+// so, before its frames are kept; the ad's still image stands in, as for any clip refused.
+TEST_F(CrossPromotionPlayersTest, AGifOverTheCreativeBudgetShowsTheStillImage) {
+    const auto dot = VideoTest::Fill(0, 0, 1, 1, 1);
+    const auto gif = VideoTest::MakeGif(2048, 2048, std::vector<VideoTest::GifFrame>(8, dot));
+    PreCache({"A"}, std::string(gif.begin(), gif.end()));
+    Platform::VideoPlayer::SetBackend(Platform::VideoPlayer::Backend::Decoders);
+    CrossPromotionLocation& location =
+        Start("Ambient", AnswerOf("Ambient", {{"a", "A", 0, "active", 1000}}));
+    auto* player = Make(AMBIENT_TEMPLATE)->GetComponent<CrossPromotion>();
+    player->Initialize(&location, {});
+    const Platform::LogCapture log;
+    std::vector<std::string> outcome;
+    player->PlayAd([&] { outcome.push_back("played"); }, [&] { outcome.push_back("error"); },
+                   false);
+    bool stillShown = false;
+    ASSERT_TRUE(CoreTest::StepUntil(host, [&] {
+        stillShown = stillShown || (Visible(*player) && player->image()->texture() &&
+                                    player->image()->texture()->width() == 256);
+        return !outcome.empty();
+    }));
+    EXPECT_THAT(outcome, ElementsAre("played"));
+    EXPECT_TRUE(stillShown);
+    // Refused at the third frame, before its pixels were kept.
+    EXPECT_TRUE(
+        log.Contains("3 frames of 2048 x 2048 would decode to 48 MiB, over the 32 MiB a "
+                     "creative may take"));
+    EXPECT_FALSE(player->videoPlayer() && player->videoPlayer()->isPrepared());
+}
+
+// The objects switched with the promotion are named in the ambient's template: shown with the
+// promotion when their "show" says so, hidden with it otherwise, and the other way round.
+TEST_F(CrossPromotionPlayersTest, TheAmbientsTemplateNamesItsVisualDependencies) {
+    PreCache({"A"});
+    CrossPromotionLocation& location = Start("Ambient", AnswerOf("Ambient", {{"a", "A", -1}}));
+    TestSupport::TempDir dir{"police-ambient-template"};
+    fs::create_directories(dir.Path() / "Prefabs");
+    std::ofstream(dir.Path() / "Prefabs" / "Ambient.json") << R"({
+      "name": "Ambient",
+      "components": [
+        {"type": "ZBCrossPromotion.UI.CrossPromotion",
+         "fields": {"m_visualContainer": {"ref": "Ambient/Visual"}}},
+        {"type": "ZBCrossPromotion.UI.CrossPromotionAmbient",
+         "fields": {"m_visualDependencies": [
+           {"show": true, "gameObject": {"ref": "Ambient/Badge"}},
+           {"show": false, "gameObject": {"ref": "Ambient/Placeholder"}}]}}],
+      "children": [{"name": "Visual"}, {"name": "Badge"}, {"name": "Placeholder"}]})";
+    Platform::Resources::SetRoot(dir.Path());
+    Engine::GameObject* made = Make("Prefabs/Ambient");
+    Platform::Resources::SetRoot(POLICE_DEFAULT_RESOURCES_DIR);
+    ASSERT_NE(made, nullptr);
+    auto* ambient = made->GetComponent<CrossPromotionAmbient>();
+    ASSERT_EQ(ambient->m_visualDependencies.size(), 2u);
+    // Given none by the display, the template's stay.
+    ambient->Init(&location, "demo_loc", {});
+    auto active = [made](const char* child) {
+        return made->transform().Find(child)->gameObject().activeSelf();
+    };
+    EXPECT_FALSE(Engine::Application::runInBackground());
+    ASSERT_TRUE(CoreTest::StepUntil(
+        host, [&] { return ambient->player() && Visible(*ambient->player()); }));
+    EXPECT_TRUE(Engine::Application::runInBackground()) << "a player keeps the game running";
+    EXPECT_TRUE(active("Badge"));
+    EXPECT_FALSE(active("Placeholder"));
+    ambient->player()->Hide();
+    EXPECT_FALSE(active("Badge"));
+    EXPECT_TRUE(active("Placeholder"));
+}
+
 // ---- sound
 
 struct MuteCase {
@@ -565,11 +618,11 @@ TEST_P(TapTest, OpensTheAdsLinkThroughTheAllowListAndReportsTheTap) {
         auto* popup = Make(POPUP_TEMPLATE)->GetComponent<CrossPromotionInterstitialPopup>();
         popup->Init(&location, "boot");
         Frames(3);
-        events.lines.clear();  // its "displayed"
+        analytics.journal.clear();  // its "displayed"
         popup->PressedAdd();
     }
     EXPECT_THAT(Platform::UrlOpener::Opened(), ElementsAreArray(c.opened));
-    EXPECT_THAT(events.lines, ElementsAre(c.event));
+    EXPECT_THAT(analytics.Events(), ElementsAre(c.event));
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -578,12 +631,12 @@ INSTANTIATE_TEST_SUITE_P(
                               "ambient",
                               "https://example.com/game",
                               {"https://example.com/game"},
-                              "ambient_video_clicked name=city_racer location=demo_loc"},
+                              "ambient_video_clicked name=city_racer,location=demo_loc"},
                       TapCase{"AmbientScriptLinkRefused",
                               "ambient",
                               "javascript:alert(1)",
                               {},
-                              "ambient_video_clicked name=city_racer location=demo_loc"},
+                              "ambient_video_clicked name=city_racer,location=demo_loc"},
                       TapCase{"BannerFileLinkRefused",
                               "banner",
                               "file:///etc/passwd",
@@ -593,7 +646,7 @@ INSTANTIATE_TEST_SUITE_P(
                               "popup",
                               "https://example.com/game",
                               {"https://example.com/game"},
-                              "zembra_intersitial_clicked name=city_racer location=boot"}),
+                              "zembra_intersitial_clicked name=city_racer,location=boot"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- the pop-up's going
@@ -628,7 +681,7 @@ TEST_P(PopUpGoingTest, RaisesTheShownEventsWithItsLocationsName) {
     Engine::Ref<Engine::GameObject> object = Make(POPUP_TEMPLATE);
     object->GetComponent<CrossPromotionInterstitialPopup>()->Init(&location, "boot");
     Frames(3);
-    EXPECT_THAT(events.lines, ElementsAreArray(c.events));
+    EXPECT_THAT(analytics.Events(), ElementsAreArray(c.events));
     if (object) {
         EXPECT_THAT(heard, IsEmpty());
         Engine::GameObject::Destroy(object.Get());
@@ -645,7 +698,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         PopUpGoingCase{"DestroyedWhilePlaying",
                        true,
-                       {"zembra_intersitial_displayed name=interstitial_city_racer location=boot"}},
+                       {"zembra_intersitial_displayed name=interstitial_city_racer,location=boot"}},
         PopUpGoingCase{"NothingToShowClosesItself", false, {}}),
     [](const auto& info) { return std::string(info.param.name); });
 

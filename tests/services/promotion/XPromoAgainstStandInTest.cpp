@@ -23,7 +23,6 @@ namespace {
 
 using XPromoTest::AdType;
 using XPromoTest::BannerRecorder;
-using XPromoTest::HeldSettings;
 using ZBXPromo::XPromoAds::XPromoManager;
 
 std::string ReadFile(const std::filesystem::path& file) {
@@ -86,7 +85,7 @@ protected:
     ZBCore::SaveData::SaveDataManager m_save;
     ZBCore::WebResources::WebResourcesManager m_web;
     ZBAnalytics::Analytics::AnalyticsManager m_analytics;
-    HeldSettings m_settings;
+    TestSupport::HeldSettings m_settings{std::make_shared<ZBGameSettings::GameSettings>()};
     BannerRecorder* m_banners = nullptr;
     TestSupport::TempDir m_store{"xpromo-firehose"};
     std::unique_ptr<XPromoManager> m_manager;

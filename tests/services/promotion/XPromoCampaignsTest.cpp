@@ -246,16 +246,16 @@ INSTANTIATE_TEST_SUITE_P(Memory, XPromoMemoryTest,
 TEST_F(XPromoFixture, QueriesOncePlayerExistsThenOncePerNewPlayer) {
     server.playerId.clear();
     Make();
-    EXPECT_TRUE(server.endpoints.empty());
+    EXPECT_TRUE(server.queued.empty());
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_EQ(server.endpoints, (std::vector<std::string>{"xpromo/query", "xpromo/query"}));
+    EXPECT_EQ(server.Endpoints(), (std::vector<std::string>{"xpromo/query", "xpromo/query"}));
 
-    server.endpoints.clear();
+    server.queued.clear();
     server.playerId = "player-8";
     Make();
     ZBServer::ServerEvents::SendNewPlayerEvent(nullptr);
-    EXPECT_EQ(server.endpoints, (std::vector<std::string>{"xpromo/query"}));
+    EXPECT_EQ(server.Endpoints(), (std::vector<std::string>{"xpromo/query"}));
 }
 
 // Through the mediation adapter's notices, as a run delivers them.

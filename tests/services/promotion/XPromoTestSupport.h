@@ -9,8 +9,6 @@
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IAdsManager.h"
 #include "core/Services/IAnalytics.h"
-#include "core/Services/IGameSettingsManager.h"
-#include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
 #include "core/json/JsonSerializer.h"
 #include "platform/device/UrlOpener.h"
@@ -27,6 +25,9 @@
 #include "settings/GameSettings.h"
 #include "settings/GameSettingsEvents.h"
 #include "settings/SettingsSections.h"
+#include "support/FakeServer.h"
+#include "support/HeldSettings.h"
+#include "support/RecordingAnalytics.h"
 
 #include <deque>
 #include <map>
@@ -190,75 +191,6 @@ public:
     std::vector<std::string> deleted;
 };
 
-class RecordingServer final : public ZBCore::Services::IServer {
-public:
-    std::string QueueRequest(std::shared_ptr<ZBServer::Request> request, const std::string&,
-                             ErrorCallback, FinishedCallback, CacheCallback, std::int64_t,
-                             float) override {
-        endpoints.push_back(request->endpoint);
-        return "key-" + std::to_string(endpoints.size());
-    }
-    void WriteOutCache(bool) override {}
-    bool IsCurrentEnvironmentLive() const override { return false; }
-    std::string GetAuthPlayerId() const override { return playerId; }
-    std::string GetAuthInstallId() const override { return "install-1"; }
-    std::string GetAuthGameEditionId() const override { return "android"; }
-    void DoOnApplicationPause(bool) override {}
-    void DoOnApplicationQuit() override {}
-
-    std::vector<std::string> endpoints;
-    std::string playerId = "player-7";
-};
-
-// Keeps the closed records handed to the analytics access.
-class RecordingAnalytics final : public ZBCore::Services::IAnalyticsHandler,
-                                 public ZBCore::Services::IAnalyticsManager {
-public:
-    void Initialize(std::optional<std::string>) override {}
-    void SendEvent(const std::string&) override {}
-    void SendEvent(const std::string&, const std::string&, const std::string&) override {}
-    void SendEvent(const std::string&, const std::vector<Param>&) override {}
-    void SendProgressionEvent(int, int, ProgressPhase, ProgressState, int) override {}
-    void SetUserId(const std::string&) override {}
-    void FlushSession() override {}
-    void Initialize() override {}
-    void AppSuspendHasBegun(bool) override {}
-    void DoOnApplicationPause(bool) override {}
-    void AddInstantEvent(ClosedSchemaPtr schema) override { records.push_back(std::move(schema)); }
-    void AddOpenEvent(OpenSchemaPtr) override {}
-    int AddOpenEventWithKey(OpenSchemaPtr) override { return 0; }
-    OpenSchemaPtr GetOpenOrJoinEvent(std::type_index, const OpenSchemaFactory& make) override {
-        return make();
-    }
-    OpenSchemaPtr GetOpenOrJoinEventWithKey(std::type_index, int,
-                                            const OpenSchemaFactory& make) override {
-        return make();
-    }
-    void CloseOpenEvent(std::type_index) override {}
-    void CloseOpenEventWithKey(std::type_index, int) override {}
-
-    template <class T>
-    std::vector<std::shared_ptr<T>> Of() const {
-        std::vector<std::shared_ptr<T>> out;
-        for (const auto& r : records)
-            if (auto t = std::dynamic_pointer_cast<T>(r)) out.push_back(t);
-        return out;
-    }
-
-    std::vector<ClosedSchemaPtr> records;
-};
-
-struct HeldSettings final : ZBCore::Services::IGameSettingsManager {
-    std::shared_ptr<ZBGameSettings::GameSettings> GetGameSettings() override { return document; }
-    std::shared_ptr<const ZBCore::Services::CoreSettingsView> GetCoreSettings() override {
-        return nullptr;
-    }
-    void DoOnApplicationPause(bool) override {}
-
-    std::shared_ptr<ZBGameSettings::GameSettings> document =
-        std::make_shared<ZBGameSettings::GameSettings>();
-};
-
 // The ads manager as far as the banner switch goes.
 class BannerRecorder final : public Engine::Component, public ZBCore::Services::IAdsManager {
 public:
@@ -307,6 +239,7 @@ protected:
     void SetUp() override {
         StartupFixture::SetUp();
         ResetHubs();
+        server.live = false;
         m_save = std::make_unique<ZBCore::SaveData::SaveDataManager>();
         m_save->Initialise(nullptr);
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(m_save.get(), nullptr, {}, nullptr, nullptr,
@@ -371,9 +304,9 @@ protected:
                                                 campaignID);
     }
 
-    RecordingServer server;
-    RecordingAnalytics analytics;
-    HeldSettings settings;
+    TestSupport::FakeServer server;
+    TestSupport::RecordingAnalytics analytics;
+    TestSupport::HeldSettings settings{std::make_shared<ZBGameSettings::GameSettings>()};
     FakeCache cache;
     BannerRecorder* banners = nullptr;
     // Draws in order; past them, `fallbackDraw`.
