@@ -99,10 +99,13 @@ TEST_P(SoundLogRunTest, ALevelStartsItsClipsEachWithWhatStartedIt) {
     }
     for (const std::string& clip : c.clips)
         EXPECT_TRUE(clips.count(clip)) << "no " << clip;
-    // The siren starts with the drive, the zap with the shot.
+    // The siren starts with the drive (or the helicopter skip a mixed run takes), the zap with
+    // the shot.
     for (const SoundLine& line : lines) {
         if (line.clip == "Siren") {
-            EXPECT_EQ(line.cause.rfind("AcceleratorDown ", 0), 0u) << line.cause;
+            EXPECT_TRUE(line.cause.rfind("AcceleratorDown ", 0) == 0 ||
+                        line.cause.rfind("StartedSkipDrivingMinigame ", 0) == 0)
+                << line.cause;
         }
         if (line.clip == "TaserZap") {
             EXPECT_EQ(line.cause.rfind("TaserFired ", 0), 0u) << line.cause;

@@ -354,7 +354,9 @@ TEST_P(AdminHeaderTest, TakesTheCallOrRefusesItWithNothingChanged) {
     const HttpResult result =
         Http::Request("POST", m_client.Address(c.path), adds ? fault : "", options);
     EXPECT_EQ(result.status, c.status) << result.body;
-    if (c.status != 200) EXPECT_EQ(result.Body()["status"], c.status);
+    if (c.status != 200) {
+        EXPECT_EQ(result.Body()["status"], c.status);
+    }
     const std::size_t listed = c.status != 200 ? 1u : adds ? 2u : 0u;
     EXPECT_EQ(m_service.Faults().List().size(), listed);
     EXPECT_EQ(Http::Request("GET", m_client.Address("_admin/faults"), "", options).status,

@@ -203,10 +203,18 @@ TEST_P(ForbiddenTest, AnotherPlayersRecordIsRefused) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, ForbiddenTest,
-                         ::testing::Values(ForbiddenCase{"GetOtherPlayer", "GET", true, false},
-                                           ForbiddenCase{"GetOtherPlayerThroughPlayerIds", "GET",
-                                                         false, true},
-                                           ForbiddenCase{"UpdateOtherPlayer", "PUT", true, false}),
+                         ::testing::Values(ForbiddenCase{.name = "GetOtherPlayer",
+                                                         .method = "GET",
+                                                         .otherInPath = true,
+                                                         .otherInArgs = false},
+                                           ForbiddenCase{.name = "GetOtherPlayerThroughPlayerIds",
+                                                         .method = "GET",
+                                                         .otherInPath = false,
+                                                         .otherInArgs = true},
+                                           ForbiddenCase{.name = "UpdateOtherPlayer",
+                                                         .method = "PUT",
+                                                         .otherInPath = true,
+                                                         .otherInArgs = false}),
                          [](const ::testing::TestParamInfo<ForbiddenCase>& info) {
                              return std::string(info.param.name);
                          });

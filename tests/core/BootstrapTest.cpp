@@ -255,7 +255,7 @@ INSTANTIATE_TEST_SUITE_P(
                       "AnalyticsManager.suspend begun sessions=0 cancels=1",
                       "CoreEvents.highPriorityOnApplicationPause(true) sessions=0 cancels=1",
                       "AttributionManager.DoOnApplicationPause(true) closed sessions=0 cancels=1",
-                      "AnalyticsHandler.pause closed sessions=0 cancels=1",
+                      "AnalyticsHandler.flush closed sessions=0 cancels=1",
                       "AnalyticsManager.pause closed sessions=0 cancels=1",
                       "AdsManager.DoOnApplicationPause(true) closed saved sessions=0 cancels=1",
                       "GameSettingsManager.pause closed saved sessions=0 "
@@ -270,7 +270,6 @@ INSTANTIATE_TEST_SUITE_P(
                       "AnalyticsManager.suspend over sessions=0 cancels=1",
                       "CoreEvents.highPriorityOnApplicationPause(false) sessions=0 cancels=1",
                       "AttributionManager.DoOnApplicationPause(false) sessions=1 cancels=1",
-                      "AnalyticsHandler.resume sessions=1 cancels=1",
                       "AnalyticsManager.resume sessions=1 cancels=1",
                       "AdsManager.DoOnApplicationPause(false) sessions=1 cancels=1",
                       "GameSettingsManager.resume sessions=1 cancels=1",
@@ -287,12 +286,11 @@ TEST_F(BootstrapTest, QuitRunsTheShorterFanOutWithTheSaveBetweenTheTwoEvents) {
         return std::string(Platform::Prefs::HasKey("BUCKET_USE_STATS") ? " saved" : "");
     };
     host.Quit();
-    EXPECT_THAT(Journal::Lines(), ElementsAre("AnalyticsManager.suspend begun",
-                                              "CoreEvents.highPriorityOnApplicationQuit",
-                                              "AnalyticsHandler.flush saved",
-                                              "AnalyticsManager.flush saved",
-                                              "Server.quit saved",
-                                              "CoreEvents.lowPriorityOnApplicationQuit saved"));
+    EXPECT_THAT(
+        Journal::Lines(),
+        ElementsAre("AnalyticsManager.suspend begun", "CoreEvents.highPriorityOnApplicationQuit",
+                    "AnalyticsHandler.flush saved", "AnalyticsManager.flush saved",
+                    "Server.quit saved", "CoreEvents.lowPriorityOnApplicationQuit saved"));
 }
 
 TEST_F(BootstrapTest, AFailingFanOutStepIsLoggedAndTheSaveStillHappens) {
@@ -337,11 +335,30 @@ TEST_P(BootstrapPermissionTest, AsksOnlyWhenNeverAskedAndNotHeld) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, BootstrapPermissionTest,
-    ::testing::Values(
-        PermissionCase{"already asked: nothing", 1, false, false, 1, false},
-        PermissionCase{"held by the device settings: flag stays 0", 0, true, false, 0, false},
-        PermissionCase{"held by the platform only: flag set, no request", 0, false, true, 1, false},
-        PermissionCase{"not held: flag set, then asked", 0, false, false, 1, true}));
+    ::testing::Values(PermissionCase{.title = "already asked: nothing",
+                                     .askedBefore = 1,
+                                     .deviceReports = false,
+                                     .platformGranted = false,
+                                     .askedAfter = 1,
+                                     .requested = false},
+                      PermissionCase{.title = "held by the device settings: flag stays 0",
+                                     .askedBefore = 0,
+                                     .deviceReports = true,
+                                     .platformGranted = false,
+                                     .askedAfter = 0,
+                                     .requested = false},
+                      PermissionCase{.title = "held by the platform only: flag set, no request",
+                                     .askedBefore = 0,
+                                     .deviceReports = false,
+                                     .platformGranted = true,
+                                     .askedAfter = 1,
+                                     .requested = false},
+                      PermissionCase{.title = "not held: flag set, then asked",
+                                     .askedBefore = 0,
+                                     .deviceReports = false,
+                                     .platformGranted = false,
+                                     .askedAfter = 1,
+                                     .requested = true}));
 
 TEST_F(BootstrapTest, ARefusalIsNeverAskedAgainOnTheNextBoot) {
     CoreTest::SetStoragePermission(false, false);

@@ -220,6 +220,8 @@ TEST_F(ZiroduziTest, AccessesForwardWithTheirArgumentsInTheServicesOrder) {
     Ziroduzi::InitialiseAnalyticsZiroduzi(&handler, &manager);
 
     EXPECT_EQ(Ziroduzi::Server()->AddRequest(nullptr, "bank", {}, {}), "key-1");
+    ASSERT_EQ(server.queued.size(), 1u);
+    EXPECT_EQ(server.queued[0].groupId, "bank");
     Ziroduzi::Server()->WriteOutCache();
     EXPECT_TRUE(Ziroduzi::Server()->GetHasAuthPlayer());
     EXPECT_EQ(Ziroduzi::Server()->GetInstallID(), "install-1");
@@ -234,7 +236,7 @@ TEST_F(ZiroduziTest, AccessesForwardWithTheirArgumentsInTheServicesOrder) {
     Ziroduzi::Analytics()->SetPlayerID("p-2");
     EXPECT_EQ(Ziroduzi::Analytics()->AddEventWithKey(nullptr), 7);
     EXPECT_THAT(Journal::Lines(),
-                ElementsAre("Server.queue (no request) in bank", "Server.write-out",
+                ElementsAre("Server.queue (no request)", "Server.write-out",
                             "AnalyticsHandler.progression 3,1,COMPLETE,-1",
                             "AnalyticsHandler.user p-2", "AnalyticsManager.open record (none) 7"));
 }

@@ -66,6 +66,7 @@ protected:
         m_coreUI.SetDelegate(Engine::Ref<ZBCore::CoreUI::IDelegate>(coreDelegate));
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(nullptr, nullptr, {}, nullptr, &m_coreUI, nullptr,
                                                  nullptr, {}, nullptr);
+        CoreUITest::JournalAnalytics(m_analytics, m_journal);
         ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
 
         m_upgradeHost = Engine::GameObject::Create("ServerInterface")->AddComponent<UpgradeHost>();
@@ -97,7 +98,7 @@ protected:
     }
 
     std::vector<std::string> m_journal;
-    CoreUITest::RecordingAnalytics m_analytics{m_journal};
+    TestSupport::RecordingAnalytics m_analytics;
     ZBCore::CoreUI m_coreUI;
     Engine::GameObject* m_canvas = nullptr;
     UpgradeHost* m_upgradeHost = nullptr;

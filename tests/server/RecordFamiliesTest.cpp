@@ -326,9 +326,8 @@ TEST_F(RecordFamiliesTest, PromotionAdsComeWithTheirLocations) {
     EXPECT_EQ(ambient.name, "ambient_city_racer");
     EXPECT_EQ(ambient.loopCount, 1);
     // The video is a file of the stand-in itself, at the address it serves from.
-    EXPECT_THAT(
-        ambient.videoUrl.value_or(""),
-        ::testing::MatchesRegex("https?://[^/]+:[0-9]+/files/city_racer\\.mp4"));
+    EXPECT_THAT(ambient.videoUrl.value_or(""),
+                ::testing::MatchesRegex("https?://[^/]+:[0-9]+/files/city_racer\\.mp4"));
     EXPECT_EQ(ambient.timer, 8000);
     EXPECT_EQ(ambient.actionUrl, "https://example.com/city-racer");
     EXPECT_EQ(promotion.ads[1]->status, R::CrossPromotionAd::STATUS_EMPTY);
@@ -515,137 +514,147 @@ const char* const PLAIN_ARGS = R"({"limit":1000, "sort_by":"new"})";
 INSTANTIATE_TEST_SUITE_P(
     Families, RequestDescriptionTest,
     ::testing::Values(
-        RequestCase{"GetBank",
-                    [] {
-                        R::BankServer service(&g_store);
-                        service.GetBank(250);
-                    },
-                    "GET",
-                    "bank",
-                    true,
-                    true,
-                    typeid(R::Bank),
-                    {typeid(R::Bank)},
-                    "ZBServer.Requests.BankServer0",
-                    250,
-                    PLAIN_ARGS},
-        RequestCase{"GetCurrencies",
-                    [] {
-                        R::BankServer service(&g_store);
-                        service.GetCurrencies();
-                    },
-                    "GET",
-                    "currencies",
-                    true,
-                    false,
-                    typeid(R::Currency),
-                    {},
-                    "",
-                    0,
-                    PLAIN_ARGS},
-        RequestCase{
-            "GetInventoryItems",
-            [] {
-                R::InventoryServer service(&g_store);
-                service.GetInventoryItems(40);
-            },
-            "GET",
-            "inventory-items",
-            true,
-            false,
-            typeid(R::InventoryItem),
-            {typeid(R::InventoryGroup), typeid(R::InventoryCategory), typeid(R::ItemRarity)},
-            "ZBServer.Requests.InventoryServer0",
-            40,
-            PLAIN_ARGS},
-        RequestCase{"GetInventory",
-                    [] {
-                        R::InventoryServer service(&g_store);
-                        service.GetInventory(0);
-                    },
-                    "GET",
-                    "inventory",
-                    true,
-                    true,
-                    typeid(R::Inventory),
-                    {typeid(R::Inventory)},
-                    "ZBServer.Requests.InventoryServer0",
-                    0,
-                    PLAIN_ARGS},
-        RequestCase{"GetProducts",
-                    [] {
-                        R::ProductServer service(&g_store);
-                        service.GetProducts(3000);
-                    },
-                    "GET",
-                    "products",
-                    true,
-                    false,
-                    typeid(R::Product),
-                    {typeid(R::ProductCategory)},
-                    "ZBServer.Requests.ProductServer0",
-                    3000,
-                    PLAIN_ARGS},
-        RequestCase{"EconomyGetProducts",
-                    [] {
-                        ZBServer::BaseOptions options;
-                        options.requestGroupId = "catalogue";
-                        R::Economy::GetProducts(options,
-                                                ZBServer::CacheSearchCriteria::For<R::Product>(),
-                                                {}, {}, [](ResponseObjectHandler&) {});
-                    },
-                    "GET",
-                    "products",
-                    true,
-                    false,
-                    typeid(R::Product),
-                    {},
-                    "catalogue",
-                    0,
-                    PLAIN_ARGS},
-        RequestCase{"GetCrossPromotion",
-                    [] {
-                        R::CrossPromotionServer service(&g_promotion);
-                        service.GetCrossPromotion(60);
-                    },
-                    "GET",
-                    "cross-promotion",
-                    true,
-                    false,
-                    std::nullopt,
-                    {},
-                    "",
-                    60,
-                    PLAIN_ARGS},
-        RequestCase{"GetXPromo",
-                    [] {
-                        R::XPromoServer service(&g_promotion);
-                        service.GetXPromo("4.7.1");
-                    },
-                    "GET",
-                    "xpromo/query",
-                    false,
-                    false,
-                    std::nullopt,
-                    {},
-                    "",
-                    0,
-                    R"({"limit":1000, "sort_by":"new", "zembra_sdk_version":"4.7.1"})"},
-        RequestCase{"SendPartialOnlineData",
-                    [] {
-                        R::PartialOnlineData::PartialOnlineDataOptions options({}, std::nullopt);
-                        options.requestGroupId = "journal";
-                        R::PartialOnlineData::SendPartialOnlineData(options, {}, {});
-                    },
-                    "POST",
-                    "partial-online-data",
-                    false,
-                    false,
-                    std::nullopt,
-                    {},
-                    "journal",
-                    0,
-                    R"({"limit":1000, "sort_by":"new", "queue":[]})"}),
+        RequestCase{.name = "GetBank",
+                    .queue =
+                        [] {
+                            R::BankServer service(&g_store);
+                            service.GetBank(250);
+                        },
+                    .method = "GET",
+                    .endpoint = "bank",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = true,
+                    .hit = typeid(R::Bank),
+                    .helpers = {typeid(R::Bank)},
+                    .group = "ZBServer.Requests.BankServer0",
+                    .cacheTimeout = 250,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "GetCurrencies",
+                    .queue =
+                        [] {
+                            R::BankServer service(&g_store);
+                            service.GetCurrencies();
+                        },
+                    .method = "GET",
+                    .endpoint = "currencies",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = false,
+                    .hit = typeid(R::Currency),
+                    .helpers = {},
+                    .group = "",
+                    .cacheTimeout = 0,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "GetInventoryItems",
+                    .queue =
+                        [] {
+                            R::InventoryServer service(&g_store);
+                            service.GetInventoryItems(40);
+                        },
+                    .method = "GET",
+                    .endpoint = "inventory-items",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = false,
+                    .hit = typeid(R::InventoryItem),
+                    .helpers = {typeid(R::InventoryGroup), typeid(R::InventoryCategory),
+                                typeid(R::ItemRarity)},
+                    .group = "ZBServer.Requests.InventoryServer0",
+                    .cacheTimeout = 40,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "GetInventory",
+                    .queue =
+                        [] {
+                            R::InventoryServer service(&g_store);
+                            service.GetInventory(0);
+                        },
+                    .method = "GET",
+                    .endpoint = "inventory",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = true,
+                    .hit = typeid(R::Inventory),
+                    .helpers = {typeid(R::Inventory)},
+                    .group = "ZBServer.Requests.InventoryServer0",
+                    .cacheTimeout = 0,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "GetProducts",
+                    .queue =
+                        [] {
+                            R::ProductServer service(&g_store);
+                            service.GetProducts(3000);
+                        },
+                    .method = "GET",
+                    .endpoint = "products",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = false,
+                    .hit = typeid(R::Product),
+                    .helpers = {typeid(R::ProductCategory)},
+                    .group = "ZBServer.Requests.ProductServer0",
+                    .cacheTimeout = 3000,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "EconomyGetProducts",
+                    .queue =
+                        [] {
+                            ZBServer::BaseOptions options;
+                            options.requestGroupId = "catalogue";
+                            R::Economy::GetProducts(
+                                options, ZBServer::CacheSearchCriteria::For<R::Product>(), {}, {},
+                                [](ResponseObjectHandler&) {});
+                        },
+                    .method = "GET",
+                    .endpoint = "products",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = false,
+                    .hit = typeid(R::Product),
+                    .helpers = {},
+                    .group = "catalogue",
+                    .cacheTimeout = 0,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "GetCrossPromotion",
+                    .queue =
+                        [] {
+                            R::CrossPromotionServer service(&g_promotion);
+                            service.GetCrossPromotion(60);
+                        },
+                    .method = "GET",
+                    .endpoint = "cross-promotion",
+                    .cacheToDisk = true,
+                    .ignoreFreeze = false,
+                    .hit = std::nullopt,
+                    .helpers = {},
+                    .group = "",
+                    .cacheTimeout = 60,
+                    .args = PLAIN_ARGS},
+        RequestCase{.name = "GetXPromo",
+                    .queue =
+                        [] {
+                            R::XPromoServer service(&g_promotion);
+                            service.GetXPromo("4.7.1");
+                        },
+                    .method = "GET",
+                    .endpoint = "xpromo/query",
+                    .cacheToDisk = false,
+                    .ignoreFreeze = false,
+                    .hit = std::nullopt,
+                    .helpers = {},
+                    .group = "",
+                    .cacheTimeout = 0,
+                    .args = R"({"limit":1000, "sort_by":"new", "zembra_sdk_version":"4.7.1"})"},
+        RequestCase{.name = "SendPartialOnlineData",
+                    .queue =
+                        [] {
+                            R::PartialOnlineData::PartialOnlineDataOptions options({},
+                                                                                   std::nullopt);
+                            options.requestGroupId = "journal";
+                            R::PartialOnlineData::SendPartialOnlineData(options, {}, {});
+                        },
+                    .method = "POST",
+                    .endpoint = "partial-online-data",
+                    .cacheToDisk = false,
+                    .ignoreFreeze = false,
+                    .hit = std::nullopt,
+                    .helpers = {},
+                    .group = "journal",
+                    .cacheTimeout = 0,
+                    .args = R"({"limit":1000, "sort_by":"new", "queue":[]})"}),
     [](const ::testing::TestParamInfo<RequestCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

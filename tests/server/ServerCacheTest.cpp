@@ -273,16 +273,18 @@ TEST_P(SavedRequests, OnlyUndeliveredRequestsMarkedForRetryAreSaved) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Statuses, SavedRequests,
-                         ::testing::Values(SavedCase{QueueStatus::NEW_REQUEST, true, true},
-                                           SavedCase{QueueStatus::IN_PROGRESS, true, true},
-                                           SavedCase{QueueStatus::REPEAT, true, true},
-                                           SavedCase{QueueStatus::REFRESH, true, true},
-                                           SavedCase{QueueStatus::FINISHED, true, false},
-                                           SavedCase{QueueStatus::ERROR, true, false},
-                                           SavedCase{QueueStatus::TIMEOUT, true, false},
-                                           SavedCase{QueueStatus::CANCELED, true, false},
-                                           SavedCase{QueueStatus::NEW_REQUEST, false, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Statuses, SavedRequests,
+    ::testing::Values(
+        SavedCase{.status = QueueStatus::NEW_REQUEST, .retryFromDisk = true, .saved = true},
+        SavedCase{.status = QueueStatus::IN_PROGRESS, .retryFromDisk = true, .saved = true},
+        SavedCase{.status = QueueStatus::REPEAT, .retryFromDisk = true, .saved = true},
+        SavedCase{.status = QueueStatus::REFRESH, .retryFromDisk = true, .saved = true},
+        SavedCase{.status = QueueStatus::FINISHED, .retryFromDisk = true, .saved = false},
+        SavedCase{.status = QueueStatus::ERROR, .retryFromDisk = true, .saved = false},
+        SavedCase{.status = QueueStatus::TIMEOUT, .retryFromDisk = true, .saved = false},
+        SavedCase{.status = QueueStatus::CANCELED, .retryFromDisk = true, .saved = false},
+        SavedCase{.status = QueueStatus::NEW_REQUEST, .retryFromDisk = false, .saved = false}));
 
 TEST_F(ServerCacheTest, SnapshotTakesDiskRecordsOfRegisteredTypesAndDiskAnswers) {
     struct Unregistered : ServerRecord<Unregistered, ServerObjectDocument> {

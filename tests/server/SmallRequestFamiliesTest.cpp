@@ -95,13 +95,24 @@ TEST_P(ConsentUpload, OneElementWithTheAnswerGoesToGdprConsent) {
     queued.error(JsonTable());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Answers, ConsentUpload,
-    ::testing::Values(ConsentCase{"Agreed", true, false, "consented"},
-                      ConsentCase{"Refused", false, false, "refused"},
-                      ConsentCase{"PrivacyPolicyAgreed", true, true, "consented"},
-                      ConsentCase{"PrivacyPolicyRefused", false, true, "refused"}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Answers, ConsentUpload,
+                         ::testing::Values(ConsentCase{.name = "Agreed",
+                                                       .agreed = true,
+                                                       .privacyPolicy = false,
+                                                       .status = "consented"},
+                                           ConsentCase{.name = "Refused",
+                                                       .agreed = false,
+                                                       .privacyPolicy = false,
+                                                       .status = "refused"},
+                                           ConsentCase{.name = "PrivacyPolicyAgreed",
+                                                       .agreed = true,
+                                                       .privacyPolicy = true,
+                                                       .status = "consented"},
+                                           ConsentCase{.name = "PrivacyPolicyRefused",
+                                                       .agreed = false,
+                                                       .privacyPolicy = true,
+                                                       .status = "refused"}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(SmallRequestFamiliesTest, TheConsentRecordReadsTheBackendsConsents) {
     R::GDPRConsentRecord record;

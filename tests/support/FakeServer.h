@@ -51,8 +51,7 @@ public:
                              ErrorCallback errorCallback, FinishedCallback finishedCallback,
                              CacheCallback cacheCallback, std::int64_t cacheTimeout,
                              float responseTimeout) override {
-        Note("queue " + (request ? request->endpoint : std::string("(no request)")) +
-             (groupId.empty() ? "" : " in " + groupId));
+        Note("queue " + (request ? request->endpoint : std::string("(no request)")));
         if (refuseIf && request && refuseIf(*request)) {
             Queued refusedRequest;
             refusedRequest.error = std::move(errorCallback);

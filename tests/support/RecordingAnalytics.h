@@ -92,11 +92,15 @@ public:
     int AddOpenEventWithKey(OpenSchemaPtr schema) override {
         const int key = nextKey++;
         Note("open record " + Describe(schema.get()) + " " + std::to_string(key));
+        keyed.push_back(schema);
         open[key] = std::move(schema);
         return key;
     }
     OpenSchemaPtr GetOpenOrJoinEvent(std::type_index type, const OpenSchemaFactory& make) override {
-        if (auto found = openByType.find(type); found != openByType.end()) return found->second;
+        if (auto found = openByType.find(type); found != openByType.end()) {
+            Note("joined record " + Describe(found->second.get()));
+            return found->second;
+        }
         OpenSchemaPtr made = make ? make() : nullptr;
         Note("joined record " + Describe(made.get()));
         if (made) openByType[type] = made;
@@ -149,6 +153,11 @@ public:
     std::vector<std::shared_ptr<S>> Of() const {
         return Typed<S>(records);
     }
+    // The records added under a key, of one type, in the order added.
+    template <class S>
+    std::vector<std::shared_ptr<S>> KeyedOf() const {
+        return Typed<S>(keyed);
+    }
     // The records closed from open, of one type, in order.
     template <class S>
     std::vector<std::shared_ptr<S>> ClosedOf() const {
@@ -168,6 +177,8 @@ public:
     std::map<int, OpenSchemaPtr> open;
     std::map<std::type_index, OpenSchemaPtr> openByType;
     std::vector<OpenSchemaPtr> closed;
+    // Every record added under a key, in order, closed or not.
+    std::vector<OpenSchemaPtr> keyed;
     // Joins of a key that was not open (a new record is made and kept under it).
     int strayJoins = 0;
     // The key the next keyed record is kept under: not 0, so that a key never handed out does

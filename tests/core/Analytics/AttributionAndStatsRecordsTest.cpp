@@ -8,7 +8,7 @@
 #include "core/UseStats/UseStatsManager.h"
 #include "platform/analytics/AnalyticsSdks.h"
 #include "platform/device/Guid.h"
-#include "support/AnalyticsFakes.h"
+#include "support/AnalyticsFacade.h"
 
 #include <gtest/gtest.h>
 

@@ -12,7 +12,7 @@
 #include "platform/device/Device.h"
 #include "platform/device/Guid.h"
 #include "platform/engine/EngineAnalytics.h"
-#include "support/AnalyticsFakes.h"
+#include "support/AnalyticsFacade.h"
 #include "support/TempDir.h"
 
 #include <gtest/gtest.h>

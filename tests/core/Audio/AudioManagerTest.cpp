@@ -144,14 +144,38 @@ TEST_P(ChannelPlays, BusyChannelObeysForce) {
     EXPECT_NEAR(source->time(), c.timeAfter, 1e-9);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, ChannelPlays,
-    ::testing::Values(
-        PlayCase{"ForcedRestartsWithTheNewClip", true, false, 2, "second", false, 0.0},
-        PlayCase{"UnforcedKeepsTheCurrentSound", false, true, 2, "first", false, 0.25},
-        PlayCase{"ForcedLoopingMusic", true, true, 1, "second", true, 0.0},
-        PlayCase{"MasterChannel", true, false, 0, "second", false, 0.0}),
-    [](const ::testing::TestParamInfo<PlayCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, ChannelPlays,
+                         ::testing::Values(PlayCase{.name = "ForcedRestartsWithTheNewClip",
+                                                    .secondForce = true,
+                                                    .secondLooping = false,
+                                                    .channel = 2,
+                                                    .clipAfter = "second",
+                                                    .loopAfter = false,
+                                                    .timeAfter = 0.0},
+                                           PlayCase{.name = "UnforcedKeepsTheCurrentSound",
+                                                    .secondForce = false,
+                                                    .secondLooping = true,
+                                                    .channel = 2,
+                                                    .clipAfter = "first",
+                                                    .loopAfter = false,
+                                                    .timeAfter = 0.25},
+                                           PlayCase{.name = "ForcedLoopingMusic",
+                                                    .secondForce = true,
+                                                    .secondLooping = true,
+                                                    .channel = 1,
+                                                    .clipAfter = "second",
+                                                    .loopAfter = true,
+                                                    .timeAfter = 0.0},
+                                           PlayCase{.name = "MasterChannel",
+                                                    .secondForce = true,
+                                                    .secondLooping = false,
+                                                    .channel = 0,
+                                                    .clipAfter = "second",
+                                                    .loopAfter = false,
+                                                    .timeAfter = 0.0}),
+                         [](const ::testing::TestParamInfo<PlayCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 TEST_F(AudioManagerTest, PlayVolumeIsTheClipsTimesTheChannelsBaseVolume) {
     m_audio->GetChannel(2)->SetVolume(0.5f);
@@ -314,11 +338,12 @@ TEST_P(Switches, PickTheSnapshotAndArePersistedInTheAudioBucket) {
     EXPECT_EQ(Snapshot(), c.snapshot) << "the next run starts on the saved switches";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, Switches,
-                         ::testing::Values(SwitchCase{true, true, "All"},
-                                           SwitchCase{false, true, "SFXOnly"},
-                                           SwitchCase{true, false, "MusicOnly"},
-                                           SwitchCase{false, false, "None"}));
+INSTANTIATE_TEST_SUITE_P(
+    Cases, Switches,
+    ::testing::Values(SwitchCase{.music = true, .sfx = true, .snapshot = "All"},
+                      SwitchCase{.music = false, .sfx = true, .snapshot = "SFXOnly"},
+                      SwitchCase{.music = true, .sfx = false, .snapshot = "MusicOnly"},
+                      SwitchCase{.music = false, .sfx = false, .snapshot = "None"}));
 
 TEST_F(AudioManagerTest, TurningMusicBackOnSelectsAllAndSavesBoth) {
     m_audio->SetMusicEnabled(false);

@@ -80,16 +80,39 @@ TEST_P(SelectionHaptic, ATouchOnASelectableGivesOneSelectionHaptic) {
     EXPECT_EQ(m_kinds.size(), c.haptic ? 1u : 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SelectionHaptic,
-    ::testing::Values(SelectionCase{"Button", true, "Untagged", true, true, true},
-                      SelectionCase{"TaggedButton", true, HapticsManager::DONT_TRIGGER_TAG, true,
-                                    true, false},
-                      SelectionCase{"PlainImage", false, "Untagged", true, true, false},
-                      SelectionCase{"SwitchOff", true, "Untagged", false, true, false},
-                      SelectionCase{"PressOutsideTheUI", true, "Untagged", true, false, false}),
-    [](const ::testing::TestParamInfo<SelectionCase>& info) {
-        return std::string(info.param.name);
-    });
+INSTANTIATE_TEST_SUITE_P(Cases, SelectionHaptic,
+                         ::testing::Values(SelectionCase{.name = "Button",
+                                                         .button = true,
+                                                         .tag = "Untagged",
+                                                         .enabled = true,
+                                                         .uiPress = true,
+                                                         .haptic = true},
+                                           SelectionCase{.name = "TaggedButton",
+                                                         .button = true,
+                                                         .tag = HapticsManager::DONT_TRIGGER_TAG,
+                                                         .enabled = true,
+                                                         .uiPress = true,
+                                                         .haptic = false},
+                                           SelectionCase{.name = "PlainImage",
+                                                         .button = false,
+                                                         .tag = "Untagged",
+                                                         .enabled = true,
+                                                         .uiPress = true,
+                                                         .haptic = false},
+                                           SelectionCase{.name = "SwitchOff",
+                                                         .button = true,
+                                                         .tag = "Untagged",
+                                                         .enabled = false,
+                                                         .uiPress = true,
+                                                         .haptic = false},
+                                           SelectionCase{.name = "PressOutsideTheUI",
+                                                         .button = true,
+                                                         .tag = "Untagged",
+                                                         .enabled = true,
+                                                         .uiPress = false,
+                                                         .haptic = false}),
+                         [](const ::testing::TestParamInfo<SelectionCase>& info) {
+                             return std::string(info.param.name);
+                         });
 
 }  // namespace

@@ -80,32 +80,32 @@ TEST_P(IDFAPopUpTest, ItShowsOneDeclineButtonAndTheLocalisedTexts) {
     EXPECT_EQ(TextOf(*popup, "Panel/DeclineButton/Label"), Localised("IDFA.DontAllowButton"));
     EXPECT_EQ(TextOf(*popup, "Panel/FakeDeclineButton/Label"), Localised("IDFA.DontAllowButton"));
     EXPECT_EQ(TextOf(*popup, "Panel/AcceptButton/Label"), Localised("IDFA.Accept"));
-    ASSERT_EQ(m_analytics.records.size(), 1u);
-    EXPECT_EQ(m_analytics.records[0]->PopupType(), "ZBCore.ZBIDFAPopUp");
+    ASSERT_EQ(PopupRecords().size(), 1u);
+    EXPECT_EQ(PopupRecords()[0]->PopupType(), "ZBCore.ZBIDFAPopUp");
 }
 
 TEST_P(IDFAPopUpTest, ItsButtonsCloseItAndNoteHow) {
     ZBIDFAPopUp* popup = Show();
     ASSERT_NE(popup, nullptr);
     popup->Init(false);
-    EXPECT_EQ(m_analytics.records.at(0)->Value(), 1);
+    EXPECT_EQ(PopupRecords().at(0)->Value(), 1);
     popup->Init(true);
-    EXPECT_EQ(m_analytics.records.at(0)->Value(), 0);
+    EXPECT_EQ(PopupRecords().at(0)->Value(), 0);
     popup->OnDeclinePressed();
-    EXPECT_EQ(m_analytics.records.at(0)->CloseType(), "reject");
+    EXPECT_EQ(PopupRecords().at(0)->CloseType(), "reject");
     RunUntil([] { return ZBCore::UI::PopUpBase::NumPopupsActive() == 0; });
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "closed callback idfa"), 1);
 
     popup = Show();
     ASSERT_NE(popup, nullptr);
     popup->OnAcceptPressed();
-    EXPECT_EQ(m_analytics.records.at(1)->CloseType(), "accept");
+    EXPECT_EQ(PopupRecords().at(1)->CloseType(), "accept");
     RunUntil([] { return ZBCore::UI::PopUpBase::NumPopupsActive() == 0; });
 
     popup = Show();
     ASSERT_NE(popup, nullptr);
     popup->SoftPopupClosed();
-    EXPECT_EQ(m_analytics.records.at(2)->CloseType(), "");
+    EXPECT_EQ(PopupRecords().at(2)->CloseType(), "");
     RunUntil([] { return ZBCore::UI::PopUpBase::NumPopupsActive() == 0; });
     EXPECT_EQ(std::count(journal.begin(), journal.end(), "closed callback idfa"), 3);
 }

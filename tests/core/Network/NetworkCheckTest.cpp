@@ -56,6 +56,7 @@ protected:
         m_network.Initialise(Engine::Ref<ZBCore::CoreUI::IDelegate>(m_ui));
         Ziroduzi::InitialiseCoreZiroduzi(&m_save, &m_stats, {}, nullptr, &m_coreUI, &m_network,
                                          nullptr, {}, nullptr);
+        CoreUITest::JournalAnalytics(m_analytics, journal);
         Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
         Ziroduzi::InitialiseGameSettingsZiroduzi(&m_settings);
     }
@@ -79,7 +80,7 @@ protected:
     }
 
     std::vector<std::string> journal;
-    CoreUITest::RecordingAnalytics m_analytics{journal};
+    TestSupport::RecordingAnalytics m_analytics;
     TestSupport::HeldSettings m_settings;
     CoreUITest::TestCoreUIDelegate* m_ui = nullptr;
     ZBCore::CoreUI m_coreUI;

@@ -249,15 +249,32 @@ TEST_P(SafeAreaTest, TheCanvasKeepsToTheSafeArea) {
     EXPECT_NEAR(rt->worldRect().height, c.expected.height, 1e-3);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SafeAreaTest,
-    ::testing::Values(
-        SafeAreaCase{"whole_screen", {0, 0, 1080, 1920}, true, true, {0, 0, 1080, 1920}},
-        SafeAreaCase{"a_notch_at_the_top", {0, 0, 1080, 1800}, true, true, {0, 0, 1080, 1800}},
-        SafeAreaCase{"both_edges", {30, 100, 1020, 1720}, true, true, {0, 100, 1080, 1720}},
-        SafeAreaCase{"top_switched_off", {0, 100, 1080, 1720}, false, true, {0, 100, 1080, 1820}},
-        SafeAreaCase{
-            "bottom_switched_off", {0, 100, 1080, 1720}, true, false, {0, 0, 1080, 1820}}));
+INSTANTIATE_TEST_SUITE_P(Cases, SafeAreaTest,
+                         ::testing::Values(SafeAreaCase{.name = "whole_screen",
+                                                        .safeArea = {0, 0, 1080, 1920},
+                                                        .useTop = true,
+                                                        .useBottom = true,
+                                                        .expected = {0, 0, 1080, 1920}},
+                                           SafeAreaCase{.name = "a_notch_at_the_top",
+                                                        .safeArea = {0, 0, 1080, 1800},
+                                                        .useTop = true,
+                                                        .useBottom = true,
+                                                        .expected = {0, 0, 1080, 1800}},
+                                           SafeAreaCase{.name = "both_edges",
+                                                        .safeArea = {30, 100, 1020, 1720},
+                                                        .useTop = true,
+                                                        .useBottom = true,
+                                                        .expected = {0, 100, 1080, 1720}},
+                                           SafeAreaCase{.name = "top_switched_off",
+                                                        .safeArea = {0, 100, 1080, 1720},
+                                                        .useTop = false,
+                                                        .useBottom = true,
+                                                        .expected = {0, 100, 1080, 1820}},
+                                           SafeAreaCase{.name = "bottom_switched_off",
+                                                        .safeArea = {0, 100, 1080, 1720},
+                                                        .useTop = true,
+                                                        .useBottom = false,
+                                                        .expected = {0, 0, 1080, 1820}}));
 
 TEST_F(CanvasPartsTest, TheBackgroundTakesItsSpriteOrHides) {
     auto* background =

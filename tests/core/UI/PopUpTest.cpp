@@ -175,7 +175,7 @@ TEST_F(PopUpTest, TheRecordIsNamedByTheClassAndClosedAtOnce) {
     EXPECT_THAT(journal, ::testing::Contains("open record ZBCore.UI.PopUpInfo 7"));
     auto schema = popup->GetSchema();
     ASSERT_NE(schema, nullptr);
-    ASSERT_EQ(m_analytics.open.size(), 1u);
+    ASSERT_EQ(PopupRecords().size(), 1u);
     EXPECT_EQ(schema->GetEventName(), "player_popup");
     EXPECT_EQ(schema->PopupType(), "ZBCore.UI.PopUpInfo");
     journal.clear();

@@ -36,6 +36,16 @@ public:
     Engine::TemplateRef GetZembraIDFAPopUp() const override { return {}; }
 };
 
+// Every note of the analytics goes in the journal, a pop-up's record shown as its pop-up type.
+inline void JournalAnalytics(TestSupport::RecordingAnalytics& analytics,
+                             std::vector<std::string>& journal) {
+    analytics.describe = [](const ZBAnalytics::Analytics::BaseSchema& record) {
+        const auto* popup = dynamic_cast<const ZBAnalytics::Analytics::PlayerPopupSchema*>(&record);
+        return popup ? popup->PopupType() : record.EventName();
+    };
+    analytics.onNote = [&journal](const std::string& line) { journal.push_back(line); };
+}
+
 // The core's facade with a canvas, the information pop-up, save buckets, audio
 // and analytics, and a journal of the pop-up events of both hubs.
 class UIFixture : public CoreTest::StartupFixture {
@@ -65,12 +75,7 @@ protected:
         m_saveData.Initialise(nullptr);
         ZBCore::Ziroduzi::InitialiseCoreZiroduzi(&m_saveData, nullptr, {}, nullptr, &m_coreUI,
                                                  nullptr, nullptr, {}, nullptr);
-        // A pop-up's record shows as its pop-up type; every analytics note goes in the journal.
-        m_analytics.describe = [](const ZBAnalytics::Analytics::BaseSchema& record) {
-            const auto* popup = dynamic_cast<const ZBAnalytics::Analytics::PlayerPopupSchema*>(&record);
-            return popup ? popup->PopupType() : record.EventName();
-        };
-        m_analytics.onNote = [this](const std::string& line) { journal.push_back(line); };
+        JournalAnalytics(m_analytics, journal);
         ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&m_analytics, &m_analytics);
         ZBCore::Ziroduzi::InitialiseAudioZiroduzi(&m_audio);
         using ZBCore::Events::CoreEvents;
@@ -105,6 +110,11 @@ protected:
             ++n;
         }
         return n;
+    }
+
+    // The pop-up records, in the order they were opened.
+    std::vector<std::shared_ptr<ZBAnalytics::Analytics::PlayerPopupSchema>> PopupRecords() const {
+        return m_analytics.KeyedOf<ZBAnalytics::Analytics::PlayerPopupSchema>();
     }
 
     std::vector<std::string> journal;

@@ -170,10 +170,15 @@ TEST_F(UseStatsTest, SessionLengthEventNamesTheTopPopUpAndScreen) {
     Resume();
     m_adShowing = true;
     m_canvas = {
-        {"ScreenLow", true, true, 0, 5, false}, {"ScreenTop", true, true, 1, 2, false},
-        {"ScreenTie", true, true, 1, 2, false},  // a full tie: the later sibling, met first, stays
-        {"Hidden", false, true, 9, 9, false},   {"NoCanvas", true, false, 9, 9, false},
-        {"PopUpHigh", true, true, 3, 0, true},  {"PopUpLower", true, true, 2, 50, true},
+        {.name = "ScreenLow", .sortingOrder = 5},
+        {.name = "ScreenTop", .sortingLayerValue = 1, .sortingOrder = 2},
+        {.name = "ScreenTie",
+         .sortingLayerValue = 1,
+         .sortingOrder = 2},  // a full tie: the later sibling, met first, stays
+        {.name = "Hidden", .active = false, .sortingLayerValue = 9, .sortingOrder = 9},
+        {.name = "NoCanvas", .hasCanvas = false, .sortingLayerValue = 9, .sortingOrder = 9},
+        {.name = "PopUpHigh", .sortingLayerValue = 3, .isPopUp = true},
+        {.name = "PopUpLower", .sortingLayerValue = 2, .sortingOrder = 50, .isPopUp = true},
     };
     m_now += 4000;
     Pause();

@@ -491,7 +491,8 @@ TEST_F(WebImageTest, ADestroyedBehaviourCancelsItsRequests) {
 
 TEST_F(WebImageTest, TheSizeWatcherReportsOnceAndAbortsAnOverSizeTransfer) {
     std::vector<std::string> journal;
-    CoreUITest::RecordingAnalytics analytics{journal};
+    TestSupport::RecordingAnalytics analytics;
+    CoreUITest::JournalAnalytics(analytics, journal);
     ZBCore::Ziroduzi::InitialiseAnalyticsZiroduzi(&analytics, &analytics);
     auto request = std::make_shared<Platform::HttpRequest>("GET", Url("/slowbig.png"));
     Platform::HttpClient::Send(request);
@@ -500,7 +501,12 @@ TEST_F(WebImageTest, TheSizeWatcherReportsOnceAndAbortsAnOverSizeTransfer) {
         request, [&](const ProgressResponse& p) { progress.push_back(p); }, {}, false));
     ASSERT_TRUE(CoreTest::StepUntil(host, [&] { return request->isDone(); }));
     EXPECT_TRUE(request->cancelled());
-    EXPECT_EQ(std::count(journal.begin(), journal.end(), "event imageOverSizeLimit"), 1);
+    // The shared stand-in writes the event's parameters after its name.
+    EXPECT_EQ(std::count_if(journal.begin(), journal.end(),
+                            [](const std::string& line) {
+                                return line.rfind("event imageOverSizeLimit ", 0) == 0;
+                            }),
+              1);
 }
 
 }  // namespace

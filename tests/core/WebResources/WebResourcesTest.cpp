@@ -29,8 +29,10 @@ struct Recorder final : WebResourcesManager::IDelegate {
     void GetWebResourceCacheFinished(const std::string& resourceId, bool succeeded) override {
         reports.emplace_back(resourceId, succeeded);
     }
-    std::vector<std::pair<std::string, boo// Downloads from a content-delivery host on the loopback.
-body of <path>".
+    std::vector<std::pair<std::string, bool>> reports;
+};
+
+// Downloads from a content-delivery host on the loopback (see DownloadHost).
 class WebResourcesTest : public CoreTest::StartupFixture {
 protected:
     void SetUp() override {

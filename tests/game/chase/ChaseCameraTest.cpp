@@ -159,10 +159,16 @@ TEST_P(ReloadTest, AReloadedChaseIsFilmedThroughItsNewCamera) {
 
 INSTANTIATE_TEST_SUITE_P(
     Reloads, ReloadTest,
-    ::testing::Values(ReloadCase{"old scene gone first", true, false},
-                      ReloadCase{"new scene beside the old", false, false},
-                      ReloadCase{"after a crash, old scene gone first", true, true},
-                      ReloadCase{"after a crash, new scene beside the old", false, true}));
+    ::testing::Values(
+        ReloadCase{.name = "old scene gone first", .oldGoesFirst = true, .crashedBefore = false},
+        ReloadCase{
+            .name = "new scene beside the old", .oldGoesFirst = false, .crashedBefore = false},
+        ReloadCase{.name = "after a crash, old scene gone first",
+                   .oldGoesFirst = true,
+                   .crashedBefore = true},
+        ReloadCase{.name = "after a crash, new scene beside the old",
+                   .oldGoesFirst = false,
+                   .crashedBefore = true}));
 
 // ---- the crash camera
 
@@ -349,9 +355,11 @@ TEST_P(FirstPlacementTest, OnlyTheFirstPlacementAfterALoadIsUnsmoothed) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Loads, FirstPlacementTest,
-                         ::testing::Values(FirstPlacementCase{"same level", false, true},
-                                           FirstPlacementCase{"after a load", true, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Loads, FirstPlacementTest,
+    ::testing::Values(
+        FirstPlacementCase{.name = "same level", .levelLoadBeforeTurn = false, .eased = true},
+        FirstPlacementCase{.name = "after a load", .levelLoadBeforeTurn = true, .eased = false}));
 
 TEST_F(FollowTest, TheForwardShiftReachesTenAtRateTwoAndEasesBackAtHalf) {
     float expected = m_camera->horizontalOffset();

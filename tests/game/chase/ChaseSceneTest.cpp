@@ -205,12 +205,20 @@ const auto DEBUG_OFF = [] { GameDebugEvents::SendSplineVisualChangedEvent(false)
 
 INSTANTIATE_TEST_SUITE_P(
     Events, TrackVisualsTest,
-    ::testing::Values(TrackLineCase{"driving", false, {}, true},
-                      TrackLineCase{"auto-drive", true, {}, false},
-                      TrackLineCase{"skipped", false, {SKIP}, false},
-                      TrackLineCase{"skipped then shown by debug", false, {SKIP, DEBUG_ON}, true},
-                      TrackLineCase{"auto-drive shown by debug", true, {DEBUG_ON}, true},
-                      TrackLineCase{"hidden by debug", false, {DEBUG_OFF}, false}));
+    ::testing::Values(
+        TrackLineCase{.name = "driving", .autoDrive = false, .events = {}, .shown = true},
+        TrackLineCase{.name = "auto-drive", .autoDrive = true, .events = {}, .shown = false},
+        TrackLineCase{.name = "skipped", .autoDrive = false, .events = {SKIP}, .shown = false},
+        TrackLineCase{.name = "skipped then shown by debug",
+                      .autoDrive = false,
+                      .events = {SKIP, DEBUG_ON},
+                      .shown = true},
+        TrackLineCase{.name = "auto-drive shown by debug",
+                      .autoDrive = true,
+                      .events = {DEBUG_ON},
+                      .shown = true},
+        TrackLineCase{
+            .name = "hidden by debug", .autoDrive = false, .events = {DEBUG_OFF}, .shown = false}));
 
 // ---- building hiding
 

@@ -182,15 +182,38 @@ TEST_P(CrossingTest, OnlyASeenCarBeforeLitLightsStops) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, CrossingTest,
-    ::testing::Values(CrossingCase{"ObeyedAt20", 20.0f, Car::CarType::CAR, true, true, true},
-                      CrossingCase{"IgnoredAt19_9", 19.9f, Car::CarType::CAR, true, true, false},
-                      CrossingCase{"OutOfViewNeverStops", 40.0f, Car::CarType::CAR, false, true,
-                                   false},
-                      CrossingCase{"CarriagePasses", 40.0f, Car::CarType::TRAIN, true, true, false},
-                      CrossingCase{"UnlitLights", 40.0f, Car::CarType::CAR, true, false, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, CrossingTest,
+                         ::testing::Values(CrossingCase{.name = "ObeyedAt20",
+                                                        .distance = 20.0f,
+                                                        .type = Car::CarType::CAR,
+                                                        .seen = true,
+                                                        .lightsOn = true,
+                                                        .stops = true},
+                                           CrossingCase{.name = "IgnoredAt19_9",
+                                                        .distance = 19.9f,
+                                                        .type = Car::CarType::CAR,
+                                                        .seen = true,
+                                                        .lightsOn = true,
+                                                        .stops = false},
+                                           CrossingCase{.name = "OutOfViewNeverStops",
+                                                        .distance = 40.0f,
+                                                        .type = Car::CarType::CAR,
+                                                        .seen = false,
+                                                        .lightsOn = true,
+                                                        .stops = false},
+                                           CrossingCase{.name = "CarriagePasses",
+                                                        .distance = 40.0f,
+                                                        .type = Car::CarType::TRAIN,
+                                                        .seen = true,
+                                                        .lightsOn = true,
+                                                        .stops = false},
+                                           CrossingCase{.name = "UnlitLights",
+                                                        .distance = 40.0f,
+                                                        .type = Car::CarType::CAR,
+                                                        .seen = true,
+                                                        .lightsOn = false,
+                                                        .stops = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(TrafficTest, AtCloserThan20TheLightsAreForgottenForTheRestOfTheApproach) {
     auto& road = Road<AICarSpawner>(1000.0f, {0, 0, -1});
@@ -280,15 +303,32 @@ TEST_P(RoadEndTest, APlayerRoadCarAtTheEnd) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, RoadEndTest,
-    ::testing::Values(EndCase{"NorthBoundSwitchedOff", true, 990.0f, false, false, EndCase::OFF},
-                      EndCase{"SouthBoundWraps", false, 5.0f, true, false, EndCase::WRAPPED},
-                      EndCase{"NorthBoundMayWrapWhenTheStartIsClear", true, 990.0f, true, false,
-                              EndCase::WRAPPED},
-                      EndCase{"NorthBoundWaitsWhileTheStartIsTaken", true, 990.0f, true, true,
-                              EndCase::WAITING}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, RoadEndTest,
+                         ::testing::Values(EndCase{.name = "NorthBoundSwitchedOff",
+                                                   .north = true,
+                                                   .start = 990.0f,
+                                                   .canReset = false,
+                                                   .startTaken = false,
+                                                   .outcome = EndCase::OFF},
+                                           EndCase{.name = "SouthBoundWraps",
+                                                   .north = false,
+                                                   .start = 5.0f,
+                                                   .canReset = true,
+                                                   .startTaken = false,
+                                                   .outcome = EndCase::WRAPPED},
+                                           EndCase{.name = "NorthBoundMayWrapWhenTheStartIsClear",
+                                                   .north = true,
+                                                   .start = 990.0f,
+                                                   .canReset = true,
+                                                   .startTaken = false,
+                                                   .outcome = EndCase::WRAPPED},
+                                           EndCase{.name = "NorthBoundWaitsWhileTheStartIsTaken",
+                                                   .north = true,
+                                                   .start = 990.0f,
+                                                   .canReset = true,
+                                                   .startTaken = true,
+                                                   .outcome = EndCase::WAITING}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 struct SirenCase {
     const char* name;
@@ -433,11 +473,20 @@ TEST_P(PlayerSirenTest, TheCarAheadInsideItsPullOverDistanceHearsTheSirens) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, PlayerSirenTest,
-    ::testing::Values(PlayerSirenCase{"BothSirens", true, true, 25.0f, 10005.0f},
-                      PlayerSirenCase{"Siren1", true, false, 25.0f, 10000.0f},
-                      PlayerSirenCase{"Siren2", false, true, 25.0f, 5.0f},
-                      PlayerSirenCase{"NoSiren", false, false, 25.0f, 0.0f},
-                      PlayerSirenCase{"BeyondThePullOverDistance", true, true, 35.0f, 0.0f}),
+    ::testing::Values(
+        PlayerSirenCase{
+            .name = "BothSirens", .siren1 = true, .siren2 = true, .gap = 25.0f, .rate = 10005.0f},
+        PlayerSirenCase{
+            .name = "Siren1", .siren1 = true, .siren2 = false, .gap = 25.0f, .rate = 10000.0f},
+        PlayerSirenCase{
+            .name = "Siren2", .siren1 = false, .siren2 = true, .gap = 25.0f, .rate = 5.0f},
+        PlayerSirenCase{
+            .name = "NoSiren", .siren1 = false, .siren2 = false, .gap = 25.0f, .rate = 0.0f},
+        PlayerSirenCase{.name = "BeyondThePullOverDistance",
+                        .siren1 = true,
+                        .siren2 = true,
+                        .gap = 35.0f,
+                        .rate = 0.0f}),
     [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace

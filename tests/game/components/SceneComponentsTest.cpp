@@ -159,11 +159,24 @@ TEST_P(AutoSoundTest, PlaysForAnUntaggedButtonOnlyWithSoundEffectsOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Taps, AutoSoundTest,
-    ::testing::Values(TapCase{"AButtonPlaysIt", "", true, true, true},
-                      TapCase{"ATaggedButtonPlaysNone",
-                              AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG, true, true, false},
-                      TapCase{"EmptyScreenPlaysNone", "", false, true, false},
-                      TapCase{"SoundEffectsOffPlaysNone", "", true, false, false}),
+    ::testing::Values(
+        TapCase{
+            .name = "AButtonPlaysIt", .tag = "", .onButton = true, .sfxOn = true, .sound = true},
+        TapCase{.name = "ATaggedButtonPlaysNone",
+                .tag = AudioAutoButton::DONT_TRIGGER_AUTO_SOUND_TAG,
+                .onButton = true,
+                .sfxOn = true,
+                .sound = false},
+        TapCase{.name = "EmptyScreenPlaysNone",
+                .tag = "",
+                .onButton = false,
+                .sfxOn = true,
+                .sound = false},
+        TapCase{.name = "SoundEffectsOffPlaysNone",
+                .tag = "",
+                .onButton = true,
+                .sfxOn = false,
+                .sound = false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The publishing button ------------------------------------------------------
@@ -199,15 +212,33 @@ TEST_P(PublishButtonTest, HidesWithoutALinkAndOpensOnlyWebLinks) {
               c.opened ? std::vector<std::string>{c.link} : std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Links, PublishButtonTest,
-    ::testing::Values(
-        PublishCase{"NoLinksSectionHides", false, "", false, false},
-        PublishCase{"AnEmptyLinkHides", true, "", false, false},
-        PublishCase{"AnHttpsLinkOpens", true, "https://example.com/games", true, true},
-        PublishCase{"AMailLinkIsRefused", true, "mailto:a@example.com", true, false},
-        PublishCase{"AScriptLinkIsRefused", true, "javascript:alert(1)", true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Links, PublishButtonTest,
+                         ::testing::Values(PublishCase{.name = "NoLinksSectionHides",
+                                                       .links = false,
+                                                       .link = "",
+                                                       .shown = false,
+                                                       .opened = false},
+                                           PublishCase{.name = "AnEmptyLinkHides",
+                                                       .links = true,
+                                                       .link = "",
+                                                       .shown = false,
+                                                       .opened = false},
+                                           PublishCase{.name = "AnHttpsLinkOpens",
+                                                       .links = true,
+                                                       .link = "https://example.com/games",
+                                                       .shown = true,
+                                                       .opened = true},
+                                           PublishCase{.name = "AMailLinkIsRefused",
+                                                       .links = true,
+                                                       .link = "mailto:a@example.com",
+                                                       .shown = true,
+                                                       .opened = false},
+                                           PublishCase{.name = "AScriptLinkIsRefused",
+                                                       .links = true,
+                                                       .link = "javascript:alert(1)",
+                                                       .shown = true,
+                                                       .opened = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The banner is asked of the image host (the build setting unless the
 // application points it elsewhere) followed by the settings' URI, and the

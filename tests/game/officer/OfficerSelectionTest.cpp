@@ -193,10 +193,26 @@ TEST_P(ChoiceTest, ReadsTheSavedGenderAndLevel) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Saves, ChoiceTest,
-                         ::testing::Values(ChoiceCase{"FirstRun", 0, "", true, true},
-                                           ChoiceCase{"LaterLevelNoGender", 3, "", false, true},
-                                           ChoiceCase{"Female", 0, "FEMALE", false, false},
-                                           ChoiceCase{"Male", 2, "MALE", false, true}),
+                         ::testing::Values(ChoiceCase{.name = "FirstRun",
+                                                      .level = 0,
+                                                      .gender = "",
+                                                      .noGenderSelected = true,
+                                                      .isMale = true},
+                                           ChoiceCase{.name = "LaterLevelNoGender",
+                                                      .level = 3,
+                                                      .gender = "",
+                                                      .noGenderSelected = false,
+                                                      .isMale = true},
+                                           ChoiceCase{.name = "Female",
+                                                      .level = 0,
+                                                      .gender = "FEMALE",
+                                                      .noGenderSelected = false,
+                                                      .isMale = false},
+                                           ChoiceCase{.name = "Male",
+                                                      .level = 2,
+                                                      .gender = "MALE",
+                                                      .noGenderSelected = false,
+                                                      .isMale = true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // The first run.
@@ -317,15 +333,28 @@ TEST_P(TapAfterTest, TheFirstTapOnTheOfficerCountsUnlessAButtonTakesIt) {
     EXPECT_EQ(ContinueShown(), c.picked);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presses, TapAfterTest,
-    ::testing::Values(TapAfterCase{"Nothing", nullptr, false, true},
-                      TapAfterCase{"TheNextSkinArrow", "Button_NextSkin", false, true},
-                      TapAfterCase{"ThePreviousSkinArrow", "Button_PrevSkin", false, true},
-                      TapAfterCase{"AButtonOverTheOfficer", nullptr, true, false},
-                      TapAfterCase{"AnArrowThenAButtonOverTheOfficer", "Button_NextSkin", true,
-                                   false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Presses, TapAfterTest,
+                         ::testing::Values(TapAfterCase{.name = "Nothing",
+                                                        .pressedFirst = nullptr,
+                                                        .coveredByAButton = false,
+                                                        .picked = true},
+                                           TapAfterCase{.name = "TheNextSkinArrow",
+                                                        .pressedFirst = "Button_NextSkin",
+                                                        .coveredByAButton = false,
+                                                        .picked = true},
+                                           TapAfterCase{.name = "ThePreviousSkinArrow",
+                                                        .pressedFirst = "Button_PrevSkin",
+                                                        .coveredByAButton = false,
+                                                        .picked = true},
+                                           TapAfterCase{.name = "AButtonOverTheOfficer",
+                                                        .pressedFirst = nullptr,
+                                                        .coveredByAButton = true,
+                                                        .picked = false},
+                                           TapAfterCase{.name = "AnArrowThenAButtonOverTheOfficer",
+                                                        .pressedFirst = "Button_NextSkin",
+                                                        .coveredByAButton = true,
+                                                        .picked = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // The skin tone.
 
@@ -497,10 +526,26 @@ TEST_P(CosmeticPartsTest, TheEquippedIdSwitchesItsPartsAndTheOtherBodyIsOff) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Equipped, CosmeticPartsTest,
-                         ::testing::Values(PartsCase{"NothingEquipped", "", true, false, false},
-                                           PartsCase{"Officer2", "officer_2", true, false, true},
-                                           PartsCase{"Officer3", "officer_3", false, true, false},
-                                           PartsCase{"Officer4", "officer_4", false, true, true}),
+                         ::testing::Values(PartsCase{.name = "NothingEquipped",
+                                                     .clientID = "",
+                                                     .cap = true,
+                                                     .whiteCap = false,
+                                                     .vest = false},
+                                           PartsCase{.name = "Officer2",
+                                                     .clientID = "officer_2",
+                                                     .cap = true,
+                                                     .whiteCap = false,
+                                                     .vest = true},
+                                           PartsCase{.name = "Officer3",
+                                                     .clientID = "officer_3",
+                                                     .cap = false,
+                                                     .whiteCap = true,
+                                                     .vest = false},
+                                           PartsCase{.name = "Officer4",
+                                                     .clientID = "officer_4",
+                                                     .cap = false,
+                                                     .whiteCap = true,
+                                                     .vest = true}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(OfficerFixture, TheHomeOfficerLooksAgainWhenACosmeticIsEquipped) {

@@ -140,14 +140,32 @@ TEST_P(UpgradePriceTest, PriceVideoFlagAndAffordability) {
     EXPECT_EQ(manager->CanAfford(c.id), c.affordableWithEmptyBank);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, UpgradePriceTest,
-    ::testing::Values(PriceCase{"PricedEntry", true, "wheels_1", 250, false, false},
-                      PriceCase{"VideoEntryIsAlwaysAffordable", true, "body_2", 2500, true, true},
-                      PriceCase{"NoEntryCostsTheBackUp", true, "grill_1", 500, false, false},
-                      PriceCase{"NoSettingsListCostsTheBackUp", false, "body_2", 500, false,
-                                false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, UpgradePriceTest,
+                         ::testing::Values(PriceCase{.name = "PricedEntry",
+                                                     .withSettingsList = true,
+                                                     .id = "wheels_1",
+                                                     .price = 250,
+                                                     .video = false,
+                                                     .affordableWithEmptyBank = false},
+                                           PriceCase{.name = "VideoEntryIsAlwaysAffordable",
+                                                     .withSettingsList = true,
+                                                     .id = "body_2",
+                                                     .price = 2500,
+                                                     .video = true,
+                                                     .affordableWithEmptyBank = true},
+                                           PriceCase{.name = "NoEntryCostsTheBackUp",
+                                                     .withSettingsList = true,
+                                                     .id = "grill_1",
+                                                     .price = 500,
+                                                     .video = false,
+                                                     .affordableWithEmptyBank = false},
+                                           PriceCase{.name = "NoSettingsListCostsTheBackUp",
+                                                     .withSettingsList = false,
+                                                     .id = "body_2",
+                                                     .price = 500,
+                                                     .video = false,
+                                                     .affordableWithEmptyBank = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CarUpgradeTest, TheMostExpensiveAffordableIsTheFirstOfEqualPricesNeverFreeNorVideo) {
     struct Case {
@@ -348,8 +366,7 @@ TEST_F(CarUpgradeTest, TheCarRecordCarriesTheLevelAndFiveCategoriesEmptyWhereSto
     EXPECT_EQ(GameFlowTest::Int(closed[0], "generic_int_0"), 4);
     const char* expected[] = {"", "head_lights_1", "", "body_2", ""};
     for (int c = 0; c < 5; ++c)
-        EXPECT_EQ(GameFlowTest::Str(closed[0], "generic_string_" + std::to_string(c)),
-                  expected[c])
+        EXPECT_EQ(GameFlowTest::Str(closed[0], "generic_string_" + std::to_string(c)), expected[c])
             << c;
     EXPECT_TRUE(GameFlowTest::OpenNamed(records, CarCosmeticAnalytics::EVENT_NAME).empty());
 }

@@ -225,7 +225,8 @@ TEST_F(UpgradeButtonTest, TheOfferComesAfterEnoughUnaffordableStarts) {
     EXPECT_EQ(Zembra::GetInt("upgrade_unafford_cost", 0, "speed"), 2);
     EXPECT_EQ(second.costType(), UpgradeButton::VIDEO);
     EXPECT_TRUE(m_uiButton->interactable());
-    EXPECT_THAT(analytics.journal, ::testing::Contains("open record joined"));  // offer counted
+    EXPECT_THAT(analytics.journal,
+                ::testing::Contains(::testing::StartsWith("joined record ")));  // offer counted
 
     // A video buys the level; the coins stay.
     second.OnPressed();
@@ -408,12 +409,26 @@ TEST_P(PressTable, PlaysTheSoundAndShowsTheEffectAsThePurchaseWent) {
     EXPECT_TRUE(Effects().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Presses, PressTable,
-    ::testing::Values(PressCase{"CoinPurchase", 120, -1, 1, true, true},
-                      PressCase{"RefusedForWantOfCoins", 50, -1, 0, false, false},
-                      PressCase{"VideoPurchaseHasNoSound", 0, 0, 1, false, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Presses, PressTable,
+                         ::testing::Values(PressCase{.name = "CoinPurchase",
+                                                     .balance = 120,
+                                                     .unaffordableBeforeOffer = -1,
+                                                     .levelAfter = 1,
+                                                     .sound = true,
+                                                     .effect = true},
+                                           PressCase{.name = "RefusedForWantOfCoins",
+                                                     .balance = 50,
+                                                     .unaffordableBeforeOffer = -1,
+                                                     .levelAfter = 0,
+                                                     .sound = false,
+                                                     .effect = false},
+                                           PressCase{.name = "VideoPurchaseHasNoSound",
+                                                     .balance = 0,
+                                                     .unaffordableBeforeOffer = 0,
+                                                     .levelAfter = 1,
+                                                     .sound = false,
+                                                     .effect = true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(UpgradeButtonTest, AVideoBoughtAfterTheButtonWentStillGrantsTheLevel) {
     Register({.unaffordableBeforeOffer = 0, .adLocation = "upgrade_video"});

@@ -257,15 +257,34 @@ TEST_P(ClonePlacementTest, CopyIsPlacedAsAsked) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Placements, ClonePlacementTest,
-    ::testing::Values(PlacementCase{"TopLevelKeepsTheWorldPlacement", false, false, false, true},
-                      PlacementCase{"UnderAParentKeepsTheLocalPlacement", true, false, false,
-                                    false},
-                      PlacementCase{"UnderAParentWorldPositionStays", true, true, false, true},
-                      PlacementCase{"AtAPoseAtTheTop", false, false, true, true},
-                      PlacementCase{"AtAPoseUnderAParent", true, false, true, true}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Placements, ClonePlacementTest,
+                         ::testing::Values(PlacementCase{.name = "TopLevelKeepsTheWorldPlacement",
+                                                         .parent = false,
+                                                         .worldPositionStays = false,
+                                                         .pose = false,
+                                                         .world = true},
+                                           PlacementCase{
+                                               .name = "UnderAParentKeepsTheLocalPlacement",
+                                               .parent = true,
+                                               .worldPositionStays = false,
+                                               .pose = false,
+                                               .world = false},
+                                           PlacementCase{.name = "UnderAParentWorldPositionStays",
+                                                         .parent = true,
+                                                         .worldPositionStays = true,
+                                                         .pose = false,
+                                                         .world = true},
+                                           PlacementCase{.name = "AtAPoseAtTheTop",
+                                                         .parent = false,
+                                                         .worldPositionStays = false,
+                                                         .pose = true,
+                                                         .world = true},
+                                           PlacementCase{.name = "AtAPoseUnderAParent",
+                                                         .parent = true,
+                                                         .worldPositionStays = false,
+                                                         .pose = true,
+                                                         .world = true}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(CloneTest, InstantiatingAComponentGivesTheCopysComponent) {
     BuildTree();

@@ -170,21 +170,50 @@ TEST_P(PenetrationTest, GivesTheWayOutAndHowFar) {
 
 INSTANTIATE_TEST_SUITE_P(
     Penetrations, PenetrationTest,
-    ::testing::Values(
-        PenetrationCase{"boxes side by side", false, {0.8f, 0, 0}, {}, true, {1, 0, 0}, 0.2f},
-        PenetrationCase{"box sunk from above", false, {0.1f, 0.7f, 0}, {}, true, {0, 1, 0}, 0.3f},
-        PenetrationCase{"box behind", false, {0, 0, -0.9f}, {}, true, {0, 0, -1}, 0.1f},
-        PenetrationCase{"boxes apart", false, {1.5f, 0, 0}, {}, false, {}, 0.0f},
-        PenetrationCase{"a ball in a box's side", true, {0.9f, 0, 0}, {}, true, {1, 0, 0}, 0.1f},
-        // Bullet rounds a box's corners by its margin: a centimetre or two.
-        PenetrationCase{"a turned box's corner",
-                        false,
-                        {1.1f, 0, 0},
-                        {0, 45, 0},
-                        true,
-                        {1, 0, 0},
-                        0.5f + 0.70711f - 1.1f,
-                        0.02f}));
+    ::testing::Values(PenetrationCase{.name = "boxes side by side",
+                                      .sphereA = false,
+                                      .positionA = {0.8f, 0, 0},
+                                      .eulerA = {},
+                                      .overlaps = true,
+                                      .direction = {1, 0, 0},
+                                      .distance = 0.2f},
+                      PenetrationCase{.name = "box sunk from above",
+                                      .sphereA = false,
+                                      .positionA = {0.1f, 0.7f, 0},
+                                      .eulerA = {},
+                                      .overlaps = true,
+                                      .direction = {0, 1, 0},
+                                      .distance = 0.3f},
+                      PenetrationCase{.name = "box behind",
+                                      .sphereA = false,
+                                      .positionA = {0, 0, -0.9f},
+                                      .eulerA = {},
+                                      .overlaps = true,
+                                      .direction = {0, 0, -1},
+                                      .distance = 0.1f},
+                      PenetrationCase{.name = "boxes apart",
+                                      .sphereA = false,
+                                      .positionA = {1.5f, 0, 0},
+                                      .eulerA = {},
+                                      .overlaps = false,
+                                      .direction = {},
+                                      .distance = 0.0f},
+                      PenetrationCase{.name = "a ball in a box's side",
+                                      .sphereA = true,
+                                      .positionA = {0.9f, 0, 0},
+                                      .eulerA = {},
+                                      .overlaps = true,
+                                      .direction = {1, 0, 0},
+                                      .distance = 0.1f},
+                      // Bullet rounds a box's corners by its margin: a centimetre or two.
+                      PenetrationCase{.name = "a turned box's corner",
+                                      .sphereA = false,
+                                      .positionA = {1.1f, 0, 0},
+                                      .eulerA = {0, 45, 0},
+                                      .overlaps = true,
+                                      .direction = {1, 0, 0},
+                                      .distance = 0.5f + 0.70711f - 1.1f,
+                                      .tolerance = 0.02f}));
 
 TEST_F(PhysicsFixture, PenetrationOfAPlainColliderIsNone) {
     auto* plain = GameObject::Create("Plain")->AddComponent<Engine::Collider>();
@@ -230,8 +259,7 @@ TEST_P(BoundsTest, HoldTheShapeInWorldSpace) {
 struct BoundsChange {
     const char* name;
     // Makes the change; returns the collider to read (a copy may be another).
-    Engine::BoxCollider* (*change)(GameObject& parent, GameObject& child,
-                                   Engine::BoxCollider& box);
+    Engine::BoxCollider* (*change)(GameObject& parent, GameObject& child, Engine::BoxCollider& box);
 };
 
 void PrintTo(const BoundsChange& c, std::ostream* os) {
@@ -260,50 +288,50 @@ TEST_P(KeptBoundsTest, FollowEveryChange) {
 
 INSTANTIATE_TEST_SUITE_P(
     Changes, KeptBoundsTest,
-    ::testing::Values(
-        BoundsChange{"ItsObjectMoves",
-                     [](GameObject&, GameObject& c, Engine::BoxCollider& b) {
-                         c.transform().SetLocalPosition(Vector3(0, 3, 0));
-                         return &b;
-                     }},
-        BoundsChange{"ItsParentMoves",
-                     [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
-                         p.transform().SetPosition(Vector3(-4, 0, 0));
-                         return &b;
-                     }},
-        BoundsChange{"ItsParentTurns",
-                     [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
-                         p.transform().SetRotation(Quaternion::Euler(Vector3(0, 90, 0)));
-                         return &b;
-                     }},
-        BoundsChange{"ItsParentScales",
-                     [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
-                         p.transform().SetLocalScale(Vector3(3, 3, 3));
-                         return &b;
-                     }},
-        BoundsChange{"ItMovesToAnotherParent",
-                     [](GameObject&, GameObject& c, Engine::BoxCollider& b) {
-                         GameObject* other = GameObject::Create("Other");
-                         other->transform().SetPosition(Vector3(0, 0, 50));
-                         c.transform().SetParent(&other->transform(), false);
-                         return &b;
-                     }},
-        BoundsChange{"ItsSizeIsSet",
-                     [](GameObject&, GameObject&, Engine::BoxCollider& b) {
-                         b.SetSize(Vector3(6, 2, 4));
-                         return &b;
-                     }},
-        BoundsChange{"ItsCenterIsSet",
-                     [](GameObject&, GameObject&, Engine::BoxCollider& b) {
-                         b.SetCenter(Vector3(0, 0, 5));
-                         return &b;
-                     }},
-        BoundsChange{"ACopyStandsElsewhere",
-                     [](GameObject&, GameObject& c, Engine::BoxCollider&) {
-                         GameObject* copy = GameObject::Instantiate(c, Vector3(0, 20, 0),
-                                                                    Quaternion::identity());
-                         return copy->GetComponent<Engine::BoxCollider>();
-                     }}),
+    ::testing::Values(BoundsChange{"ItsObjectMoves",
+                                   [](GameObject&, GameObject& c, Engine::BoxCollider& b) {
+                                       c.transform().SetLocalPosition(Vector3(0, 3, 0));
+                                       return &b;
+                                   }},
+                      BoundsChange{"ItsParentMoves",
+                                   [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
+                                       p.transform().SetPosition(Vector3(-4, 0, 0));
+                                       return &b;
+                                   }},
+                      BoundsChange{"ItsParentTurns",
+                                   [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
+                                       p.transform().SetRotation(
+                                           Quaternion::Euler(Vector3(0, 90, 0)));
+                                       return &b;
+                                   }},
+                      BoundsChange{"ItsParentScales",
+                                   [](GameObject& p, GameObject&, Engine::BoxCollider& b) {
+                                       p.transform().SetLocalScale(Vector3(3, 3, 3));
+                                       return &b;
+                                   }},
+                      BoundsChange{"ItMovesToAnotherParent",
+                                   [](GameObject&, GameObject& c, Engine::BoxCollider& b) {
+                                       GameObject* other = GameObject::Create("Other");
+                                       other->transform().SetPosition(Vector3(0, 0, 50));
+                                       c.transform().SetParent(&other->transform(), false);
+                                       return &b;
+                                   }},
+                      BoundsChange{"ItsSizeIsSet",
+                                   [](GameObject&, GameObject&, Engine::BoxCollider& b) {
+                                       b.SetSize(Vector3(6, 2, 4));
+                                       return &b;
+                                   }},
+                      BoundsChange{"ItsCenterIsSet",
+                                   [](GameObject&, GameObject&, Engine::BoxCollider& b) {
+                                       b.SetCenter(Vector3(0, 0, 5));
+                                       return &b;
+                                   }},
+                      BoundsChange{"ACopyStandsElsewhere",
+                                   [](GameObject&, GameObject& c, Engine::BoxCollider&) {
+                                       GameObject* copy = GameObject::Instantiate(
+                                           c, Vector3(0, 20, 0), Quaternion::identity());
+                                       return copy->GetComponent<Engine::BoxCollider>();
+                                   }}),
     [](const auto& info) { return std::string(info.param.name); });
 
 Engine::Collider* OffsetBox(GameObject& g) {

@@ -81,60 +81,106 @@ constexpr auto IGNORE = QueryTriggerInteraction::Ignore;
 INSTANTIATE_TEST_SUITE_P(
     Changes, ChangeTrackingTest,
     ::testing::Values(
-        ChangeCase{"moved collider", false, false,
-                   [](Scene& s) { s.box->transform().SetPosition(Vector3(0, 0, 20)); }, 19.5f},
-        ChangeCase{"moved parent carries its child", false, false,
-                   [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); }, 14.5f},
-        ChangeCase{"turned parent swings its child off the line", false, false,
-                   [](Scene& s) {
-                       s.parent->transform().SetRotation(
-                           Engine::Quaternion::AngleAxis(90.0f, Vector3::up()));
-                   },
-                   -1.0f},
-        ChangeCase{"scaled parent grows its child", false, false,
-                   [](Scene& s) { s.parent->transform().SetLocalScale(Vector3(1, 1, 2)); }, 19.0f},
-        ChangeCase{"reparented keeping its local place", false, false,
-                   [](Scene& s) {
-                       GameObject* other = GameObject::Create("Other");
-                       other->transform().SetPosition(Vector3(0, 0, 30));
-                       s.box->transform().SetParent(&other->transform(), false);
-                   },
-                   39.5f},
-        ChangeCase{"grown in place", false, false,
-                   [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetSize(Vector3(1, 1, 3)); },
-                   8.5f},
-        ChangeCase{"made a trigger in place", false, false,
-                   [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(true); }, -1.0f,
-                   IGNORE},
-        ChangeCase{"solid child of a moved kinematic body", true, false,
-                   [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); }, 14.5f},
-        ChangeCase{"trigger of a moved kinematic body", true, true,
-                   [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); }, 14.5f},
-        ChangeCase{"trigger of a kinematic body made solid", true, true,
-                   [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(false); }, 9.5f,
-                   IGNORE},
-        ChangeCase{"solid child of a kinematic body moved within it", true, false,
-                   [](Scene& s) { s.box->transform().SetLocalPosition(Vector3(0, 0, 25)); }, 24.5f},
+        ChangeCase{.name = "moved collider",
+                   .kinematicBodyOnParent = false,
+                   .trigger = false,
+                   .change = [](Scene& s) { s.box->transform().SetPosition(Vector3(0, 0, 20)); },
+                   .distance = 19.5f},
+        ChangeCase{.name = "moved parent carries its child",
+                   .kinematicBodyOnParent = false,
+                   .trigger = false,
+                   .change = [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); },
+                   .distance = 14.5f},
+        ChangeCase{.name = "turned parent swings its child off the line",
+                   .kinematicBodyOnParent = false,
+                   .trigger = false,
+                   .change =
+                       [](Scene& s) {
+                           s.parent->transform().SetRotation(
+                               Engine::Quaternion::AngleAxis(90.0f, Vector3::up()));
+                       },
+                   .distance = -1.0f},
+        ChangeCase{
+            .name = "scaled parent grows its child",
+            .kinematicBodyOnParent = false,
+            .trigger = false,
+            .change = [](Scene& s) { s.parent->transform().SetLocalScale(Vector3(1, 1, 2)); },
+            .distance = 19.0f},
+        ChangeCase{.name = "reparented keeping its local place",
+                   .kinematicBodyOnParent = false,
+                   .trigger = false,
+                   .change =
+                       [](Scene& s) {
+                           GameObject* other = GameObject::Create("Other");
+                           other->transform().SetPosition(Vector3(0, 0, 30));
+                           s.box->transform().SetParent(&other->transform(), false);
+                       },
+                   .distance = 39.5f},
+        ChangeCase{
+            .name = "grown in place",
+            .kinematicBodyOnParent = false,
+            .trigger = false,
+            .change =
+                [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetSize(Vector3(1, 1, 3)); },
+            .distance = 8.5f},
+        ChangeCase{.name = "made a trigger in place",
+                   .kinematicBodyOnParent = false,
+                   .trigger = false,
+                   .change = [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(true); },
+                   .distance = -1.0f,
+                   .triggers = IGNORE},
+        ChangeCase{.name = "solid child of a moved kinematic body",
+                   .kinematicBodyOnParent = true,
+                   .trigger = false,
+                   .change = [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); },
+                   .distance = 14.5f},
+        ChangeCase{.name = "trigger of a moved kinematic body",
+                   .kinematicBodyOnParent = true,
+                   .trigger = true,
+                   .change = [](Scene& s) { s.parent->transform().SetPosition(Vector3(0, 0, 5)); },
+                   .distance = 14.5f},
+        ChangeCase{
+            .name = "trigger of a kinematic body made solid",
+            .kinematicBodyOnParent = true,
+            .trigger = true,
+            .change = [](Scene& s) { s.box->GetComponent<BoxCollider>()->SetTrigger(false); },
+            .distance = 9.5f,
+            .triggers = IGNORE},
+        ChangeCase{
+            .name = "solid child of a kinematic body moved within it",
+            .kinematicBodyOnParent = true,
+            .trigger = false,
+            .change = [](Scene& s) { s.box->transform().SetLocalPosition(Vector3(0, 0, 25)); },
+            .distance = 24.5f},
         // The body's compound is made again at the sync after these.
-        ChangeCase{"parent made a kinematic body, then moved", false, false,
-                   [](Scene& s) {
-                       s.parent->AddComponent<Rigidbody>()->SetKinematic(true);
-                       s.parent->transform().SetPosition(Vector3(0, 0, 5));
-                   },
-                   14.5f},
-        ChangeCase{"solid child taken from its kinematic body", true, false,
-                   [](Scene& s) {
-                       GameObject* other = GameObject::Create("Other");
-                       other->transform().SetPosition(Vector3(0, 0, 30));
-                       s.box->transform().SetParent(&other->transform(), false);
-                   },
-                   39.5f},
-        ChangeCase{"kinematic body taken from its solid child", true, false,
-                   [](Scene& s) {
-                       s.parent->GetComponent<Rigidbody>()->SetEnabled(false);
-                       s.parent->transform().SetPosition(Vector3(0, 0, 5));
-                   },
-                   14.5f}));
+        ChangeCase{.name = "parent made a kinematic body, then moved",
+                   .kinematicBodyOnParent = false,
+                   .trigger = false,
+                   .change =
+                       [](Scene& s) {
+                           s.parent->AddComponent<Rigidbody>()->SetKinematic(true);
+                           s.parent->transform().SetPosition(Vector3(0, 0, 5));
+                       },
+                   .distance = 14.5f},
+        ChangeCase{.name = "solid child taken from its kinematic body",
+                   .kinematicBodyOnParent = true,
+                   .trigger = false,
+                   .change =
+                       [](Scene& s) {
+                           GameObject* other = GameObject::Create("Other");
+                           other->transform().SetPosition(Vector3(0, 0, 30));
+                           s.box->transform().SetParent(&other->transform(), false);
+                       },
+                   .distance = 39.5f},
+        ChangeCase{.name = "kinematic body taken from its solid child",
+                   .kinematicBodyOnParent = true,
+                   .trigger = false,
+                   .change =
+                       [](Scene& s) {
+                           s.parent->GetComponent<Rigidbody>()->SetEnabled(false);
+                           s.parent->transform().SetPosition(Vector3(0, 0, 5));
+                       },
+                   .distance = 14.5f}));
 
 using PhysicsTest::PhysicsFixture;
 
@@ -190,11 +236,13 @@ TEST_P(ParkedJoinTest, JoinsWithTheSpeedSinceTheLastStep) {
         EXPECT_NEAR(speed, 55.0f, 0.5f);
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, ParkedJoinTest,
-                         ::testing::Values(JoinCase{"MovedInTheJoiningSync", false, false},
-                                           JoinCase{"MovedByASyncBeforeToo", true, false},
-                                           JoinCase{"StillSinceTheLastStep", false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ParkedJoinTest,
+    ::testing::Values(
+        JoinCase{.name = "MovedInTheJoiningSync", .castBetween = false, .stillAtJoin = false},
+        JoinCase{.name = "MovedByASyncBeforeToo", .castBetween = true, .stillAtJoin = false},
+        JoinCase{.name = "StillSinceTheLastStep", .castBetween = false, .stillAtJoin = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 

@@ -81,18 +81,36 @@ std::vector<std::string> Pass(const std::vector<std::string>& onEnter,
 
 INSTANTIATE_TEST_SUITE_P(
     Passes, TriggerPassTest,
-    ::testing::Values(
-        PassCase{"both triggers", true, true, false,
-                 Pass({"Gate enter Car", "Car enter Gate"}, {"Gate exit Car", "Car exit Gate"})},
-        PassCase{"trigger car through a solid gate", true, false, false,
-                 Pass({"Gate enter Car", "Car enter Gate"}, {"Gate exit Car", "Car exit Gate"})},
-        PassCase{"solid car through a trigger gate", false, true, false,
-                 Pass({"Gate enter Car", "Car enter Gate"}, {"Gate exit Car", "Car exit Gate"})},
-        PassCase{"the body's object hears its child's collider", true, true, true,
-                 Pass({"Gate enter Body", "Body enter Gate", "Car enter Gate"},
-                      {"Gate exit Body", "Body exit Gate", "Car exit Gate"})},
-        PassCase{"two solid static-moving parts report nothing", false, false, false,
-                 Pass({}, {})}));
+    ::testing::Values(PassCase{.name = "both triggers",
+                               .carTrigger = true,
+                               .gateTrigger = true,
+                               .colliderOnChild = false,
+                               .expected = Pass({"Gate enter Car", "Car enter Gate"},
+                                                {"Gate exit Car", "Car exit Gate"})},
+                      PassCase{.name = "trigger car through a solid gate",
+                               .carTrigger = true,
+                               .gateTrigger = false,
+                               .colliderOnChild = false,
+                               .expected = Pass({"Gate enter Car", "Car enter Gate"},
+                                                {"Gate exit Car", "Car exit Gate"})},
+                      PassCase{.name = "solid car through a trigger gate",
+                               .carTrigger = false,
+                               .gateTrigger = true,
+                               .colliderOnChild = false,
+                               .expected = Pass({"Gate enter Car", "Car enter Gate"},
+                                                {"Gate exit Car", "Car exit Gate"})},
+                      PassCase{
+                          .name = "the body's object hears its child's collider",
+                          .carTrigger = true,
+                          .gateTrigger = true,
+                          .colliderOnChild = true,
+                          .expected = Pass({"Gate enter Body", "Body enter Gate", "Car enter Gate"},
+                                           {"Gate exit Body", "Body exit Gate", "Car exit Gate"})},
+                      PassCase{.name = "two solid static-moving parts report nothing",
+                               .carTrigger = false,
+                               .gateTrigger = false,
+                               .colliderOnChild = false,
+                               .expected = Pass({}, {})}));
 
 TEST_F(PhysicsFixture, OverlapIsOfTheShapesNotTheirBoundingBoxes) {
     // Turned 45 degrees, the gate's bounding box reaches past its corners.

@@ -320,10 +320,18 @@ TEST_P(WindowFocusTest, LosingTheFocusPausesUnlessTheGameRunsThere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, WindowFocusTest,
-                         testing::Values(FocusCase{"Pauses", false, false, true},
-                                         FocusCase{"RunsInTheBackground", true, false, false},
-                                         FocusCase{"FocusTakenByTheGamesOwnPage", false, true,
-                                                   false}),
+                         testing::Values(FocusCase{.name = "Pauses",
+                                                   .runInBackground = false,
+                                                   .ownWindowShown = false,
+                                                   .pauses = true},
+                                         FocusCase{.name = "RunsInTheBackground",
+                                                   .runInBackground = true,
+                                                   .ownWindowShown = false,
+                                                   .pauses = false},
+                                         FocusCase{.name = "FocusTakenByTheGamesOwnPage",
+                                                   .runInBackground = false,
+                                                   .ownWindowShown = true,
+                                                   .pauses = false}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // Time away is no frame time: the first frame after the focus comes back steps by one pace.

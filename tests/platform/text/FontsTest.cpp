@@ -102,17 +102,50 @@ TEST_P(FontStyleTest, StylesUseTheFamilysFilesOrAreSynthesised) {
     EXPECT_EQ(TTF_GetFontStyle(font) & c.synthetic, c.synthetic);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Styles, FontStyleTest,
-    ::testing::Values(
-        StyleCase{"regular", false, false, true, "DejaVuSans.ttf", TTF_STYLE_NORMAL},
-        StyleCase{"bold_file", true, false, true, "DejaVuSans-Bold.ttf", TTF_STYLE_NORMAL},
-        StyleCase{"oblique_file", false, true, true, "DejaVuSans-Oblique.ttf", TTF_STYLE_NORMAL},
-        StyleCase{"bold_oblique_file", true, true, true, "DejaVuSans-BoldOblique.ttf",
-                  TTF_STYLE_NORMAL},
-        StyleCase{"bold_made", true, false, false, "", TTF_STYLE_BOLD},
-        StyleCase{"italic_made", false, true, false, "", TTF_STYLE_ITALIC},
-        StyleCase{"both_made", true, true, false, "", TTF_STYLE_BOLD | TTF_STYLE_ITALIC}));
+INSTANTIATE_TEST_SUITE_P(Styles, FontStyleTest,
+                         ::testing::Values(StyleCase{.name = "regular",
+                                                     .bold = false,
+                                                     .italic = false,
+                                                     .familyFile = true,
+                                                     .expectedFile = "DejaVuSans.ttf",
+                                                     .synthetic = TTF_STYLE_NORMAL},
+                                           StyleCase{.name = "bold_file",
+                                                     .bold = true,
+                                                     .italic = false,
+                                                     .familyFile = true,
+                                                     .expectedFile = "DejaVuSans-Bold.ttf",
+                                                     .synthetic = TTF_STYLE_NORMAL},
+                                           StyleCase{.name = "oblique_file",
+                                                     .bold = false,
+                                                     .italic = true,
+                                                     .familyFile = true,
+                                                     .expectedFile = "DejaVuSans-Oblique.ttf",
+                                                     .synthetic = TTF_STYLE_NORMAL},
+                                           StyleCase{.name = "bold_oblique_file",
+                                                     .bold = true,
+                                                     .italic = true,
+                                                     .familyFile = true,
+                                                     .expectedFile = "DejaVuSans-BoldOblique.ttf",
+                                                     .synthetic = TTF_STYLE_NORMAL},
+                                           StyleCase{.name = "bold_made",
+                                                     .bold = true,
+                                                     .italic = false,
+                                                     .familyFile = false,
+                                                     .expectedFile = "",
+                                                     .synthetic = TTF_STYLE_BOLD},
+                                           StyleCase{.name = "italic_made",
+                                                     .bold = false,
+                                                     .italic = true,
+                                                     .familyFile = false,
+                                                     .expectedFile = "",
+                                                     .synthetic = TTF_STYLE_ITALIC},
+                                           StyleCase{
+                                               .name = "both_made",
+                                               .bold = true,
+                                               .italic = true,
+                                               .familyFile = false,
+                                               .expectedFile = "",
+                                               .synthetic = TTF_STYLE_BOLD | TTF_STYLE_ITALIC}));
 
 TEST_F(FontsTest, PackagedFontsAreFoundWithoutTheirExtension) {
     TestSupport::TempDir dir;

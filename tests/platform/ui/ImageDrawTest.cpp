@@ -98,141 +98,164 @@ const std::vector<Vector2> ALL_UV{{0, 1}, {1, 1}, {1, 0}, {0, 0}};
 INSTANTIATE_TEST_SUITE_P(
     Cases, ImageShapeTest,
     ::testing::Values(
-        ShapeCase{"without_a_sprite_a_plain_opaque_quad",
-                  [](GameObject* g) { return WithImage(g, nullptr); },
-                  1.0f,
-                  WHOLE,
-                  {},
-                  false,
-                  true},
-        ShapeCase{"a_translucent_colour_blends",
-                  [](GameObject* g) {
-                      auto* i = WithImage(g, nullptr);
-                      i->SetAlpha(0.5f);
-                      return i;
-                  },
-                  1.0f,
-                  WHOLE,
-                  {},
-                  false,
-                  false},
-        ShapeCase{"the_groups_alpha_is_in_the_vertices",
-                  [](GameObject* g) { return WithImage(g, nullptr); },
-                  0.5f,
-                  WHOLE,
-                  {},
-                  false,
-                  false},
-        ShapeCase{"a_sprite_shows_its_part_of_the_picture",
-                  [](GameObject* g) {
-                      return WithImage(g, Sprite::FromTexture(Picture(64, 32), {16, 8, 32, 16}));
-                  },
-                  1.0f,
-                  WHOLE,
-                  {{0.25f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}},
-                  true,
-                  true},
-        ShapeCase{"a_picture_with_transparent_pixels_blends",
-                  [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8, 0))); },
-                  1.0f, WHOLE, ALL_UV, true, false},
-        ShapeCase{"preserve_aspect_fits_and_centres_the_picture",
-                  [](GameObject* g) {
-                      auto* i = WithImage(g, Sprite::FromTexture(Picture(32, 32)));
-                      i->SetPreserveAspect(true);
-                      return i;
-                  },
-                  1.0f,
-                  {{150, 200}, {250, 200}, {250, 300}, {150, 300}},
-                  ALL_UV,
-                  true,
-                  true},
-        ShapeCase{"a_picture_that_cannot_be_read_leaves_a_plain_quad",
-                  [](GameObject* g) { return WithImage(g, Sprite::FromPath("Sprites/NotThere")); },
-                  1.0f,
-                  WHOLE,
-                  {},
-                  false,
-                  true},
-        ShapeCase{"sliced_without_a_border_is_stretched",
-                  [](GameObject* g) {
-                      return WithImage(g, Sprite::FromTexture(Picture(16, 16)),
-                                       Image::Type::Sliced);
-                  },
-                  1.0f, WHOLE, ALL_UV, true, true},
-        ShapeCase{"filled_half_across_from_the_left",
-                  [](GameObject* g) {
-                      auto* i =
-                          WithImage(g, Sprite::FromTexture(Picture(64, 32)), Image::Type::Filled);
-                      i->SetFillMethod(Image::FillMethod::Horizontal);
-                      i->SetFillAmount(0.5f);
-                      return i;
-                  },
-                  1.0f,
-                  {{100, 200}, {200, 200}, {200, 300}, {100, 300}},
-                  {{0, 1}, {0.5f, 1}, {0.5f, 0}, {0, 0}},
-                  true,
-                  true},
-        ShapeCase{"filled_a_quarter_down_from_the_top",
-                  [](GameObject* g) {
-                      auto* i =
-                          WithImage(g, Sprite::FromTexture(Picture(64, 32)), Image::Type::Filled);
-                      i->SetFillMethod(Image::FillMethod::Vertical);
-                      i->SetFillOrigin(1);
-                      i->SetFillAmount(0.25f);
-                      return i;
-                  },
-                  1.0f,
-                  {{100, 275}, {300, 275}, {300, 300}, {100, 300}},
-                  {{0, 0.25f}, {1, 0.25f}, {1, 0}, {0, 0}},
-                  true,
-                  true},
-        ShapeCase{"a_raw_image_shows_its_uv_rect",
-                  [](GameObject* g) {
-                      auto* r = g->AddComponent<RawImage>();
-                      r->SetTexture(Picture(4, 4));
-                      r->SetUVRect({0.5f, 0, 0.5f, 1});
-                      return r;
-                  },
-                  1.0f,
-                  WHOLE,
-                  {{0.5f, 1}, {1, 1}, {1, 0}, {0.5f, 0}},
-                  true,
-                  true},
-        ShapeCase{"a_negative_uv_width_mirrors_it",
-                  [](GameObject* g) {
-                      auto* r = g->AddComponent<RawImage>();
-                      r->SetTexture(Picture(4, 4));
-                      r->SetUVRect({1, 0, -1, 1});
-                      return r;
-                  },
-                  1.0f,
-                  WHOLE,
-                  {{1, 1}, {0, 1}, {0, 0}, {1, 0}},
-                  true,
-                  true},
-        ShapeCase{"a_negative_width_mirrors_the_picture",
-                  [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8))); },
-                  1.0f,
-                  {{300, 200}, {100, 200}, {100, 300}, {300, 300}},
-                  ALL_UV,
-                  true,
-                  true,
-                  {300, 200, -200, 100}},
-        ShapeCase{"a_negative_height_shows_it_upside_down",
-                  [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8))); },
-                  1.0f,
-                  {{100, 300}, {300, 300}, {300, 200}, {100, 200}},
-                  ALL_UV,
-                  true,
-                  true,
-                  {100, 300, 200, -100}},
-        ShapeCase{"a_raw_image_without_a_texture_is_plain",
-                  [](GameObject* g) { return g->AddComponent<RawImage>(); },
-                  1.0f,
-                  WHOLE,
-                  {},
-                  false,
-                  true}));
+        ShapeCase{.name = "without_a_sprite_a_plain_opaque_quad",
+                  .make = [](GameObject* g) { return WithImage(g, nullptr); },
+                  .groupAlpha = 1.0f,
+                  .positions = WHOLE,
+                  .uvs = {},
+                  .textured = false,
+                  .opaque = true},
+        ShapeCase{.name = "a_translucent_colour_blends",
+                  .make =
+                      [](GameObject* g) {
+                          auto* i = WithImage(g, nullptr);
+                          i->SetAlpha(0.5f);
+                          return i;
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = WHOLE,
+                  .uvs = {},
+                  .textured = false,
+                  .opaque = false},
+        ShapeCase{.name = "the_groups_alpha_is_in_the_vertices",
+                  .make = [](GameObject* g) { return WithImage(g, nullptr); },
+                  .groupAlpha = 0.5f,
+                  .positions = WHOLE,
+                  .uvs = {},
+                  .textured = false,
+                  .opaque = false},
+        ShapeCase{
+            .name = "a_sprite_shows_its_part_of_the_picture",
+            .make =
+                [](GameObject* g) {
+                    return WithImage(g, Sprite::FromTexture(Picture(64, 32), {16, 8, 32, 16}));
+                },
+            .groupAlpha = 1.0f,
+            .positions = WHOLE,
+            .uvs = {{0.25f, 0.75f}, {0.75f, 0.75f}, {0.75f, 0.25f}, {0.25f, 0.25f}},
+            .textured = true,
+            .opaque = true},
+        ShapeCase{
+            .name = "a_picture_with_transparent_pixels_blends",
+            .make =
+                [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8, 0))); },
+            .groupAlpha = 1.0f,
+            .positions = WHOLE,
+            .uvs = ALL_UV,
+            .textured = true,
+            .opaque = false},
+        ShapeCase{.name = "preserve_aspect_fits_and_centres_the_picture",
+                  .make =
+                      [](GameObject* g) {
+                          auto* i = WithImage(g, Sprite::FromTexture(Picture(32, 32)));
+                          i->SetPreserveAspect(true);
+                          return i;
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = {{150, 200}, {250, 200}, {250, 300}, {150, 300}},
+                  .uvs = ALL_UV,
+                  .textured = true,
+                  .opaque = true},
+        ShapeCase{
+            .name = "a_picture_that_cannot_be_read_leaves_a_plain_quad",
+            .make =
+                [](GameObject* g) { return WithImage(g, Sprite::FromPath("Sprites/NotThere")); },
+            .groupAlpha = 1.0f,
+            .positions = WHOLE,
+            .uvs = {},
+            .textured = false,
+            .opaque = true},
+        ShapeCase{.name = "sliced_without_a_border_is_stretched",
+                  .make =
+                      [](GameObject* g) {
+                          return WithImage(g, Sprite::FromTexture(Picture(16, 16)),
+                                           Image::Type::Sliced);
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = WHOLE,
+                  .uvs = ALL_UV,
+                  .textured = true,
+                  .opaque = true},
+        ShapeCase{.name = "filled_half_across_from_the_left",
+                  .make =
+                      [](GameObject* g) {
+                          auto* i = WithImage(g, Sprite::FromTexture(Picture(64, 32)),
+                                              Image::Type::Filled);
+                          i->SetFillMethod(Image::FillMethod::Horizontal);
+                          i->SetFillAmount(0.5f);
+                          return i;
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = {{100, 200}, {200, 200}, {200, 300}, {100, 300}},
+                  .uvs = {{0, 1}, {0.5f, 1}, {0.5f, 0}, {0, 0}},
+                  .textured = true,
+                  .opaque = true},
+        ShapeCase{.name = "filled_a_quarter_down_from_the_top",
+                  .make =
+                      [](GameObject* g) {
+                          auto* i = WithImage(g, Sprite::FromTexture(Picture(64, 32)),
+                                              Image::Type::Filled);
+                          i->SetFillMethod(Image::FillMethod::Vertical);
+                          i->SetFillOrigin(1);
+                          i->SetFillAmount(0.25f);
+                          return i;
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = {{100, 275}, {300, 275}, {300, 300}, {100, 300}},
+                  .uvs = {{0, 0.25f}, {1, 0.25f}, {1, 0}, {0, 0}},
+                  .textured = true,
+                  .opaque = true},
+        ShapeCase{.name = "a_raw_image_shows_its_uv_rect",
+                  .make =
+                      [](GameObject* g) {
+                          auto* r = g->AddComponent<RawImage>();
+                          r->SetTexture(Picture(4, 4));
+                          r->SetUVRect({0.5f, 0, 0.5f, 1});
+                          return r;
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = WHOLE,
+                  .uvs = {{0.5f, 1}, {1, 1}, {1, 0}, {0.5f, 0}},
+                  .textured = true,
+                  .opaque = true},
+        ShapeCase{.name = "a_negative_uv_width_mirrors_it",
+                  .make =
+                      [](GameObject* g) {
+                          auto* r = g->AddComponent<RawImage>();
+                          r->SetTexture(Picture(4, 4));
+                          r->SetUVRect({1, 0, -1, 1});
+                          return r;
+                      },
+                  .groupAlpha = 1.0f,
+                  .positions = WHOLE,
+                  .uvs = {{1, 1}, {0, 1}, {0, 0}, {1, 0}},
+                  .textured = true,
+                  .opaque = true},
+        ShapeCase{
+            .name = "a_negative_width_mirrors_the_picture",
+            .make = [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8))); },
+            .groupAlpha = 1.0f,
+            .positions = {{300, 200}, {100, 200}, {100, 300}, {300, 300}},
+            .uvs = ALL_UV,
+            .textured = true,
+            .opaque = true,
+            .rect = {300, 200, -200, 100}},
+        ShapeCase{
+            .name = "a_negative_height_shows_it_upside_down",
+            .make = [](GameObject* g) { return WithImage(g, Sprite::FromTexture(Picture(8, 8))); },
+            .groupAlpha = 1.0f,
+            .positions = {{100, 300}, {300, 300}, {300, 200}, {100, 200}},
+            .uvs = ALL_UV,
+            .textured = true,
+            .opaque = true,
+            .rect = {100, 300, 200, -100}},
+        ShapeCase{.name = "a_raw_image_without_a_texture_is_plain",
+                  .make = [](GameObject* g) { return g->AddComponent<RawImage>(); },
+                  .groupAlpha = 1.0f,
+                  .positions = WHOLE,
+                  .uvs = {},
+                  .textured = false,
+                  .opaque = true}));
 
 TEST_F(ImageDrawTest, ARawImageShowsItsTexturesNewPixels) {
     auto texture = Texture::Create(2, 2);

@@ -213,11 +213,13 @@ TEST_P(GifDisposalTest, TheNextFrameStartsFromWhatDisposalLeft) {
     EXPECT_EQ(at(2, 2)[2], 255) << "outside the red corner: blue throughout";
 }
 
-INSTANTIATE_TEST_SUITE_P(Modes, GifDisposalTest,
-                         ::testing::Values(DisposalCase{"keep", 1, true, false},
-                                           DisposalCase{"background", 2, false, false},
-                                           DisposalCase{"previous", 3, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Modes, GifDisposalTest,
+    ::testing::Values(
+        DisposalCase{.name = "keep", .disposal = 1, .redKept = true, .blueKept = false},
+        DisposalCase{.name = "background", .disposal = 2, .redKept = false, .blueKept = false},
+        DisposalCase{.name = "previous", .disposal = 3, .redKept = false, .blueKept = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // An interlaced frame comes out row for row as the same frame stored plainly.
 TEST(GifInterlaceTest, AnInterlacedFrameDecodesToTheSameRows) {

@@ -221,13 +221,28 @@ TEST_P(GDPRCanTrackTest, OutsideTheEUAlwaysInsideOnlyWithTrackingAndConsent) {
                                         "EngineAnalytics.SetPerformanceReportingEnabled=" + on}));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, GDPRCanTrackTest,
-    ::testing::Values(CanTrackCase{"OutsideNothing", "US", false, false, true},
-                      CanTrackCase{"InsideBoth", "DE", true, true, true},
-                      CanTrackCase{"InsideTrackingOnly", "DE", true, false, false},
-                      CanTrackCase{"InsideConsentOnly", "DE", false, true, false}),
-    [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, GDPRCanTrackTest,
+                         ::testing::Values(CanTrackCase{.name = "OutsideNothing",
+                                                        .country = "US",
+                                                        .tracking = false,
+                                                        .agreed = false,
+                                                        .canTrack = true},
+                                           CanTrackCase{.name = "InsideBoth",
+                                                        .country = "DE",
+                                                        .tracking = true,
+                                                        .agreed = true,
+                                                        .canTrack = true},
+                                           CanTrackCase{.name = "InsideTrackingOnly",
+                                                        .country = "DE",
+                                                        .tracking = true,
+                                                        .agreed = false,
+                                                        .canTrack = false},
+                                           CanTrackCase{.name = "InsideConsentOnly",
+                                                        .country = "DE",
+                                                        .tracking = false,
+                                                        .agreed = true,
+                                                        .canTrack = false}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(GDPRManagerTest, TheDelayedEventFollowsTwoSecondsOfScaledTimeLater) {
     SetCountry("US");

@@ -129,11 +129,14 @@ TEST_P(RatingNotShownTest, NothingShowsAndNothingIsMarked) {
     EXPECT_FALSE(ZBCore::Ziroduzi::Core()->GetBool(RatingBucket::RATING_SHOWN, false));
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, RatingNotShownTest,
-                         ::testing::Values(NotShownCase{"Disabled", false, false, false},
-                                           NotShownCase{"UpdatedSinceInstall", true, true, false},
-                                           NotShownCase{"NoTemplate", true, false, true}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, RatingNotShownTest,
+    ::testing::Values(
+        NotShownCase{.name = "Disabled", .enabled = false, .updated = false, .noTemplate = false},
+        NotShownCase{
+            .name = "UpdatedSinceInstall", .enabled = true, .updated = true, .noTemplate = false},
+        NotShownCase{.name = "NoTemplate", .enabled = true, .updated = false, .noTemplate = true}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 // ---- stars
 

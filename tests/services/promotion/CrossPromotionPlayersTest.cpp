@@ -732,11 +732,15 @@ TEST_P(BannerTest, ReportsOneOutcomeOnceAndGoes) {
     EXPECT_FALSE(object) << "the banner stays after its outcome";
 }
 
-INSTANTIATE_TEST_SUITE_P(Cases, BannerTest,
-                         ::testing::Values(BannerCase{"Plays", true, true, {"played"}},
-                                           BannerCase{"NoInternet", false, true, {"failed"}},
-                                           BannerCase{"LocationOff", true, false, {"failed"}}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Cases, BannerTest,
+    ::testing::Values(
+        BannerCase{.name = "Plays", .reachable = true, .showAds = true, .outcome = {"played"}},
+        BannerCase{
+            .name = "NoInternet", .reachable = false, .showAds = true, .outcome = {"failed"}},
+        BannerCase{
+            .name = "LocationOff", .reachable = true, .showAds = false, .outcome = {"failed"}}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
 }  // namespace PromotionTest

@@ -239,9 +239,21 @@ TEST_P(XPromoMemoryTest, DeviceGate) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Memory, XPromoMemoryTest,
-                         ::testing::Values(MemoryCase{"OneShort", true, 2999, 3000, false},
-                                           MemoryCase{"Enough", true, 3000, 3000, true},
-                                           MemoryCase{"NoSection", false, 10, 3000, true}));
+                         ::testing::Values(MemoryCase{.name = "OneShort",
+                                                      .section = true,
+                                                      .memory = 2999,
+                                                      .required = 3000,
+                                                      .supported = false},
+                                           MemoryCase{.name = "Enough",
+                                                      .section = true,
+                                                      .memory = 3000,
+                                                      .required = 3000,
+                                                      .supported = true},
+                                           MemoryCase{.name = "NoSection",
+                                                      .section = false,
+                                                      .memory = 10,
+                                                      .required = 3000,
+                                                      .supported = true}));
 
 TEST_F(XPromoFixture, QueriesOncePlayerExistsThenOncePerNewPlayer) {
     server.playerId.clear();

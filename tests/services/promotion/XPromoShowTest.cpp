@@ -73,15 +73,27 @@ TEST_P(XPromoRefusalTest, RefusedWithItsCodeAndNothingChanges) {
 
 INSTANTIATE_TEST_SUITE_P(
     Refusals, XPromoRefusalTest,
-    ::testing::Values(RefusalCase{"RewardNoFillForbidden", true, true, true,
-                                  "rv failed 2 REWARD no fill ads are not allowed."},
-                      RefusalCase{"InterstitialNoFillForbidden", false, true, true,
-                                  "int failed INTERSTITIAL no fill ads are not allowed."},
-                      RefusalCase{
-                          "InterstitialNotLoaded", false, false, false,
-                          "int failed No INTERSTITIAL ad is loaded. This shouldn't happen."},
-                      RefusalCase{"RewardNotLoaded", true, false, false,
-                                  "rv failed 1 No REWARD ad is loaded. This shouldn't happen."}));
+    ::testing::Values(
+        RefusalCase{.name = "RewardNoFillForbidden",
+                    .reward = true,
+                    .noFill = true,
+                    .ready = true,
+                    .expected = "rv failed 2 REWARD no fill ads are not allowed."},
+        RefusalCase{.name = "InterstitialNoFillForbidden",
+                    .reward = false,
+                    .noFill = true,
+                    .ready = true,
+                    .expected = "int failed INTERSTITIAL no fill ads are not allowed."},
+        RefusalCase{.name = "InterstitialNotLoaded",
+                    .reward = false,
+                    .noFill = false,
+                    .ready = false,
+                    .expected = "int failed No INTERSTITIAL ad is loaded. This shouldn't happen."},
+        RefusalCase{.name = "RewardNotLoaded",
+                    .reward = true,
+                    .noFill = false,
+                    .ready = false,
+                    .expected = "rv failed 1 No REWARD ad is loaded. This shouldn't happen."}));
 
 TEST_F(XPromoShowTest, SimulationCountsReportsAndChoosesAgainWithoutDrawing) {
     XSettings().simulationMode = true;
