@@ -17,7 +17,7 @@
 #include "core/Utils/WaitForThreadedTask.h"
 #include "core/WebResources/WebResourcesManager.h"
 #include "game/GameTypes.h"
-#include "game/tools/ContentValidator.h"
+#include "game/devtools/ContentValidator.h"
 #include "gameplay/common/GameplayTypes.h"
 #include "platform/ads/AdOverlay.h"
 #include "platform/ads/ScriptedAdMediationSdk.h"

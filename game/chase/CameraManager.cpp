@@ -20,6 +20,10 @@ void CameraManager::Init() {
         ZBCore::Events::SubscriberId::Key(this), [self] {
             if (CameraManager* manager = self.Get()) manager->RestartedDrivingMinigameEvent();
         });
+    GameplayEvents::UseDrivingMinigameCameraEvent.Subscribe(
+        ZBCore::Events::SubscriberId::Key(this), [self] {
+            if (CameraManager* manager = self.Get()) manager->UseDrivingMinigameCamera();
+        });
 }
 
 void CameraManager::RestartedDrivingMinigameEvent() {

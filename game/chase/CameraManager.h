@@ -19,7 +19,9 @@ class VirtualCamera;
 //
 // Life cycle, as MonoSingleton, and:
 //   Init   uses the driving camera (when one is bound) and from then on
-//          uses it again on every RestartedDrivingMinigameEvent.
+//          uses it again on every UseDrivingMinigameCameraEvent (the game
+//          manager's, once a crashed chase has reloaded) and
+//          RestartedDrivingMinigameEvent.
 class CameraManager final : public ZBCore::Utils::MonoSingleton<CameraManager> {
 public:
     static constexpr const char* TYPE_NAME = "CameraManager";

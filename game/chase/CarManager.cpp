@@ -3,12 +3,21 @@
 #include "game/chase/AICarSpawner.h"
 #include "game/chase/CarPlayer.h"
 #include "game/chase/PlayerTrackCarSpawner.h"
+#include "game/flow/GameplayEvents.h"
 #include "platform/engine/ComponentRegistry.h"
 
 #include <algorithm>
 
 void CarManager::RegisterType() {
     Engine::ComponentRegistry::Register<CarManager>(TYPE_NAME);
+}
+
+void CarManager::Init() {
+    GameplayEvents::KeldorCopSceneLoadingEvent.Subscribe(this, &CarManager::ClearAllCars);
+}
+
+void CarManager::OnBehaviourDestroy() {
+    GameplayEvents::KeldorCopSceneLoadingEvent.Unsubscribe(this, &CarManager::ClearAllCars);
 }
 
 void CarManager::SetPlayerTrackCarSpawner(PlayerTrackCarSpawner* spawner) {

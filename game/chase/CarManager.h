@@ -10,12 +10,12 @@ class CarPlayer;
 class PlayerTrackCarSpawner;
 
 // The chase's registry of the player car and the spawners: the player car
-// finds its road's spawner here, the progress bar the player car, and the
-// level manager clears the chase's traffic through it before the police
-// scene loads.
+// finds its road's spawner here, the progress bar the player car, and it
+// clears the chase's traffic when the hub says a police scene starts to load.
 //
 // Scene singleton, kept across scenes; the player car and the player-track
-// spawner it names are replaced by the next chase scene. Main thread only.
+// spawner it names are replaced by the next chase scene. Init subscribes to
+// KeldorCopSceneLoadingEvent, OnBehaviourDestroy unsubscribes. Main thread only.
 class CarManager final : public ZBCore::Utils::MonoSingleton<CarManager> {
 public:
     static constexpr const char* TYPE_NAME = "CarManager";
@@ -41,7 +41,8 @@ public:
     void PlaySiren2(bool active);
 
 protected:
-    void Init() override {}
+    void Init() override;
+    void OnBehaviourDestroy() override;
 
 private:
     Engine::Ref<PlayerTrackCarSpawner> m_playerTrackCarSpawner;

@@ -80,11 +80,10 @@ CarAI* CarSpawner::InstantiateCar(const Engine::TemplateRef& carTemplate) {
     return Engine::GameObject::Instantiate(*model, parent);
 }
 
-void CarSpawner::PlaceCar(CarAI& car, float splineDistance, bool northBound, Car::CarType type) {
+void CarSpawner::PlaceCar(CarAI& car, float splineDistance, bool northBound) {
     car.SetPosition(splineDistance);
     car.SetDirectionOfTravel(northBound ? 180.0f : 0.0f);
     car.SetLane(northBound ? 1 : 0);
-    car.SetVehicleType(type);
     car.SetSpeed(northBound ? m_aiCarSpeed : -m_aiCarSpeed);
     car.SetSpawner(this);
     // The car was just listed: its list place, the index's tie order, is the last.
@@ -100,7 +99,8 @@ CarAI* CarSpawner::SpawnNorthBoundAICar(float splineDistance) {
     CarAI* car = InstantiateCar(m_aiCarPrefabs[static_cast<std::size_t>(pick)]);
     if (!car) return nullptr;
     m_northBoundCars.emplace_back(car);
-    PlaceCar(*car, splineDistance, true, Car::CarType::CAR);
+    car->SetVehicleType(Car::CarType::CAR);
+    PlaceCar(*car, splineDistance, true);
     return car;
 }
 
@@ -110,7 +110,8 @@ CarAI* CarSpawner::SpawnSouthBoundAICar(float splineDistance) {
     CarAI* car = InstantiateCar(m_aiCarPrefabs[static_cast<std::size_t>(pick)]);
     if (!car) return nullptr;
     m_southBoundCars.emplace_back(car);
-    PlaceCar(*car, splineDistance, false, Car::CarType::CAR);
+    car->SetVehicleType(Car::CarType::CAR);
+    PlaceCar(*car, splineDistance, false);
     return car;
 }
 

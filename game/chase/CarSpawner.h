@@ -1,6 +1,5 @@
 #pragma once
 
-#include "game/chase/Car.h"
 #include "game/chase/TrackIndex.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/engine/Component.h"
@@ -11,6 +10,8 @@
 #include <string_view>
 #include <vector>
 
+// Named only: a car and its spawner each know the other by name.
+class Car;
 class CarAI;
 
 // One road (or railway) of a chase and the vehicles on it. The concrete
@@ -88,8 +89,9 @@ protected:
     // not-pulled-over car ahead in thisCar's lane (the north-bound list in
     // lane 1, the south-bound one otherwise).
     float ClosestListedCarAhead(const Car& thisCar, Car*& closestCar, bool activeOnly);
-    // Puts a made car on the road: position, lane, heading, speed, spawner.
-    void PlaceCar(CarAI& car, float splineDistance, bool northBound, Car::CarType type);
+    // Puts a made car on the road: position, lane, heading, speed, spawner
+    // (its vehicle type is the caller's to set).
+    void PlaceCar(CarAI& car, float splineDistance, bool northBound);
 
     // Registers the base's fields on a concrete spawner's type.
     template <class B>

@@ -1,6 +1,6 @@
 #include "game/chase/ChaseLevel.h"
 
-#include "game/analytics/CarChaseAnalytics.h"
+#include "game/chase/CarChaseAnalytics.h"
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
 #include "game/chase/EndOfLevelTrigger.h"

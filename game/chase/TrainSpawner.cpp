@@ -93,7 +93,8 @@ float TrainSpawner::SpawnTrain(float d, bool northBound) {
         CarAI* car = InstantiateCar(carriage);
         if (!car) return;
         list.emplace_back(car);
-        PlaceCar(*car, at, northBound, Car::CarType::TRAIN);
+        car->SetVehicleType(Car::CarType::TRAIN);
+        PlaceCar(*car, at, northBound);
     };
     place(group.FrontCarriage, d);
     float at = d + group.FrontCarriageLength;

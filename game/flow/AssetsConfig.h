@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/police/ChoicePanel.h"
+#include "game/flow/ChoiceButtonKind.h"
 #include "platform/engine/FieldCodec.h"
 #include "platform/engine/TemplateRef.h"
 
@@ -16,7 +16,7 @@ struct AssetsConfig {
 
     struct ChoicePanelType {
         static constexpr const char* TYPE_NAME = "AssetsConfig.ChoicePanelType";
-        ChoicePanel::ButtonTypes buttonTypes = ChoicePanel::BLUE;
+        ChoiceButtonKind::ButtonTypes buttonTypes = ChoiceButtonKind::BLUE;
         Engine::TemplateRef button;
     };
 
@@ -28,7 +28,7 @@ struct AssetsConfig {
     static void Reset();
 
     // The template of the first entry of that kind; null when none has it.
-    const Engine::TemplateRef* GetChoiceButtonModel(ChoicePanel::ButtonTypes btnType) const;
+    const Engine::TemplateRef* GetChoiceButtonModel(ChoiceButtonKind::ButtonTypes btnType) const;
 };
 
 template <>

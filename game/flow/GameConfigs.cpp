@@ -100,7 +100,7 @@ void AssetsConfig::Reset() {
 }
 
 const Engine::TemplateRef* AssetsConfig::GetChoiceButtonModel(
-    ChoicePanel::ButtonTypes btnType) const {
+    ChoiceButtonKind::ButtonTypes btnType) const {
     for (const ChoicePanelType& entry : choicePanels) {
         if (entry.buttonTypes == btnType) return &entry.button;
     }

@@ -4,18 +4,15 @@
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
 #include "core/Ziroduzi.h"
-#include "game/analytics/LevelCompleteAnalytics.h"
-#include "game/chase/CameraManager.h"
-#include "game/chase/ChaseLevel.h"
 #include "game/flow/AdLocations.h"
+#include "game/flow/EarningsScreen.h"
+#include "game/flow/GameScreenManager.h"
 #include "game/flow/GameplayEvents.h"
+#include "game/flow/LevelCompleteAnalytics.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
-#include "game/levelend/LevelCompleteScreen.h"
-#include "game/officer/CharacterSelectManager.h"
-#include "game/screens/GameScreenManager.h"
-#include "game/screens/SceneLighting.h"
+#include "game/flow/SceneLighting.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/flow/InterstitialManager.h"
 #include "platform/engine/ComponentRegistry.h"
@@ -72,7 +69,7 @@ void GameManager::Init() {
     if (auto* screens = ZBCore::UI::ScreenManager::Instance())
         screens->SetRootCanvas(m_canvas.Get());
     LevelManager* levels = LevelManager::Instance();
-    if (CharacterSelectManager::NoGenderSelected()) {
+    if (NoGenderSelected()) {
         GameScreenManager::PushScreen(GameScreenManager::CHARACTER_SELECT_SCREEN);
         if (levels) levels->LoadCurrentLevel({});
     } else {
@@ -86,6 +83,11 @@ void GameManager::Init() {
         }
     }
     Zembra::EnableBannerAds(true);
+}
+
+bool GameManager::NoGenderSelected() {
+    return GameProgressManager::CurrentLevel() == 0 &&
+           Zembra::GetString(BucketGameplay::GENDER, "").empty();
 }
 
 void GameManager::OnLateUpdate() {
@@ -144,7 +146,7 @@ void GameManager::RestartDriving() {
 }
 
 void GameManager::OnLevelRestartedCallback() {
-    if (CameraManager* cameras = CameraManager::Instance()) cameras->UseDrivingMinigameCamera();
+    GameplayEvents::SendUseDrivingMinigameCameraEvent();
     GameplayEvents::SendRestartedDrivingMinigameEvent();
 }
 
@@ -153,7 +155,7 @@ void GameManager::LevelComplete() {
     ZBCore::UI::Screen* screen =
         GameScreenManager::ReplaceScreen(GameScreenManager::LEVEL_COMPLETE);
     m_levelEarnings = CalculateEarnings();
-    if (auto* levelComplete = dynamic_cast<LevelCompleteScreen*>(screen)) {
+    if (auto* levelComplete = dynamic_cast<EarningsScreen*>(screen)) {
         // The screen counts in 32 bits; settings that overshoot pay its most.
         const std::int64_t paid = std::clamp<std::int64_t>(
             PaidAmount(m_levelEarnings), std::numeric_limits<std::int32_t>::min(),
@@ -200,12 +202,12 @@ void GameManager::SetLevelCompleteButton(const std::string& button) {
         records->LevelComplete(button);
 }
 
-void GameManager::OnChaseLevelLoaded(ChaseLevel* level) {
-    SetCurrentChaseLevel(level);
+void GameManager::OnChaseLevelLoaded(Engine::Ref<ChaseLevel> level) {
+    SetCurrentChaseLevel(std::move(level));
 }
 
-void GameManager::SetCurrentChaseLevel(ChaseLevel* level) {
-    m_currentChaseLevel = level;
+void GameManager::SetCurrentChaseLevel(Engine::Ref<ChaseLevel> level) {
+    m_currentChaseLevel = std::move(level);
 }
 
 Engine::Vector3 GameManager::CarStartScreenPos() const {

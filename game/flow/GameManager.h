@@ -57,12 +57,16 @@ public:
     void KeldorCopFailed();
     // Completes the level and loads the next one behind a fade.
     void ResetGame();
+    // True only on the first level with no officer ever chosen (saved
+    // "GENDER" empty): start-up shows character selection then.
+    static bool NoGenderSelected();
     // The level-complete screen's settled button, for the level's record.
     void SetLevelCompleteButton(const std::string& button);
-    void OnChaseLevelLoaded(ChaseLevel* level);
+    // A Ref, made where the chase level is known: the flow only names it.
+    void OnChaseLevelLoaded(Engine::Ref<ChaseLevel> level);
 
     ChaseLevel* CurrentChaseLevel() const { return m_currentChaseLevel.Get(); }
-    void SetCurrentChaseLevel(ChaseLevel* level);
+    void SetCurrentChaseLevel(Engine::Ref<ChaseLevel> level);
     Engine::Vector3 CarStartScreenPos() const;
     bool DrivingRestarted() const { return m_drivingRestarted; }
     float StoppingDistanceBetweenCars() const { return m_stoppingDistanceBetweenCars; }

@@ -7,10 +7,12 @@ void GameplayEvents::Reset() {
     FinishedSkipDrivingMinigameEvent.Clear();
     PlayerCrashedEvent.Clear();
     RestartingDrivingMinigameEvent.Clear();
+    UseDrivingMinigameCameraEvent.Clear();
     RestartedDrivingMinigameEvent.Clear();
     DecisionInputEvent.Clear();
     StageNumberUpdatedEvent.Clear();
     TimelineFinishedPlayingEvent.Clear();
+    KeldorCopSceneLoadingEvent.Clear();
     KeldorCopSceneLoadedEvent.Clear();
     TaserActivatedEvent.Clear();
     CarUpgraded.Clear();

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "core/Events/HubEvent.h"
-#include "game/officer/CharacterSelectionOfficer.h"
-#include "game/police/Stage.h"
-#include "game/upgrades/CarUpgradeManager.h"
+#include "game/flow/CarUpgradeCategory.h"
+#include "game/flow/OfficerKind.h"
+#include "game/flow/StagePass.h"
 
 #include <string>
 
@@ -18,15 +18,14 @@ class GameplayEvents {
 public:
     using BasicDelegate = ZBCore::Events::HubEvent<>;
     using BoolDelegate = ZBCore::Events::HubEvent<bool>;
-    using StagePassStateDelegate = ZBCore::Events::HubEvent<Stage::StagePassStates>;
-    using OfficerSelectedDelegate =
-        ZBCore::Events::HubEvent<CharacterSelectionOfficer::OfficerType, bool>;
+    using StagePassStateDelegate = ZBCore::Events::HubEvent<StagePass::StagePassStates>;
+    using OfficerSelectedDelegate = ZBCore::Events::HubEvent<OfficerKind::OfficerType, bool>;
     using IntDelegate = ZBCore::Events::HubEvent<int>;
     using StringDelegate = ZBCore::Events::HubEvent<const std::string&>;
     using FloatDelegate = ZBCore::Events::HubEvent<float>;
     using LongDelegate = ZBCore::Events::HubEvent<long long>;
     using CarUpgradedAction =
-        ZBCore::Events::HubEvent<CarUpgradeManager::UpgradeCategory, const std::string&>;
+        ZBCore::Events::HubEvent<CarUpgradeCategory::UpgradeCategory, const std::string&>;
 
     // The taser panel's shoot button.
     static inline BasicDelegate TaserFiredEvent;
@@ -37,11 +36,17 @@ public:
     static inline BasicDelegate PlayerCrashedEvent;
     // After the crash interstitial, before the chase reloads.
     static inline BasicDelegate RestartingDrivingMinigameEvent;
+    // Once the crashed chase is reloaded, just before RestartedDrivingMinigameEvent:
+    // the chase's cameras go back to the driving camera, so that event's
+    // subscribers find it in use.
+    static inline BasicDelegate UseDrivingMinigameCameraEvent;
     // Once the crashed chase is reloaded.
     static inline BasicDelegate RestartedDrivingMinigameEvent;
     static inline StagePassStateDelegate DecisionInputEvent;
     static inline StagePassStateDelegate StageNumberUpdatedEvent;
     static inline BasicDelegate TimelineFinishedPlayingEvent;
+    // The start of every police-scene load, before the scene is asked for.
+    static inline BasicDelegate KeldorCopSceneLoadingEvent;
     // The completion of every police-scene load.
     static inline BasicDelegate KeldorCopSceneLoadedEvent;
     static inline BasicDelegate TaserActivatedEvent;
@@ -69,25 +74,26 @@ public:
     static void SendFinishedSkipDrivingMinigameEvent() { FinishedSkipDrivingMinigameEvent.Raise(); }
     static void SendPlayerCrashedEvent() { PlayerCrashedEvent.Raise(); }
     static void SendRestartingDrivingMinigameEvent() { RestartingDrivingMinigameEvent.Raise(); }
+    static void SendUseDrivingMinigameCameraEvent() { UseDrivingMinigameCameraEvent.Raise(); }
     static void SendRestartedDrivingMinigameEvent() { RestartedDrivingMinigameEvent.Raise(); }
-    static void SendDecisionInputEvent(Stage::StagePassStates state) {
+    static void SendDecisionInputEvent(StagePass::StagePassStates state) {
         DecisionInputEvent.Raise(state);
     }
-    static void SendStageNumberUpdatedEvent(Stage::StagePassStates state) {
+    static void SendStageNumberUpdatedEvent(StagePass::StagePassStates state) {
         StageNumberUpdatedEvent.Raise(state);
     }
     static void SendTimelineFinishedPlayingEvent() { TimelineFinishedPlayingEvent.Raise(); }
+    static void SendKeldorCopSceneLoadingEvent() { KeldorCopSceneLoadingEvent.Raise(); }
     static void SendKeldorCopSceneLoadedEvent() { KeldorCopSceneLoadedEvent.Raise(); }
     static void SendTaserActivatedEvent() { TaserActivatedEvent.Raise(); }
-    static void SendCarUpgradedEvent(CarUpgradeManager::UpgradeCategory upgradeCategory,
+    static void SendCarUpgradedEvent(CarUpgradeCategory::UpgradeCategory upgradeCategory,
                                      const std::string& clientId) {
         CarUpgraded.Raise(upgradeCategory, clientId);
     }
-    static void SendCharacterSelectConfirmed(CharacterSelectionOfficer::OfficerType type,
-                                             bool active) {
+    static void SendCharacterSelectConfirmed(OfficerKind::OfficerType type, bool active) {
         CharacterSelectConfirmed.Raise(type, active);
     }
-    static void SendOfficerSelected(CharacterSelectionOfficer::OfficerType type, bool active) {
+    static void SendOfficerSelected(OfficerKind::OfficerType type, bool active) {
         OfficerSelected.Raise(type, active);
     }
     static void SendContinueKLDEvent() { ContinueKLDEvent.Raise(); }

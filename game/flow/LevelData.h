@@ -1,7 +1,7 @@
 #pragma once
 
-#include "game/police/Decision.h"
-#include "game/screens/LightingScriptable.h"
+#include "game/flow/Decision.h"
+#include "game/flow/LightingScriptable.h"
 #include "gameplay/flow/SceneListData.h"
 #include "platform/engine/FieldCodec.h"
 

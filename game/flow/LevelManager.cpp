@@ -2,7 +2,6 @@
 
 #include "core/Debugger.h"
 #include "core/Zembra.h"
-#include "game/chase/CarManager.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/SaveData/BucketGameplay.h"
@@ -146,9 +145,9 @@ void LevelManager::LevelLoaded() {
 
 void LevelManager::LoadKeldorCopScene() {
     Zembra::SetBool(BucketGameplay::IN_DRIVING_SCENE, false);
-    // The chase's traffic goes before the police scene comes; never makes a
-    // car manager just to clear nothing.
-    if (CarManager::Exist()) CarManager::Instance()->ClearAllCars();
+    // The chase's traffic goes before the police scene comes: the car
+    // manager, where there is one, hears this and clears it.
+    GameplayEvents::SendKeldorCopSceneLoadingEvent();
     if (!m_currentData) {
         ZBCore::Debugger::Error("LevelManager: no level for a police scene",
                                 SharedSystems::LOADING);

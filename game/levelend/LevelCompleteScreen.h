@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/UI/Screen.h"
+#include "game/flow/EarningsScreen.h"
 #include "game/levelend/ButtonTypePressed.h"
 #include "game/levelend/ProgressRewardManager.h"
 #include "game/levelend/VideoEarningsButtons.h"
@@ -21,7 +22,7 @@ class ProgressRewardAnalytics;
 // Life cycle: OnCreate adds its progress-reward record and hides the panel;
 // the game manager's Config shows and starts it; OnFirstFrame writes the
 // case-solved line and builds the top bar's pips. Main thread only.
-class LevelCompleteScreen final : public ZBCore::UI::Screen {
+class LevelCompleteScreen final : public ZBCore::UI::Screen, public EarningsScreen {
 public:
     static constexpr const char* TYPE_NAME = "LevelCompleteScreen";
     static constexpr const char* LEVEL_COMPLETE_EARNINGS = "level_complete";
@@ -31,7 +32,7 @@ public:
     void OnFirstFrame() override;
 
     // The level's earnings, already rounded up.
-    void Config(std::int32_t amountEarned);
+    void Config(std::int32_t amountEarned) override;
 
     // The panel's three callbacks.
     void OnButtonSelection(ButtonTypePressed type);

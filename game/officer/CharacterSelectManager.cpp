@@ -2,11 +2,10 @@
 
 #include "core/Zembra.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameScreenManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "game/officer/CharacterSelectController.h"
-#include "game/screens/GameScreenManager.h"
-#include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/motion/CoroutineUtils.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
@@ -18,8 +17,7 @@ void CharacterSelectManager::RegisterType() {
 }
 
 bool CharacterSelectManager::NoGenderSelected() {
-    return ZBGameplay::GameProgressManager::CurrentLevel() == 0 &&
-           Zembra::GetString(BucketGameplay::GENDER, "").empty();
+    return GameManager::NoGenderSelected();
 }
 
 bool CharacterSelectManager::IsMale() {

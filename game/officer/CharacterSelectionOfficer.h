@@ -1,7 +1,7 @@
 #pragma once
 
+#include "game/flow/OfficerKind.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/Ref.h"
 
 #include <cstdint>
@@ -21,10 +21,8 @@ class Camera;
 // CharacterSelectConfirmed; OnFirstFrame takes the main camera; OnUpdate
 // casts the ray in the frame the primary pointer went down; OnDestroy
 // unsubscribes. Main thread only.
-class CharacterSelectionOfficer final : public Engine::Component {
+class CharacterSelectionOfficer final : public Engine::Component, public OfficerKind {
 public:
-    enum OfficerType : std::int32_t { NONE = 0, MALE = 1, FEMALE = 2 };
-
     static constexpr const char* TYPE_NAME = "CharacterSelectionOfficer";
     static constexpr float MAX_DISTANCE = 1000.0f;
     static void RegisterType();
@@ -57,11 +55,4 @@ private:
     bool m_selectedPrev = false;
     bool m_isOver = false;
     Engine::Ref<Engine::Camera> m_mainCam;
-};
-
-template <>
-struct Engine::EnumNames<CharacterSelectionOfficer::OfficerType> {
-    using E = CharacterSelectionOfficer::OfficerType;
-    static constexpr EnumName<E> NAMES[] = {
-        {"NONE", E::NONE}, {"MALE", E::MALE}, {"FEMALE", E::FEMALE}};
 };

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "game/flow/ChoiceButtonKind.h"
 #include "game/police/Stage.h"
 #include "platform/engine/Component.h"
-#include "platform/engine/EnumNames.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Ref.h"
 
@@ -26,15 +26,13 @@ struct LevelData;
 // Life cycle: OnCreate hides the taser button and subscribes to the scene
 // loaded, timeline finished, decision and stage number events; OnDestroy
 // unsubscribes. Main thread only.
-class ChoicePanel final : public Engine::Component {
+class ChoicePanel final : public Engine::Component, public ChoiceButtonKind {
 public:
     static constexpr const char* TYPE_NAME = "ChoicePanel";
     static constexpr const char* STAGE_GROUP_NAME = "Stage-{}-Buttons";  // one-based
     static void RegisterType();
 
-    enum ButtonTypes : std::int32_t { BLUE = 0 };
-
-    // Out of line: Decision is only declared here (Decision.h includes this).
+    // Out of line: Decision is only declared here.
     ChoicePanel();
     ~ChoicePanel() override;
 
@@ -77,10 +75,4 @@ private:
     std::vector<Engine::Ref<Engine::GameObject>> m_stageButtons;
     std::int32_t m_currentStage = 0;
     bool m_inputTaken = false;
-};
-
-// The names files give the button kinds (level data, the assets config).
-template <>
-struct Engine::EnumNames<ChoicePanel::ButtonTypes> {
-    static constexpr EnumName<ChoicePanel::ButtonTypes> NAMES[] = {{"BLUE", ChoicePanel::BLUE}};
 };

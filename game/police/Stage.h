@@ -1,5 +1,6 @@
 #pragma once
 
+#include "game/flow/StagePass.h"
 #include "platform/engine/FieldCodec.h"
 #include "platform/engine/Ref.h"
 
@@ -13,19 +14,10 @@ class TimelinePlayer;
 // fail always; idle for stage 0 and where authored; taser and taser-end
 // where the taser is offered). The pass states say what a choice does to
 // the stage; the hub's decision and stage-number events carry them.
-class Stage {
+class Stage : public StagePass {
 public:
     static constexpr const char* TYPE_NAME = "Stage";
     static void RegisterType();
-
-    enum StagePassStates : std::int32_t {
-        NONE = 0,        // no input; never raised
-        NEXT_STAGE = 1,  // the stage's pass choice
-        FAIL = 2,        // the stage's fail choice
-        TASER = 3,       // the taser choice
-        RESTART = 4,     // continue the stage after a fail
-        COUNT = 5        // the number of states; never raised
-    };
 
     Engine::TimelinePlayer* idleTimeline() const;
     Engine::TimelinePlayer* passTimeline() const;

@@ -1,7 +1,7 @@
 #include "game/screens/GameOverScreen.h"
 
+#include "game/flow/GameScreenManager.h"
 #include "game/flow/LevelManager.h"
-#include "game/screens/GameScreenManager.h"
 #include "platform/engine/ComponentRegistry.h"
 
 void GameOverScreen::RegisterType() {

@@ -2,9 +2,9 @@
 
 #include "core/Zembra.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameScreenManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelManager.h"
-#include "game/screens/GameScreenManager.h"
 #include "game/upgrades/CarUpgradeManager.h"
 #include "platform/engine/ComponentRegistry.h"
 

@@ -29,13 +29,6 @@ const Settings::CarUpgradeSettings* FindPriceEntry(const std::string& clientID) 
 
 }  // namespace
 
-const char* CarUpgradeCategory::SubKey(UpgradeCategory category) {
-    for (const auto& name : Engine::EnumNames<UpgradeCategory>::NAMES)
-        if (name.value == category && category != NUM_OF)
-            return name.name.data();  // a literal: null-terminated
-    return "";
-}
-
 void CarUpgradeData::RegisterType() {
     Engine::ComponentRegistry::RegisterData<CarUpgradeData>(TYPE_NAME)
         .Field("clientID", &CarUpgradeData::clientID)

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Utils/MonoSingleton.h"
-#include "game/upgrades/CarUpgradeCategory.h"
+#include "game/flow/CarUpgradeCategory.h"
 #include "game/upgrades/CarUpgradeData.h"
 #include "game/upgrades/UpgradeCategoryData.h"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/upgrades/CarUpgradeCategory.h"
+#include "game/flow/CarUpgradeCategory.h"
 #include "platform/engine/FieldCodec.h"
 #include "platform/ui/Sprite.h"
 

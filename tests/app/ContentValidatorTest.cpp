@@ -6,7 +6,7 @@
 
 #include "PackagedPaths.h"
 #include "app/PoliceApp.h"
-#include "game/tools/ContentValidator.h"
+#include "game/devtools/ContentValidator.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"
 #include "platform/engine/HeadlessHost.h"

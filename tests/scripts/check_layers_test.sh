@@ -21,12 +21,23 @@ cases=(
   'app/PoliceApp.cpp|#include "backend/Store.h"|0'
   'tests/core/Bad.cpp|#include "app/PoliceApp.h"|0'
   'core/Sys.h|#include <gameplay/economy/SimpleBank.h>|0'
+  # Inside game/: its folders' ranking.
+  'game/chase/Car.cpp|#include "game/flow/GameManager.h"|0'
+  'game/flow/GameManager.cpp|#include "game/chase/ChaseLevel.h"|1'
+  'game/flow/SaveData/Bucket.h|#include "game/flow/GameManager.h"|0'
+  'game/chase/sub/Rel.cpp|#include "../../screens/GameScreen.h"|1'
+  'game/tools/MathHelper.cpp|#include "game/devtools/ContentValidator.h"|1'
+  'game/devtools/ContentValidator.cpp|#include "game/chase/ChaseLevel.h"|0'
+  'game/GameTypes.cpp|#include "game/devtools/ContentValidator.h"|0'
+  'game/flow/Level.cpp|#include "game/GameTypes.h"|1'
+  'game/unranked/Thing.cpp|#include "game/flow/GameManager.h"|1'
 )
 
 # Every header a case includes exists, as in a real tree.
 headers=(gameplay/economy/SimpleBank.h platform/engine/Component.h core/Good.h
          game/flow/GameManager.h services/ads/Ads.h server/Server.h backend/Store.h
-         app/PoliceApp.h)
+         app/PoliceApp.h game/chase/ChaseLevel.h game/screens/GameScreen.h
+         game/devtools/ContentValidator.h game/GameTypes.h)
 
 failed=0
 for c in "${cases[@]}"; do

@@ -7,11 +7,11 @@
 
 #include "core/Analytics/GenericEvent.h"
 #include "core/Zembra.h"
-#include "game/analytics/CarChaseAnalytics.h"
 #include "game/analytics/GameRecords.h"
-#include "game/analytics/LevelCompleteAnalytics.h"
+#include "game/chase/CarChaseAnalytics.h"
 #include "game/chase/ChaseLevel.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/LevelCompleteAnalytics.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/SaveData/BucketGameplay.h"
 #include "gameplay/economy/GameProgressManager.h"

@@ -4,8 +4,8 @@
 
 #include "gameplay/GameplayTestSupport.h"
 
+#include "game/PeripheryTypes.h"
 #include "game/components/AnimatorHelper.h"
-#include "game/tools/PeripheryTypes.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"

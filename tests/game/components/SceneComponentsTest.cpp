@@ -15,7 +15,7 @@
 #include "game/components/ClothingFix.h"
 #include "game/components/PublishButton.h"
 #include "game/components/SceneComponents.h"
-#include "game/tools/DebugComponents.h"
+#include "game/devtools/DebugComponents.h"
 #include "gameplay/motion/Spline.h"
 #include "platform/audio/AudioClip.h"
 #include "platform/audio/AudioMixer.h"

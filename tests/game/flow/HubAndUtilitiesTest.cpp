@@ -6,6 +6,7 @@
 #include "game/GameTypes.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/Layers.h"
+#include "game/police/Stage.h"
 #include "game/tools/ProjectStarterData.h"
 #include "game/tools/SimpleSingleton.h"
 #include "game/tools/StringUtils.h"

@@ -6,10 +6,10 @@
 #include "game/police/PanelsTestSupport.h"
 
 #include "game/flow/AssetsConfig.h"
+#include "game/flow/Decision.h"
 #include "game/flow/LevelData.h"
 #include "game/police/ChoiceButton.h"
 #include "game/police/ChoicePanel.h"
-#include "game/police/Decision.h"
 
 #include <gmock/gmock.h>
 

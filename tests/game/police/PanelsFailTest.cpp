@@ -5,10 +5,10 @@
 
 #include "game/police/PanelsTestSupport.h"
 
+#include "game/devtools/DebugComponents.h"
 #include "game/police/TimelinesController.h"
 #include "game/police/WastedPanelCountdown.h"
 #include "game/police/WastedStoryPanel.h"
-#include "game/tools/DebugComponents.h"
 #include "platform/anim/TimelinePlayer.h"
 #include "platform/input/Input.h"
 #include "platform/input/InputEvent.h"

@@ -6,6 +6,7 @@
 
 #include "core/Zembra.h"
 #include "game/flow/GameManager.h"
+#include "game/flow/GameScreenManager.h"
 #include "game/flow/LevelManager.h"
 #include "game/flow/PopUpTransition.h"
 #include "game/flow/SaveData/BucketGameplay.h"
@@ -13,7 +14,6 @@
 #include "game/police/TaserReticule.h"
 #include "game/screens/GameOverScreen.h"
 #include "game/screens/GameScreen.h"
-#include "game/screens/GameScreenManager.h"
 #include "game/screens/LevelProgressUI.h"
 #include "game/screens/StartScreen.h"
 #include "game/screens/TopBarUI.h"

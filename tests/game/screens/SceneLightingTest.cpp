@@ -4,8 +4,8 @@
 #include "game/flow/GameFlowTestSupport.h"
 
 #include "game/flow/LevelManager.h"
-#include "game/screens/LightingScriptable.h"
-#include "game/screens/SceneLighting.h"
+#include "game/flow/LightingScriptable.h"
+#include "game/flow/SceneLighting.h"
 #include "game/screens/SunControl.h"
 #include "platform/engine/DataAssets.h"
 #include "platform/engine/Quaternion.h"

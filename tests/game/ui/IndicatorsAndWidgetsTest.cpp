@@ -8,7 +8,7 @@
 #include "PackagedPaths.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Ziroduzi.h"
-#include "game/tools/PeripheryTypes.h"
+#include "game/PeripheryTypes.h"
 #include "game/ui/FrameCounterWidget.h"
 #include "game/ui/OnScreenIndicators.h"
 #include "game/ui/SwipeDetector.h"

@@ -7,7 +7,7 @@
 #include "game/chase/ChaseLevel.h"
 #include "game/chase/CurrentChase.h"
 #include "game/flow/GameplayEvents.h"
-#include "game/upgrades/UpgradeCameras.h"
+#include "game/screens/UpgradeCameras.h"
 #include "platform/camera/CameraTypes.h"
 #include "platform/camera/VirtualCamera.h"
 #include "platform/engine/Transform.h"

@@ -1,4 +1,4 @@
-#include "game/analytics/CarChaseAnalytics.h"
+#include "game/chase/CarChaseAnalytics.h"
 
 #include "core/Analytics/GenericEvent.h"
 #include "core/Zembra.h"

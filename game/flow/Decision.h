@@ -1,6 +1,6 @@
 #pragma once
 
-#include "game/police/ChoicePanel.h"
+#include "game/flow/ChoiceButtonKind.h"
 #include "platform/engine/FieldCodec.h"
 
 #include <string>
@@ -13,7 +13,7 @@ struct Decision {
     static void RegisterType();
 
     std::string name = "Stage";
-    ChoicePanel::ButtonTypes buttonType = ChoicePanel::BLUE;
+    ChoiceButtonKind::ButtonTypes buttonType = ChoiceButtonKind::BLUE;
     std::string passBtnText;
     std::string passBtnTextLocalisedKey;
     std::string failBtnText;

@@ -1,8 +1,8 @@
-#include "game/screens/SceneLighting.h"
+#include "game/flow/SceneLighting.h"
 
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelManager.h"
-#include "game/screens/LightingScriptable.h"
+#include "game/flow/LightingScriptable.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"
 #include "platform/render/Light.h"

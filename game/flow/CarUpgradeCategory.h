@@ -6,8 +6,8 @@
 
 // The five kinds of police-car upgrade, as a base the upgrade manager takes
 // them from (so they read CarUpgradeManager::WHEELS) while the catalogue's
-// data types can name them without the manager. An enumerator's name is the
-// save sub-key of its category.
+// data types and the game's event hub can name them without the manager. An
+// enumerator's name is the save sub-key of its category.
 struct CarUpgradeCategory {
     enum UpgradeCategory : std::int32_t {
         WHEELS = 0,

@@ -1,4 +1,4 @@
-#include "game/tools/DebugComponents.h"
+#include "game/devtools/DebugComponents.h"
 
 #include "game/chase/CurrentChase.h"
 #include "game/police/LevelRoot.h"

@@ -1,10 +1,10 @@
-#include "game/upgrades/UpgradeScreen.h"
+#include "game/screens/UpgradeScreen.h"
 
 #include "core/Zembra.h"
+#include "game/flow/GameScreenManager.h"
 #include "game/flow/SaveData/BucketGameplay.h"
-#include "game/screens/GameScreenManager.h"
+#include "game/screens/UpgradeCameras.h"
 #include "game/upgrades/CarUpgradeManager.h"
-#include "game/upgrades/UpgradeCameras.h"
 #include "game/upgrades/UpgradeCarItemButton.h"
 #include "gameplay/economy/GameProgressManager.h"
 #include "platform/camera/VirtualCamera.h"

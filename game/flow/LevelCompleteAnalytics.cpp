@@ -1,4 +1,4 @@
-#include "game/analytics/LevelCompleteAnalytics.h"
+#include "game/flow/LevelCompleteAnalytics.h"
 
 #include "core/Analytics/GenericEvent.h"
 #include "game/flow/GameplayEvents.h"

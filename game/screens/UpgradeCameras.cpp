@@ -1,4 +1,4 @@
-#include "game/upgrades/UpgradeCameras.h"
+#include "game/screens/UpgradeCameras.h"
 
 #include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"

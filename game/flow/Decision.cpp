@@ -1,4 +1,4 @@
-#include "game/police/Decision.h"
+#include "game/flow/Decision.h"
 
 #include "platform/engine/ComponentRegistry.h"
 

@@ -1,4 +1,4 @@
-#include "game/tools/ContentValidator.h"
+#include "game/devtools/ContentValidator.h"
 
 #include "core/Localisation/LocalisationManager.h"
 #include "core/UI/UIAnimator.h"
@@ -13,6 +13,7 @@
 #include "game/flow/GameplayConfig.h"
 #include "game/flow/Layers.h"
 #include "game/flow/LevelData.h"
+#include "game/flow/LightingScriptable.h"
 #include "game/police/Cop.h"
 #include "game/police/LevelRoot.h"
 #include "game/police/ObjectStateCopy.h"
@@ -21,7 +22,6 @@
 #include "game/police/TaserCop.h"
 #include "game/police/TimelinesController.h"
 #include "game/police/WastedStoryPanel.h"
-#include "game/screens/LightingScriptable.h"
 #include "gameplay/motion/SplineArcLength.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"

@@ -1,4 +1,4 @@
-#include "game/screens/LightingScriptable.h"
+#include "game/flow/LightingScriptable.h"
 
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/render/Light.h"

@@ -1,4 +1,4 @@
-#include "game/screens/GameScreenManager.h"
+#include "game/flow/GameScreenManager.h"
 
 #include "core/UI/ScreenManager.h"
 

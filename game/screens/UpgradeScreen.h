@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/UI/Screen.h"
-#include "game/upgrades/CarUpgradeCategory.h"
+#include "game/flow/CarUpgradeCategory.h"
 #include "platform/engine/Ref.h"
 
 #include <cstdint>
