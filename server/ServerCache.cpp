@@ -48,29 +48,6 @@ std::string GZipName(int generation) {
            std::to_string(generation);
 }
 
-// The file step of a write, on whichever thread: compress, write beside gz1, then rotate (unless
-// gz1 is known to be damaged: it would take the place of a good gz2). Owner-only: whoever can
-// change the file can make the client send signed calls.
-bool WriteSnapshotFile(const fs::path& folder, const std::vector<std::uint8_t>& graph,
-                       std::mutex& lock, bool rotate) {
-    std::lock_guard hold(lock);
-    try {
-        std::optional<std::vector<std::uint8_t>> file = CacheSerializer::Compress(graph);
-        if (!file) throw std::runtime_error("the snapshot could not be compressed");
-        constexpr auto OWNER_ONLY = Platform::AtomicFile::Mode::OwnerOnly;
-        const bool written =
-            rotate ? Platform::AtomicFile::WriteKeepingPrevious(
-                         folder / GZipName(1), folder / GZipName(2), *file, OWNER_ONLY)
-                   : Platform::AtomicFile::Write(folder / GZipName(1),
-                                                 std::span<const std::uint8_t>(*file), OWNER_ONLY);
-        if (!written) throw std::runtime_error("the file could not be written");
-        return true;
-    } catch (const std::exception& e) {
-        Platform::Log::Error("cache", "Failed to serialize. Reason: {}", e.what());
-        return false;
-    }
-}
-
 std::optional<std::string> TextOf(const JsonTable& table, std::string_view key) {
     const JsonValue* value = table.Find(key);
     if (!value || !value->IsString()) return std::nullopt;
@@ -487,6 +464,33 @@ CacheSerializer ServerCache::BuildSnapshot() {
     return snapshot;
 }
 
+// Owner-only: whoever can change the file can make the client send signed calls.
+bool ServerCache::WriteSnapshotFile(const fs::path& folder, const std::vector<std::uint8_t>& graph,
+                                    WriteOrder& order, std::uint64_t number, bool rotate) {
+    std::lock_guard hold(order.lock);
+    if (number <= order.written) {
+        Platform::Log::Info("cache", "snapshot {} not written: the newer snapshot {} is on disk",
+                            number, order.written);
+        return true;
+    }
+    try {
+        std::optional<std::vector<std::uint8_t>> file = CacheSerializer::Compress(graph);
+        if (!file) throw std::runtime_error("the snapshot could not be compressed");
+        constexpr auto OWNER_ONLY = Platform::AtomicFile::Mode::OwnerOnly;
+        const bool written =
+            rotate ? Platform::AtomicFile::WriteKeepingPrevious(
+                         folder / GZipName(1), folder / GZipName(2), *file, OWNER_ONLY)
+                   : Platform::AtomicFile::Write(folder / GZipName(1),
+                                                 std::span<const std::uint8_t>(*file), OWNER_ONLY);
+        if (!written) throw std::runtime_error("the file could not be written");
+        order.written = number;
+        return true;
+    } catch (const std::exception& e) {
+        Platform::Log::Error("cache", "Failed to serialize. Reason: {}", e.what());
+        return false;
+    }
+}
+
 bool ServerCache::WriteOutSerializeCache(bool threaded) {
     CacheSerializer snapshot = BuildSnapshot();
     // Whatever happens below, gz1 is then the newest readable generation.
@@ -495,8 +499,8 @@ bool ServerCache::WriteOutSerializeCache(bool threaded) {
     if (threaded) {
         ZBCore::Utils::CoroutineHelper* runner = ZBCore::Utils::CoroutineHelper::Instance();
         if (runner) {
-            runner->Run(EnumProcesFileCacheWrite(folder, snapshot.Serialize(), m_cacheWriteLock,
-                                                 !m_newestUnreadable));
+            runner->Run(EnumProcesFileCacheWrite(folder, snapshot.Serialize(), m_writeOrder,
+                                                 ++m_writeOrder->issued, !m_newestUnreadable));
             m_newestUnreadable = false;
             return true;
         }
@@ -513,20 +517,20 @@ bool ServerCache::WriteOutSerializeCache(bool threaded) {
 }
 
 bool ServerCache::ProcessFileCacheWrite(const fs::path& folder, const CacheSerializer& snapshot) {
-    const bool written =
-        WriteSnapshotFile(folder, snapshot.Serialize(), *m_cacheWriteLock, !m_newestUnreadable);
+    const bool written = WriteSnapshotFile(folder, snapshot.Serialize(), *m_writeOrder,
+                                           ++m_writeOrder->issued, !m_newestUnreadable);
     if (written) m_newestUnreadable = false;
     return written;
 }
 
 Engine::Routine ServerCache::EnumProcesFileCacheWrite(fs::path folder,
                                                       std::vector<std::uint8_t> graph,
-                                                      std::shared_ptr<std::mutex> lock,
-                                                      bool rotate) {
+                                                      std::shared_ptr<WriteOrder> order,
+                                                      std::uint64_t number, bool rotate) {
     auto succeeded = std::make_shared<bool>(false);
     ZBCore::Utils::WaitForThreadedTask write(
-        [folder = std::move(folder), graph = std::move(graph), lock, succeeded, rotate] {
-            *succeeded = WriteSnapshotFile(folder, graph, *lock, rotate);
+        [folder = std::move(folder), graph = std::move(graph), order, number, succeeded, rotate] {
+            *succeeded = WriteSnapshotFile(folder, graph, *order, number, rotate);
         });
     co_await write;
     if (*succeeded) SaveSuccess();

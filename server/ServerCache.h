@@ -38,7 +38,7 @@ namespace ZBServer {
 // Packaged: "Configs/rovik_cache_serialized" (file form), "Configs/rovik_cache" (legacy JSON),
 // "Configs/Diffs/DiffVersions" (one version a line) and "Configs/Diffs/" + version (JSON diff).
 //
-// Main thread only, except the file step of a threaded write, which holds m_cacheWriteLock.
+// Main thread only, except the file step of a threaded write, which holds m_writeOrder's lock.
 class ServerCache : public IServerCache {
 public:
     using Clock = std::function<std::int64_t()>;  // device epoch ms
@@ -177,10 +177,24 @@ public:
     // so the good gz2 it was loaded from stays.
     bool ProcessFileCacheWrite(const std::filesystem::path& folder,
                                const CacheSerializer& snapshot);
+    // Writes leave on worker threads and may reach the disk in any order: each carries its
+    // number, and one older than the snapshot already written is dropped, so a slow older
+    // write never lands over a newer one.
+    struct WriteOrder {
+        std::mutex lock;
+        std::uint64_t issued = 0;   // main thread
+        std::uint64_t written = 0;  // under the lock
+    };
+    // The file step of write number `number`: compress, write, rotate (unless `rotate` is false:
+    // gz1 is known damaged and would take a good gz2's place). True when it is on disk or a newer
+    // one already is.
+    static bool WriteSnapshotFile(const std::filesystem::path& folder,
+                                  const std::vector<std::uint8_t>& graph, WriteOrder& order,
+                                  std::uint64_t number, bool rotate);
     static Engine::Routine EnumProcesFileCacheWrite(std::filesystem::path folder,
                                                     std::vector<std::uint8_t> graph,
-                                                    std::shared_ptr<std::mutex> lock,
-                                                    bool rotate = true);
+                                                    std::shared_ptr<WriteOrder> order,
+                                                    std::uint64_t number, bool rotate = true);
     void LoadCache();
     // False when nothing could be loaded.
     bool LoadCacheSerialized();
@@ -239,7 +253,7 @@ private:
     std::map<std::string, HandlerPtr, std::less<>> m_requestCache;
     IServerCacheOwner* m_server = nullptr;
     // Shared with a threaded write's worker, which may outlive the cache.
-    std::shared_ptr<std::mutex> m_cacheWriteLock = std::make_shared<std::mutex>();
+    std::shared_ptr<WriteOrder> m_writeOrder = std::make_shared<WriteOrder>();
     int m_fileToLoad = 1;
     // gz1 was there and did not read: the next write must not move it over gz2.
     bool m_newestUnreadable = false;

@@ -355,6 +355,42 @@ TEST_F(CacheFilesTest, ThreadedWriteWritesOnAWorkerAndRotates) {
     EXPECT_EQ(CoinsAfterRestart(), 2);
 }
 
+// Threaded writes reach the disk in whatever order their threads run: the newest wins.
+TEST_F(CacheFilesTest, AnOlderSnapshotArrivingLastDoesNotReplaceTheNewer) {
+    WriteBank(1, 10);
+    const std::vector<std::uint8_t> older = m_cache.BuildSnapshot().Serialize();
+    WriteBank(2, 20);
+    const std::vector<std::uint8_t> gz2 = ReadBytes(Gz(2));
+    ServerCache::WriteOrder order;
+    const fs::path folder = Gz(1).parent_path();
+    Answer(m_cache, "bank-key",
+           R"({"hits":{"b1":)" + BankJson("b1", 30, 3) + R"(}, "order":["b1"]})");
+    ASSERT_TRUE(ServerCache::WriteSnapshotFile(folder, m_cache.BuildSnapshot().Serialize(), order,
+                                               2, true));
+    const std::vector<std::uint8_t> newest = ReadBytes(Gz(1));
+    EXPECT_TRUE(ServerCache::WriteSnapshotFile(folder, older, order, 1, true));
+    EXPECT_EQ(ReadBytes(Gz(1)), newest);
+    EXPECT_NE(ReadBytes(Gz(2)), gz2) << "the newer write rotated once";
+    EXPECT_EQ(CoinsAfterRestart(), 3);
+}
+
+// A threaded write still in flight as a direct one (quitting) is made: the direct one is newer.
+TEST_F(CacheFilesTest, AThreadedWriteOvertakenByADirectOneLeavesTheDirectOne) {
+    Engine::HeadlessHost host;
+    for (int round = 0; round < 20; ++round) {
+        Answer(m_cache, "bank-key",
+               R"({"hits":{"b1":)" + BankJson("b1", 10 + round * 2, 100 + round * 2) +
+                   R"(}, "order":["b1"]})");
+        ASSERT_TRUE(m_cache.WriteOutSerializeCache(true));
+        WriteBank(101 + round * 2, 11 + round * 2);
+        for (int frame = 0; frame < 20; ++frame) {
+            host.Step();
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        ASSERT_EQ(CoinsAfterRestart(), 101 + round * 2) << "round " << round;
+    }
+}
+
 // ---- a write killed part-way
 
 // Child side: loads the cache, then writes one snapshot after another, each with the bank's coins
