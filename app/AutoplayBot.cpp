@@ -5,7 +5,7 @@
 #include "core/UI/Screen.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AdsAccess.h"
 #include "game/chase/CarManager.h"
 #include "game/chase/CarPlayer.h"
 #include "game/chase/ChaseLevel.h"

@@ -1,6 +1,6 @@
 #include "app/MarketScript.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/MarketAccess.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"
 #include "platform/device/Prefs.h"

@@ -3,7 +3,7 @@
 // `police --frames 1` against the loader's floor.
 #include "app/PoliceApp.h"
 #include "core/Bootstrap.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/HapticsAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"

@@ -3,6 +3,15 @@
 #include "core/Analytics/RewardAdOfferedSchema.h"
 #include "core/Debugger.h"
 #include "core/ServiceFactories.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/HapticsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
+#include "core/Ziroduzi/MarketAccess.h"
+#include "core/Ziroduzi/RatingAccess.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,12 @@
 #pragma once
 
+#include "core/Audio/AudioManager.h"
+#include "core/Haptics/HapticsManager.h"
+#include "core/Services/IAdsManager.h"
+#include "core/Services/IAnalytics.h"
+#include "core/Services/IGameSettingsManager.h"
 #include "core/Utils/CompositeFormat.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <cstdint>
 #include <functional>

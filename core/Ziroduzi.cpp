@@ -1,4 +1,16 @@
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/CrossPromotionAccess.h"
+#include "core/Ziroduzi/GDPRAccess.h"
+#include "core/Ziroduzi/GameCoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/HapticsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
+#include "core/Ziroduzi/MarketAccess.h"
+#include "core/Ziroduzi/RatingAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 
 #include "core/GameCore/ZBLoadManager.h"
 

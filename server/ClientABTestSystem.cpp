@@ -1,7 +1,7 @@
 #include "server/ClientABTestSystem.h"
 
 #include "core/Debugger.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Resources.h"
 #include "server/ABTestsSelection.h"
 #include "server/JSON.h"

@@ -2,7 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/Utils/CoroutineHelper.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "server/PlayersRequest.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/Server.h"

@@ -1,7 +1,7 @@
 #include "server/PlayersRequest.h"
 
 #include "core/Debugger.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/ResponseObjectHandler.h"
 #include "server/Server.h"
 

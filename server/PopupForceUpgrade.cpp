@@ -2,7 +2,7 @@
 
 #include "core/Debugger.h"
 #include "core/Utils/Application.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/ComponentRegistry.h"
 

@@ -8,7 +8,7 @@
 #include "core/Utils/Crypto.h"
 #include "core/Utils/TimeUtils.h"
 #include "core/Utils/VendorID.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Device.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/Prefs.h"

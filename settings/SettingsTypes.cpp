@@ -2,7 +2,7 @@
 
 #include "core/GameCore/ZBLoadGameSettings.h"
 #include "core/ServiceFactories.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "server/PopupForceUpgrade.h"
 #include "server/ServerObjectFactory.h"

@@ -1,7 +1,7 @@
 #include "core/Analytics/AppsFlyerStartCalledSchema.h"
 
 #include "core/UseStats/UseStatsManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 namespace ZBAnalytics::Analytics {
 

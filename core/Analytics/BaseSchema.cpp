@@ -3,7 +3,8 @@
 #include "core/Analytics/AnalyticsSession.h"
 #include "core/Utils/TimeUtils.h"
 #include "core/Utils/VendorID.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/device/Device.h"
 #include "platform/engine/EngineAnalytics.h"
 

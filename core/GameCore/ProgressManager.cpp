@@ -2,7 +2,8 @@
 
 #include "core/Analytics/GameLevelProgressSchema.h"
 #include "core/GameCore/GameCoreEvents.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 namespace ZBGameCore {
 

@@ -3,7 +3,9 @@
 #include "core/Analytics/GameLoadedSchema.h"
 #include "core/Debugger.h"
 #include "core/Utils/TimeUtils.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameCoreAccess.h"
 #include "platform/engine/Time.h"
 
 #include <fmt/format.h>

@@ -3,7 +3,7 @@
 #include "core/Debugger.h"
 #include "core/GameCore/ZBLoadEvents.h"
 #include "core/GameCore/ZBLoadGameSettings.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/engine/Time.h"
 
 #include <fmt/format.h>

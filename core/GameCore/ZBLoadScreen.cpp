@@ -1,6 +1,6 @@
 #include "core/GameCore/ZBLoadScreen.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 
 namespace ZBGameCore {
 

@@ -2,7 +2,9 @@
 
 #include "core/Analytics/PlayerInteractionSchema.h"
 #include "core/Haptics/HapticsAndroid.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/HapticsAccess.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/EventSystem.h"

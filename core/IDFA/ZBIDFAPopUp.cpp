@@ -1,7 +1,8 @@
 #include "core/IDFA/ZBIDFAPopUp.h"
 
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 
 namespace ZBCore {
 

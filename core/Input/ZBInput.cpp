@@ -1,6 +1,6 @@
 #include "core/Input/ZBInput.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 namespace ZBCore {
 

@@ -1,6 +1,6 @@
 #include "core/Localisation/TextManager.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 namespace ZBLocalisation {
 

@@ -1,7 +1,9 @@
 #include "core/Network/NetworkSettings.h"
 
 #include "core/UI/PopUpForceConnection.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/Device.h"
 
 namespace ZBCore::Network {

@@ -1,6 +1,6 @@
 #include "core/UI/PopUpForceConnection.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/engine/Time.h"
 
 namespace ZBCore::UI {

@@ -3,7 +3,12 @@
 #include "core/Audio/AudioSoundList.h"
 #include "core/Debugger.h"
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/HapticsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/GameObject.h"
 

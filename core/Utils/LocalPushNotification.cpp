@@ -1,6 +1,7 @@
 #include "core/Utils/LocalPushNotification.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "platform/device/LocalNotifications.h"
 #include "platform/device/Log.h"
 

@@ -1,7 +1,8 @@
 #include "core/Utils/WebImage.h"
 
 #include "core/Utils/CoroutineHelper.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/HttpClient.h"
 #include "platform/device/ImageDecoder.h"

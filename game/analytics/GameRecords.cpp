@@ -1,7 +1,7 @@
 #include "game/analytics/GameRecords.h"
 
 #include "core/Analytics/GenericEvent.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "gameplay/economy/GameProgressManager.h"
 
 #include <memory>

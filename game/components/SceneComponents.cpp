@@ -2,7 +2,7 @@
 
 #include "core/Audio/AudioSoundList.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AudioAccess.h"
 #include "platform/audio/AudioSystem.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/Mathf.h"

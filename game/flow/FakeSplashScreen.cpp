@@ -1,6 +1,6 @@
 #include "game/flow/FakeSplashScreen.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameCoreAccess.h"
 #include "game/flow/GameFakeSplash.h"
 #include "game/flow/GameSceneManager.h"
 #include "game/flow/GameplayEvents.h"

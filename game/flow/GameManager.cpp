@@ -3,7 +3,7 @@
 #include "core/Debugger.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AdsAccess.h"
 #include "game/flow/AdLocations.h"
 #include "game/flow/EarningsScreen.h"
 #include "game/flow/GameScreenManager.h"

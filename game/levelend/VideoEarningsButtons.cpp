@@ -2,7 +2,7 @@
 
 #include "core/Audio/AudioSoundList.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AudioAccess.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -1,7 +1,7 @@
 #include "game/screens/LocalisedText.h"
 
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/ui/Text.h"

@@ -1,6 +1,6 @@
 #include "game/ui/UITextLookup.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "game/ui/ITextHolder.h"
 #include "game/ui/TextRendererText.h"
 #include "platform/engine/ComponentRegistry.h"

@@ -3,6 +3,7 @@
 #include "core/Analytics/GameLevelProgressSchema.h"
 #include "core/Zembra.h"
 #include "gameplay/economy/SaturatingMath.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 #include <memory>
 

@@ -6,6 +6,7 @@
 #include "gameplay/economy/SaturatingMath.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "gameplay/economy/UpgradeManager.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 namespace ZBGameplay {
 

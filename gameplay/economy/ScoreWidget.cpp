@@ -4,6 +4,7 @@
 #include "core/Zembra.h"
 #include "gameplay/economy/ScoreManager.h"
 #include "platform/engine/GameObject.h"
+#include "core/Ziroduzi/AudioAccess.h"
 
 namespace ZBGameplay {
 

@@ -4,6 +4,7 @@
 #include "core/Debugger.h"
 #include "core/Zembra.h"
 #include "gameplay/economy/SaturatingMath.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 #include <fmt/format.h>
 

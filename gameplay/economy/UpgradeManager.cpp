@@ -10,6 +10,7 @@
 #include "gameplay/economy/OfflineEarningsPopUp.h"
 #include "gameplay/economy/SaturatingMath.h"
 #include "gameplay/economy/SimpleBank.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 #include <fmt/format.h>
 

@@ -1,7 +1,7 @@
 #include "gameplay/flow/FakeSplashScreen.h"
 
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameCoreAccess.h"
 #include "gameplay/common/GameBinding.h"
 #include "platform/engine/GameObject.h"
 

@@ -3,7 +3,7 @@
 #include "core/Debugger.h"
 #include "core/Services/IAdsManager.h"
 #include "core/SharedSystems.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AdsAccess.h"
 #include "gameplay/flow/PopupClearInterstitial.h"
 #include "platform/engine/GameObject.h"
 

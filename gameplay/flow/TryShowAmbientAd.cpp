@@ -1,6 +1,6 @@
 #include "gameplay/flow/TryShowAmbientAd.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CrossPromotionAccess.h"
 
 namespace ZBGameplay {
 

@@ -9,6 +9,7 @@
 #include "gameplay/economy/SaturatingMath.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "platform/engine/Random.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 namespace ZBGameplay {
 

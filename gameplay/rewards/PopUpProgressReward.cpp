@@ -7,6 +7,7 @@
 #include "gameplay/rewards/CosmeticManager.h"
 #include "gameplay/rewards/RewardSettings.h"
 #include "platform/ui/Button.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 namespace ZBGameplay {
 

@@ -3,6 +3,7 @@
 #include "core/Zembra.h"
 #include "gameplay/rewards/PopUpCosmeticUnlock.h"
 #include "gameplay/rewards/PopUpPrizeBox.h"
+#include "core/Ziroduzi/AudioAccess.h"
 
 #include <string>
 

@@ -1,6 +1,7 @@
 #include "gameplay/rewards/PrizeBoxKeyCell.h"
 
 #include "core/Zembra.h"
+#include "core/Ziroduzi/AudioAccess.h"
 
 namespace ZBGameplay {
 

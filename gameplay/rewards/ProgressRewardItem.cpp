@@ -8,6 +8,7 @@
 #include "gameplay/rewards/RewardSettings.h"
 #include "gameplay/economy/SaturatingMath.h"
 #include "platform/engine/Time.h"
+#include "core/Ziroduzi/AudioAccess.h"
 
 #include <algorithm>
 #include <array>

@@ -1,6 +1,6 @@
 #include "gameplay/rewards/RewardSettings.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 
 namespace ZBGameplay {
 

@@ -1,6 +1,6 @@
 #include "gameplay/widgets/SoundToggleWidget.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AudioAccess.h"
 #include "platform/engine/GameObject.h"
 
 namespace ZBGameplay {

@@ -1,7 +1,7 @@
 #include "gameplay/widgets/TextWriter.h"
 
 #include "core/Audio/AudioSoundList.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AudioAccess.h"
 
 #include <cctype>
 

@@ -3,7 +3,8 @@
 #include "core/Debugger.h"
 #include "core/Utils/TimeUtils.h"
 #include "core/Utils/VendorID.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/device/Device.h"
 #include "server/ServerEvents.h"
 

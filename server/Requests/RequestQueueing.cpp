@@ -1,7 +1,7 @@
 #include "server/Requests/RequestQueueing.h"
 
 #include "core/Debugger.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 
 namespace ZBServer::Requests {
 

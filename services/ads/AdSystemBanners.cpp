@@ -2,7 +2,7 @@
 
 #include "core/Analytics/AdSchema.h"
 #include "core/Utils/CoroutineHelper.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "settings/GameSettings.h"
 
 namespace ZBAds {

@@ -5,7 +5,8 @@
 #include "core/Services/IPromotion.h"
 #include "core/Utils/Encryption.h"
 #include "core/Utils/TimeUtils.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/engine/Random.h"
 #include "settings/GameSettings.h"
 

@@ -2,7 +2,9 @@
 
 #include "core/Events/AdEvents.h"
 #include "core/Utils/TimeUtils.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GDPRAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/engine/Time.h"
 #include "settings/GameSettings.h"
 

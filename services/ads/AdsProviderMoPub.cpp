@@ -3,7 +3,7 @@
 #include "services/attribution/AttributionAdEvents.h"
 
 #include "core/Analytics/AdImpressionSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "services/ads/AdsBuildSettings.h"
 #include "services/ads/AdsProviderRegistry.h"
 #include "services/ads/MopubEvents.h"

@@ -1,6 +1,6 @@
 #include "services/ads/RewardAdBlocker.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/engine/Time.h"
 #include "settings/GameSettings.h"
 

@@ -1,7 +1,7 @@
 #include "services/analytics/AnalyticProviderLocalStorage.h"
 
 #include "core/SaveData/Buckets/BucketAnalyticsProviderLocalStorage.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "core/json/JsonSerializer.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"

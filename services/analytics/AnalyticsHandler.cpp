@@ -1,6 +1,6 @@
 #include "services/analytics/AnalyticsHandler.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Prefs.h"
 #include "services/analytics/FacebookProvider.h"

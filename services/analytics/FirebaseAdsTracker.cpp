@@ -1,7 +1,7 @@
 #include "services/analytics/FirebaseAdsTracker.h"
 
 #include "core/SaveData/Buckets/BucketAds.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/analytics/AnalyticsSdks.h"
 
 #include <string>

@@ -1,7 +1,9 @@
 #include "services/analytics/FirehoseProvider.h"
 
 #include "core/Analytics/BaseSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "core/json/JsonSerializer.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Device.h"

@@ -2,7 +2,8 @@
 
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Utils/TimeUtils.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/Requests/ServerAnalytics.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "services/gdpr/GDPRAnswers.h"
 
 #include "core/SaveData/Buckets/BucketGDPR.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "server/Requests/GDPRServer.h"
 

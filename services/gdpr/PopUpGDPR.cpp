@@ -2,7 +2,9 @@
 
 #include "core/Localisation/TextManager.h"
 #include "core/Utils/TimeUtils.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "platform/device/Device.h"
 #include "platform/device/UrlOpener.h"
 #include "server/Requests/GDPRServer.h"

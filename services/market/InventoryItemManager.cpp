@@ -1,7 +1,7 @@
 #include "services/market/InventoryItemManager.h"
 
 #include "core/Analytics/GameItemSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "server/Requests/Inventory.h"
 #include "server/Requests/InventoryCategory.h"
 #include "server/Requests/InventoryExtensions.h"

@@ -1,7 +1,7 @@
 #include "services/market/ProductManager.h"
 
 #include "core/Analytics/CurrencyTransactionSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "platform/device/Log.h"
 #include "server/Requests/Product.h"
 #include "server/Requests/ProductCategory.h"

@@ -5,7 +5,7 @@
 #include "core/UseStats/UseStatsManager.h"
 #include "core/Utils/TimeUtils.h"
 #include "core/Utils/WebImage.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "server/Requests/Product.h"

@@ -2,7 +2,7 @@
 
 #include "core/Events/AdEvents.h"
 #include "core/UI/LoadingSpinnerWidget.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AudioAccess.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/Log.h"
 #include "platform/device/UrlOpener.h"

@@ -1,7 +1,8 @@
 #include "services/promotion/CrossPromotionAmbient.h"
 
 #include "core/Services/IAnalytics.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CrossPromotionAccess.h"
 #include "services/promotion/CrossPromotionLocation.h"
 
 namespace ZBCrossPromotion::UI {

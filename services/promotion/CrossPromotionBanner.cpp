@@ -1,7 +1,7 @@
 #include "services/promotion/CrossPromotionBanner.h"
 
 #include "core/Services/IAnalytics.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "platform/engine/GameObject.h"
 
 namespace ZBCrossPromotion::UI {

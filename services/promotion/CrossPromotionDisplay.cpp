@@ -1,7 +1,7 @@
 #include "services/promotion/CrossPromotionDisplay.h"
 
 #include "core/SaveData/Buckets/BucketCrossPromotion.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "services/promotion/CrossPromotionLocation.h"
 #include "services/promotion/CrossPromotionManager.h"

@@ -1,7 +1,7 @@
 #include "services/promotion/CrossPromotionHosts.h"
 
 #include "core/UI/LoadingSpinnerWidget.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/GameObject.h"

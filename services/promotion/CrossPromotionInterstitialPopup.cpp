@@ -2,7 +2,7 @@
 
 #include "core/Events/AdEvents.h"
 #include "core/Services/IAnalytics.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Time.h"

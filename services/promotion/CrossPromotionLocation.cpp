@@ -2,7 +2,7 @@
 
 #include "core/SaveData/Buckets/BucketCrossPromotion.h"
 #include "core/Utils/Encryption.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "core/json/JsonList.h"
 #include "core/json/JsonSerializer.h"
 #include "core/json/JsonTable.h"

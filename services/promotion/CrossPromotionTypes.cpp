@@ -2,7 +2,7 @@
 
 #include "core/Utils/TimeUtils.h"
 #include "core/WebResources/WebResourcesManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/Device.h"
 #include "platform/engine/Time.h"
 

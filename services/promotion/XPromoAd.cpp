@@ -1,7 +1,7 @@
 #include "services/promotion/XPromoAd.h"
 
 #include "core/SaveData/Buckets/BucketXPromo.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 
 #include <fmt/format.h>

@@ -1,7 +1,7 @@
 #include "services/promotion/XPromoHTMLState.h"
 
 #include "core/Events/CoreEvents.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Resources.h"

@@ -1,7 +1,7 @@
 #include "services/promotion/XPromoMediaState.h"
 
 #include "core/Events/CoreEvents.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Templates.h"

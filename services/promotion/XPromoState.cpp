@@ -1,7 +1,7 @@
 #include "services/promotion/XPromoState.h"
 
 #include "core/Events/CoreEvents.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Screen.h"
 #include "platform/device/UrlOpener.h"

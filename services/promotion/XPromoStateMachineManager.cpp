@@ -1,7 +1,7 @@
 #include "services/promotion/XPromoStateMachineManager.h"
 
 #include "core/Analytics/AdTouchesSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 namespace ZBXPromo::UI {
 

@@ -11,7 +11,7 @@
 #include "app/PoliceApp.h"
 #include "app/ScreenShot.h"
 #include "core/UI/PopUpBase.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "game/levelend/LevelCompleteScreen.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/Runtime.h"

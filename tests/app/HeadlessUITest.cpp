@@ -5,7 +5,7 @@
 #include "core/SaveData/SaveDataManager.h"
 #include "core/UI/PopUpSettings.h"
 #include "core/UI/UIAnimator.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"

@@ -3,7 +3,7 @@
 #include "core/Events/CoreEvents.h"
 #include "core/Events/UIEvents.h"
 #include "core/UI/PopUpBase.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"

@@ -13,7 +13,7 @@
 #include "app/PoliceApp.h"
 #include "app/ScreenShot.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/MarketAccess.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"
 #include "platform/engine/GameObject.h"

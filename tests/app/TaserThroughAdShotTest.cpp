@@ -12,7 +12,7 @@
 #include "app/InProcessReset.h"
 #include "app/PoliceApp.h"
 #include "app/PoliceSceneTestSupport.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AdsAccess.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/police/ChoicePanel.h"
 #include "game/police/LevelRoot.h"

@@ -5,6 +5,19 @@
 #include "core/SaveData/Buckets/BucketUseStats.h"
 #include "platform/engine/ComponentRegistry.h"
 #include "platform/engine/SceneManager.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/CrossPromotionAccess.h"
+#include "core/Ziroduzi/GDPRAccess.h"
+#include "core/Ziroduzi/GameCoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/HapticsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
+#include "core/Ziroduzi/MarketAccess.h"
+#include "core/Ziroduzi/RatingAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -8,7 +8,7 @@
 #include "core/Services/IMarketManager.h"
 #include "core/Services/IPromotion.h"
 #include "core/Services/IServer.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/MarketAccess.h"
 #include "platform/engine/Component.h"
 #include "platform/engine/GameObject.h"
 #include "support/FakeServer.h"

@@ -10,6 +10,11 @@
 #include "core/Zembra.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
+#include "core/Ziroduzi/MarketAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,7 @@
 
 #include "PackagedPaths.h"
 #include "core/SaveData/SaveDataManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"
 #include "platform/device/Prefs.h"

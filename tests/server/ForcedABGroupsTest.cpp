@@ -20,6 +20,8 @@
 #include "server/ABTestSelectionCell.h"
 #include "server/ABTestsSelection.h"
 #include "server/ServerInterface.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 #include <nlohmann/json.hpp>

@@ -9,6 +9,7 @@
 #include "server/HTTP/Request.h"
 #include "server/JSON.h"
 #include "server/Requests/GDPRConsentRecord.h"
+#include "core/Ziroduzi/GDPRAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -4,7 +4,7 @@
 
 #include "tests/server/TestRecords.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/JSON.h"
 #include "server/Player.h"
 #include "server/PlayersRequest.h"

@@ -5,7 +5,7 @@
 
 #include "tests/server/ServerTestSupport.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/HTTP/Request.h"
 #include "server/JSON.h"
 #include "server/Requests/Bank.h"

@@ -3,7 +3,7 @@
 
 #include "tests/server/TestRecords.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/JSON.h"
 #include "server/Request.h"
 #include "server/Requests/AdsServer.h"

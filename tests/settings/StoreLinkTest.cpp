@@ -4,7 +4,7 @@
 #include "tests/settings/SettingsTestSupport.h"
 
 #include "core/ServiceFactories.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/UrlOpener.h"
 #include "platform/engine/GameObject.h"
 #include "server/PopupForceUpgrade.h"

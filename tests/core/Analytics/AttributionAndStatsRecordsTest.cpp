@@ -6,6 +6,8 @@
 #include "core/Analytics/PlayerCreatedSchema.h"
 #include "core/Analytics/PlayerNotificationSchema.h"
 #include "core/UseStats/UseStatsManager.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/analytics/AnalyticsSdks.h"
 #include "platform/device/Guid.h"
 #include "support/AnalyticsFacade.h"

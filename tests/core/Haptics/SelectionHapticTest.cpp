@@ -1,7 +1,7 @@
 #include "../UI/UITestSupport.h"
 
 #include "core/Haptics/HapticsManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/HapticsAccess.h"
 #include "platform/engine/GameObject.h"
 #include "platform/input/Input.h"
 #include "platform/ui/Button.h"

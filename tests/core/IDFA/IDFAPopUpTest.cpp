@@ -4,7 +4,8 @@
 #include "../UI/UITestSupport.h"
 #include "PackagedPaths.h"
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "platform/engine/Transform.h"
 #include "platform/ui/Text.h"
 

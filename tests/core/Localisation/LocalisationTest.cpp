@@ -4,7 +4,7 @@
 #include "core/Localisation/TextExtensions.h"
 #include "core/Localisation/TextManager.h"
 #include "core/Utils/DeviceSettingsManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/device/Resources.h"

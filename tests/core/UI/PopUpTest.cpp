@@ -9,6 +9,7 @@
 #include "platform/engine/Time.h"
 #include "platform/ui/EventSystem.h"
 #include "platform/ui/Text.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -3,7 +3,9 @@
 #include "../RecordingServices.h"
 #include "../StartupTestSupport.h"
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "platform/device/LocalNotifications.h"
 
 #include <gmock/gmock.h>

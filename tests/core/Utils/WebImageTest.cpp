@@ -6,7 +6,8 @@
 #include "../UI/UITestSupport.h"
 #include "core/Utils/BaseBehaviour.h"
 #include "core/Utils/CoroutineHelper.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/engine/GameObject.h"
 

@@ -4,7 +4,7 @@
 #include "../StartupTestSupport.h"
 #include "core/Utils/Encryption.h"
 #include "core/Utils/TimeUtils.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "platform/device/AtomicFile.h"
 #include "support/DownloadHost.h"
 

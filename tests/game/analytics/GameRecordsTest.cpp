@@ -18,6 +18,11 @@
 #include "gameplay/rewards/CosmeticManager.h"
 #include "platform/ui/Canvas.h"
 #include "platform/ui/RectTransform.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 
 #include <gmock/gmock.h>
 

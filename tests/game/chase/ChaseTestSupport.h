@@ -5,7 +5,7 @@
 #include "PackagedPaths.h"
 #include "core/Haptics/HapticsBase.h"
 #include "core/Haptics/HapticsManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/HapticsAccess.h"
 #include "game/chase/Car.h"
 #include "game/flow/Layers.h"
 #include "gameplay/motion/Spline.h"

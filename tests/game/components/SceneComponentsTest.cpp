@@ -36,6 +36,7 @@
 #include "platform/ui/Image.h"
 #include "platform/ui/RawImage.h"
 #include "settings/SettingsSections.h"
+#include "core/Ziroduzi/AudioAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -8,6 +8,8 @@
 #include "core/Services/IAnalytics.h"
 #include "core/UI/ScreenManager.h"
 #include "core/Utils/Compression.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "game/GameTypes.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameSceneManager.h"

@@ -12,6 +12,7 @@
 #include "gameplay/economy/GameProgressManager.h"
 #include "gameplay/motion/CoroutineUtils.h"
 #include "platform/engine/Time.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 

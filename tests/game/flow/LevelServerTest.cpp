@@ -5,7 +5,7 @@
 #include "game/flow/LevelOrder.h"
 #include "game/flow/LevelServer.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/JSON.h"
 #include "server/Request.h"
 #include "server/ResponseObjectHandler.h"

@@ -12,6 +12,7 @@
 #include "game/flow/LevelManager.h"
 #include "game/flow/PopUpTransition.h"
 #include "platform/ui/CanvasGroup.h"
+#include "core/Ziroduzi/GameCoreAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -14,6 +14,11 @@
 #include "platform/device/Device.h"
 #include "platform/engine/Templates.h"
 #include "platform/engine/Time.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 
 #include <gmock/gmock.h>
 

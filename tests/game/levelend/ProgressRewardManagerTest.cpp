@@ -12,6 +12,11 @@
 #include "gameplay/rewards/PopUpProgressReward.h"
 #include "gameplay/rewards/UnlockManager.h"
 #include "settings/GameSettingsEvents.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 
 #include <gmock/gmock.h>
 

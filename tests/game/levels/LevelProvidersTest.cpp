@@ -10,7 +10,8 @@
 #include "game/levels/LevelDataRovik.h"
 #include "gameplay/GameplayTestSupport.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"
 #include "server/JSON.h"

@@ -21,6 +21,8 @@
 #include "platform/engine/LayerMask.h"
 #include "platform/physics/PhysicsTypes.h"
 #include "platform/ui/EventSystem.h"
+#include "core/Ziroduzi/HapticsAccess.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 
 #include <gmock/gmock.h>
 

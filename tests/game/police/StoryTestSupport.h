@@ -4,7 +4,11 @@
 
 #include "PackagedPaths.h"
 #include "core/Zembra.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/AudioAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "game/flow/GameManager.h"
 #include "game/flow/GameplayEvents.h"
 #include "game/flow/LevelData.h"

@@ -7,7 +7,7 @@
 
 #include "PackagedPaths.h"
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "game/PeripheryTypes.h"
 #include "game/ui/FrameCounterWidget.h"
 #include "game/ui/OnScreenIndicators.h"

@@ -15,6 +15,8 @@
 #include "platform/engine/Transform.h"
 #include "platform/render/Material.h"
 #include "platform/render/MeshRenderer.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -17,6 +17,9 @@
 #include "platform/engine/Random.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Text.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 

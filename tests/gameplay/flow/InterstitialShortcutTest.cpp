@@ -8,6 +8,8 @@
 #include "gameplay/flow/InterstitialManager.h"
 #include "gameplay/flow/PopupClearInterstitial.h"
 #include "gameplay/flow/TryShowAmbientAd.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/CrossPromotionAccess.h"
 
 #include <functional>
 #include <string>

@@ -2,7 +2,7 @@
 #include "../ToolkitTestSupport.h"
 
 #include "core/Localisation/TextManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/LocalisationAccess.h"
 #include "gameplay/economy/SimpleBank.h"
 #include "gameplay/widgets/CoinWidget.h"
 #include "gameplay/widgets/SimplePaletteManager.h"

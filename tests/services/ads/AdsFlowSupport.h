@@ -33,6 +33,9 @@
 #include "services/market/MarketEvents.h"
 #include "support/RecordingAnalytics.h"
 #include "tests/services/ads/ScriptedAdsProvider.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 // waterfall, and what the manager passes its providers.
 
 #include "core/Events/AdEvents.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/Log.h"
 #include "platform/engine/GameObject.h"
 #include "platform/engine/HeadlessHost.h"

@@ -2,7 +2,8 @@
 // provider events it raises, its impression records and its early uploads.
 
 #include "core/Analytics/AdImpressionSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/ads/ScriptedAdMediationSdk.h"
 #include "platform/device/Guid.h"
 #include "server/Request.h"

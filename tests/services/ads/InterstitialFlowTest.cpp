@@ -2,6 +2,7 @@
 // runs, the clear pop-up, the promotion's turns, and what each ending raises and records.
 
 #include "tests/services/ads/AdsFlowSupport.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gtest/gtest.h>
 

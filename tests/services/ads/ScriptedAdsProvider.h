@@ -4,7 +4,7 @@
 // the calls it received, and any class-wide event raised on demand or at a set time after a show
 // (times run on the provider's ticks, the ads manager's unscaled frame time).
 
-#include "core/Ziroduzi.h"
+#include "core/Services/IGameSettingsManager.h"
 #include "core/json/JsonSerializer.h"
 #include "services/ads/AdsProviderBase.h"
 #include "services/ads/AdsProviderRegistry.h"

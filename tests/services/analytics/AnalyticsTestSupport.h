@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/Analytics/OpenSchema.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
 #include "platform/device/CrashReporter.h"
 #include "platform/device/Guid.h"
 #include "platform/device/Log.h"

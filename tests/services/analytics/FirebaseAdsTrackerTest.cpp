@@ -1,6 +1,7 @@
 #include "NamedEventsTestSupport.h"
 
 #include "services/analytics/FirebaseAdsTracker.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <string>
 #include <vector>

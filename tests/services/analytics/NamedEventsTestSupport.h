@@ -1,7 +1,9 @@
 #pragma once
 
 #include "core/SaveData/SaveDataManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/analytics/AnalyticsSdks.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"

@@ -8,6 +8,7 @@
 #include "platform/engine/Time.h"
 #include "server/Requests/GDPRConsentRecord.h"
 #include "services/gdpr/PopUpGDPR.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gtest/gtest.h>
 

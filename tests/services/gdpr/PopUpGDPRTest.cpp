@@ -3,6 +3,7 @@
 #include "GDPRTestSupport.h"
 #include "core/SaveData/Buckets/BucketGDPR.h"
 #include "core/Utils/TimeUtils.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gtest/gtest.h>
 

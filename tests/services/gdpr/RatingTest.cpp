@@ -7,6 +7,7 @@
 #include "platform/device/StoreReview.h"
 #include "platform/engine/Application.h"
 #include "platform/engine/Time.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gtest/gtest.h>
 

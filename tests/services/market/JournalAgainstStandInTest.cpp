@@ -4,7 +4,7 @@
 
 #include "services/market/MutationHistoryManager.h"
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "server/HTTP/Request.h"
 #include "server/Requests/Bank.h"
 #include "server/ServerObjectFactory.h"

@@ -15,6 +15,7 @@
 #include "server/Requests/Product.h"
 #include "support/RecordingAnalytics.h"
 #include "tests/services/market/MarketTestSupport.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "platform/device/Device.h"
 #include "platform/device/Log.h"
 #include "platform/device/Paths.h"

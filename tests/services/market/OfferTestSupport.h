@@ -34,6 +34,10 @@
 #include "services/market/SpecialOfferPopup.h"
 #include "support/RecordingAnalytics.h"
 #include "tests/services/market/MarketTestSupport.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/MarketAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 
 #include <stb_image_write.h>
 

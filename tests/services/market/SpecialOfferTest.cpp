@@ -3,6 +3,7 @@
 
 #include "core/UI/PopUpInfo.h"
 #include "tests/services/market/OfferTestSupport.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -5,6 +5,7 @@
 
 #include "core/SaveData/Buckets/BucketCrossPromotion.h"
 #include "core/WebResources/WebResourcesManager.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gmock/gmock.h>
 

@@ -9,6 +9,7 @@
 #include "core/Events/AdEvents.h"
 #include "core/Services/IAnalytics.h"
 #include "core/Utils/Encryption.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
 #include "platform/audio/AudioSource.h"
 #include "platform/device/AtomicFile.h"
 #include "platform/device/Log.h"

@@ -3,7 +3,7 @@
 #include "core/StartupTestSupport.h"
 
 #include "core/SaveData/SaveDataManager.h"
-#include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
 #include "core/json/JsonSerializer.h"
 #include "server/Requests/CrossPromotionAd.h"
 #include "server/Requests/RecordTypes.h"

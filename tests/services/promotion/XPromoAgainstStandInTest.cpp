@@ -12,6 +12,11 @@
 #include "services/analytics/AnalyticsManager.h"
 #include "services/analytics/FirehoseProvider.h"
 #include "tests/server/ServerTestSupport.h"
+#include "core/Ziroduzi/AdsAccess.h"
+#include "core/Ziroduzi/AnalyticsAccess.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/GameSettingsAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 
 #include <gtest/gtest.h>
 

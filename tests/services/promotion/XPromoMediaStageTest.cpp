@@ -24,6 +24,7 @@
 #include "services/promotion/XPromoImageState.h"
 #include "services/promotion/XPromoStages.h"
 #include "services/promotion/XPromoVideoState.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,5 @@
 #include "XPromoTestSupport.h"
+#include "core/Ziroduzi/CoreAccess.h"
 
 #include <gtest/gtest.h>
 
