@@ -3,6 +3,8 @@
 #include "core/SaveData/SaveDataManager.h"
 #include "core/Services/IServer.h"
 #include "core/Ziroduzi.h"
+#include "core/Ziroduzi/CoreAccess.h"
+#include "core/Ziroduzi/ServerAccess.h"
 #include "support/FakeServer.h"
 
 #include <string>

@@ -3,6 +3,7 @@
 
 #include "game/flow/GameFlowTestSupport.h"
 
+#include "game/chase/CarManager.h"
 #include "game/flow/LevelManager.h"
 #include "gameplay/economy/GameProgressManager.h"
 
@@ -111,6 +112,19 @@ TEST_F(LevelManagerTest, EachSceneLoadSavesWhichSceneWasLoadedLast) {
     EXPECT_EQ(StoredBucket("BUCKET_GAMEPLAY").value("IN_DRIVING_SCENE", -1), 0);
     EXPECT_THAT(LoadedScenes(), ::testing::Contains("Level1Police"));
     EXPECT_THAT(LoadedScenes(), ::testing::Not(::testing::Contains("Level1Chase")));
+}
+
+// The chase's traffic is cleared as the police load starts, not left to go
+// with the chase scene: the car manager hears it through the hub.
+TEST_F(LevelManagerTest, APoliceLoadClearsTheChasesTrafficBeforeTheSceneChanges) {
+    LevelManager& manager = Manager({Level("A")});
+    manager.LoadCurrentLevel({});
+    Settle(3);
+    ASSERT_TRUE(CarManager::Exist());
+    ASSERT_FALSE(CarManager::Instance()->aiCarSpawners().empty()) << "the chase has traffic";
+
+    manager.LoadKeldorCopScene();
+    EXPECT_THAT(CarManager::Instance()->aiCarSpawners(), ::testing::IsEmpty());
 }
 
 TEST_F(LevelManagerTest, LevelGeneratedFollowsTheLoadCallbackOncePerChaseLoadOnly) {
