@@ -235,9 +235,18 @@ FIGURES = {
         ]),
     ],
     "backend_bench": [
+        (r"CheapCalls.*", [
+            Figure("signed reads, 20 clients, kept connections", "keepalive_per_s",
+                   ratio="keepalive_vs_close", ref="close_per_s", ref_what="a connection a call"),
+        ]),
+        (r"SignedReads.*", [
+            Figure("signed reads, 200 clients", "clients_200_per_s", ratio="readers_200_vs_20",
+                   ref="clients_20_per_s", ref_what="20 clients"),
+        ]),
         (r"JournalUploads/clients:(\d+)/disk:0.*", [
             Figure("{1} clients: uploads a second", "quiet_per_s"),
-            Figure("{1} clients: uploads a second beside 1,000 slow connections", "slow_per_s"),
+            Figure("{1} clients: uploads a second beside 1,000 slow connections", "slow_per_s",
+                   ratio="slow_vs_quiet_rate", ref="quiet_per_s", ref_what="quiet"),
             Figure("{1} clients: p50", "quiet_p50_ms"),
             Figure("{1} clients: p99", "quiet_p99_ms"),
             Figure("{1} clients: p99 beside 1,000 slow connections", "slow_p99_ms",
@@ -249,6 +258,16 @@ FIGURES = {
             Figure("{1} clients, database on disk: p99", "quiet_p99_ms"),
         ]),
         (r"StopBesideSlowPeers.*", [Figure("stopping the service beside 1,000 slow connections")]),
+    ],
+    "market_bench": [
+        (r"Market/StepRatio", [
+            Figure("a saved journal step", "step_us", ratio="step_vs_save", ref="save_us",
+                   ref_what="one set and save"),
+        ]),
+        (r"Market/LoadRatio", [
+            Figure("load 5,000 records", "load_ms", ratio="load_vs_get", ref="get_ms",
+                   ref_what="5,000 gets"),
+        ]),
     ],
     "transport_bench": [
         (r"Transport/Ratios.*", [
