@@ -22,7 +22,7 @@ public:
 
     std::string GetLocalisedString(const std::string& key) const;
     // The key's text when the current table holds one, else none (where
-    // GetLocalisedString gives a placeholder that reads like a text).
+    // GetLocalisedString makes up a text from the key).
     std::optional<std::string> FindLocalisedString(const std::string& key) const;
 
 private:

@@ -145,24 +145,26 @@ void Forget() {
     s_gone = false;
 }
 
-bool IsDestroyNotice(const SDL_Event& e) {
-    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
-        return false;
-    const XEvent& x = e.syswm.msg->msg.x11.event;
+bool IsOurDestruction(const XEvent& x) {
     return x.type == DestroyNotify && s_window != 0 && x.xdestroywindow.window == s_window;
 }
 
-// Mesa's software driver fetches the window's size as a frame starts drawing into it and
-// renders on threads of its own: a window destroyed since the events were read leaves those
-// threads writing through a buffer of no size, which crashes. One round trip before drawing
-// hears a destruction that came during the frame, so drawing starts only into a live window.
+bool IsDestroyNotice(const SDL_Event& e) {
+    if (e.type != SDL_SYSWMEVENT || !e.syswm.msg || e.syswm.msg->subsystem != SDL_SYSWM_X11)
+        return false;
+    return IsOurDestruction(e.syswm.msg->msg.x11.event);
+}
+
+// Mesa's software driver renders on threads of its own, and a window destroyed after this
+// frame's events were read crashed them as they drew into it. One round trip before drawing
+// hears a destruction that came since, so drawing starts only into a live window.
 bool DestroyedSincePump() {
     if (!s_display || s_window == 0) return false;
     if (s_gone) return true;
     XSync(s_display, False);
     if (s_gone) return true;
     auto destroyNotice = [](Display*, XEvent* e, XPointer) -> Bool {
-        return e->type == DestroyNotify && e->xdestroywindow.window == s_window ? True : False;
+        return IsOurDestruction(*e) ? True : False;
     };
     // Taken off the queue: the window is done with either way.
     XEvent event;
