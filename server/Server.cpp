@@ -439,15 +439,31 @@ void Server::CheckQueue() {
     bool sent = false;
     bool inProgress = false;
     const double now = Now();
-    // Sending may queue more (a callback run on the spot): walk what is queued now.
-    const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
-    for (const std::shared_ptr<QueueItem>& item : entries) {
+    const auto due = [&](const QueueItem& item) {
+        if (!IsSendable(item.status) || item.notBefore > now) return false;
         // Without a base address a backend call would name no host at all; under a saved
         // freeze not confirmed yet, only what the freeze lets through goes.
-        const bool held = (IsOffline() && IsRovikRequest(*item->request)) ||
-                          (m_freezeUnconfirmed && GetRequestsFrozen() &&
-                           !item->request->ignoreFrozenRequestsFlag);
-        if (IsSendable(item->status) && item->notBefore <= now && !held) {
+        const bool held =
+            (IsOffline() && IsRovikRequest(*item.request)) ||
+            (m_freezeUnconfirmed && GetRequestsFrozen() && !item.request->ignoreFrozenRequestsFlag);
+        return !held;
+    };
+    // Most passes have nothing to send while answers are awaited; they only look (a tick comes
+    // every few frames in a fast headless run, over the whole queue).
+    const bool anyDue =
+        std::any_of(m_queueOrder.begin(), m_queueOrder.end(),
+                    [&](const std::shared_ptr<QueueItem>& item) { return due(*item); });
+    if (!anyDue) {
+        inProgress = std::any_of(m_queueOrder.begin(), m_queueOrder.end(),
+                                 [](const std::shared_ptr<QueueItem>& item) {
+                                     return item->status == QueueStatus::IN_PROGRESS;
+                                 });
+    }
+    // Sending may queue more (a callback run on the spot): walk what is queued now.
+    const std::vector<std::shared_ptr<QueueItem>> entries =
+        anyDue ? m_queueOrder : std::vector<std::shared_ptr<QueueItem>>{};
+    for (const std::shared_ptr<QueueItem>& item : entries) {
+        if (due(*item)) {
             try {
                 sent = true;
                 AuthRequest(item);

@@ -3,12 +3,17 @@
 #include "platform/device/Log.h"
 
 #include <curl/curl.h>
+#include <pthread.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <chrono>
 #include <cmath>
+#include <condition_variable>
 #include <limits>
+#include <mutex>
+#include <thread>
 
 namespace Platform {
 
@@ -72,19 +77,43 @@ bool IsTlsRefusal(CURLcode code) {
 
 }  // namespace
 
-// What libcurl holds for one request while it is in flight.
+// What libcurl holds for one request while it is in flight. Set up on the main thread, then
+// the network thread's until it hands it back in the list of finished transfers (or, once
+// cancelled, frees it); only the atomics are read by the main thread in between.
 struct HttpRequest::Transfer {
-    HttpRequest* request = nullptr;
+    // --- Main thread only. ---
+    HttpRequest* request = nullptr;  // cleared when the request lets it go (cancel, shutdown)
+    double waited = 0;               // seconds a stepped run's polls have held their frame for it
+
+    // --- Handed over with the transfer. ---
     CURL* easy = nullptr;
     curl_slist* headers = nullptr;
     char errorBuffer[CURL_ERROR_SIZE] = {};
+    std::vector<std::uint8_t> sentBody;  // the request's, copied: libcurl reads it while sending
+    std::size_t maxBodyBytes = DEFAULT_MAX_BODY_BYTES;
+    std::vector<std::uint8_t> body;
+    std::vector<Header> responseHeaders;
+    std::size_t responseHeaderBytes = 0;
     bool bodyTooLarge = false;
     bool headersTooLarge = false;
-    double waited = 0;  // seconds a stepped run's polls have held their frame for it
+    CURLcode result = CURLE_OK;
+    std::size_t runningIndex = 0;  // its place among the network thread's running transfers
 
-    ~Transfer() {
+    // --- Written by the network thread, read by the main thread while it runs. ---
+    std::atomic<long> status{0};
+    std::atomic<std::int64_t> contentLength{-1};
+    std::atomic<std::uint64_t> received{0};
+    std::atomic<std::uint64_t> uploaded{0};
+    std::atomic<std::uint64_t> uploadTotal{0};
+
+    ~Transfer() { Release(); }
+
+    // Frees libcurl's part; the results stay.
+    void Release() {
         if (easy) curl_easy_cleanup(easy);
+        easy = nullptr;
         curl_slist_free_all(headers);
+        headers = nullptr;
     }
 
     struct Client;
@@ -95,40 +124,48 @@ struct HttpRequest::Transfer {
 
     static size_t OnBody(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
-        auto& body = self->request->m_responseBody;
+        auto& body = self->body;
         const size_t n = size * count;
-        if (n >
-            self->request->m_maxBodyBytes - std::min(body.size(), self->request->m_maxBodyBytes)) {
+        if (n > self->maxBodyBytes - std::min(body.size(), self->maxBodyBytes)) {
             self->bodyTooLarge = true;
             return 0;  // aborts the transfer
         }
+        if (body.empty()) {
+            // Room for the whole announced body at once, within the limit.
+            curl_off_t length = -1;
+            if (curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
+                    CURLE_OK &&
+                length > 0) {
+                body.reserve(std::min(static_cast<std::size_t>(length), self->maxBodyBytes));
+            }
+        }
         body.insert(body.end(), data, data + n);
+        self->received.store(body.size(), std::memory_order_relaxed);
         return n;
     }
 
     static size_t OnHeader(char* data, size_t size, size_t count, void* user) {
         auto* self = static_cast<Transfer*>(user);
-        HttpRequest& request = *self->request;
         const size_t n = size * count;
         std::string_view line(data, n);
-        long status = 0;
-        if (curl_easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &status) == CURLE_OK)
-            request.m_responseCode = status;
+        long code = 0;
+        if (curl_easy_getinfo(self->easy, CURLINFO_RESPONSE_CODE, &code) == CURLE_OK)
+            self->status.store(code, std::memory_order_relaxed);
         if (line.rfind("HTTP/", 0) == 0) {
             // A new response (after a redirect or an interim 1xx): start over.
-            request.m_responseHeaders.clear();
-            request.m_responseHeaderBytes = 0;
+            self->responseHeaders.clear();
+            self->responseHeaderBytes = 0;
             return n;
         }
-        request.m_responseHeaderBytes += n;
-        if (request.m_responseHeaderBytes > MAX_RESPONSE_HEADER_BYTES) {
+        self->responseHeaderBytes += n;
+        if (self->responseHeaderBytes > MAX_RESPONSE_HEADER_BYTES) {
             self->headersTooLarge = true;
             return 0;
         }
         size_t colon = line.find(':');
         if (colon != std::string_view::npos && colon > 0) {
-            request.m_responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
-                                                   std::string(Trim(line.substr(colon + 1))));
+            self->responseHeaders.emplace_back(std::string(Trim(line.substr(0, colon))),
+                                               std::string(Trim(line.substr(colon + 1))));
         }
         return n;
     }
@@ -138,66 +175,110 @@ struct HttpRequest::Transfer {
         auto* self = static_cast<Transfer*>(user);
         curl_off_t length = -1;
         if (curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) == CURLE_OK)
-            self->request->m_contentLength = length;
-        self->request->m_uploadTotal = static_cast<std::uint64_t>(std::max<curl_off_t>(ultotal, 0));
-        self->request->m_uploaded = static_cast<std::uint64_t>(std::max<curl_off_t>(ulnow, 0));
+            self->contentLength.store(length, std::memory_order_relaxed);
+        self->uploadTotal.store(static_cast<std::uint64_t>(std::max<curl_off_t>(ultotal, 0)),
+                                std::memory_order_relaxed);
+        self->uploaded.store(static_cast<std::uint64_t>(std::max<curl_off_t>(ulnow, 0)),
+                             std::memory_order_relaxed);
         return 0;
     }
 };
 
-// The process's transfers. Nested in Transfer for access to the requests.
+// The process's exchanges (main thread) and the network thread that runs their transfers.
+// Nested in Transfer for access to the requests.
 struct HttpRequest::Transfer::Client {
-    CURLM* multi = nullptr;
-    std::vector<std::shared_ptr<HttpRequest>> active;  // in the multi handle
+    using TransferPtr = std::shared_ptr<Transfer>;
+
+    // --- Main thread only. ---
+    std::vector<std::shared_ptr<HttpRequest>> active;  // sent, not yet ended
     std::vector<std::shared_ptr<HttpRequest>> ended;   // done, completion not yet run
     std::filesystem::path caFile;
     double pollWait = 0;  // seconds
     bool offline = false;
     bool polling = false;
-    bool changed = false;     // a transfer added or taken out since the last step
     unsigned generation = 0;  // counts shutdowns, so a completion's Shutdown stops the rest
+    std::thread worker;
+    CURLM* multi = nullptr;  // made before the worker starts, cleaned up after it stopped
+
+    // --- Between the two threads, under `mutex`. ---
+    std::mutex mutex;
+    std::condition_variable finishedSignal;
+    std::vector<TransferPtr> incoming;     // to add to the multi
+    std::vector<TransferPtr> dropped;      // cancelled: to take out and free
+    std::vector<TransferPtr> finished;     // ended and out of the multi, results in place
+    std::atomic<bool> anyFinished{false};  // a poll looks here before it takes the lock
+    bool stopping = false;
+
+    // --- Network thread only. ---
+    std::vector<TransferPtr> running;  // in the multi
 
     // libcurl (and the TLS library under it) is set up before this object is
     // complete, so at exit this destructor runs before their own clean-up.
     Client() { curl_global_init(CURL_GLOBAL_DEFAULT); }
     ~Client() { Shutdown(); }
 
+    // The multi and its thread, started on first use; null when libcurl could not make one.
     CURLM* Multi() {
         if (multi) return multi;
         multi = curl_multi_init();
+        if (!multi) return nullptr;
         // Without a cap, a burst opens a connection per exchange and a server that limits an
         // address refuses the rest; kept connections are used again from the multi's pool.
-        if (multi && curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
-                                       HttpClient::MAX_HOST_CONNECTIONS) != CURLM_OK) {
+        if (curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
+                              HttpClient::MAX_HOST_CONNECTIONS) != CURLM_OK) {
             Log::Warning(CATEGORY, "libcurl refused the cap on connections to one host");
         }
+        stopping = false;
+        worker = std::thread([this] {
+            pthread_setname_np(pthread_self(), "http");
+            Run();
+        });
         return multi;
     }
 
-    void Detach(HttpRequest& request) {
-        if (request.m_transfer && multi) {
-            curl_multi_remove_handle(multi, request.m_transfer->easy);
-            changed = true;  // a transfer waiting for its connection may go now
+    // Hands a transfer to the network thread.
+    void Hand(std::vector<TransferPtr>& list, TransferPtr transfer) {
+        bool wake = false;
+        {
+            std::lock_guard lock(mutex);
+            // The thread takes a whole list at once: one wake-up serves a burst.
+            wake = incoming.empty() && dropped.empty();
+            list.push_back(std::move(transfer));
         }
+        if (wake) curl_multi_wakeup(multi);
+    }
+
+    // A request lets its transfer go: the network thread takes it out and frees it; whatever
+    // it still reports of it is dropped.
+    void Abandon(HttpRequest& request) {
+        if (!request.m_transfer) return;
+        request.m_transfer->request = nullptr;
+        Hand(dropped, std::move(request.m_transfer));
         request.m_transfer.reset();
     }
 
-    // Whether a transfer step has anything to do: a transfer added or taken out, a socket
-    // ready, or a libcurl timer due. A step with nothing to do still asks each transfer's
-    // socket on its own, which a loop of frames would pay on every frame.
-    bool StepDue() {
-        if (changed) return true;
-        long ms = -1;
-        if (curl_multi_timeout(multi, &ms) != CURLM_OK || ms == 0) return true;
-        int ready = 0;
-        if (curl_multi_wait(multi, nullptr, 0, 0, &ready) != CURLM_OK) return true;
-        return ready > 0;
+    void StopWorker() {
+        if (!worker.joinable()) return;
+        {
+            std::lock_guard lock(mutex);
+            stopping = true;
+        }
+        curl_multi_wakeup(multi);
+        worker.join();
+        incoming.clear();
+        dropped.clear();
+        finished.clear();
+        anyFinished = false;
+        curl_multi_cleanup(multi);
+        multi = nullptr;
     }
 
     void Shutdown() {
         ++generation;
+        StopWorker();
         for (auto& request : active) {
-            Detach(*request);
+            if (request->m_transfer) request->m_transfer->request = nullptr;
+            request->m_transfer.reset();
             request->m_state = HttpRequest::State::Done;
             request->m_cancelled = true;
             request->m_error = SHUT_DOWN;
@@ -207,24 +288,114 @@ struct HttpRequest::Transfer::Client {
             request->m_completion = nullptr;
         active.clear();
         ended.clear();
-        if (multi) curl_multi_cleanup(multi);
-        multi = nullptr;
     }
 
-    // Moves every exchange libcurl reports done from active to ended, with its result; how many.
-    std::size_t TakeFinished() {
-        std::size_t taken = 0;
-        int queued = 0;
-        while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
-            if (message->msg != CURLMSG_DONE) continue;
-            HttpRequest::Transfer* transfer = nullptr;
-            curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
-            if (!transfer) continue;
+    // --- The network thread. ---
+
+    void Run() {
+        std::vector<TransferPtr> adds;
+        std::vector<TransferPtr> drops;
+        std::vector<TransferPtr> done;
+        while (true) {
+            {
+                std::lock_guard lock(mutex);
+                if (stopping) break;
+                adds.swap(incoming);
+                drops.swap(dropped);
+            }
+            // Adds first: a transfer cancelled before the thread saw it is then taken out.
+            for (auto& transfer : adds) {
+                if (curl_multi_add_handle(multi, transfer->easy) == CURLM_OK) {
+                    transfer->runningIndex = running.size();
+                    running.push_back(std::move(transfer));
+                } else {
+                    transfer->result = CURLE_FAILED_INIT;
+                    transfer->Release();
+                    done.push_back(std::move(transfer));
+                }
+            }
+            adds.clear();
+            for (auto& transfer : drops)
+                TakeOut(*transfer);
+            drops.clear();  // freed here, with libcurl's part
+
+            int left = 0;
+            const CURLMcode rc = curl_multi_perform(multi, &left);
+            if (rc != CURLM_OK)
+                Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                Transfer* transfer = nullptr;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_PRIVATE, &transfer);
+                if (!transfer) continue;
+                transfer->result = message->data.result;
+                long code = 0;
+                curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &code);
+                transfer->status.store(code, std::memory_order_relaxed);
+                if (TransferPtr owned = TakeOut(*transfer)) done.push_back(std::move(owned));
+            }
+            if (!done.empty()) {
+                {
+                    std::lock_guard lock(mutex);
+                    for (auto& transfer : done)
+                        finished.push_back(std::move(transfer));
+                    anyFinished.store(true, std::memory_order_release);
+                }
+                done.clear();
+                finishedSignal.notify_all();
+            }
+            // Sleeps until a socket or a libcurl timer wants a step, or the main thread hands
+            // something over.
+            if (curl_multi_poll(multi, nullptr, 0, 1000, nullptr) != CURLM_OK) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }
+        for (auto& transfer : running) {
+            curl_multi_remove_handle(multi, transfer->easy);
+            transfer->Release();
+        }
+        running.clear();
+    }
+
+    // Out of the multi (a connection it held goes back to the pool, so a transfer waiting for
+    // one goes in the next step); null when it was not running. The easy handle is then
+    // nobody's but the transfer's: the main thread frees it, off this thread's path.
+    TransferPtr TakeOut(Transfer& transfer) {
+        const std::size_t index = transfer.runningIndex;
+        if (index >= running.size() || running[index].get() != &transfer) return nullptr;
+        curl_multi_remove_handle(multi, transfer.easy);
+        TransferPtr owned = std::move(running[index]);
+        if (index + 1 != running.size()) {
+            running[index] = std::move(running.back());
+            running[index]->runningIndex = index;
+        }
+        running.pop_back();
+        return owned;
+    }
+
+    // --- Main thread. ---
+
+    // Takes what the network thread finished into the requests and moves them to ended.
+    void TakeFinished() {
+        if (!anyFinished.load(std::memory_order_acquire)) return;
+        std::vector<TransferPtr> done;
+        {
+            std::lock_guard lock(mutex);
+            done.swap(finished);
+            anyFinished.store(false, std::memory_order_relaxed);
+        }
+        for (auto& transfer : done) {
+            transfer->Release();
+            if (!transfer->request) continue;  // cancelled meanwhile
             HttpRequest& request = *transfer->request;
-            const CURLcode code = message->data.result;
-            long status = 0;
-            curl_easy_getinfo(transfer->easy, CURLINFO_RESPONSE_CODE, &status);
-            request.m_responseCode = status;
+            const CURLcode code = transfer->result;
+            request.m_responseCode = transfer->status.load(std::memory_order_relaxed);
+            request.m_contentLength = transfer->contentLength.load(std::memory_order_relaxed);
+            request.m_uploaded = transfer->uploaded.load(std::memory_order_relaxed);
+            request.m_uploadTotal = transfer->uploadTotal.load(std::memory_order_relaxed);
+            request.m_responseHeaders = std::move(transfer->responseHeaders);
+            request.m_responseBody = std::move(transfer->body);
             if (code != CURLE_OK) {
                 request.m_error = transfer->ErrorText(code);
                 if (IsTlsRefusal(code)) {
@@ -238,15 +409,14 @@ struct HttpRequest::Transfer::Client {
                 request.m_responseBody.clear();
             }
             request.m_state = HttpRequest::State::Done;
-            Detach(request);  // the message is not read after this
+            transfer->request = nullptr;
+            request.m_transfer.reset();
             End(request);
-            ++taken;
         }
-        return taken;
     }
 
     template <class Holds>
-    void StepHolding(Holds holds);
+    void TakeHolding(Holds holds);
     template <class Holds>
     void PollHolding(Holds holds);
 
@@ -328,18 +498,42 @@ std::string HttpRequest::bodyText() const {
     return std::string(m_responseBody.begin(), m_responseBody.end());
 }
 
+long HttpRequest::responseCode() const {
+    return m_transfer ? m_transfer->status.load(std::memory_order_relaxed) : m_responseCode;
+}
+
+std::uint64_t HttpRequest::bytesReceived() const {
+    return m_transfer ? m_transfer->received.load(std::memory_order_relaxed)
+                      : m_responseBody.size();
+}
+
+std::int64_t HttpRequest::contentLength() const {
+    return m_transfer ? m_transfer->contentLength.load(std::memory_order_relaxed) : m_contentLength;
+}
+
+namespace {
+
+float Fraction(std::uint64_t part, std::int64_t whole) {
+    if (whole <= 0) return 0.0f;
+    return std::min(1.0f,
+                    static_cast<float>(static_cast<double>(part) / static_cast<double>(whole)));
+}
+
+}  // namespace
+
 float HttpRequest::downloadProgress() const {
     if (m_state == State::Done && m_error.empty()) return 1.0f;
-    if (m_contentLength <= 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m_responseBody.size()) /
-                                             static_cast<double>(m_contentLength)));
+    return Fraction(bytesReceived(), contentLength());
 }
 
 float HttpRequest::uploadProgress() const {
     if (m_state == State::Done && m_error.empty()) return 1.0f;
-    if (m_uploadTotal == 0) return 0.0f;
-    return std::min(1.0f, static_cast<float>(static_cast<double>(m_uploaded) /
-                                             static_cast<double>(m_uploadTotal)));
+    if (m_transfer) {
+        return Fraction(
+            m_transfer->uploaded.load(std::memory_order_relaxed),
+            static_cast<std::int64_t>(m_transfer->uploadTotal.load(std::memory_order_relaxed)));
+    }
+    return Fraction(m_uploaded, static_cast<std::int64_t>(m_uploadTotal));
 }
 
 std::string HttpRequest::responseHeader(std::string_view name) const {
@@ -359,7 +553,7 @@ void HttpRequest::Cancel() {
             return;
         case State::InFlight: {
             auto& state = Transfers();
-            state.Detach(*this);
+            state.Abandon(*this);
             m_cancelled = true;
             m_error = CANCELLED;
             m_responseCode = 0;
@@ -457,7 +651,9 @@ bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
         // The body goes as it is; the request keeps it alive while in flight.
         sendsBody = true;
         static const char EMPTY[] = "";
-        const char* data = body.empty() ? EMPTY : reinterpret_cast<const char*>(body.data());
+        sentBody.assign(body.begin(), body.end());
+        const char* data =
+            sentBody.empty() ? EMPTY : reinterpret_cast<const char*>(sentBody.data());
         ok = Set(e, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size())) &&
              Set(e, CURLOPT_POSTFIELDS, data) &&
              (r.method() == "POST" || Set(e, CURLOPT_CUSTOMREQUEST, r.method().c_str()));
@@ -482,7 +678,7 @@ bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
 
 std::string HttpRequest::Transfer::ErrorText(CURLcode code) const {
     if (bodyTooLarge) {
-        return "response body larger than " + std::to_string(request->m_maxBodyBytes) + " bytes";
+        return "response body larger than " + std::to_string(maxBodyBytes) + " bytes";
     }
     if (headersTooLarge) return "response headers too large";
     if (errorBuffer[0] != '\0') return errorBuffer;
@@ -511,19 +707,18 @@ void HttpClient::Send(const std::shared_ptr<HttpRequest>& request) {
         state.End(*request);
         return;
     }
-    auto transfer = std::make_unique<HttpRequest::Transfer>();
+    auto transfer = std::make_shared<HttpRequest::Transfer>();
     transfer->request = request.get();
+    transfer->maxBodyBytes = request->m_maxBodyBytes;
     transfer->easy = curl_easy_init();
     const auto& caFile = request->m_caFile.empty() ? state.caFile : request->m_caFile;
-    CURLM* multi = state.Multi();
-    if (!transfer->easy || !multi || !transfer->Configure(caFile) ||
-        curl_multi_add_handle(multi, transfer->easy) != CURLM_OK) {
+    if (!transfer->easy || !state.Multi() || !transfer->Configure(caFile)) {
         HttpRequest::Transfer::Fail(*request, "could not set up the transfer");
         state.End(*request);
         return;
     }
-    request->m_transfer = std::move(transfer);
-    state.changed = true;
+    request->m_transfer = transfer;
+    state.Hand(state.incoming, std::move(transfer));
     Log::Info(CATEGORY, "started {} {}", request->method(), WithoutQuery(request->url()));
 }
 
@@ -535,40 +730,31 @@ std::shared_ptr<HttpRequest> HttpClient::Send(std::string method, std::string ur
     return request;
 }
 
-// One step of every transfer; in a stepped run (a poll wait set), then held until the
-// exchanges chosen by `holds` are done, each for at most the poll wait in all: an answer then
-// lands on the same frame however loaded the machine is, and one the server holds back costs
-// that wait once, not every frame.
+// Takes what ended; in a stepped run (a poll wait set), then holds until the exchanges chosen
+// by `holds` are done, each for at most the poll wait in all: an answer then lands on the
+// same frame however loaded the machine is, and one the server holds back costs that wait
+// once, not every frame.
 template <class Holds>
-void HttpRequest::Transfer::Client::StepHolding(Holds holds) {
-    auto& state = *this;
-    int running = 0;
-    state.changed = false;
-    CURLMcode rc = curl_multi_perform(state.multi, &running);
-    // An exchange that ended gave its connection back: one waiting for it starts in this
-    // step rather than a frame later.
-    if (state.TakeFinished() > 0 && rc == CURLM_OK && running > 0) {
-        rc = curl_multi_perform(state.multi, &running);
-        state.TakeFinished();
-    }
+void HttpRequest::Transfer::Client::TakeHolding(Holds holds) {
+    TakeFinished();
     using Clock = std::chrono::steady_clock;
-    while (rc == CURLM_OK && running > 0 && state.pollWait > 0) {
+    while (pollWait > 0) {
         double left = 0;
-        for (const auto& request : state.active)
+        for (const auto& request : active)
             if (request->m_transfer && holds(*request))
-                left = std::max(left, state.pollWait - request->m_transfer->waited);
+                left = std::max(left, pollWait - request->m_transfer->waited);
         if (left <= 0) break;
         const auto start = Clock::now();
-        const int ms = std::max(1, static_cast<int>(std::lround(std::min(left, 0.05) * 1000.0)));
-        rc = curl_multi_poll(state.multi, nullptr, 0, ms, nullptr);
-        if (rc == CURLM_OK) rc = curl_multi_perform(state.multi, &running);
+        {
+            std::unique_lock lock(mutex);
+            finishedSignal.wait_for(lock, std::chrono::duration<double>(std::min(left, 0.05)),
+                                    [&] { return !finished.empty(); });
+        }
         const double spent = std::chrono::duration<double>(Clock::now() - start).count();
-        for (const auto& request : state.active)
+        for (const auto& request : active)
             if (request->m_transfer && holds(*request)) request->m_transfer->waited += spent;
-        state.TakeFinished();
+        TakeFinished();
     }
-    if (rc != CURLM_OK) Log::Error(CATEGORY, "transfer step failed: {}", curl_multi_strerror(rc));
-    state.TakeFinished();
 }
 
 template <class Holds>
@@ -581,9 +767,7 @@ void HttpRequest::Transfer::Client::PollHolding(Holds holds) {
         ~PollingScope() { polling = false; }
     } scope{state.polling};
 
-    // A stepped run always steps: its wait needs the count of transfers running.
-    if (state.multi && !state.active.empty() && (state.pollWait > 0 || state.StepDue()))
-        StepHolding(holds);
+    if (!state.active.empty()) TakeHolding(holds);
 
     // Completions last, so each sees every exchange's final state.
     auto due = std::move(state.ended);

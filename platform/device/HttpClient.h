@@ -14,7 +14,8 @@
 namespace Platform {
 
 // One HTTP(S) exchange: what to send (set before HttpClient::Send) and what
-// came back (read on the main thread while it runs and after it is done).
+// came back (read on the main thread: the status and progress while it runs, the
+// body and headers once it is done).
 //
 // A transport failure (no connection, TLS refused, time-out, cancelled) is an
 // error text with response code 0 and no body, even when part of one came. An HTTP status of any
@@ -70,7 +71,8 @@ public:
     bool isDone() const { return m_state == State::Done; }
     bool awaited() const { return m_awaited; }
     // 0 until a status line arrived.
-    long responseCode() const { return m_responseCode; }
+    long responseCode() const;
+    // Empty until the exchange is done.
     const std::vector<std::uint8_t>& body() const { return m_responseBody; }
     std::string bodyText() const;
     // Empty unless the transport failed.
@@ -80,10 +82,10 @@ public:
     // 0..1; 1 once done without error. 0 while the length is unknown.
     float downloadProgress() const;
     float uploadProgress() const;
-    std::uint64_t bytesReceived() const { return m_responseBody.size(); }
+    std::uint64_t bytesReceived() const;
     // The announced body length, -1 while unknown.
-    std::int64_t contentLength() const { return m_contentLength; }
-    // Headers of the final response (after redirects), in arrival order.
+    std::int64_t contentLength() const;
+    // Headers of the final response (after redirects), in arrival order; empty until done.
     const std::vector<Header>& responseHeaders() const { return m_responseHeaders; }
     // The last value of the name (ignoring case), "" when absent.
     std::string responseHeader(std::string_view name) const;
@@ -123,16 +125,18 @@ private:
     std::int64_t m_contentLength = -1;
     std::uint64_t m_uploaded = 0;
     std::uint64_t m_uploadTotal = 0;
-    std::unique_ptr<Transfer> m_transfer;  // while in flight
+    std::shared_ptr<Transfer> m_transfer;  // while in flight; the network thread holds it too
     std::size_t m_activeIndex = 0;         // its place among the client's active exchanges
 };
 
-// The process's HTTP client, over libcurl's multi interface. Nothing runs in
-// the background: each Poll (once a frame, from the engine's start-of-frame
-// phase through Device::Poll, or from a host or test) moves every transfer on
-// without blocking and then runs the completions of the exchanges that ended,
-// in the order they ended. A completion therefore never runs inside Send and
-// always on the polling thread. Main thread only.
+// The process's HTTP client, over libcurl's multi interface. The transfers run on a
+// network thread of the client's own (started by the first Send), as a phone's web
+// requests do, so a frame never pays for sockets, TLS or parsing. What the game sees
+// changes only on the main thread: each Poll (once a frame, from the engine's
+// start-of-frame phase through Device::Poll, or from a host or test) takes the
+// exchanges that ended since the last one and runs their completions, in the order they
+// ended. A completion therefore never runs inside Send and always on the polling
+// thread. Every call is main thread only.
 //
 // TLS (1.2 or newer) certificates and host names are always verified; only
 // the trusted CA set can be changed (SetCaFile), and a refusal is logged as an

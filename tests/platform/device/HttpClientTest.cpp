@@ -209,6 +209,51 @@ TEST_F(HttpClientTest, ABurstToOneHostKeepsToTheConnectionCapAndReusesThem) {
     EXPECT_LE(ports.size(), static_cast<std::size_t>(HttpClient::MAX_HOST_CONNECTIONS));
 }
 
+// The transfers run on the client's own thread: an exchange is answered with no poll at all,
+// and the next poll only hands over what came.
+TEST_F(HttpClientTest, AnExchangeRunsBetweenPollsAndThePollOnlyHandsItOver) {
+    int completions = 0;
+    auto request =
+        HttpClient::Send("GET", m_server->Url("/hello"), [&](HttpRequest&) { ++completions; });
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (m_hellos.load() == 0 && std::chrono::steady_clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_EQ(m_hellos.load(), 1) << "nothing was sent without a poll";
+    EXPECT_FALSE(request->isDone());  // what the game sees changes only in a poll
+    EXPECT_EQ(completions, 0);
+    Finish(request);
+    EXPECT_EQ(completions, 1);
+    EXPECT_EQ(request->bodyText(), "hello world");
+}
+
+// Cancels that meet the network thread anywhere (before it took the exchange, while it runs,
+// after it ended but before a poll took it): each exchange still ends exactly once, a cancelled
+// one with no status or body, every other one whole.
+TEST_F(HttpClientTest, CancelsRacingTheNetworkThreadEndEachExchangeExactlyOnce) {
+    constexpr int EXCHANGES = 300;
+    std::vector<int> completions(EXCHANGES, 0);
+    std::vector<std::shared_ptr<HttpRequest>> requests;
+    for (int i = 0; i < EXCHANGES; ++i) {
+        requests.push_back(HttpClient::Send("GET", m_server->Url("/hello"),
+                                            [&completions, i](HttpRequest&) { ++completions[i]; }));
+        if (i % 3 == 0) requests.back()->Cancel();  // most likely not taken yet
+        if (i % 7 == 0) std::this_thread::sleep_for(std::chrono::microseconds(200));
+        if (i % 5 == 1) requests[i - 1]->Cancel();  // running or just ended
+    }
+    ASSERT_TRUE(PollUntil([&] { return HttpClient::InFlight() == 0; }));
+    for (int i = 0; i < EXCHANGES; ++i) {
+        const HttpRequest& request = *requests[i];
+        EXPECT_EQ(completions[i], 1) << i;
+        if (request.cancelled()) {
+            EXPECT_EQ(request.responseCode(), 0) << i;
+            EXPECT_TRUE(request.body().empty()) << i;
+        } else {
+            EXPECT_EQ(request.responseCode(), 200) << i << " " << request.error();
+            EXPECT_EQ(request.bodyText(), "hello world") << i;
+        }
+    }
+}
+
 // Offline: an exchange fails at once as one with no connection, and the host hears nothing.
 TEST_F(HttpClientTest, OfflineNothingIsSent) {
     HttpClient::SetOffline(true);
