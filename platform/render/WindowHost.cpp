@@ -333,7 +333,7 @@ bool WindowHost::DrawAndShow() {
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_options.worldScale = m_resolution.scale();
     const bool drawn = m_drawer.Draw(mapping(), m_options);
-    SDL_GL_SwapWindow(m_window);
+    if (!Present()) return false;
     // The swap waits for the picture: what the frame cost is known now.
     m_resolution.FrameCost(WallClock::Instance().Now() - m_frameStart);
     return drawn;
@@ -357,7 +357,18 @@ void WindowHost::Show(const RenderSurface& frame) {
     const int x = static_cast<int>(std::lround(map.offset.x));
     const int y = static_cast<int>(std::lround(static_cast<float>(map.height) - map.offset.y - sh));
     frame.BlitTo(x, y, static_cast<int>(std::lround(sw)), static_cast<int>(std::lround(sh)));
+    Present();
+}
+
+bool WindowHost::Present() {
+    // Drawing a frame takes long enough in software for the window to go meanwhile; the swap
+    // would then hand the software rasteriser a window that is gone.
+    if (WindowGone::DestroyedSincePump()) {
+        WindowDestroyed();
+        return false;
+    }
     SDL_GL_SwapWindow(m_window);
+    return true;
 }
 
 Color WindowHost::ReadPixel(int x, int y) const {

@@ -117,6 +117,8 @@ private:
     int FingerSlot(long long id, bool down);
     // The window is gone (destroyed from outside): draw no more, and close.
     void WindowDestroyed();
+    // Presents the drawn frame, unless the window went while it was drawn: false then.
+    bool Present();
     void FocusChanged(bool focused);
 
     static constexpr int MAX_FINGERS = 10;
