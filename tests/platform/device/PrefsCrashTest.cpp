@@ -8,7 +8,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <random>
 #include <thread>
 
@@ -139,8 +141,25 @@ TEST_F(PrefsCrashTest, KilledAtRandomMomentsLeavesOneSavedGeneration) {
 // folder holds no store at all or a whole one (the viewer reads it or says
 // none is made yet), and the next start leaves no temporary file behind.
 TEST_F(PrefsCrashTest, KilledWhileMakingTheStoreLeavesNoHalfMadeOne) {
+    // How long a first start takes to make its store, here and now: the kills fall within
+    // twice that, so some land before it is whole and some after, however loaded the machine.
+    const auto made = std::chrono::steady_clock::now();
+    pid_t timed = ::fork();
+    ASSERT_GE(timed, 0);
+    if (timed == 0) {
+        Platform::Paths::SetDataDir(m_dir.Path() / "timed");
+        Prefs::SetString("authInstallId", "install");
+        ::_exit(Prefs::Save() ? 0 : 3);
+    }
+    int timedStatus = 0;
+    ::waitpid(timed, &timedStatus, 0);
+    ASSERT_TRUE(WIFEXITED(timedStatus) && WEXITSTATUS(timedStatus) == 0) << "the save failed";
+    const auto takes = std::chrono::duration_cast<std::chrono::microseconds>(
+                           std::chrono::steady_clock::now() - made)
+                           .count();
     std::mt19937 random(20241219);
-    std::uniform_int_distribution<int> delayUs(0, 40000);
+    std::uniform_int_distribution<int> delayUs(
+        0, static_cast<int>(std::clamp<std::int64_t>(2 * takes, 2000, 2000000)));
     int whole = 0;
     for (int round = 0; round < 40; ++round) {
         SCOPED_TRACE(fmt::format("round {}", round));
