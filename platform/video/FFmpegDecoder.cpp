@@ -29,11 +29,18 @@ void RouteFfmpegLog(void*, int level, const char* format, va_list args) {
     if (!text.empty()) Log::Warning("video", "ffmpeg: {}", text);
 }
 
-void RouteLogOnce() {
+// The most FFmpeg may ask for in one block: one RGBA picture at the largest side a clip may
+// have. A few bytes of sample table can promise millions of samples, and the demuxer grows its
+// index for them a doubling at a time, gigabytes and seconds for a file of two kilobytes.
+constexpr std::size_t MAX_BLOCK_BYTES =
+    std::size_t{VideoLimits::MAX_SIDE} * VideoLimits::MAX_SIDE * 4;
+
+void SetUpOnce() {
     static std::once_flag once;
     std::call_once(once, [] {
         Av().av_log_set_level(AV_LOG_ERROR);
         Av().av_log_set_callback(RouteFfmpegLog);
+        Av().av_max_alloc(MAX_BLOCK_BYTES);
     });
 }
 
@@ -166,7 +173,7 @@ void FFmpegDecoder::Fail(std::string why) {
 void FFmpegDecoder::Run() {
     std::string missing;
     if (!FFmpegLibrary::Open(&missing)) return Fail("FFmpeg cannot be loaded: " + missing);
-    RouteLogOnce();
+    SetUpOnce();
     Worker w;
     AVDictionary* options = nullptr;
     Av().av_dict_set(&options, "protocol_whitelist", "file", 0);

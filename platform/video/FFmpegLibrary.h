@@ -20,6 +20,7 @@ namespace Platform {
     X(av_frame_unref)                   \
     X(av_log_set_callback)              \
     X(av_log_set_level)                 \
+    X(av_max_alloc)                     \
     X(av_packet_alloc)                  \
     X(av_packet_free)                   \
     X(av_packet_unref)                  \

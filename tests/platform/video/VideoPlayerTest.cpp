@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <ostream>
@@ -341,6 +343,15 @@ const RefusalCase REFUSALS[] = {
          return (d / "huge.mp4").string();
      },
      "over the limit"},
+    // Two kilobytes whose sample table promises millions of samples (found by fuzzing): the
+    // demuxer's index for them would take gigabytes.
+    {"TablesPromisingMillionsOfSamples",
+     [](const fs::path& d) {
+         fs::copy_file(fs::path(POLICE_TEST_FIXTURES_DIR) / "platform/video/huge-tables.mp4",
+                       d / "tables.mp4");
+         return (d / "tables.mp4").string();
+     },
+     "not an MP4"},
     {"GifFrameOutsideItsScreen",
      [](const fs::path& d) {
          VideoTest::WriteAll(d / "out.gif", VideoTest::MakeGif(4, 4,
@@ -436,6 +447,25 @@ TEST_P(VideoRefusalTest, IsAnErrorToTheCallerNeverAFrame) {
 
 INSTANTIATE_TEST_SUITE_P(DownloadedVideo, VideoRefusalTest, ::testing::ValuesIn(REFUSALS),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The decoder never takes what a few bytes of sample table promise: refusing the clip above
+// leaves the process's peak memory about where it was (the demuxer alone grew its index past
+// a gigabyte for it).
+TEST_F(VideoPlayerTest, TablesPromisingMillionsOfSamplesTakeNoGigabytes) {
+    fs::copy_file(fs::path(POLICE_TEST_FIXTURES_DIR) / "platform/video/huge-tables.mp4",
+                  dir.Path() / "tables.mp4");
+    auto peakKb = [] {
+        rusage usage{};
+        getrusage(RUSAGE_SELF, &usage);
+        return usage.ru_maxrss;
+    };
+    Play(Player(Mp4(), true), 2);  // the libraries loaded and set up first
+    const long before = peakKb();
+    auto* vp = Player((dir.Path() / "tables.mp4").string(), true);
+    Play(vp, 5);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_LT(peakKb() - before, 256 * 1024) << "kilobytes more at the peak";
+}
 
 // ---- the scripted stand-in
 
