@@ -453,28 +453,28 @@ void Server::CheckQueue() {
     const bool anyDue =
         std::any_of(m_queueOrder.begin(), m_queueOrder.end(),
                     [&](const std::shared_ptr<QueueItem>& item) { return due(*item); });
-    if (!anyDue) {
+    if (anyDue) {
+        // Sending may queue more (a callback run on the spot): walk what is queued now.
+        const std::vector<std::shared_ptr<QueueItem>> entries = m_queueOrder;
+        for (const std::shared_ptr<QueueItem>& item : entries) {
+            if (due(*item)) {
+                try {
+                    sent = true;
+                    AuthRequest(item);
+                } catch (const std::exception& e) {
+                    Warn(fmt::format("Server: sending a request to {} failed: {}",
+                                     item->request->endpoint, e.what()));
+                } catch (...) {
+                    Warn("Server: sending a request to " + item->request->endpoint + " failed");
+                }
+            }
+            if (item->status == QueueStatus::IN_PROGRESS) inProgress = true;
+        }
+    } else {
         inProgress = std::any_of(m_queueOrder.begin(), m_queueOrder.end(),
                                  [](const std::shared_ptr<QueueItem>& item) {
                                      return item->status == QueueStatus::IN_PROGRESS;
                                  });
-    }
-    // Sending may queue more (a callback run on the spot): walk what is queued now.
-    const std::vector<std::shared_ptr<QueueItem>> entries =
-        anyDue ? m_queueOrder : std::vector<std::shared_ptr<QueueItem>>{};
-    for (const std::shared_ptr<QueueItem>& item : entries) {
-        if (due(*item)) {
-            try {
-                sent = true;
-                AuthRequest(item);
-            } catch (const std::exception& e) {
-                Warn(fmt::format("Server: sending a request to {} failed: {}",
-                                 item->request->endpoint, e.what()));
-            } catch (...) {
-                Warn("Server: sending a request to " + item->request->endpoint + " failed");
-            }
-        }
-        if (item->status == QueueStatus::IN_PROGRESS) inProgress = true;
     }
     if (sent || inProgress) return;
     // A quiet pass: what is done goes; entries waiting out a back-off stay.

@@ -130,15 +130,6 @@ struct HttpRequest::Transfer {
             self->bodyTooLarge = true;
             return 0;  // aborts the transfer
         }
-        if (body.empty()) {
-            // Room for the whole announced body at once, within the limit.
-            curl_off_t length = -1;
-            if (curl_easy_getinfo(self->easy, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) ==
-                    CURLE_OK &&
-                length > 0) {
-                body.reserve(std::min(static_cast<std::size_t>(length), self->maxBodyBytes));
-            }
-        }
         body.insert(body.end(), data, data + n);
         self->received.store(body.size(), std::memory_order_relaxed);
         return n;
@@ -205,7 +196,7 @@ struct HttpRequest::Transfer::Client {
     std::condition_variable finishedSignal;
     std::vector<TransferPtr> incoming;     // to add to the multi
     std::vector<TransferPtr> dropped;      // cancelled: to take out and free
-    std::vector<TransferPtr> finished;     // ended and out of the multi, results in place
+    std::vector<TransferPtr> finished;     // ended, results in place, libcurl's part freed
     std::atomic<bool> anyFinished{false};  // a poll looks here before it takes the lock
     bool stopping = false;
 
@@ -358,13 +349,13 @@ struct HttpRequest::Transfer::Client {
         running.clear();
     }
 
-    // Out of the multi (a connection it held goes back to the pool, so a transfer waiting for
-    // one goes in the next step); null when it was not running. The easy handle is then
-    // nobody's but the transfer's: the main thread frees it, off this thread's path.
+    // Out of the multi with libcurl's part freed (a connection it held goes back to the pool,
+    // so a transfer waiting for one goes in the next step); null when it was not running.
     TransferPtr TakeOut(Transfer& transfer) {
         const std::size_t index = transfer.runningIndex;
         if (index >= running.size() || running[index].get() != &transfer) return nullptr;
         curl_multi_remove_handle(multi, transfer.easy);
+        transfer.Release();
         TransferPtr owned = std::move(running[index]);
         if (index + 1 != running.size()) {
             running[index] = std::move(running.back());
@@ -386,7 +377,6 @@ struct HttpRequest::Transfer::Client {
             anyFinished.store(false, std::memory_order_relaxed);
         }
         for (auto& transfer : done) {
-            transfer->Release();
             if (!transfer->request) continue;  // cancelled meanwhile
             HttpRequest& request = *transfer->request;
             const CURLcode code = transfer->result;
@@ -648,7 +638,8 @@ bool HttpRequest::Transfer::Configure(const std::filesystem::path& caFile) {
     } else if (r.method() == "GET" && body.empty()) {
         ok = Set(e, CURLOPT_HTTPGET, 1L);
     } else {
-        // The body goes as it is; the request keeps it alive while in flight.
+        // The body goes as it is, from the transfer's copy: a cancelled request may be gone
+        // while the network thread still holds its transfer.
         sendsBody = true;
         static const char EMPTY[] = "";
         sentBody.assign(body.begin(), body.end());
