@@ -8,15 +8,15 @@
 #include "XPromoTestSupport.h"
 #include "core/Utils/Encryption.h"
 #include "core/WebResources/WebResourcesManager.h"
-#include "server/ServerObjectFactory.h"
-#include "services/analytics/AnalyticsManager.h"
-#include "services/analytics/FirehoseProvider.h"
-#include "tests/server/ServerTestSupport.h"
 #include "core/Ziroduzi/AdsAccess.h"
 #include "core/Ziroduzi/AnalyticsAccess.h"
 #include "core/Ziroduzi/CoreAccess.h"
 #include "core/Ziroduzi/GameSettingsAccess.h"
 #include "core/Ziroduzi/ServerAccess.h"
+#include "server/ServerObjectFactory.h"
+#include "services/analytics/AnalyticsManager.h"
+#include "services/analytics/FirehoseProvider.h"
+#include "tests/server/ServerTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -101,7 +101,11 @@ TEST_F(XPromoAgainstStandInTest, FetchCachesTheFilesAndAShowReachesTheStandIn) {
     ASSERT_TRUE(BothReady());
     EXPECT_EQ(Chosen(AdType::INTERSTITIAL), "campaign_city_racer_1");
     EXPECT_EQ(Chosen(AdType::REWARD), "campaign_farm_story_boost");
-    // The banners' GIF and unknown stages dropped them once their files were in.
+    // The banners' GIF and unknown stages dropped them once their files were in (the files
+    // arrive in any order: the two ads above may be ready first).
+    RunUntil(
+        [&] { return Chosen(AdType::BANNER) == "none" && Chosen(AdType::BIG_BANNER) == "none"; },
+        20);
     EXPECT_EQ(Chosen(AdType::BANNER), "none");
     EXPECT_EQ(Chosen(AdType::BIG_BANNER), "none");
 
