@@ -274,7 +274,21 @@ TEST(BodyBudgetTest, UnfinishedBodiesPastTheBudgetAreRefusedAndMemoryStaysBounde
             ::close(sock);
             continue;
         }
-        SendAll(sock, part);
+        // The next head is only judged once the server has taken this body's bytes, and a
+        // refusal that came later than the look above still counts as one.
+        const bool sent = SendAll(sock, part);
+        const std::size_t held = (socks.size() + 1) * BODY;
+        ASSERT_TRUE(WaitFor([&] {
+            pollfd late{sock, POLLIN, 0};
+            return ::poll(&late, 1, 0) > 0 || service.BufferedBodyBytes() >= held;
+        }));
+        if (pollfd late{sock, POLLIN, 0}; ::poll(&late, 1, 0) > 0) {
+            EXPECT_EQ(StatusOf(ReadAnswer(sock)), 503);
+            ++refused;
+            ::close(sock);
+            continue;
+        }
+        EXPECT_TRUE(sent);
         socks.push_back(sock);
     }
     EXPECT_EQ(socks.size(), BUDGET / BODY);
