@@ -3,6 +3,7 @@
 // from a data folder, as a broken newest generation beside a good older one. Nothing may crash,
 // and what was read once must encode the same on every later trip.
 
+#include "ScratchFolder.h"
 #include "game/flow/Level.h"
 #include "game/flow/LevelOrder.h"
 #include "platform/device/Paths.h"
@@ -62,12 +63,7 @@ struct Deep : ServerRecord<Deep, ServerObjectDocument> {
 };
 
 std::filesystem::path Folder() {
-    static const std::filesystem::path folder = [] {
-        char pattern[] = "/tmp/police-cache-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::filesystem::path(made);
-    }();
+    static const std::filesystem::path folder = FuzzSupport::ScratchFolder("cache");
     return folder;
 }
 

@@ -4,6 +4,7 @@
 // was written out and loaded back every later trip gives the same list (a text that is not UTF-8
 // is written with replacement characters, once).
 
+#include "ScratchFolder.h"
 #include "core/WebResources/WebResourcesManager.h"
 #include "platform/device/Paths.h"
 #include "services/promotion/CrossPromotionCache.h"
@@ -26,12 +27,7 @@ using ZBCore::WebResources::WebResourcesManager;
 using ZBCrossPromotion::CrossPromotion::CrossPromotionCache;
 
 fs::path Folder() {
-    static const fs::path folder = [] {
-        char pattern[] = "/tmp/police-list-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        return fs::path(made);
-    }();
+    static const fs::path folder = FuzzSupport::ScratchFolder("list");
     return folder;
 }
 

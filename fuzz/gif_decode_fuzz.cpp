@@ -2,6 +2,7 @@
 // GIFs: nothing may crash or read out of bounds, a refusal gives its reason, and a GIF that
 // opens keeps within the limits and hands out every frame at the player's size.
 
+#include "ScratchFolder.h"
 #include "platform/video/GifDecoder.h"
 #include "platform/video/VideoDecoder.h"
 
@@ -19,12 +20,7 @@
 namespace {
 
 std::filesystem::path File() {
-    static const std::filesystem::path file = [] {
-        char pattern[] = "/tmp/police-gif-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::filesystem::path(made) / "creative.gif";
-    }();
+    static const std::filesystem::path file = FuzzSupport::ScratchFolder("gif") / "creative.gif";
     return file;
 }
 

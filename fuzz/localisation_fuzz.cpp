@@ -2,6 +2,7 @@
 // through the localisation manager, as start-up reads it and the game looks texts up: nothing
 // may crash, and every text, table and array the manager kept answers its look-up.
 
+#include "ScratchFolder.h"
 #include "core/Localisation/LocalisationManager.h"
 #include "platform/device/Resources.h"
 
@@ -22,11 +23,9 @@ using ZBLocalisation::LocalisedLanguage;
 
 fs::path Root() {
     static const fs::path root = [] {
-        char pattern[] = "/tmp/police-localisation-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        fs::create_directories(fs::path(made) / LocalisationManager::FILEFOLDER);
-        return fs::path(made);
+        const fs::path made = FuzzSupport::ScratchFolder("localisation");
+        fs::create_directories(made / LocalisationManager::FILEFOLDER);
+        return made;
     }();
     return root;
 }

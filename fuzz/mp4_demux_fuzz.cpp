@@ -3,6 +3,7 @@
 // nothing may crash, hang or read out of bounds, a refusal gives its reason, and a clip that
 // opens keeps within the limits and hands out frames at the player's size.
 
+#include "ScratchFolder.h"
 #include "platform/video/FFmpegDecoder.h"
 #include "platform/video/VideoDecoder.h"
 
@@ -21,12 +22,7 @@
 namespace {
 
 std::filesystem::path File() {
-    static const std::filesystem::path file = [] {
-        char pattern[] = "/tmp/police-mp4-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        return std::filesystem::path(made) / "creative.mp4";
-    }();
+    static const std::filesystem::path file = FuzzSupport::ScratchFolder("mp4") / "creative.mp4";
     return file;
 }
 

@@ -4,6 +4,7 @@
 // read has a finite duration of 0 or more and its tracks in time order, and the playhead stays
 // within it.
 
+#include "ScratchFolder.h"
 #include "platform/anim/AnimTypes.h"
 #include "platform/anim/Animator.h"
 #include "platform/anim/AnimatorController.h"
@@ -36,11 +37,9 @@ constexpr const char* PATH = "Timelines/Fuzz.json";
 
 fs::path Root() {
     static const fs::path root = [] {
-        char pattern[] = "/tmp/police-timeline-fuzz-XXXXXX";
-        const char* made = ::mkdtemp(pattern);
-        if (!made) std::abort();
-        fs::create_directories(fs::path(made) / "Timelines");
-        return fs::path(made);
+        const fs::path made = FuzzSupport::ScratchFolder("timeline");
+        fs::create_directories(made / "Timelines");
+        return made;
     }();
     return root;
 }
