@@ -2,10 +2,13 @@
 // loopback, against plain libcurl doing the same calls.
 //
 // A queue round queues 1,000 requests (distinct arguments, so none joins another), runs one
-// queue pass (all are sent at once, as the 0.5 s tick would) and steps frames as fast as they
-// go until every finished callback has run: signing, the HTTP layer and its per-frame
-// dispatch, the two decodes per answer (a large body on a worker thread), the response handler
-// and the cache.
+// queue pass (all are sent at once, as the 0.5 s tick would) and runs frames on the wall
+// clock, one a millisecond, until every finished callback has run: signing, the HTTP layer and
+// its per-frame dispatch, the two decodes per answer (a large body on a worker thread), the
+// response handler and the cache. Frames are paced as a display paces a game's (only faster,
+// so an answer waits at most a millisecond for its frame): stepped as fast as they go, the
+// main thread would spin a core the whole round, and the transfers and the stand-in, not the
+// spinning, are what is measured.
 // The baselines send the very same signed addresses the queue sent: "multi" all at once
 // through one libcurl multi handle with the client's cap on connections to one host (the
 // queue's concurrency; without a cap the stand-in refuses what is past its 256 connections an
@@ -53,6 +56,7 @@ using namespace ZBServer::Requests;
 
 constexpr int REQUESTS = 1000;
 constexpr int ROUNDS = 5;
+constexpr double FRAME_SECONDS = 0.001;
 
 struct Bank : ServerRecord<Bank, ServerObjectDocument> {
     static void AddMappings(ZBServer::KeyMapBuilder<Bank>& map) {
@@ -114,6 +118,7 @@ public:
         ZBServer::ServerBuildSettings::SetBaseURIs(m_service.BaseUrl());
         ZBServer::ServerObjectFactory::RegisterType<Bank>("bank");
         m_player = CreatePlayer(m_service.BaseUrl());
+        m_host.UseWallClock();
         m_server = std::make_unique<ZBServer::Server>();
         m_server->Initialise(nullptr);
         m_server->GetAuthDetails().authPlayerId = m_player.first;
@@ -214,7 +219,7 @@ private:
     std::filesystem::path m_folder;
     Backend::Service m_service;
     std::pair<std::string, std::string> m_player;
-    Engine::HeadlessHost m_host;
+    Engine::HeadlessHost m_host{FRAME_SECONDS};
     std::unique_ptr<ZBServer::Server> m_server;
     std::vector<std::string> m_urls;
     int m_failed = 0;
