@@ -12,8 +12,9 @@
 // The baselines send the very same signed addresses the queue sent: "multi" all at once
 // through one libcurl multi handle with the client's cap on connections to one host (the
 // queue's concurrency; without a cap the stand-in refuses what is past its 256 connections an
-// address), "loop" one after another with curl_easy_perform on one handle. The stand-in keeps
-// its connections, so every way uses its connections again.
+// address), each transfer freed as it ends (the queue's time includes freeing its own),
+// "loop" one after another with curl_easy_perform on one handle. The stand-in keeps its
+// connections, so every way uses its connections again.
 //
 // Transport/Ratios reports each way's best round of ROUNDS as requests per second and the
 // queue's time over each baseline's (queue_vs_multi, queue_vs_loop; 1 would mean the queue
@@ -175,26 +176,28 @@ public:
         curl_multi_setopt(multi, CURLMOPT_MAX_HOST_CONNECTIONS,
                           Platform::HttpClient::MAX_HOST_CONNECTIONS);
         std::vector<std::string> bodies(m_urls.size());
-        std::vector<CURL*> handles;
-        for (std::size_t i = 0; i < m_urls.size(); ++i) {
-            handles.push_back(MakeEasy(m_urls[i], &bodies[i]));
-            curl_multi_add_handle(multi, handles.back());
-        }
+        for (std::size_t i = 0; i < m_urls.size(); ++i)
+            curl_multi_add_handle(multi, MakeEasy(m_urls[i], &bodies[i]));
+        // libcurl's own loop: each transfer is read, taken out and freed as it ends, as the
+        // client's network thread does.
+        answered = 0;
         int running = 1;
         while (running > 0) {
             curl_multi_perform(multi, &running);
+            int queued = 0;
+            while (CURLMsg* message = curl_multi_info_read(multi, &queued)) {
+                if (message->msg != CURLMSG_DONE) continue;
+                long status = 0;
+                curl_easy_getinfo(message->easy_handle, CURLINFO_RESPONSE_CODE, &status);
+                answered += status == 200;
+                CURL* easy = message->easy_handle;
+                curl_multi_remove_handle(multi, easy);
+                curl_easy_cleanup(easy);
+            }
             if (running > 0) curl_multi_poll(multi, nullptr, 0, 100, nullptr);
         }
         const double seconds = Seconds(start);
-        answered = 0;
-        for (CURL* easy : handles) {
-            long status = 0;
-            curl_easy_getinfo(easy, CURLINFO_RESPONSE_CODE, &status);
-            answered += status == 200;
-            curl_multi_remove_handle(multi, easy);
-            curl_easy_cleanup(easy);
-        }
-        curl_multi_cleanup(multi);
+        curl_multi_cleanup(multi);  // its connections closed, which the queue keeps
         return seconds;
     }
 
