@@ -325,11 +325,7 @@ OutputMapping WindowHost::mapping() const {
 }
 
 bool WindowHost::DrawAndShow() {
-    if (m_windowGone || !GLContext::MakeCurrent()) return false;
-    if (WindowGone::DestroyedSincePump()) {
-        WindowDestroyed();
-        return false;
-    }
+    if (m_windowGone || !GLContext::MakeCurrent() || !StillThere()) return false;
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     m_options.worldScale = m_resolution.scale();
     const bool drawn = m_drawer.Draw(mapping(), m_options);
@@ -340,11 +336,7 @@ bool WindowHost::DrawAndShow() {
 }
 
 void WindowHost::Show(const RenderSurface& frame) {
-    if (m_windowGone || !GLContext::MakeCurrent()) return;
-    if (WindowGone::DestroyedSincePump()) {
-        WindowDestroyed();
-        return;
-    }
+    if (m_windowGone || !GLContext::MakeCurrent() || !StillThere()) return;
     const OutputMapping map = mapping();
     glBindFramebuffer(GL_FRAMEBUFFER, 0);
     glDisable(GL_SCISSOR_TEST);
@@ -360,13 +352,16 @@ void WindowHost::Show(const RenderSurface& frame) {
     Present();
 }
 
+bool WindowHost::StillThere() {
+    if (!WindowGone::DestroyedSincePump()) return true;
+    WindowDestroyed();
+    return false;
+}
+
 bool WindowHost::Present() {
     // Drawing a frame takes long enough in software for the window to go meanwhile; the swap
     // would then hand the software rasteriser a window that is gone.
-    if (WindowGone::DestroyedSincePump()) {
-        WindowDestroyed();
-        return false;
-    }
+    if (!StillThere()) return false;
     SDL_GL_SwapWindow(m_window);
     return true;
 }

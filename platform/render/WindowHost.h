@@ -117,6 +117,8 @@ private:
     int FingerSlot(long long id, bool down);
     // The window is gone (destroyed from outside): draw no more, and close.
     void WindowDestroyed();
+    // Whether the window is still there; when it was destroyed from outside, closes as above.
+    bool StillThere();
     // Presents the drawn frame, unless the window went while it was drawn: false then.
     bool Present();
     void FocusChanged(bool focused);

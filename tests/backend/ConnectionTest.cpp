@@ -263,33 +263,34 @@ TEST(BodyBudgetTest, UnfinishedBodiesPastTheBudgetAreRefusedAndMemoryStaysBounde
     const std::size_t before = ResidentBytes();
     std::vector<int> socks;
     int refused = 0;
+    const auto answered = [](int sock, int ms) {
+        pollfd ready{sock, POLLIN, 0};
+        return ::poll(&ready, 1, ms) > 0;
+    };
     for (int i = 0; i < PEERS; ++i) {
         const int sock = ConnectFrom(service.Port(), "127.0.2." + std::to_string(i + 1));
         ASSERT_GE(sock, 0);
         SendAll(sock, head);
-        pollfd answered{sock, POLLIN, 0};
-        if (::poll(&answered, 1, 200) > 0) {
+        bool refusedNow = answered(sock, 200);
+        if (!refusedNow) {
+            // The next head is only judged once the server has taken this body's bytes, and a
+            // refusal that came later than the look above still counts as one.
+            const bool sent = SendAll(sock, part);
+            const std::size_t held = (socks.size() + 1) * BODY;
+            ASSERT_TRUE(
+                WaitFor([&] { return answered(sock, 0) || service.BufferedBodyBytes() >= held; }));
+            refusedNow = answered(sock, 0);
+            if (!refusedNow) {
+                EXPECT_TRUE(sent);
+            }
+        }
+        if (refusedNow) {
             EXPECT_EQ(StatusOf(ReadAnswer(sock)), 503);
             ++refused;
             ::close(sock);
-            continue;
+        } else {
+            socks.push_back(sock);
         }
-        // The next head is only judged once the server has taken this body's bytes, and a
-        // refusal that came later than the look above still counts as one.
-        const bool sent = SendAll(sock, part);
-        const std::size_t held = (socks.size() + 1) * BODY;
-        ASSERT_TRUE(WaitFor([&] {
-            pollfd late{sock, POLLIN, 0};
-            return ::poll(&late, 1, 0) > 0 || service.BufferedBodyBytes() >= held;
-        }));
-        if (pollfd late{sock, POLLIN, 0}; ::poll(&late, 1, 0) > 0) {
-            EXPECT_EQ(StatusOf(ReadAnswer(sock)), 503);
-            ++refused;
-            ::close(sock);
-            continue;
-        }
-        EXPECT_TRUE(sent);
-        socks.push_back(sock);
     }
     EXPECT_EQ(socks.size(), BUDGET / BODY);
     EXPECT_EQ(refused, PEERS - static_cast<int>(BUDGET / BODY));
